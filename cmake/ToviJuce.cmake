@@ -1,0 +1,60 @@
+# JUCE's modules are INTERFACE libraries that carry their sources. Linked into one STATIC library
+# privately, they are compiled once; consumers only get the include paths and definitions.
+
+find_package (PkgConfig REQUIRED)
+pkg_check_modules (TOVI_JUCE_SYSTEM_LIBS REQUIRED IMPORTED_TARGET
+    flac vorbis vorbisfile vorbisenc ogg libpng libjpeg zlib libcurl freetype2 fontconfig alsa x11 gl)
+
+# Module options shared by the library and every target that compiles JUCE code of its own
+# (the plug-in wrapper), so that all translation units see the same declarations.
+add_library (tovi_juce_config INTERFACE)
+target_compile_definitions (tovi_juce_config INTERFACE
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_STANDALONE_APPLICATION=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_USE_DARK_SPLASH_SCREEN=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=1
+    JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+    JUCE_USE_FLAC=1
+    JUCE_USE_OGGVORBIS=1
+    JUCE_USE_MP3AUDIOFORMAT=0
+    JUCE_PLUGINHOST_VST=1
+    JUCE_PLUGINHOST_VST3=0
+    JUCE_PLUGINHOST_LADSPA=0
+    JUCE_PLUGINHOST_LV2=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+target_include_directories (tovi_juce_config INTERFACE /usr/include)
+
+add_library (tovi_juce STATIC)
+set_target_properties (tovi_juce PROPERTIES JUCE_VST2_SDK_PATH /usr/include)
+target_link_libraries (tovi_juce
+    PRIVATE
+        juce::juce_core
+        juce::juce_events
+        juce::juce_data_structures
+        juce::juce_audio_basics
+        juce::juce_audio_formats
+        juce::juce_audio_processors
+        juce::juce_audio_devices
+        juce::juce_audio_utils
+        juce::juce_dsp
+        juce::juce_graphics
+        juce::juce_gui_basics
+        juce::juce_gui_extra
+        juce::juce_opengl
+        juce::juce_cryptography
+    PUBLIC
+        tovi_juce_config
+        juce::juce_recommended_config_flags
+        PkgConfig::TOVI_JUCE_SYSTEM_LIBS
+        Threads::Threads
+        ${CMAKE_DL_LIBS})
+find_package (Threads REQUIRED)
+
+target_include_directories (tovi_juce INTERFACE $<TARGET_PROPERTY:tovi_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions (tovi_juce INTERFACE $<TARGET_PROPERTY:tovi_juce,COMPILE_DEFINITIONS>)

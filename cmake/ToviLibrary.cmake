@@ -1,0 +1,24 @@
+# tovi_add_library (<name> [DEPENDS <targets>...])
+# One static library per source folder: every .cpp below the folder of the calling CMakeLists.
+function (tovi_add_library name)
+    cmake_parse_arguments (ARG "" "" "DEPENDS" ${ARGN})
+    file (GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_library (tovi_${name} STATIC ${sources})
+    target_include_directories (tovi_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries (tovi_${name} PUBLIC ${ARG_DEPENDS})
+    target_compile_options (tovi_${name} PRIVATE -Wall -Wextra)
+endfunction()
+
+# tovi_add_test (<name> DEPENDS <targets>... [LABELS <labels>...])
+# One GoogleTest program per test folder: every .cpp below the folder of the calling CMakeLists.
+function (tovi_add_test name)
+    cmake_parse_arguments (ARG "" "" "DEPENDS;LABELS" ${ARGN})
+    file (GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_executable (tovi_${name}_tests ${sources})
+    target_link_libraries (tovi_${name}_tests PRIVATE tovi_test_support ${ARG_DEPENDS})
+    target_include_directories (tovi_${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    gtest_discover_tests (tovi_${name}_tests
+        DISCOVERY_TIMEOUT 120
+        PROPERTIES LABELS "${name};${ARG_LABELS}" TIMEOUT 600)
+endfunction()

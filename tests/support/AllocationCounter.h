@@ -1,0 +1,68 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace tovi::test
+{
+
+/** Counts heap allocations and releases made on armed threads.
+
+    The thread that constructs the counter is armed at once; other threads (an audio thread in a
+    stress test) arm themselves with a ScopedArm. Every malloc-family call and every global
+    operator new/delete made on an armed thread is counted, whoever makes it (JUCE's HeapBlock
+    included), so "no allocation on the audio path" can be asserted instead of read.
+*/
+class AllocationCounter
+{
+public:
+    AllocationCounter();
+    ~AllocationCounter();
+
+    /** Arms the calling thread for this counter for its lifetime. */
+    class ScopedArm
+    {
+    public:
+        explicit ScopedArm (AllocationCounter& counter);
+        ~ScopedArm();
+
+        ScopedArm (const ScopedArm&) = delete;
+        ScopedArm& operator= (const ScopedArm&) = delete;
+
+    private:
+        AllocationCounter* previous;
+    };
+
+    /** Temporarily stops counting on the calling thread (for a test's own bookkeeping). */
+    class ScopedPause
+    {
+    public:
+        ScopedPause();
+        ~ScopedPause();
+
+        ScopedPause (const ScopedPause&) = delete;
+        ScopedPause& operator= (const ScopedPause&) = delete;
+
+    private:
+        AllocationCounter* previous;
+    };
+
+    int64_t getAllocations() const noexcept { return allocations.load(); }
+    int64_t getDeallocations() const noexcept { return deallocations.load(); }
+    int64_t getTotal() const noexcept { return getAllocations() + getDeallocations(); }
+
+    void reset() noexcept;
+
+    // Called by the hooks; not for tests.
+    static void noteAllocation() noexcept;
+    static void noteDeallocation() noexcept;
+
+    AllocationCounter (const AllocationCounter&) = delete;
+    AllocationCounter& operator= (const AllocationCounter&) = delete;
+
+private:
+    std::atomic<int64_t> allocations { 0 }, deallocations { 0 };
+    AllocationCounter* previousOnConstructingThread = nullptr;
+};
+
+} // namespace tovi::test

@@ -1,0 +1,20 @@
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+
+    tovi::test::installTemporaryHome();
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+
+    tovi::test::removeTemporaryHome();
+    return result;
+}
