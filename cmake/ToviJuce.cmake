@@ -32,6 +32,8 @@ target_include_directories (tovi_juce_config INTERFACE /usr/include)
 
 add_library (tovi_juce STATIC)
 set_target_properties (tovi_juce PROPERTIES JUCE_VST2_SDK_PATH /usr/include)
+# JUCE's own sources (and the VST 2 compatibility headers) warn a lot; our code keeps its warnings.
+target_compile_options (tovi_juce PRIVATE -w)
 target_link_libraries (tovi_juce
     PRIVATE
         juce::juce_core
