@@ -1,0 +1,11 @@
+#pragma once
+
+namespace VantLib
+{
+
+/** Thrown when an impulse buffer gets no storage for its samples. */
+class MemoryException
+{
+};
+
+} // namespace VantLib
