@@ -1,0 +1,10 @@
+#include "gui/skins/SkinStoreInternal.h"
+
+namespace VantLib::SkinDb
+{
+
+SkinStoreInternal::SkinStoreInternal() = default;
+
+SkinStoreInternal::~SkinStoreInternal() = default;
+
+} // namespace VantLib::SkinDb
