@@ -34,6 +34,11 @@ add_library (tovi_juce STATIC)
 set_target_properties (tovi_juce PROPERTIES JUCE_VST2_SDK_PATH /usr/include)
 # JUCE's own sources (and the VST 2 compatibility headers) warn a lot; our code keeps its warnings.
 target_compile_options (tovi_juce PRIVATE -w)
+# JUCE's FLAC reader shifts negative samples left: defined in C++20 and by g++, only C++17 calls
+# it undefined. Everything else of UBSan stays on for JUCE.
+if (TOVI_SANITIZE)
+    target_compile_options (tovi_juce PRIVATE -fno-sanitize=shift-base)
+endif()
 target_link_libraries (tovi_juce
     PRIVATE
         juce::juce_core

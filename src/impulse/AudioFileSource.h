@@ -1,0 +1,48 @@
+#pragma once
+
+#include "impulse/AudioSampleBufferVant.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+namespace VantLib
+{
+
+/** A plain audio file opened for reading as an impulse, through JUCE's basic formats (WAV, AIFF,
+    FLAC, Ogg Vorbis). The owner reads it whole with readAll and then destroys it. */
+class AudioFileSource
+{
+public:
+    /** Opens the file with the first format that claims it by name and gives a reader. */
+    explicit AudioFileSource (const juce::String& path);
+
+    /** Adopts a reader that was opened elsewhere. */
+    AudioFileSource (const juce::String& path, std::unique_ptr<juce::AudioFormatReader> reader);
+
+    /** Reads the whole file into target in blocks of blockSize frames; the target takes the
+        reader's format name, channel count and rate. */
+    void readAll (AudioSampleBufferVant& target);
+
+    juce::String path;
+    bool valid = false;
+    int length = 0;
+    int numChannels = 0;
+    double sampleRate = 0.0;
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    int blockSize = 32768;
+
+    /** Longest file read: lengths are kept in an int. */
+    static constexpr juce::int64 maxLength = 2147483646;
+
+private:
+    void takeReader (std::unique_ptr<juce::AudioFormatReader> newReader);
+};
+
+/** Reads numSamples frames from the reader, starting at readerStartSample, into the buffer at
+    startSample. Frames before the reader's start read as silence; buffer channels beyond the
+    reader's copy the last channel read; integer data becomes float in [-1, 1). */
+void readReaderIntoBuffer (juce::AudioBuffer<float>& buffer, juce::AudioFormatReader& reader, int startSample,
+                           int numSamples, juce::int64 readerStartSample);
+
+} // namespace VantLib
