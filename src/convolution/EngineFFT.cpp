@@ -1,0 +1,689 @@
+#include "convolution/EngineFFT.h"
+
+#include "convolution/MemoryManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+/*  The complex transform is a decimation-in-frequency FFT built from radix-4 passes. A pass over
+    a block of m points leaves four independent sub-blocks of m / 4 points; their outputs are
+    stored in the order k mod 4 = 0, 2, 1, 3 so that, after the last pass, the whole result sits in
+    bit-reversed order and one permutation puts it in natural order. Blocks of up to 256 points
+    (a leaf, which stays in the first-level cache) are finished pass by pass; larger ones recurse
+    depth first. The stepped transforms run exactly the same block operations, only in an order
+    that cuts the work into slices of similar cost, so their results are identical bit for bit.
+*/
+
+namespace TOVICONVOLUTION4
+{
+namespace
+{
+constexpr int maxLeafPoints = 256;
+constexpr int firstGroupStepForward = 6;
+constexpr int firstGroupStepInverse = 8;
+constexpr int numGroups = 8;
+
+int log2Of (int x) noexcept
+{
+    int bits = 0;
+
+    while ((1 << bits) < x)
+        ++bits;
+
+    return bits;
+}
+
+int reverseBits (int x, int bits) noexcept
+{
+    int result = 0;
+
+    for (int i = 0; i < bits; ++i)
+        result |= ((x >> i) & 1) << (bits - 1 - i);
+
+    return result;
+}
+
+/** The tables as built by makeFFTTables: twiddles exp (2 pi i k / size) for k < size / 2 and
+    the bit reversal of revBits-bit numbers. */
+struct Tables
+{
+    const float* w;
+    int size;
+    const int* rev;
+    int revBits;
+};
+
+Tables getTables (const int* ip, int nw, const float* w) noexcept
+{
+    return {w, 2 * nw, ip + 2, ip[1]};
+}
+
+void ensureTables (int n, int* ip, float* w)
+{
+    if (ip[0] * 4 < n)
+        makeFFTTables (n / 4, ip, w);
+}
+
+//==============================================================================
+// Complex passes. Forward uses +i and exp (+...), inverse -i and the conjugate twiddles.
+
+template <bool inverse>
+inline void multiplyByTwiddle (float& re, float& im, float c, float s) noexcept
+{
+    if (inverse)
+        s = -s;
+
+    const float r = re * c - im * s;
+    im = re * s + im * c;
+    re = r;
+}
+
+template <bool inverse>
+inline void butterfly4 (float* a0, float* a1, float* a2, float* a3, float y[8]) noexcept
+{
+    const float t0r = a0[0] + a2[0], t0i = a0[1] + a2[1];
+    const float t1r = a0[0] - a2[0], t1i = a0[1] - a2[1];
+    const float t2r = a1[0] + a3[0], t2i = a1[1] + a3[1];
+    const float t3r = a1[0] - a3[0], t3i = a1[1] - a3[1];
+
+    // y0 = t0 + t2, y2 = t0 - t2, y1 = t1 + (+-i) t3, y3 = t1 - (+-i) t3
+    y[0] = t0r + t2r;
+    y[1] = t0i + t2i;
+    y[4] = t0r - t2r;
+    y[5] = t0i - t2i;
+
+    if (inverse)
+    {
+        y[2] = t1r + t3i;
+        y[3] = t1i - t3r;
+        y[6] = t1r - t3i;
+        y[7] = t1i + t3r;
+    }
+    else
+    {
+        y[2] = t1r - t3i;
+        y[3] = t1i + t3r;
+        y[6] = t1r + t3i;
+        y[7] = t1i - t3r;
+    }
+}
+
+/** One radix-4 level over a block of m >= 8 points. */
+template <bool inverse>
+void radix4Pass (float* a, int m, const Tables& t) noexcept
+{
+    const int quarter = m / 4;
+    const int stride = t.size / m;
+    const int halfTable = t.size / 2;
+    float* a0 = a;
+    float* a1 = a + 2 * quarter;
+    float* a2 = a + 4 * quarter;
+    float* a3 = a + 6 * quarter;
+
+    for (int j = 0; j < quarter; ++j)
+    {
+        const int k = 2 * j;
+        float y[8];
+        butterfly4<inverse> (a0 + k, a1 + k, a2 + k, a3 + k, y);
+
+        const int k1 = j * stride;
+        const int k2 = 2 * k1;
+        const int k3 = 3 * k1;
+        const float c1 = t.w[2 * k1], s1 = t.w[2 * k1 + 1];
+        const float c2 = t.w[2 * k2], s2 = t.w[2 * k2 + 1];
+        // Only the first half circle is tabled: exp (i (pi + x)) = -exp (i x).
+        const float c3 = k3 < halfTable ? t.w[2 * k3] : -t.w[2 * (k3 - halfTable)];
+        const float s3 = k3 < halfTable ? t.w[2 * k3 + 1] : -t.w[2 * (k3 - halfTable) + 1];
+
+        multiplyByTwiddle<inverse> (y[2], y[3], c1, s1);
+        multiplyByTwiddle<inverse> (y[4], y[5], c2, s2);
+        multiplyByTwiddle<inverse> (y[6], y[7], c3, s3);
+
+        a0[k] = y[0];
+        a0[k + 1] = y[1];
+        a1[k] = y[4];
+        a1[k + 1] = y[5];
+        a2[k] = y[2];
+        a2[k + 1] = y[3];
+        a3[k] = y[6];
+        a3[k + 1] = y[7];
+    }
+}
+
+/** The last radix-4 level (blocks of 4 points, no twiddles) over m points. */
+template <bool inverse>
+void radix4Final (float* a, int m) noexcept
+{
+    for (int block = 0; block < m; block += 4)
+    {
+        float* p = a + 2 * block;
+        float y[8];
+        butterfly4<inverse> (p, p + 2, p + 4, p + 6, y);
+        p[0] = y[0];
+        p[1] = y[1];
+        p[2] = y[4];
+        p[3] = y[5];
+        p[4] = y[2];
+        p[5] = y[3];
+        p[6] = y[6];
+        p[7] = y[7];
+    }
+}
+
+/** The last level for an odd number of bits (blocks of 2 points) over m points. */
+void radix2Final (float* a, int m) noexcept
+{
+    for (int block = 0; block < m; block += 2)
+    {
+        float* p = a + 2 * block;
+        const float r = p[0] - p[2], i = p[1] - p[3];
+        p[0] += p[2];
+        p[1] += p[3];
+        p[2] = r;
+        p[3] = i;
+    }
+}
+
+/** All levels from blocks of `size` points down, over a block of m points. */
+template <bool inverse>
+void passesFrom (float* a, int m, int size, const Tables& t) noexcept
+{
+    for (; size >= 8; size /= 4)
+        for (int block = 0; block < m; block += size)
+            radix4Pass<inverse> (a + 2 * block, size, t);
+
+    if (size == 4)
+        radix4Final<inverse> (a, m);
+    else if (size == 2)
+        radix2Final (a, m);
+}
+
+template <bool inverse>
+void transformTree (float* a, int m, const Tables& t) noexcept
+{
+    if (m <= maxLeafPoints)
+    {
+        passesFrom<inverse> (a, m, m, t);
+        return;
+    }
+
+    radix4Pass<inverse> (a, m, t);
+    const int quarter = m / 4;
+
+    for (int s = 0; s < 4; ++s)
+        transformTree<inverse> (a + 2 * s * quarter, quarter, t);
+}
+
+void bitReverse (float* a, int m, const Tables& t) noexcept
+{
+    const int bits = log2Of (m);
+    const int lowBits = bits / 2;
+    const int highBits = bits - lowBits;
+    const int lowMask = (1 << lowBits) - 1;
+
+    for (int k = 0; k < m; ++k)
+    {
+        const int low = t.rev[k & lowMask] >> (t.revBits - lowBits);
+        const int high = t.rev[k >> lowBits] >> (t.revBits - highBits);
+        const int r = (low << highBits) | high;
+
+        if (k < r)
+        {
+            std::swap (a[2 * k], a[2 * r]);
+            std::swap (a[2 * k + 1], a[2 * r + 1]);
+        }
+    }
+}
+
+template <bool inverse>
+void complexTransform (int n, float* a, const Tables& t) noexcept
+{
+    const int points = n / 2;
+    transformTree<inverse> (a, points, t);
+    bitReverse (a, points, t);
+}
+
+//==============================================================================
+// Real signals and the half-spectrum layout (N points in a buffer of 2N floats).
+
+void copyRealsToImaginaries (float* a, const float* b, int N) noexcept
+{
+    for (int t = 0; t < N; ++t)
+        a[2 * t + 1] = b[2 * t];
+}
+
+void copyImaginariesToReals (float* b, const float* a, int N) noexcept
+{
+    for (int t = 0; t < N; ++t)
+        b[2 * t] = a[2 * t + 1];
+}
+
+void clearUnusedBins (float* a, int N) noexcept
+{
+    std::fill (a + N + 2, a + N + 8, 0.0f);
+}
+
+/** Splits Z, the transform of a + i b held in a, into the spectra of a and b. */
+void separateSpectra (float* a, float* b, int N) noexcept
+{
+    const int half = N / 2;
+    const float z0r = a[0], z0i = a[1];
+    const float zhr = a[2 * half], zhi = a[2 * half + 1];
+
+    for (int k = 1; k < half; ++k)
+    {
+        const float zr = a[2 * k], zi = a[2 * k + 1];
+        const float mr = a[2 * (N - k)], mi = a[2 * (N - k) + 1];
+        a[2 * k] = 0.5f * (zr + mr);
+        a[2 * k + 1] = 0.5f * (zi - mi);
+        b[2 * k] = 0.5f * (zi + mi);
+        b[2 * k + 1] = -0.5f * (zr - mr);
+    }
+
+    a[0] = z0r;
+    a[1] = 0.0f;
+    b[0] = z0i;
+    b[1] = 0.0f;
+    a[2 * half] = zhr;
+    a[2 * half + 1] = 0.0f;
+    b[2 * half] = zhi;
+    b[2 * half + 1] = 0.0f;
+
+    clearUnusedBins (a, N);
+    clearUnusedBins (b, N);
+}
+
+/** Interleaved bins 0 to N / 2 + 3 to groups of [4 reals, 4 imaginaries]. */
+void toHalfLayout (float* a, int N) noexcept
+{
+    for (int g = 0; g <= N / 8; ++g)
+    {
+        float* p = a + 8 * g;
+        const float r0 = p[0], i0 = p[1], r1 = p[2], i1 = p[3], r2 = p[4], i2 = p[5], r3 = p[6], i3 = p[7];
+        p[0] = r0;
+        p[1] = r1;
+        p[2] = r2;
+        p[3] = r3;
+        p[4] = i0;
+        p[5] = i1;
+        p[6] = i2;
+        p[7] = i3;
+    }
+}
+
+/** The forward single transform's spectrum, cleaned and put in the half-spectrum layout. */
+void finishSingleSpectrum (float* a, int N) noexcept
+{
+    a[1] = 0.0f;
+    a[N + 1] = 0.0f;
+    clearUnusedBins (a, N);
+    toHalfLayout (a, N);
+}
+
+/** Half-spectrum layout back to N interleaved bins, completing the upper half as the complex
+    conjugate of the lower one (the spectrum of a real signal). */
+void fromHalfLayout (float* a, int N) noexcept
+{
+    for (int g = 0; g <= N / 8; ++g)
+    {
+        float* p = a + 8 * g;
+        const float r0 = p[0], r1 = p[1], r2 = p[2], r3 = p[3], i0 = p[4], i1 = p[5], i2 = p[6], i3 = p[7];
+        p[0] = r0;
+        p[1] = i0;
+        p[2] = r1;
+        p[3] = i1;
+        p[4] = r2;
+        p[5] = i2;
+        p[6] = r3;
+        p[7] = i3;
+    }
+
+    a[1] = 0.0f;
+    a[N + 1] = 0.0f;
+
+    for (int k = N / 2 + 1; k < N; ++k)
+    {
+        a[2 * k] = a[2 * (N - k)];
+        a[2 * k + 1] = -a[2 * (N - k) + 1];
+    }
+}
+
+/** a = a + i b, bin by bin over N bins. */
+void combineSpectra (float* a, const float* b, int N) noexcept
+{
+    for (int k = 0; k < N; ++k)
+    {
+        const float r = a[2 * k] - b[2 * k + 1];
+        a[2 * k + 1] += b[2 * k];
+        a[2 * k] = r;
+    }
+}
+
+//==============================================================================
+// Stepped transforms.
+
+struct Plan
+{
+    int points = 0;
+    int levels = 0; // radix-4 levels above the leaves
+    int leafPoints = 0;
+    int leafCount = 1;
+};
+
+Plan makePlan (int n) noexcept
+{
+    Plan plan;
+    plan.points = n / 2;
+    plan.leafPoints = plan.points;
+
+    while (plan.leafPoints > maxLeafPoints)
+    {
+        plan.leafPoints /= 4;
+        ++plan.levels;
+    }
+
+    plan.leafCount = 1 << (2 * plan.levels);
+    return plan;
+}
+
+/** The pass at `level` (1 = the quarters) of the block holding the last leaf. */
+template <bool inverse>
+void lastPathPass (float* a, const Plan& plan, int level, const Tables& t) noexcept
+{
+    const int blockPoints = plan.points >> (2 * level);
+    const int index = (1 << (2 * level)) - 1;
+    radix4Pass<inverse> (a + 2 * index * blockPoints, blockPoints, t);
+}
+
+template <bool inverse>
+void finishLastLeaf (float* a, const Plan& plan, const Tables& t) noexcept
+{
+    float* leaf = a + 2 * (plan.leafCount - 1) * plan.leafPoints;
+    passesFrom<inverse> (leaf, plan.leafPoints, plan.leafPoints / 4, t);
+}
+
+/** One eighth of the leaves other than the last, each with the passes of the blocks above it
+    that no earlier step did. */
+template <bool inverse>
+void leafGroup (float* a, const Plan& plan, int group, const Tables& t) noexcept
+{
+    const int remaining = plan.leafCount - 1;
+    const int perGroup = (remaining + numGroups - 1) / numGroups;
+    const int first = group * perGroup;
+    const int end = std::min (first + perGroup, remaining);
+
+    for (int leaf = first; leaf < end; ++leaf)
+    {
+        for (int level = 1; level < plan.levels; ++level)
+        {
+            const int shift = 2 * (plan.levels - level);
+            const int ancestor = leaf >> shift;
+            const bool isFirstLeafOfAncestor = (leaf & ((1 << shift) - 1)) == 0;
+            const bool isOnLastPath = ancestor == (1 << (2 * level)) - 1;
+
+            if (isFirstLeafOfAncestor && ! isOnLastPath)
+            {
+                const int blockPoints = plan.points >> (2 * level);
+                radix4Pass<inverse> (a + 2 * ancestor * blockPoints, blockPoints, t);
+            }
+        }
+
+        passesFrom<inverse> (a + 2 * leaf * plan.leafPoints, plan.leafPoints, plan.leafPoints, t);
+    }
+}
+
+/** b is null for the single transform. */
+void forwardStep (int step, int n, float* a, float* b, int* ip, float* w)
+{
+    ensureTables (n, ip, w);
+    const auto t = getTables (ip, ip[0], w);
+    const auto plan = makePlan (n);
+    const int N = plan.points;
+    const int L = plan.levels;
+
+    if (L == 0)
+    {
+        if (step == 0)
+        {
+            if (b != nullptr)
+                pairedRealFft (n, a, b, ip, w);
+            else
+                singleRealFft (n, a, ip, w);
+        }
+
+        return;
+    }
+
+    if (step >= firstGroupStepForward && step < firstGroupStepForward + numGroups)
+        leafGroup<false> (a, plan, step - firstGroupStepForward, t);
+
+    if (step == 0)
+    {
+        if (b != nullptr)
+            copyRealsToImaginaries (a, b, N);
+    }
+    else if (step == 1)
+    {
+        radix4Pass<false> (a, N, t);
+    }
+    else if (step <= 1 + L)
+    {
+        lastPathPass<false> (a, plan, step - 1, t);
+    }
+    else if (step == 2 + L)
+    {
+        finishLastLeaf<false> (a, plan, t);
+    }
+    else if (step == 11 + L)
+    {
+        bitReverse (a, N, t);
+    }
+    else if (step == 12 + L)
+    {
+        if (b != nullptr)
+            separateSpectra (a, b, N);
+    }
+    else if (step == 13 + L)
+    {
+        if (b != nullptr)
+            toHalfLayout (a, N);
+        else
+            finishSingleSpectrum (a, N);
+    }
+    else if (step == 14 + L)
+    {
+        if (b != nullptr)
+            toHalfLayout (b, N);
+    }
+}
+
+void inverseStep (int step, int n, float* a, float* b, int* ip, float* w)
+{
+    ensureTables (n, ip, w);
+    const auto t = getTables (ip, ip[0], w);
+    const auto plan = makePlan (n);
+    const int N = plan.points;
+    const int L = plan.levels;
+
+    if (L == 0)
+    {
+        if (step == 0)
+        {
+            if (b != nullptr)
+                pairedRealInverse (n, a, b, ip, w);
+            else
+                singleRealInverse (n, a, ip, w);
+        }
+
+        return;
+    }
+
+    if (step >= firstGroupStepInverse && step < firstGroupStepInverse + numGroups)
+        leafGroup<true> (a, plan, step - firstGroupStepInverse, t);
+
+    if (step == 0)
+    {
+        fromHalfLayout (a, N);
+    }
+    else if (step == 1)
+    {
+        if (b != nullptr)
+            fromHalfLayout (b, N);
+    }
+    else if (step == 2)
+    {
+        if (b != nullptr)
+            combineSpectra (a, b, N);
+    }
+    else if (step == 3)
+    {
+        radix4Pass<true> (a, N, t);
+    }
+    else if (step <= 3 + L)
+    {
+        lastPathPass<true> (a, plan, step - 3, t);
+    }
+    else if (step == 4 + L)
+    {
+        finishLastLeaf<true> (a, plan, t);
+    }
+    else if (step == 13 + L)
+    {
+        bitReverse (a, N, t);
+    }
+    else if (step == 14 + L)
+    {
+        if (b != nullptr)
+            copyImaginariesToReals (b, a, N);
+    }
+}
+} // namespace
+
+//==============================================================================
+void createFFT (FFTWork& work)
+{
+    const auto size = std::to_string (work.n);
+    work.ip = work.memory->allocateArray<int> ((size_t) work.n, "Workarea, Singles: " + size);
+
+    try
+    {
+        work.w = work.memory->allocateArray<float> ((size_t) work.n, "Sintable, Singles: " + size);
+    }
+    catch (...)
+    {
+        work.memory->release (work.ip);
+        work.ip = nullptr;
+        throw;
+    }
+
+    work.ip[0] = 0;
+    work.w[0] = 0.0f;
+}
+
+void destroyFFT (FFTWork& work)
+{
+    if (work.memory != nullptr)
+    {
+        work.memory->release (work.ip);
+        work.memory->release (work.w);
+    }
+
+    work.ip = nullptr;
+    work.w = nullptr;
+}
+
+void makeFFTTables (int nw, int* ip, float* w)
+{
+    const int size = 2 * nw;
+    const int revBits = (log2Of (size) + 1) / 2;
+
+    ip[0] = nw;
+    ip[1] = revBits;
+
+    for (int x = 0; x < (1 << revBits); ++x)
+        ip[2 + x] = reverseBits (x, revBits);
+
+    const double step = 2.0 * 3.14159265358979323846 / size;
+
+    for (int k = 0; k < size / 2; ++k)
+    {
+        w[2 * k] = (float) std::cos (step * k);
+        w[2 * k + 1] = (float) std::sin (step * k);
+    }
+}
+
+void complexForwardFFT (int n, float* a, const int* ip, int nw, const float* w)
+{
+    complexTransform<false> (n, a, getTables (ip, nw, w));
+}
+
+void complexInverseFFT (int n, float* a, const int* ip, int nw, const float* w)
+{
+    complexTransform<true> (n, a, getTables (ip, nw, w));
+}
+
+void pairedRealFft (int n, float* a, float* b, int* ip, float* w)
+{
+    ensureTables (n, ip, w);
+    const int N = n / 2;
+    copyRealsToImaginaries (a, b, N);
+    complexTransform<false> (n, a, getTables (ip, ip[0], w));
+    separateSpectra (a, b, N);
+    toHalfLayout (a, N);
+    toHalfLayout (b, N);
+}
+
+void pairedRealInverse (int n, float* a, float* b, int* ip, float* w)
+{
+    ensureTables (n, ip, w);
+    const int N = n / 2;
+    fromHalfLayout (a, N);
+    fromHalfLayout (b, N);
+    combineSpectra (a, b, N);
+    complexTransform<true> (n, a, getTables (ip, ip[0], w));
+    copyImaginariesToReals (b, a, N);
+}
+
+void singleRealFft (int n, float* a, int* ip, float* w)
+{
+    ensureTables (n, ip, w);
+    complexTransform<false> (n, a, getTables (ip, ip[0], w));
+    finishSingleSpectrum (a, n / 2);
+}
+
+void singleRealInverse (int n, float* a, int* ip, float* w)
+{
+    ensureTables (n, ip, w);
+    fromHalfLayout (a, n / 2);
+    complexTransform<true> (n, a, getTables (ip, ip[0], w));
+}
+
+int getStepCount (int n) noexcept
+{
+    return 15 + makePlan (n).levels;
+}
+
+int getLeafCount (int n) noexcept
+{
+    return makePlan (n).leafCount;
+}
+
+void pairedRealFftStep (int step, int n, int direction, float* a, float* b, int* ip, float* w)
+{
+    if (direction < 0)
+        forwardStep (step, n, a, b, ip, w);
+    else
+        inverseStep (step, n, a, b, ip, w);
+}
+
+void singleRealFftStep (int step, int n, int direction, float* a, int* ip, float* w)
+{
+    if (direction < 0)
+        forwardStep (step, n, a, nullptr, ip, w);
+    else
+        inverseStep (step, n, a, nullptr, ip, w);
+}
+
+} // namespace TOVICONVOLUTION4
