@@ -1,0 +1,175 @@
+#include "dsp_filters/Cascade.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Dsp
+{
+
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+
+// Products of the stage terms at one frequency; the normalisation and response() share it so
+// that both see the same arithmetic.
+class ResponseProduct
+{
+public:
+    explicit ResponseProduct (double normalisedFrequency) noexcept
+    {
+        const double w = twoPi * normalisedFrequency;
+        z1 = std::exp (Complex (0.0, -w));
+        z2 = std::exp (Complex (0.0, -2.0 * w));
+    }
+
+    void add (const BiquadStage& s) noexcept
+    {
+        numerator *= s.b0 + s.b1 * z1 + s.b2 * z2;
+        denominator *= 1.0 + s.a1 * z1 + s.a2 * z2;
+    }
+
+    Complex get() const noexcept { return numerator / denominator; }
+
+private:
+    Complex z1, z2, numerator{1.0}, denominator{1.0};
+};
+
+void rootsToCoefficients (const ComplexPair& roots, double& c1, double& c2) noexcept
+{
+    if (roots.first.imag() != 0.0)
+    {
+        c1 = -2.0 * roots.first.real();
+        c2 = std::norm (roots.first);
+    }
+    else
+    {
+        c1 = -(roots.first.real() + roots.second.real());
+        c2 = roots.first.real() * roots.second.real();
+    }
+}
+
+BiquadStage makeStage (const PoleZeroPair& pair, OnePoleForm form) noexcept
+{
+    BiquadStage stage;
+
+    if (pair.isSingle())
+    {
+        stage.a1 = -pair.poles.first.real();
+        stage.a2 = 0.0;
+        stage.b2 = 0.0;
+
+        if (form == OnePoleForm::zeroInPlace)
+        {
+            stage.b0 = 1.0;
+            stage.b1 = -pair.zeros.first.real();
+        }
+        else
+        {
+            stage.b0 = -pair.zeros.first.real();
+            stage.b1 = 1.0;
+        }
+    }
+    else
+    {
+        rootsToCoefficients (pair.poles, stage.a1, stage.a2);
+        rootsToCoefficients (pair.zeros, stage.b1, stage.b2);
+        stage.b0 = 1.0;
+    }
+
+    return stage;
+}
+
+void scaleNumerator (BiquadStage& stage, double gain) noexcept
+{
+    stage.b0 *= gain;
+    stage.b1 *= gain;
+    stage.b2 *= gain;
+}
+} // namespace
+
+Cascade::Cascade (BiquadStage* storage, int maxStageCount) noexcept
+    : stages (storage)
+    , maxStages (maxStageCount)
+{
+}
+
+bool Cascade::setLayout (const PoleZeroLayout& layout, OnePoleForm form) noexcept
+{
+    const int stageCount = std::min (layout.getNumPairs(), maxStages);
+
+    // The stages are cheap to build, so they are built twice: once to check the result and find
+    // the normalising gain, and once into the storage, which a failed design leaves untouched.
+    ResponseProduct product (layout.getNormalW() / twoPi);
+
+    for (int i = 0; i < stageCount; ++i)
+    {
+        const auto stage = makeStage (layout[i], form);
+
+        if (! stage.isFinite())
+            return false;
+
+        product.add (stage);
+    }
+
+    // A zero gain means the response at the normal frequency was infinite: no usable design.
+    const double gain = layout.getNormalGain() / std::abs (product.get());
+
+    if (! (gain > 0.0 && std::isfinite (gain)))
+        return false;
+
+    if (stageCount > 0)
+    {
+        auto first = makeStage (layout[0], form);
+        scaleNumerator (first, gain);
+
+        if (! first.isFinite())
+            return false;
+
+        stages[0] = first;
+    }
+
+    for (int i = 1; i < stageCount; ++i)
+        stages[i] = makeStage (layout[i], form);
+
+    numStages = stageCount;
+    return true;
+}
+
+bool Cascade::setStage (const BiquadStage& stage) noexcept
+{
+    if (maxStages < 1 || ! stage.isFinite())
+        return false;
+
+    stages[0] = stage;
+    numStages = 1;
+    return true;
+}
+
+Complex Cascade::response (double normalisedFrequency) const noexcept
+{
+    ResponseProduct product (normalisedFrequency);
+
+    for (int i = 0; i < numStages; ++i)
+        product.add (stages[i]);
+
+    return product.get();
+}
+
+template <typename Sample>
+void Cascade::processSamples (int numSamples, Sample* samples, DirectFormII* states) const noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = static_cast<Sample> (processSample (static_cast<double> (samples[i]), states));
+}
+
+void Cascade::process (int numSamples, float* samples, DirectFormII* states) const noexcept
+{
+    processSamples (numSamples, samples, states);
+}
+
+void Cascade::process (int numSamples, double* samples, DirectFormII* states) const noexcept
+{
+    processSamples (numSamples, samples, states);
+}
+
+} // namespace Dsp

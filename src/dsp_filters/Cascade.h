@@ -1,0 +1,86 @@
+#pragma once
+
+#include "dsp_filters/BiquadStage.h"
+#include "dsp_filters/DirectFormII.h"
+#include "dsp_filters/PoleZeroLayout.h"
+
+#include <array>
+
+namespace Dsp
+{
+
+/** How a single real pole p with real zero z becomes a first-order stage. Both forms have the same
+    magnitude response; for z = 1 (a high-pass) they differ in sign, for z inside the unit circle
+    (a shelf) only the first one is minimum-phase. */
+enum class OnePoleForm
+{
+    zeroInPlace,   // (1 - z z^-1) / (1 - p z^-1)
+    zeroReciprocal // (-z + z^-1) / (1 - p z^-1)
+};
+
+/** A chain of second-order stages with room for a fixed number of them (CascadeStorage). */
+class Cascade
+{
+public:
+    int getNumStages() const noexcept { return numStages; }
+    int getMaxStages() const noexcept { return maxStages; }
+    const BiquadStage& operator[] (int stageIndex) const noexcept { return stages[stageIndex]; }
+
+    /** Rebuilds the stages from a digital layout, one per pair, and scales the first stage so that
+        the magnitude at the layout's normal frequency is its normal gain.
+
+        Returns false and keeps the previous stages when the result would not be finite or could
+        not be normalised (an infinite response at the normal frequency). Pairs beyond the storage
+        are left out.
+    */
+    bool setLayout (const PoleZeroLayout& layout, OnePoleForm form) noexcept;
+
+    /** Makes the cascade the one given stage; returns false and keeps the previous stages when the
+        stage is not finite. */
+    bool setStage (const BiquadStage& stage) noexcept;
+
+    /** The complex response at a frequency in cycles per sample; 1 without any stage. */
+    Complex response (double normalisedFrequency) const noexcept;
+
+    /** One channel in place, continuing the channel's states (one per stage). */
+    void process (int numSamples, float* samples, DirectFormII* states) const noexcept;
+    void process (int numSamples, double* samples, DirectFormII* states) const noexcept;
+
+    double processSample (double x, DirectFormII* states) const noexcept
+    {
+        for (int i = 0; i < numStages; ++i)
+            x = states[i].process (x, stages[i]);
+
+        return x;
+    }
+
+    Cascade (const Cascade&) = delete;
+    Cascade& operator= (const Cascade&) = delete;
+
+protected:
+    Cascade (BiquadStage* storage, int maxStageCount) noexcept;
+    ~Cascade() = default;
+
+private:
+    template <typename Sample>
+    void processSamples (int numSamples, Sample* samples, DirectFormII* states) const noexcept;
+
+    BiquadStage* const stages;
+    const int maxStages;
+    int numStages = 0;
+};
+
+template <int MaxStages>
+class CascadeStorage : public Cascade
+{
+public:
+    CascadeStorage() noexcept
+        : Cascade (storage.data(), MaxStages)
+    {
+    }
+
+private:
+    std::array<BiquadStage, MaxStages> storage{};
+};
+
+} // namespace Dsp

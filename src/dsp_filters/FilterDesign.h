@@ -1,0 +1,60 @@
+#pragma once
+
+#include "dsp_filters/DirectFormII.h"
+#include "dsp_filters/FilterDesignBase.h"
+
+#include <algorithm>
+#include <array>
+
+namespace Dsp
+{
+
+/** A design run on a fixed number of channels, each with its own state for every stage of the
+    design's capacity. Everything lives inside the object: nothing is allocated after construction.
+    Until the first setParams the cascade has no stage and audio passes unchanged. */
+template <class DesignClass, int Channels, class StateType = DirectFormII>
+class FilterDesign : public FilterDesignBase<DesignClass>
+{
+public:
+    static_assert (Channels > 0, "a design needs at least one channel");
+
+    using ChannelState = std::array<StateType, DesignClass::maxStages>;
+
+    int getNumChannels() const override { return Channels; }
+
+    void reset() override
+    {
+        for (auto& channel : states)
+            channel.fill (StateType{});
+    }
+
+    void process (int numSamples, int numChannels, float* const* channels) override
+    {
+        processBlock (numSamples, numChannels, channels);
+    }
+
+    void process (int numSamples, int numChannels, double* const* channels) override
+    {
+        processBlock (numSamples, numChannels, channels);
+    }
+
+protected:
+    static int channelsToProcess (int numChannels) noexcept { return std::clamp (numChannels, 0, Channels); }
+
+    std::array<ChannelState, Channels> states{};
+
+private:
+    template <typename Sample>
+    void processBlock (int numSamples, int numChannels, Sample* const* channels) noexcept
+    {
+        if (numSamples <= 0)
+            return;
+
+        const auto& cascade = this->design.getCascade();
+
+        for (int c = 0; c < channelsToProcess (numChannels); ++c)
+            cascade.process (numSamples, channels[c], states[c].data());
+    }
+};
+
+} // namespace Dsp
