@@ -1,0 +1,297 @@
+#include "convolution/DLine.h"
+
+#include "platform/VectorOps.h"
+
+#include <algorithm>
+#include <string>
+
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
+namespace TOVICONVOLUTION4
+{
+namespace
+{
+using VantLib::Platform::VectorOps;
+
+/** dest (+)= x * h, complex, over groups [first, end) of the half-spectrum layout. */
+template <bool overwrite>
+void multiplyGroups (float* dest, const float* x, const float* h, int first, int end) noexcept
+{
+    for (int g = first; g < end; ++g)
+    {
+        float* d = dest + 8 * g;
+        const float* a = x + 8 * g;
+        const float* b = h + 8 * g;
+
+#if defined(__SSE__) || defined(_M_X64)
+        const __m128 ar = _mm_load_ps (a), ai = _mm_load_ps (a + 4);
+        const __m128 br = _mm_load_ps (b), bi = _mm_load_ps (b + 4);
+        __m128 re = _mm_sub_ps (_mm_mul_ps (ar, br), _mm_mul_ps (ai, bi));
+        __m128 im = _mm_add_ps (_mm_mul_ps (ar, bi), _mm_mul_ps (ai, br));
+
+        if (! overwrite)
+        {
+            re = _mm_add_ps (re, _mm_load_ps (d));
+            im = _mm_add_ps (im, _mm_load_ps (d + 4));
+        }
+
+        _mm_store_ps (d, re);
+        _mm_store_ps (d + 4, im);
+#else
+        for (int l = 0; l < 4; ++l)
+        {
+            const float re = a[l] * b[l] - a[l + 4] * b[l + 4];
+            const float im = a[l] * b[l + 4] + a[l + 4] * b[l];
+            d[l] = overwrite ? re : d[l] + re;
+            d[l + 4] = overwrite ? im : d[l + 4] + im;
+        }
+#endif
+    }
+}
+
+std::string bufferName (int exponent, int channel, const char* role, int floats)
+{
+    const auto c = std::to_string (channel);
+    return "Basis " + std::to_string (exponent) + "Channel: " + c + " " + role +
+           ", Singles: " + std::to_string (floats) + " Channel" + c;
+}
+} // namespace
+
+DLine::DLine()
+    : routing (makeUnroutedMatrix())
+    , inputSpectra (memory)
+    , impulseSpectra (memory)
+{
+    fft.memory = &fftMemory;
+}
+
+DLine::~DLine()
+{
+    releaseBuffers();
+}
+
+void DLine::init (int newExponent, int numInputs, int numImpulseChannels, int numOutputs, int partition,
+                  const RoutingMatrix& newRouting)
+{
+    releaseBuffers();
+
+    exponent = newExponent;
+    N = 1 << exponent;
+    P = partition == -1 ? N / 2 : partition;
+    bufferFloats = 2 * N;
+    scale = 1.0f / (float) N;
+    steps = TOVICONVOLUTION4::getStepCount (bufferFloats);
+    ringIndex = fill = 0;
+
+    nIn = numInputs;
+    nIR = numImpulseChannels;
+    nOut = numOutputs;
+    inPairs = (nIn + 1) / 2;
+    outPairs = (nOut + 1) / 2;
+
+    // The tables are built here so that the first audio call does not have to.
+    fft.n = bufferFloats;
+    createFFT (fft);
+    makeFFTTables (bufferFloats / 4, fft.ip, fft.w);
+
+    const auto e = std::to_string (exponent);
+    stageWorkArea =
+        memory.allocateArray<int> ((size_t) N, "Basis " + e + " Workarea, Singles: " + std::to_string (N));
+    stageSineTable =
+        memory.allocateArray<float> ((size_t) N, "Basis " + e + " Sintable, Singles: " + std::to_string (N));
+    makeFFTTables (bufferFloats / 4, stageWorkArea, stageSineTable);
+
+    auto allocate = [this] (int channel, const char* role)
+    {
+        return memory.allocateArray<float> ((size_t) bufferFloats,
+                                            bufferName (exponent, channel, role, bufferFloats));
+    };
+
+    for (int i = 0; i < nIn; ++i)
+    {
+        inputBuffer.push_back (allocate (i, "Inputbuffer"));
+        convertBuffer.push_back (allocate (i, "InConvertbuffer"));
+    }
+
+    for (int o = 0; o < nOut; ++o)
+    {
+        workBuffer.push_back (allocate (o, "workbuffer"));
+        outputBuffer1.push_back (allocate (o, "Outputbuffer1"));
+        outputBuffer2.push_back (allocate (o, "Outputbuffer2"));
+        outConvertBuffer.push_back (allocate (o, "OutConverbuffer"));
+    }
+
+    clearFlags.assign ((size_t) nOut, {true, true, true, true});
+
+    W = 0;
+    segmentLength = -1;
+    empty = true;
+    routing = newRouting;
+    routes.clear();
+
+    for (int i = 0; i < nIn; ++i)
+        for (int j = 0; j < nIR; ++j)
+            if (const int o = routing[(size_t) i][(size_t) j]; o >= 0 && o < nOut)
+                routes.push_back ({i, j, o});
+}
+
+void DLine::setSegmentLength (int length)
+{
+    segmentLength = std::max (0, length);
+    empty = segmentLength == 0;
+    W = (int) (((long long) segmentLength + P - 1) / P);
+    inputSpectra.resize (nIn, W, bufferFloats);
+    impulseSpectra.resize (nIR, W, bufferFloats);
+}
+
+void DLine::loadImpulseChannel (int channel, const float* source)
+{
+    if (empty)
+        return;
+
+    for (int k = 0; k < W; ++k)
+    {
+        float* buffer = impulseSpectra.get (channel, k);
+        VectorOps::clear (buffer, bufferFloats);
+        const int count = std::min (P, segmentLength - k * P);
+
+        for (int t = 0; t < count; ++t)
+            buffer[2 * t] = source[(size_t) k * (size_t) P + (size_t) t];
+    }
+
+    for (int k = 0; k < W; k += 2)
+    {
+        if (k + 1 < W)
+            pairedRealFft (bufferFloats, impulseSpectra.get (channel, k), impulseSpectra.get (channel, k + 1),
+                           fft.ip, fft.w);
+        else
+            singleRealFft (bufferFloats, impulseSpectra.get (channel, k), fft.ip, fft.w);
+    }
+}
+
+void DLine::reset() noexcept
+{
+    fill = 0;
+
+    for (auto* list : getBufferLists())
+        for (auto* buffer : *list)
+            VectorOps::clear (buffer, bufferFloats);
+
+    for (int i = 0; i < inputSpectra.getNumChannels(); ++i)
+        for (int k = 0; k < inputSpectra.getNumBlocks(); ++k)
+            VectorOps::clear (inputSpectra.get (i, k), bufferFloats);
+
+    setAllClearFlags (true);
+}
+
+void DLine::copyInput (const float* const* inputs, int col, int start, int n) noexcept
+{
+    for (int i = 0; i < nIn; ++i)
+    {
+        const float* in = inputs[i] + col;
+        float* slots = inputBuffer[(size_t) i] + 2 * start;
+
+        for (int t = 0; t < n; ++t)
+        {
+            slots[2 * t] = in[t];
+            slots[2 * t + 1] = 0.0f;
+        }
+
+        VectorOps::clear (slots + 2 * P, 2 * n);
+    }
+}
+
+void DLine::writeOutput (bool clear, float* const* outputs, int col, int start, int n) const noexcept
+{
+    for (int o = 0; o < nOut; ++o)
+    {
+        float* out = outputs[o] + col;
+        const float* newest = outputBuffer1[(size_t) o] + 2 * start;
+        const float* previous = outputBuffer2[(size_t) o] + 2 * (P + start);
+
+        if (clear)
+            for (int t = 0; t < n; ++t)
+                out[t] = scale * newest[2 * t] + scale * previous[2 * t];
+        else
+            for (int t = 0; t < n; ++t)
+                out[t] += scale * newest[2 * t] + scale * previous[2 * t];
+    }
+}
+
+void DLine::clearOutputs (float* const* outputs, int col, int n) const noexcept
+{
+    for (int o = 0; o < nOut; ++o)
+        VectorOps::clear (outputs[o] + col, n);
+}
+
+void DLine::rotateOutputBuffers() noexcept
+{
+    for (int o = 0; o < nOut; ++o)
+    {
+        const auto index = (size_t) o;
+        std::swap (outputBuffer2[index], outputBuffer1[index]);
+        std::swap (outputBuffer1[index], outConvertBuffer[index]);
+    }
+}
+
+void DLine::accumulateQuarters (const Route& route, const float* inputSpectrum, int term, int firstQuarter,
+                                int lastQuarter) noexcept
+{
+    const int groupsPerQuarter = N / 32;
+    const int firstGroup = firstQuarter * groupsPerQuarter;
+    const int endGroup = (lastQuarter + 1) * groupsPerQuarter + (lastQuarter == 3 ? 1 : 0);
+    auto& flags = clearFlags[(size_t) route.output];
+    float* dest = workBuffer[(size_t) route.output];
+    const float* h = impulseSpectra.get (route.impulseChannel, term);
+
+    if (flags[(size_t) firstQuarter])
+        multiplyGroups<true> (dest, inputSpectrum, h, firstGroup, endGroup);
+    else
+        multiplyGroups<false> (dest, inputSpectrum, h, firstGroup, endGroup);
+
+    for (int q = firstQuarter; q <= lastQuarter; ++q)
+        flags[(size_t) q] = false;
+}
+
+void DLine::setAllClearFlags (bool value) noexcept
+{
+    for (auto& flags : clearFlags)
+        flags.fill (value);
+}
+
+void DLine::swapWorkAndOutConvertBuffers() noexcept
+{
+    for (size_t o = 0; o < workBuffer.size(); ++o)
+        std::swap (workBuffer[o], outConvertBuffer[o]);
+
+    setAllClearFlags (true);
+}
+
+std::array<std::vector<float*>*, 6> DLine::getBufferLists() noexcept
+{
+    return {&inputBuffer, &convertBuffer, &workBuffer, &outConvertBuffer, &outputBuffer1, &outputBuffer2};
+}
+
+void DLine::releaseBuffers() noexcept
+{
+    inputSpectra.release();
+    impulseSpectra.release();
+
+    for (auto* list : getBufferLists())
+    {
+        for (auto* buffer : *list)
+            memory.release (buffer);
+
+        list->clear();
+    }
+
+    memory.release (stageWorkArea);
+    memory.release (stageSineTable);
+    stageWorkArea = nullptr;
+    stageSineTable = nullptr;
+    destroyFFT (fft);
+}
+
+} // namespace TOVICONVOLUTION4

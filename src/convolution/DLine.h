@@ -1,0 +1,119 @@
+#pragma once
+
+#include "convolution/EngineFFT.h"
+#include "convolution/MemoryManager.h"
+#include "convolution/RoutingMatrix.h"
+#include "convolution/SampleBuffers.h"
+
+#include <array>
+#include <vector>
+
+namespace TOVICONVOLUTION4
+{
+
+/** One stage of the engine: a uniformly partitioned overlap-add convolver with a frequency-domain
+    delay line over one segment of the impulse, for every routed input, impulse channel and output.
+
+    A stage transforms blocks of P = N / 2 input samples followed by P zeros with N-point real
+    transforms (two channels share one complex transform) and multiplies them with the spectra of
+    the segment's partitions. Spectra use the half-spectrum layout of EngineFFT.h, so every
+    multiply-accumulate runs on whole groups of four bins.
+
+    The subclasses differ in timing: HDLine works at once (no latency), TDLine spreads its work
+    over the following block and delivers it 2P samples later. Everything is allocated by init and
+    setSegmentLength; processing only swaps buffers and runs the vector loops.
+*/
+class DLine
+{
+public:
+    DLine();
+    virtual ~DLine();
+
+    /** Sets the stage up for transforms of N = 2^exponent points and partitions of `partition`
+        samples (-1 for N / 2), allocates its buffers and builds its transform tables. Any earlier
+        set-up is released first. Throws std::bad_alloc. */
+    void init (int exponent, int numInputs, int numImpulseChannels, int numOutputs, int partition,
+               const RoutingMatrix& routing);
+
+    /** Sizes the spectra for a segment of `length` impulse samples; 0 makes the stage empty. */
+    void setSegmentLength (int length);
+
+    /** Transforms one impulse channel into the stage; source points at the segment's first sample
+        and holds the segment length's samples. */
+    void loadImpulseChannel (int channel, const float* source);
+
+    /** Back to silence, keeping the impulse. */
+    void reset() noexcept;
+
+    bool isEmpty() const noexcept { return empty; }
+    int getTransformLength() const noexcept { return N; }
+    int getPartitionLength() const noexcept { return P; }
+    int getPartitionCount() const noexcept { return W; }
+    int getSegmentLength() const noexcept { return segmentLength; }
+    int getStepCount() const noexcept { return steps; }
+    const MemoryManager& getMemory() const noexcept { return memory; }
+
+    DLine (const DLine&) = delete;
+    DLine& operator= (const DLine&) = delete;
+
+protected:
+    struct Route
+    {
+        int input, impulseChannel, output;
+    };
+
+    /** Input samples [col, col + n) into block positions [start, start + n) of every input
+        buffer, clearing the matching positions of the zero half. */
+    void copyInput (const float* const* inputs, int col, int start, int n) noexcept;
+
+    /** Output samples [col, col + n) from block positions [start, start + n): the newest result
+        plus the overlapping half of the previous one, replacing or adding to the outputs. */
+    void writeOutput (bool clear, float* const* outputs, int col, int start, int n) const noexcept;
+
+    /** outputBuffer2 <- outputBuffer1 <- outConvertBuffer <- former outputBuffer2. */
+    void rotateOutputBuffers() noexcept;
+
+    /** Adds inputSpectrum x the spectrum of impulse partition `term` to the route's workBuffer,
+        over the quarters [firstQuarter, lastQuarter] of the spectrum (quarter 3 includes the last
+        group). The run overwrites instead when its first quarter's clear flag is set; the flags
+        of the quarters it covers are then cleared. */
+    void accumulateQuarters (const Route& route, const float* inputSpectrum, int term, int firstQuarter,
+                             int lastQuarter) noexcept;
+
+    void setAllClearFlags (bool value) noexcept;
+    void swapWorkAndOutConvertBuffers() noexcept;
+    void clearOutputs (float* const* outputs, int col, int n) const noexcept;
+
+    int getSpectrumFloats() const noexcept { return N + 8; }
+
+    MemoryManager memory;
+    MemoryManager fftMemory;
+    FFTWork fft;
+
+    int exponent = 0, N = 0, P = 0, bufferFloats = 0;
+    int steps = 0; // of one stepped transform
+    float scale = 1.0f;
+    int* stageWorkArea = nullptr;
+    float* stageSineTable = nullptr;
+
+    std::vector<float*> inputBuffer, convertBuffer;
+    std::vector<float*> workBuffer, outConvertBuffer, outputBuffer1, outputBuffer2;
+    std::vector<std::array<bool, 4>> clearFlags;
+
+    RoutingMatrix routing;
+    std::vector<Route> routes;
+    int nIn = 0, nIR = 0, nOut = 0, inPairs = 0, outPairs = 0;
+
+    int segmentLength = -1;
+    int W = 0;
+    bool empty = true;
+    SampleBuffers inputSpectra, impulseSpectra;
+    int ringIndex = 0;
+    int fill = 0;
+
+private:
+    void releaseBuffers() noexcept;
+    std::array<std::vector<float*>*, 6> getBufferLists() noexcept;
+};
+
+} // namespace TOVICONVOLUTION4
