@@ -1,0 +1,1 @@
+tovi_add_benchmark (dsp_filters DEPENDS tovi_dsp_filters)

@@ -1,0 +1,129 @@
+// Costs of the filter designs on the audio thread: an idle eight-channel band pass of order 18
+// (the equaliser's steady state) and one glided sample of it (a design step plus eight channels).
+
+#include "dsp_filters/SmoothedDesignInstances.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using BandPass = Dsp::Butterworth::Design::BandPass<50>;
+
+constexpr int numChannels = 8;
+constexpr int blockSize = 512;
+constexpr int order = 18;
+
+class Block
+{
+public:
+    Block()
+    {
+        for (size_t c = 0; c < channels.size(); ++c)
+        {
+            channels[c].assign (blockSize, 0.0f);
+
+            for (int i = 0; i < blockSize; ++i)
+                channels[c][static_cast<size_t> (i)] =
+                    static_cast<float> (((i * 7919 + static_cast<int> (c) * 131) % 2001) - 1000) * 0.001f;
+
+            pointers[c] = channels[c].data();
+        }
+    }
+
+    float* const* get() noexcept { return pointers.data(); }
+
+private:
+    std::array<std::vector<float>, numChannels> channels;
+    std::array<float*, numChannels> pointers{};
+};
+
+Dsp::Params bandPassSet (Dsp::Filter& filter, double centre)
+{
+    filter.findParamIndices();
+    auto params = filter.getDefaultParams();
+    params[filter.paramIndex[Dsp::idSampleRate]] = 48000.0;
+    params[filter.paramIndex[Dsp::idOrder]] = order;
+    params[filter.paramIndex[Dsp::idFrequency]] = centre;
+    params[filter.paramIndex[Dsp::idBandwidthHz]] = centre * 0.5;
+    return params;
+}
+
+void idleBandPass (benchmark::State& state)
+{
+    auto filter = std::make_unique<Dsp::FilterDesign<BandPass, numChannels>>();
+    filter->setParams (bandPassSet (*filter, 1000.0));
+    Block block;
+
+    for (auto _ : state)
+    {
+        filter->process (blockSize, numChannels, block.get());
+        benchmark::ClobberMemory();
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetLabel ("items: samples of 8 channels");
+}
+
+void idleSmoothedBandPass (benchmark::State& state)
+{
+    auto filter = std::make_unique<Dsp::EqualizerSmoothedDesign<BandPass>> (1);
+    filter->setParams (bandPassSet (*filter, 1000.0));
+    Block block;
+
+    for (auto _ : state)
+    {
+        filter->process (blockSize, numChannels, block.get());
+        benchmark::ClobberMemory();
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetLabel ("items: samples of 8 channels");
+}
+
+// A glide that never ends: every sample of every block is a glided one.
+void glidingBandPassSample (benchmark::State& state)
+{
+    auto filter = std::make_unique<Dsp::EqualizerSmoothedDesign<BandPass>> (1);
+    filter->setParams (bandPassSet (*filter, 1000.0));
+    filter->setTransitionLength (1 << 30);
+    filter->setParams (bandPassSet (*filter, 4000.0));
+    Block block;
+    const int glidedPerBlock = 64;
+
+    for (auto _ : state)
+    {
+        filter->process (glidedPerBlock, numChannels, block.get());
+        benchmark::ClobberMemory();
+    }
+
+    state.SetItemsProcessed (state.iterations() * glidedPerBlock);
+    state.SetLabel ("items: glided samples (design step + 8 channels)");
+}
+
+void bandPassDesignStep (benchmark::State& state)
+{
+    auto filter = std::make_unique<Dsp::FilterDesign<BandPass, 1>>();
+    const auto low = bandPassSet (*filter, 1000.0);
+    const auto high = bandPassSet (*filter, 1001.0);
+    bool flip = false;
+
+    for (auto _ : state)
+    {
+        filter->setParams ((flip = ! flip) ? high : low);
+        benchmark::ClobberMemory();
+    }
+
+    state.SetItemsProcessed (state.iterations());
+}
+} // namespace
+
+BENCHMARK (idleBandPass);
+BENCHMARK (idleSmoothedBandPass);
+BENCHMARK (glidingBandPassSample);
+BENCHMARK (bandPassDesignStep);
+
+BENCHMARK_MAIN();
