@@ -158,7 +158,7 @@ TEST (ButterworthDesign, everyDesignHasTheAnalyticMagnitudeOfItsBilinearButterwo
     }
 }
 
-TEST (ButterworthDesign, processingFollowsTheDesignedResponseOnEveryChannel)
+TEST (ButterworthDesign, processedAudioFollowsTheDesignedResponse)
 {
     for (const auto& c : designCases)
     {
