@@ -1,0 +1,50 @@
+#pragma once
+
+#include "framework/TextHandOver.h"
+
+#include <juce_events/juce_events.h>
+
+namespace VantLib
+{
+
+/** Lines of text for the user (notices or errors), shown by the editor.
+
+    Lines may come from any thread, the audio thread included: away from the message thread a
+    line is handed over without locking or allocating and joins the list on the message thread
+    shortly after. Duplicates are kept, empty texts ignored, and only the newest maxLines stay.
+    The broadcaster tells its listeners, asynchronously, that lines were added.
+*/
+class MessageList : private juce::Timer
+{
+public:
+    static constexpr int maxLines = 256;
+
+    /** The lock guards the lines; the processor's two lists share one. */
+    explicit MessageList (juce::CriticalSection& lockToUse);
+    ~MessageList() override;
+
+    void add (const juce::String& text);
+
+    /** For constant texts on the audio thread, where building a juce::String would allocate. */
+    void add (const char* utf8Text);
+
+    /** The lines, after taking in those handed over (when called on the message thread). */
+    juce::StringArray getLines();
+
+    void clear();
+
+    juce::ChangeBroadcaster broadcaster;
+
+private:
+    void timerCallback() override;
+    void deliverPending();
+    void append (const juce::String& text);
+
+    juce::CriticalSection& lock;
+    juce::StringArray lines;
+    TextHandOver pending;
+
+    JUCE_DECLARE_NON_COPYABLE (MessageList)
+};
+
+} // namespace VantLib

@@ -1,0 +1,33 @@
+#include "framework/QueueControlThread.h"
+
+namespace VantLib
+{
+
+VantAudioProcessor::QueueControlThread::QueueControlThread (VantAudioProcessor& owner)
+    : juce::Thread ("QueueControlThread")
+    , processor (&owner)
+{
+}
+
+void VantAudioProcessor::QueueControlThread::run()
+{
+    int pollsWithoutBlock = 0;
+
+    while (! threadShouldExit())
+    {
+        if (processor->blockArrived.exchange (false))
+            pollsWithoutBlock = 0;
+        else
+            ++pollsWithoutBlock;
+
+        if (pollsWithoutBlock >= pollsWithoutBlockBeforeRunning)
+        {
+            pollsWithoutBlock = 0;
+            processor->runQueuedJobs();
+        }
+
+        wait (pollIntervalMs);
+    }
+}
+
+} // namespace VantLib

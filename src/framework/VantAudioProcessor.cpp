@@ -1,0 +1,691 @@
+#include "framework/VantAudioProcessor.h"
+
+#include "framework/FadeLevelJob.h"
+#include "framework/FreshStateTimer.h"
+#include "framework/InternalCallbacks.h"
+#include "framework/PresetIndepenentState.h"
+#include "framework/QueueControlThread.h"
+#include "framework/ScopedParameterChangeTimer.h"
+#include "platform/ProcessorFeatures.h"
+#include "shared/MessageThread.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace VantLib
+{
+namespace
+{
+constexpr int midiBufferReserveBytes = 2048;
+constexpr float repreparationFadeSeconds = 0.2f;
+constexpr int controlThreadStopTimeoutMs = 3000;
+constexpr int parameterRefreshDelayMs = 100;
+
+/** The events of source in [start, start + length), moved to start at 0. */
+void copyMidiRange (const juce::MidiBuffer& source, juce::MidiBuffer& destination, int start, int length)
+{
+    destination.clear();
+
+    for (const auto metadata : source)
+        if (metadata.samplePosition >= start && metadata.samplePosition < start + length)
+            destination.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition - start);
+}
+
+/** "1.1.038" gives 11038; a text without digits gives 0. */
+int versionNumberOf (const juce::String& versionText)
+{
+    return versionText.retainCharacters ("0123456789").getIntValue();
+}
+
+juce::String getWrapperSuffix (juce::AudioProcessor::WrapperType type)
+{
+    switch (type)
+    {
+        case juce::AudioProcessor::wrapperType_VST:
+            return " VST";
+        case juce::AudioProcessor::wrapperType_VST3:
+            return " VST3";
+        case juce::AudioProcessor::wrapperType_AudioUnit:
+            return " AU";
+        case juce::AudioProcessor::wrapperType_AudioUnitv3:
+            return " AU3";
+        case juce::AudioProcessor::wrapperType_AAX:
+            return " AAX";
+        case juce::AudioProcessor::wrapperType_Standalone:
+            return " StandAlone";
+        case juce::AudioProcessor::wrapperType_Unity:
+            return " Unity";
+        case juce::AudioProcessor::wrapperType_Undefined:
+        case juce::AudioProcessor::wrapperType_LV2:
+            break;
+    }
+
+    return {};
+}
+} // namespace
+
+VantAudioProcessor::VantAudioProcessor (const BusesProperties& buses)
+    : juce::AudioProcessor (buses)
+    , constructionTimeMs (juce::Time::currentTimeMillis())
+{
+    parameterChangeTimer = std::make_unique<ScopedParameterChangeTimer> (*this);
+
+    freshStateTimer = std::make_unique<FreshStateTimer> (*this);
+    freshStateTimer->startTimer (FreshStateTimer::freshStateMs);
+
+    queueControlThread = std::make_unique<QueueControlThread> (*this);
+    queueControlThread->startThread();
+
+    internalCallbacks = std::make_unique<InternalCallbacks> (*this);
+
+    positionInfo.resetToDefault();
+
+    for (auto* midi : {&subBlockMidi, &splitMidiCurrent, &splitMidiPending, &midiDelayCarried,
+                       &midiDelayIncoming, &midiDelayNext})
+        midi->ensureSize (midiBufferReserveBytes);
+
+    parameterRefreshTimer.callback = [this] { refreshParameters(); };
+
+    auto& vectorInstructions = Platform::vectorInstructionsEnabled();
+
+    if (! vectorInstructions.load())
+        vectorInstructions.store (Platform::getProcessorFeatures().hasSSE3);
+
+    Platform::initialiseOnce();
+}
+
+VantAudioProcessor::~VantAudioProcessor()
+{
+    parameterRefreshTimer.stopTimer();
+    tellDeletionListeners();
+
+    internalCallbacks.reset();
+    queueControlThread->stopThread (controlThreadStopTimeoutMs);
+
+    freshStateTimer->stopTimer();
+    parameterChangeTimer->stopTimer();
+
+    // Listeners that registered meanwhile are told as well.
+    tellDeletionListeners();
+}
+
+//==============================================================================
+void VantAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    preparePrecision (maximumExpectedSamplesPerBlock, sampleRate);
+}
+
+void VantAudioProcessor::preparePrecision (int blockSize, double sampleRate)
+{
+    const juce::ScopedLock sl (prepareLock);
+
+    lastMainInputChannelCount = getChannelCountOfBus (true, 0);
+    lastSecondInputChannelCount = getChannelCountOfBus (true, 1);
+    monoInput = getBusCount (true) > 0 && lastMainInputChannelCount == 1;
+
+    const int m = juce::jmin (getTotalNumInputChannels(), getTotalNumOutputChannels());
+    numProcessingChannels = activeAudioChannels == -1 ? m : juce::jmin (m, activeAudioChannels);
+
+    positionInfo.resetToDefault();
+    lastHostPpqPosition = -1.0;
+    freeRunningPpqPosition = 0.0;
+
+    editorAttached = editorCount.load() > 0;
+
+    prepareEngine (blockSize, sampleRate);
+    resetEngine();
+
+    isPrepared = true;
+    preparedBroadcaster.sendChangeMessage();
+}
+
+void VantAudioProcessor::releaseResources()
+{
+    const juce::ScopedLock sl (prepareLock);
+    isPrepared = false;
+    releaseEngine();
+}
+
+void VantAudioProcessor::reset()
+{
+    const juce::ScopedLock sl (getCallbackLock());
+    resetEngine();
+}
+
+void VantAudioProcessor::setNonRealtime (bool shouldBeNonRealtime) noexcept
+{
+    if (shouldBeNonRealtime == isNonRealtime())
+        return;
+
+    juce::AudioProcessor::setNonRealtime (shouldBeNonRealtime);
+    reprepareIfNeeded (false);
+}
+
+void VantAudioProcessor::setActiveAudioChannels (int n)
+{
+    const juce::ScopedLock sl (prepareLock);
+    activeAudioChannels = n;
+    reprepareIfNeeded (true);
+}
+
+bool VantAudioProcessor::reprepareIfNeeded (bool withFade)
+{
+    const juce::ScopedLock sl (prepareLock);
+
+    const int m = juce::jmin (getTotalNumInputChannels(), getTotalNumOutputChannels());
+    const int channelsWanted =
+        (activeAudioChannels == -1 || m < activeAudioChannels) ? m : activeAudioChannels;
+
+    const bool upToDate = channelsWanted == numProcessingChannels &&
+                          getLatencySamples() == getExtraLatencySamples (getSampleRate()) &&
+                          ! needsReprepare();
+
+    if (upToDate)
+        return false;
+
+    reprepare (withFade);
+    return true;
+}
+
+void VantAudioProcessor::reprepare (bool withFade)
+{
+    {
+        const juce::ScopedLock sl (prepareLock);
+
+        if (! isPrepared)
+            return;
+    }
+
+    {
+        const juce::ScopedLock sl (suspendLock);
+
+        if (suspendCount == 0)
+        {
+            if (withFade)
+                fadeOut (repreparationFadeSeconds);
+
+            suspendProcessing (true);
+        }
+
+        ++suspendCount;
+    }
+
+    {
+        const juce::ScopedLock sl (prepareLock);
+
+        if (isPrepared)
+        {
+            isPrepared = false;
+            releaseEngine();
+            preparePrecision (getBlockSize(), getSampleRate());
+        }
+    }
+
+    {
+        const juce::ScopedLock sl (suspendLock);
+
+        if (--suspendCount == 0)
+        {
+            suspendProcessing (false);
+
+            if (withFade)
+                fadeIn (repreparationFadeSeconds);
+        }
+    }
+}
+
+//==============================================================================
+void VantAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processBlockWithJobs (buffer, midi);
+}
+
+void VantAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    processBlockWithJobs (buffer, midi);
+}
+
+template <typename SampleType>
+void VantAudioProcessor::processBlockWithJobs (juce::AudioBuffer<SampleType>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    hasProcessedAudio = true;
+    blockArrived = true;
+
+    const int numSamples = buffer.getNumSamples();
+    int position = 0;
+    int remaining = numSamples;
+
+    const auto popJob = [this]
+    {
+        Job* job = nullptr;
+        jobFifo.pop (job);
+        return job;
+    };
+
+    if (currentJob == nullptr)
+        currentJob.reset (popJob());
+
+    // The block is cut where a job falls due; jobs due at the same position run in queue order.
+    while (currentJob != nullptr && remaining > 0)
+    {
+        while (currentJob->dueSamples > 0 && remaining > 0)
+        {
+            const int length = juce::jmin (currentJob->dueSamples, remaining);
+            processPiece (buffer, position, length, midi);
+            position += length;
+            currentJob->dueSamples -= length;
+            remaining -= length;
+        }
+
+        if (currentJob->dueSamples > 0)
+            break;
+
+        currentJob->execute();
+
+        const std::unique_ptr<Job> finished (currentJob.release());
+        currentJob.reset (popJob());
+    }
+
+    if (remaining > 0)
+        processPiece (buffer, position, remaining, midi);
+}
+
+template <typename SampleType>
+void VantAudioProcessor::processPiece (juce::AudioBuffer<SampleType>& buffer, int start, int length,
+                                       juce::MidiBuffer& hostMidi)
+{
+    auto& midi = hostMidi.isEmpty() ? hostMidi : subBlockMidi;
+
+    if (! hostMidi.isEmpty())
+        copyMidiRange (hostMidi, subBlockMidi, start, length);
+
+    if (start == 0 && length == buffer.getNumSamples())
+    {
+        processBlockInternal (buffer, midi);
+        return;
+    }
+
+    // A view on the stretch: no copy, and no allocation for up to 32 channels.
+    juce::AudioBuffer<SampleType> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                         length);
+    processBlockInternal (piece, midi);
+}
+
+template <typename SampleType>
+void VantAudioProcessor::processBlockInternal (juce::AudioBuffer<SampleType>& piece, juce::MidiBuffer& midi)
+{
+    editorAttached = editorCount.load() > 0;
+
+    if (isSuspended())
+    {
+        if (! piece.hasBeenCleared())
+            piece.clear();
+
+        return;
+    }
+
+    processSubBlockOfPrecision (piece, midi);
+    applyOutputRamp (piece);
+}
+
+template <typename SampleType>
+void VantAudioProcessor::applyOutputRamp (juce::AudioBuffer<SampleType>& piece)
+{
+    const int numSamples = piece.getNumSamples();
+    const int remainingAtStart = rampRemaining;
+
+    if (remainingAtStart <= 0)
+    {
+        const auto level = static_cast<SampleType> (rampStartLevel);
+
+        if (level == SampleType (0))
+        {
+            if (! piece.hasBeenCleared())
+                piece.clear();
+        }
+        else
+        {
+            piece.applyGain (level);
+        }
+
+        return;
+    }
+
+    const int length = juce::jmax (rampLength, 1);
+    const auto start = static_cast<SampleType> (rampStartLevel);
+    const auto target = static_cast<SampleType> (rampTargetLevel);
+    const int rampedSamples = juce::jmin (remainingAtStart, numSamples);
+
+    for (int channel = 0; channel < piece.getNumChannels(); ++channel)
+    {
+        auto* samples = piece.getWritePointer (channel);
+
+        for (int j = 0; j < rampedSamples; ++j)
+            samples[j] *= start + (target - start) * static_cast<SampleType> (length - remainingAtStart + j) /
+                                      static_cast<SampleType> (length);
+    }
+
+    rampRemaining = remainingAtStart - rampedSamples;
+
+    if (rampRemaining <= 0)
+    {
+        rampStartLevel = rampTargetLevel;
+        rampRemaining = 0;
+    }
+
+    if (remainingAtStart < numSamples)
+        for (int channel = 0; channel < piece.getNumChannels(); ++channel)
+            piece.applyGain (channel, rampedSamples, numSamples - rampedSamples, target);
+}
+
+void VantAudioProcessor::processSubBlockOfPrecision (juce::AudioBuffer<float>& piece, juce::MidiBuffer& midi)
+{
+    processSubBlock (piece, midi);
+}
+
+void VantAudioProcessor::processSubBlockOfPrecision (juce::AudioBuffer<double>& piece, juce::MidiBuffer& midi)
+{
+    processSubBlockDouble (piece, midi);
+}
+
+void VantAudioProcessor::processSubBlockDouble (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    if (! buffer.hasBeenCleared())
+        buffer.clear();
+}
+
+//==============================================================================
+void VantAudioProcessor::queueJob (Job* job)
+{
+    // Producers never meet a full ring: it is run empty first when at most one slot is free.
+    for (;;)
+    {
+        if (jobFifo.getFreeSpace() <= 1)
+            runQueuedJobs();
+
+        if (jobFifo.push (job))
+            return;
+    }
+}
+
+void VantAudioProcessor::runQueuedJobs()
+{
+    if (jobFifo.getNumReady() <= 0)
+        return;
+
+    const juce::ScopedLock sl (getCallbackLock());
+    Job* job = nullptr;
+
+    while (jobFifo.pop (job))
+    {
+        if (job == nullptr)
+            continue;
+
+        const std::unique_ptr<Job> owned (job);
+        owned->execute();
+    }
+}
+
+void VantAudioProcessor::fadeOut (float seconds)
+{
+    fade (0.0f, seconds);
+}
+
+void VantAudioProcessor::fadeIn (float seconds)
+{
+    fade (1.0f, seconds);
+}
+
+void VantAudioProcessor::fade (float targetLevel, float seconds)
+{
+    if (! isThisTheMessageThread())
+        return;
+
+    queueJob (new FadeLevelJob (*this, targetLevel, seconds));
+
+    const auto waitMs = getFadeWaitMilliseconds (seconds, targetLevel == 0.0f);
+    std::this_thread::sleep_for (std::chrono::milliseconds (waitMs));
+}
+
+int VantAudioProcessor::getFadeWaitMilliseconds (float seconds, bool isFadeOut) const
+{
+    constexpr float maximumExtraMs = 50.0f;
+    const auto sampleRate = static_cast<float> (getSampleRate());
+    float blocksMs = maximumExtraMs;
+
+    if (sampleRate > 0.0f)
+        blocksMs = (isFadeOut ? 2.0f : 1.0f) * static_cast<float> (getBlockSize()) / sampleRate * 1000.0f;
+
+    return static_cast<int> (seconds * 1000.0f) + static_cast<int> (juce::jmin (blocksMs, maximumExtraMs));
+}
+
+//==============================================================================
+void VantAudioProcessor::holdChangeGesture (int parameterIndex, int ticks)
+{
+    auto* parameter = getParameters()[parameterIndex];
+
+    if (parameter == nullptr)
+        return;
+
+    const juce::ScopedLock sl (gestureLock);
+
+    if (! pendingGestureTicks.contains (parameterIndex))
+        parameter->beginChangeGesture();
+
+    const auto held = static_cast<int> (
+        std::count (pendingGestureTicks.begin(), pendingGestureTicks.end(), parameterIndex));
+
+    for (int i = held; i < ticks; ++i)
+        pendingGestureTicks.add (parameterIndex);
+
+    if (! parameterChangeTimer->isTimerRunning())
+        parameterChangeTimer->startTimer (ScopedParameterChangeTimer::tickMs);
+}
+
+bool VantAudioProcessor::getPermanentFlag (const juce::Identifier& key, bool defaultValue)
+{
+    const juce::ScopedLock sl (permanentDataLock);
+    return permanentData.hasProperty (key) ? static_cast<bool> (permanentData[key]) : defaultValue;
+}
+
+juce::String VantAudioProcessor::getVersionText()
+{
+    return "v" + getVersionString() + " R" + getWrapperSuffix (wrapperType) + " 64" + "i" + " " + " plugin" +
+           " " + juce::SystemStats::getJUCEVersion().replace ("JUCE", "J");
+}
+
+void VantAudioProcessor::refreshParameters()
+{
+    for (auto* parameter : getParameters())
+    {
+        const float value = parameter->getValue();
+        parameter->setValue (value);
+        parameter->sendValueChangedMessageToListeners (value);
+    }
+}
+
+juce::String VantAudioProcessor::getInputChannelDisplayName (int channel, bool shortForm)
+{
+    juce::ignoreUnused (shortForm);
+    const juce::ScopedLock sl (prepareLock);
+    return inputChannelNames[channel];
+}
+
+juce::String VantAudioProcessor::getOutputChannelDisplayName (int channel, bool shortForm)
+{
+    juce::ignoreUnused (shortForm);
+    const juce::ScopedLock sl (prepareLock);
+    return outputChannelNames[channel];
+}
+
+void VantAudioProcessor::updateTrackProperties (const TrackProperties& properties)
+{
+    const juce::ScopedLock sl (trackPropertiesLock);
+    trackName = properties.name;
+    trackColour = properties.colour.getARGB();
+}
+
+//==============================================================================
+void VantAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (! usesStandardStateFormat())
+    {
+        getCustomStateInformation (destData);
+        return;
+    }
+
+    juce::ValueTree root ("Data");
+    root.setProperty ("StateIsFresh", stateIsFresh.load(), nullptr);
+    root.setProperty ("KelvarnVersionNumber", versionNumberOf (getVersionString()), nullptr);
+    root.setProperty ("MainBusNumInputChannels", getMainBusNumInputChannels(), nullptr);
+    root.setProperty ("MainBusNumOutputChannels", getMainBusNumOutputChannels(), nullptr);
+
+    juce::ValueTree processorData ("VantAudioProcessorData");
+
+    {
+        const juce::ScopedLock sl (permanentDataLock);
+        permanentData.setProperty ("activePresetModified", activePresetModified.load(), nullptr);
+
+        permanentData.removeChild (permanentData.getChildWithName ("AuxSendState"), nullptr);
+        permanentData.appendChild (juce::ValueTree ("AuxSendState"), nullptr);
+
+        permanentData.removeChild (permanentData.getChildWithName ("PresetIndependentState"), nullptr);
+
+        if (auto* independentState = getPresetIndependentState())
+            permanentData.appendChild (independentState->getStateCopy(), nullptr);
+
+        permanentData.setProperty ("forceAudioUnitHighResolution", forcesAudioUnitHighResolution(), nullptr);
+        processorData.appendChild (permanentData.createCopy(), nullptr);
+    }
+
+    processorData.setProperty ("activeAudioChannels", activeAudioChannels, nullptr);
+    root.appendChild (processorData, nullptr);
+
+    juce::ValueTree parameters ("Parameters");
+    parameters.setProperty ("parametersAreIDs", 1, nullptr);
+    const auto& parameterList = getParameters();
+
+    for (int i = 0; i < parameterList.size(); ++i)
+    {
+        auto* parameter = parameterList.getUnchecked (i);
+        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+        const auto key = withId != nullptr ? "id_" + withId->paramID : "p" + juce::String (i);
+        parameters.setProperty (key, static_cast<double> (parameter->getValue()), nullptr);
+    }
+
+    root.appendChild (parameters, nullptr);
+    saveState (root);
+
+    juce::MemoryBlock chunk;
+
+    {
+        juce::MemoryOutputStream stream (chunk, false);
+        root.writeToStream (stream);
+    }
+
+    destData = std::move (chunk);
+}
+
+void VantAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (! usesStandardStateFormat())
+    {
+        setCustomStateInformation (data, sizeInBytes);
+        stateLoadedBroadcaster.sendChangeMessage();
+        return;
+    }
+
+    {
+        const juce::ScopedLock sl (suspendLock);
+
+        if (suspendCount++ == 0)
+            suspendProcessing (true);
+    }
+
+    const auto resume = [this]
+    {
+        const juce::ScopedLock sl (suspendLock);
+
+        if (--suspendCount == 0)
+            suspendProcessing (false);
+    };
+
+    try
+    {
+        const auto root =
+            juce::ValueTree::readFromData (data, static_cast<size_t> (juce::jmax (0, sizeInBytes)));
+
+        if (! root.isValid())
+        {
+            stateIsFresh = false;
+        }
+        else
+        {
+            stateIsFresh = static_cast<bool> (root.getProperty ("StateIsFresh", false));
+
+            if (stateIsFresh)
+                freshStateTimer->startTimer (FreshStateTimer::freshStateMs);
+
+            restoredVersionNumber = root.getProperty ("KelvarnVersionNumber", 0);
+            restoredMainBusInputChannels = root.getProperty ("MainBusNumInputChannels", -1);
+            restoredMainBusOutputChannels = root.getProperty ("MainBusNumOutputChannels", -1);
+
+            const auto parameters = root.getChildWithName ("Parameters");
+
+            if (parameters.isValid())
+            {
+                const bool keysAreIds =
+                    static_cast<int> (parameters.getProperty ("parametersAreIDs", 0)) == 1;
+                const auto& parameterList = getParameters();
+
+                for (int i = 0; i < parameterList.size(); ++i)
+                {
+                    auto* parameter = parameterList.getUnchecked (i);
+
+                    if (! shouldRestoreParameter (parameter, false))
+                        continue;
+
+                    auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+                    const juce::Identifier indexKey ("p" + juce::String (i));
+                    juce::var stored;
+
+                    if (keysAreIds && withId != nullptr && parameters.hasProperty ("id_" + withId->paramID))
+                        stored = parameters["id_" + withId->paramID];
+                    else if (parameters.hasProperty (indexKey))
+                        stored = parameters[indexKey];
+
+                    parameter->setValue (stored.isVoid() ? parameter->getDefaultValue()
+                                                         : static_cast<float> (static_cast<double> (stored)));
+                }
+            }
+
+            loadState (root, false);
+            stateRestored (restoredVersionNumber, restoredMainBusInputChannels,
+                           restoredMainBusOutputChannels);
+
+            if (parameters.isValid())
+                parameterRefreshTimer.startTimer (parameterRefreshDelayMs);
+        }
+
+        if (! reprepareIfNeeded (false))
+        {
+            const juce::ScopedLock sl (prepareLock);
+
+            if (isPrepared)
+                resetEngine();
+        }
+    }
+    catch (...)
+    {
+        resume();
+        throw;
+    }
+
+    resume();
+    stateLoadedBroadcaster.sendChangeMessage();
+}
+
+} // namespace VantLib

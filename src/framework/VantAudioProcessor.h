@@ -1,0 +1,334 @@
+#pragma once
+
+#include "framework/ChannelNamesCallback.h"
+#include "framework/CircularFIFOOwned.h"
+#include "framework/DeletionBroadcaster.h"
+#include "framework/FileAccessCallback.h"
+#include "framework/MessageList.h"
+#include "gui/skins/SkinStoreInternal.h"
+#include "shared/NestedTimerAutoStop.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+
+namespace VantLib
+{
+
+class PluginProperties;
+class PluginState;
+class PresetIndepenentState;
+
+/** The library's processor base, between juce::AudioProcessor and the product.
+
+    It gives every product the same machinery: a queue of jobs that run on the audio thread at an
+    exact sample position, with output fades built on it; a control thread that runs those jobs
+    when the host stops calling; host change gestures held open for a while after a value change;
+    a tree of data that survives state loads ("PermanentData"); the user's message lists; and a
+    table of virtual hooks that the product overrides.
+
+    Lock order when nested: permanentDataLock, prepareLock, suspendLock, then the callback lock.
+*/
+class VantAudioProcessor : public juce::AudioProcessor,
+                           public DeletionBroadcaster,
+                           public ChannelNamesCallback,
+                           public FileAccessCallback
+{
+public:
+    /** Work that must happen on the audio thread after dueSamples more samples of audio. Whoever
+        queues a job gives up its ownership; it is deleted after it ran, or unrun when the queue
+        or the processor goes. */
+    class Job
+    {
+    public:
+        virtual void execute() = 0;
+        virtual ~Job() = default;
+
+        int dueSamples = 0;
+    };
+
+    class FadeLevelJob;
+    class InternalCallbacks;
+    class QueueControlThread;
+    class FreshStateTimer;
+    class ScopedParameterChangeTimer;
+
+    /** One per process, held by every instance. */
+    class Shared
+    {
+    public:
+        juce::ChangeBroadcaster openGLSettingBroadcaster;
+        juce::ChangeBroadcaster presetListBroadcaster;
+        std::atomic<int> openEditorCount{0};
+    };
+
+    struct SkinStoreInfo
+    {
+        juce::Identifier clientId;
+        juce::String text;
+        juce::StringArray colourGroups;
+    };
+
+    struct FactoryPreset
+    {
+        juce::String name;
+        juce::MemoryBlock data;
+    };
+
+    using JobFifo = CircularFIFOOwned<Job*, juce::CriticalSection, juce::DummyCriticalSection>;
+
+    static constexpr int jobFifoCapacity = 100;
+
+    explicit VantAudioProcessor (const BusesProperties& buses);
+    ~VantAudioProcessor() override;
+
+    //==============================================================================
+    // juce::AudioProcessor
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void reset() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter; }
+    void setNonRealtime (bool isNonRealtime) noexcept override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void updateTrackProperties (const TrackProperties& properties) override;
+    void memoryWarningReceived() override {}
+
+    /** Whether an Audio Unit host should run the plug-in at high resolution; kept in
+        "PermanentData". */
+    virtual bool forcesAudioUnitHighResolution() const { return forceAudioUnitHighResolution; }
+
+    //==============================================================================
+    // Hooks for the product
+    virtual juce::String getAcknowledgementsText() { return {}; }
+    virtual bool storesParametersInState() { return true; }
+    virtual SkinStoreInfo getSkinStoreInfo() { return {}; }
+    virtual void saveState (juce::ValueTree& data) { juce::ignoreUnused (data); }
+    virtual void loadState (const juce::ValueTree& data, bool isPresetLoad)
+    {
+        juce::ignoreUnused (data, isPresetLoad);
+    }
+    virtual void stateRestored (int versionNumber, int mainBusInputChannels, int mainBusOutputChannels)
+    {
+        juce::ignoreUnused (versionNumber, mainBusInputChannels, mainBusOutputChannels);
+    }
+    virtual bool shouldRestoreParameter (juce::AudioProcessorParameter* parameter, bool isPresetLoad)
+    {
+        juce::ignoreUnused (parameter, isPresetLoad);
+        return true;
+    }
+    virtual int getMaxNumInputChannels() { return 8; }
+    virtual int getMaxNumOutputChannels() { return 8; }
+    virtual bool limitsInputToStereo() = 0;
+    virtual bool duplicatesInputToExtraOutputs() = 0;
+    virtual bool acceptsAnyLayoutWithinLimits() { return false; }
+    virtual bool splitsBlockAtMidiEvents() { return false; }
+    virtual PluginProperties* getPluginProperties() = 0;
+    virtual PluginState* getPluginState() = 0;
+    virtual PresetIndepenentState* getPresetIndependentState() = 0;
+    virtual bool usesStandardStateFormat() { return true; }
+    virtual bool fadesOnPresetLoad() { return true; }
+    virtual void getCustomStateInformation (juce::MemoryBlock& destData) { juce::ignoreUnused (destData); }
+    virtual void setCustomStateInformation (const void* data, int sizeInBytes)
+    {
+        juce::ignoreUnused (data, sizeInBytes);
+    }
+    /** The stored abbreviated name of a host channel ("L", "SC:R"); empty past the end. Products
+        override them to turn it into a display name. */
+    juce::String getInputChannelDisplayName (int channel, bool shortForm) override;
+    juce::String getOutputChannelDisplayName (int channel, bool shortForm) override;
+    virtual void processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) = 0;
+    virtual void processSubBlockDouble (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi);
+    virtual void prepareEngine (int blockSize, double sampleRate) = 0;
+    virtual void releaseEngine() = 0;
+    virtual void resetEngine() = 0;
+    virtual int getNumProcessingChannels() { return numProcessingChannels; }
+    virtual juce::Identifier getProductNamePrefix() = 0;
+    virtual juce::String getVersionString() = 0;
+    virtual juce::String getAdditionalAboutText() = 0;
+    virtual juce::String getTopBarText() { return {}; }
+    virtual juce::Array<FactoryPreset> getFactoryPresetNames() { return {}; }
+    virtual int getExtraLatencySamples (double sampleRate)
+    {
+        juce::ignoreUnused (sampleRate);
+        return 0;
+    }
+    virtual int getMidiDelaySamples() { return 0; }
+    virtual bool needsReprepare() { return false; }
+    virtual bool isOpenGLEnabledByDefault() { return false; }
+    virtual juce::Component* createOptionalPresetPanel() { return nullptr; }
+
+    //==============================================================================
+    /** Limits the product to n channels (-1: no limit) and prepares again, with fades. */
+    void setActiveAudioChannels (int n);
+
+    /** Prepares again, faded when asked, unless nothing that preparation depends on changed.
+        Returns whether it prepared. */
+    bool reprepareIfNeeded (bool withFade);
+
+    /** Releases and prepares again with the current rate and block size, suspended (and faded
+        when asked); only the outermost of nested calls fades and suspends. */
+    void reprepare (bool withFade);
+
+    /** Keeps the host's change gesture of the parameter open for ticks x 100 ms after the last
+        call; an index that names no parameter does nothing. */
+    void holdChangeGesture (int parameterIndex, int ticks);
+
+    /** A flag of "PermanentData", or defaultValue when it is not stored. */
+    bool getPermanentFlag (const juce::Identifier& key, bool defaultValue);
+
+    /** The version line of the frame, for example "v1.1.038 R VST 64i  plugin J v7.0.5". */
+    juce::String getVersionText();
+
+    //==============================================================================
+    // Jobs and fades
+    /** Queues a job for the audio thread, running the queue first when it is (nearly) full. */
+    void queueJob (Job* job);
+
+    /** Runs every queued job at once, ignoring due counts, under the callback lock. */
+    void runQueuedJobs();
+
+    /** Ramp the output level to 0 or 1 over the given time and wait until it has played. They
+        act only on the message thread; elsewhere they return at once. */
+    void fadeOut (float seconds);
+    void fadeIn (float seconds);
+
+    /** How long fadeOut (or fadeIn) of the given length waits, at the current rate and block
+        size: the fade time plus two blocks (one block for a fade-in), at most 50 ms more. */
+    int getFadeWaitMilliseconds (float seconds, bool isFadeOut) const;
+
+    //==============================================================================
+    // Messages for the user
+    /** Adds a line to the message list; safe on the audio thread (see MessageList). */
+    void addMessage (const juce::String& text) { messages.add (text); }
+    void addMessage (const char* utf8Text) { messages.add (utf8Text); }
+
+    /** Adds a line to the error list. */
+    void addErrorMessage (const juce::String& text) { errors.add (text); }
+
+    //==============================================================================
+    juce::AudioProcessorParameter* bypassParameter = nullptr;
+    bool forceAudioUnitHighResolution = true;
+
+    juce::ChangeBroadcaster preparedBroadcaster;
+
+    juce::CriticalSection trackPropertiesLock;
+    juce::String trackName;
+    juce::uint32 trackColour = 0;
+
+    juce::ChangeBroadcaster presetLoadedBroadcaster;
+    NestedTimerAutoStop parameterRefreshTimer;
+    juce::ChangeBroadcaster stateLoadedBroadcaster;
+
+    int suspendCount = 0;
+    juce::CriticalSection suspendLock;
+
+    bool readsPlayHead = false;
+    juce::AudioPlayHead::CurrentPositionInfo positionInfo;
+    double lastHostPpqPosition = -1.0;
+    double freeRunningPpqPosition = 0.0;
+
+    juce::SharedResourcePointer<Shared> shared;
+
+    juce::CriticalSection messageListLock;
+    MessageList messages{messageListLock};
+    MessageList errors{messageListLock};
+
+    const juce::PluginHostType hostType;
+
+    int lastMainInputChannelCount = -1;
+    int lastSecondInputChannelCount = -1;
+    int activeAudioChannels = -1;
+    int numProcessingChannels = 0;
+    bool monoInput = false;
+
+    std::atomic<bool> hasProcessedAudio{false};
+    std::atomic<bool> blockArrived{false};
+
+    juce::StringArray inputChannelNames;
+    juce::StringArray outputChannelNames;
+
+    juce::CriticalSection gestureLock;
+    juce::Array<int> pendingGestureTicks;
+
+    juce::MemoryBlock alternateState;
+    bool stateAIsActive = true;
+    juce::MemoryBlock defaultState;
+
+    /** The output level ramp: written by fade jobs, applied by the block road, both under the
+        callback lock. */
+    int rampRemaining = 0;
+    int rampLength = 1;
+    float rampStartLevel = 1.0f;
+    float rampTargetLevel = 1.0f;
+
+    std::unique_ptr<ScopedParameterChangeTimer> parameterChangeTimer;
+
+    JobFifo jobFifo{jobFifoCapacity};
+    std::unique_ptr<Job> currentJob;
+
+    std::atomic<int> editorCount{0};
+    bool editorAttached = false;
+
+    juce::CriticalSection prepareLock;
+    bool isPrepared = false;
+
+    std::atomic<bool> stateIsFresh{true};
+    int restoredVersionNumber = -1;
+    int restoredMainBusInputChannels = -1;
+    int restoredMainBusOutputChannels = -1;
+    std::unique_ptr<FreshStateTimer> freshStateTimer;
+
+    juce::ChangeBroadcaster activePresetBroadcaster;
+    juce::ChangeBroadcaster barsBroadcaster;
+
+    juce::SharedResourcePointer<SkinDb::SkinStoreInternal> skinStore;
+
+    std::atomic<bool> activePresetModified{false};
+
+    juce::CriticalSection permanentDataLock;
+    bool permanentDataRestored = false;
+    juce::ValueTree permanentData{"PermanentData"};
+
+    bool activeAudioChannelsAutomatic = false;
+
+    juce::MidiBuffer subBlockMidi, splitMidiCurrent, splitMidiPending;
+    juce::MidiBuffer midiDelayCarried, midiDelayIncoming, midiDelayNext;
+
+    NestedTimerAutoStop openGLErrorTimer;
+
+    const juce::int64 constructionTimeMs;
+
+private:
+    friend class QueueControlThread;
+
+    void preparePrecision (int blockSize, double sampleRate);
+    void refreshParameters();
+    void fade (float targetLevel, float seconds);
+
+    template <typename SampleType>
+    void processBlockWithJobs (juce::AudioBuffer<SampleType>& buffer, juce::MidiBuffer& midi);
+
+    template <typename SampleType>
+    void processPiece (juce::AudioBuffer<SampleType>& buffer, int start, int length,
+                       juce::MidiBuffer& hostMidi);
+
+    template <typename SampleType>
+    void processBlockInternal (juce::AudioBuffer<SampleType>& piece, juce::MidiBuffer& midi);
+
+    template <typename SampleType>
+    void applyOutputRamp (juce::AudioBuffer<SampleType>& piece);
+
+    void processSubBlockOfPrecision (juce::AudioBuffer<float>& piece, juce::MidiBuffer& midi);
+    void processSubBlockOfPrecision (juce::AudioBuffer<double>& piece, juce::MidiBuffer& midi);
+
+    std::unique_ptr<InternalCallbacks> internalCallbacks;
+    std::unique_ptr<QueueControlThread> queueControlThread;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantAudioProcessor)
+};
+
+} // namespace VantLib

@@ -1,0 +1,275 @@
+#include "framework/TextHandOver.h"
+#include "platform/ProcessorFeatures.h"
+#include "support/MessageLoop.h"
+#include "support/TestProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using tovi::test::TestProcessor;
+using Job = VantLib::VantAudioProcessor::Job;
+
+namespace
+{
+/** Records which thread ran it. */
+struct ThreadRecordingJob : public Job
+{
+    ThreadRecordingJob (std::atomic<int>& runs, std::atomic<bool>& onControlThread, int due)
+        : runCount (runs)
+        , ranOnControlThread (onControlThread)
+    {
+        dueSamples = due;
+    }
+
+    void execute() override
+    {
+        auto* thread = juce::Thread::getCurrentThread();
+
+        if (thread != nullptr && thread->getThreadName() == "QueueControlThread")
+            ranOnControlThread = true;
+
+        ++runCount;
+    }
+
+    std::atomic<int>& runCount;
+    std::atomic<bool>& ranOnControlThread;
+};
+
+/** Calls the block road every 10 ms, as a host's audio thread does, until stopped. */
+class FakeAudioThread
+{
+public:
+    explicit FakeAudioThread (TestProcessor& p)
+        : processor (p)
+        , thread ([this] { run(); })
+    {
+    }
+
+    ~FakeAudioThread() { stop(); }
+
+    void stop()
+    {
+        keepRunning = false;
+
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, 480);
+
+        while (keepRunning)
+        {
+            buffer.clear();
+            processor.runBlock (buffer);
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+    }
+
+    TestProcessor& processor;
+    std::atomic<bool> keepRunning{true};
+    std::thread thread;
+};
+} // namespace
+
+TEST (ProcessorThreading, controlThreadRunsQueuedJobsWhenNoBlocksArrive)
+{
+    TestProcessor processor;
+    processor.prepareLikeHost (48000.0, 512);
+
+    std::atomic<int> runs{0};
+    std::atomic<bool> onControlThread{false};
+    const auto queued = juce::Time::getMillisecondCounterHiRes();
+    processor.queueJob (new ThreadRecordingJob (runs, onControlThread, 1000000));
+
+    // It takes 11 polls of 100 ms without a block, so nothing happens at first.
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    EXPECT_EQ (runs.load(), 0);
+
+    while (runs.load() == 0 && juce::Time::getMillisecondCounterHiRes() - queued < 5000.0)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+    const auto took = juce::Time::getMillisecondCounterHiRes() - queued;
+
+    EXPECT_EQ (runs.load(), 1);
+    EXPECT_TRUE (onControlThread.load());
+    EXPECT_LT (took, 2500.0) << "within about 1.1 s, with room for a loaded machine";
+}
+
+TEST (ProcessorThreading, controlThreadStaysIdleWhileBlocksArrive)
+{
+    TestProcessor processor;
+    processor.prepareLikeHost (48000.0, 480);
+
+    std::atomic<int> runs{0};
+    std::atomic<bool> onControlThread{false};
+
+    {
+        FakeAudioThread audio (processor);
+
+        // The audio thread takes the first as its current job; the others wait in the queue
+        // far longer than the test lasts, where only the control thread could run them.
+        for (int i = 0; i < 4; ++i)
+            processor.queueJob (new ThreadRecordingJob (runs, onControlThread, 100000000));
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1600));
+
+        EXPECT_EQ (runs.load(), 0);
+        EXPECT_FALSE (onControlThread.load());
+    }
+
+    // Once the blocks stop, the queued ones run through the control thread.
+    const auto stopped = juce::Time::getMillisecondCounterHiRes();
+
+    while (runs.load() < 3 && juce::Time::getMillisecondCounterHiRes() - stopped < 5000.0)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+    EXPECT_EQ (runs.load(), 3);
+    EXPECT_TRUE (onControlThread.load());
+}
+
+TEST (ProcessorThreading, fadeOutWhileTheHostPlaysSilencesTheOutput)
+{
+    TestProcessor processor;
+    processor.prepareLikeHost (48000.0, 480);
+
+    FakeAudioThread audio (processor);
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    processor.fadeOut (0.05f);
+    const auto waited = juce::Time::getMillisecondCounterHiRes() - started;
+
+    EXPECT_GE (waited, 70.0); // 50 ms plus two blocks of 10 ms
+    EXPECT_LT (waited, 2000.0);
+
+    EXPECT_TRUE (tovi::test::pumpMessagesUntil (
+        [&]
+        {
+            const juce::ScopedLock sl (processor.getCallbackLock());
+            return processor.rampTargetLevel == 0.0f && processor.rampRemaining == 0;
+        },
+        3000));
+
+    audio.stop();
+
+    juce::AudioBuffer<float> buffer (2, 480);
+    buffer.clear();
+    buffer.setSample (0, 10, 1.0f);
+    processor.runBlock (buffer);
+    EXPECT_EQ (buffer.getMagnitude (0, 480), 0.0f);
+}
+
+TEST (ProcessorThreading, initialisationRunsOnceAcrossEightConcurrentConstructions)
+{
+    std::vector<std::unique_ptr<TestProcessor>> processors (8);
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+
+    for (size_t i = 0; i < processors.size(); ++i)
+        threads.emplace_back (
+            [&, i]
+            {
+                while (! go.load())
+                    std::this_thread::yield();
+
+                processors[i] = std::make_unique<TestProcessor>();
+            });
+
+    go = true;
+
+    for (auto& t : threads)
+        t.join();
+
+    EXPECT_EQ (VantLib::Platform::getInitialisationCount(), 1);
+    EXPECT_EQ (VantLib::Platform::vectorInstructionsEnabled().load(),
+               VantLib::Platform::getProcessorFeatures().hasSSE3);
+    EXPECT_EQ (processors[0]->shared.getReferenceCount(), 8);
+
+    processors.clear();
+}
+
+TEST (ProcessorThreading, handOverDeliversEveryTextOfConcurrentWritersInWriterOrder)
+{
+    VantLib::TextHandOver handOver;
+    constexpr int numWriters = 3, textsPerWriter = 2000;
+    std::vector<std::thread> writers;
+
+    for (int w = 0; w < numWriters; ++w)
+        writers.emplace_back (
+            [&, w]
+            {
+                char text[32];
+
+                for (int i = 0; i < textsPerWriter; ++i)
+                {
+                    std::snprintf (text, sizeof (text), "%d %d", w, i);
+
+                    while (! handOver.push (text))
+                        std::this_thread::yield();
+                }
+            });
+
+    std::vector<int> next (numWriters, 0);
+    int received = 0;
+    juce::String text;
+
+    while (received < numWriters * textsPerWriter)
+    {
+        if (! handOver.pop (text))
+        {
+            std::this_thread::yield();
+            continue;
+        }
+
+        const auto writer = text.upToFirstOccurrenceOf (" ", false, false).getIntValue();
+        const auto index = text.fromFirstOccurrenceOf (" ", false, false).getIntValue();
+        ASSERT_TRUE (writer >= 0 && writer < numWriters) << text;
+        EXPECT_EQ (index, next[(size_t) writer]++);
+        ++received;
+    }
+
+    for (auto& t : writers)
+        t.join();
+
+    EXPECT_FALSE (handOver.hasPending());
+}
+
+TEST (ProcessorThreading, messagesFromTheAudioThreadJoinTheListWhileTheMessageThreadAdds)
+{
+    TestProcessor processor;
+    std::atomic<bool> done{false};
+
+    std::thread audio (
+        [&]
+        {
+            for (int i = 0; i < 40; ++i)
+            {
+                processor.addMessage ("The channel configuration has changed.");
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+
+            done = true;
+        });
+
+    for (int i = 0; i < 40; ++i)
+    {
+        processor.addMessage ("from the editor " + juce::String (i));
+        tovi::test::pumpMessagesFor (2);
+    }
+
+    audio.join();
+
+    EXPECT_TRUE (
+        tovi::test::pumpMessagesUntil ([&] { return processor.messages.getLines().size() == 80; }, 3000));
+
+    const auto lines = processor.messages.getLines();
+    EXPECT_EQ (lines.size(), 80);
+    EXPECT_EQ (lines.indexOf ("from the editor 0") < lines.indexOf ("from the editor 39"), true);
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+// A small concrete product on the processor base, for tests that link tovi_framework.
+
+#include "framework/PluginState.h"
+#include "framework/PresetIndepenentState.h"
+#include "framework/VantAudioProcessor.h"
+
+#include <array>
+
+namespace tovi::test
+{
+
+/** A host parameter without an identifier (stored under its index in the state). */
+class PlainParameter : public juce::AudioProcessorParameter
+{
+public:
+    float getValue() const override { return value; }
+    void setValue (float newValue) override { value = newValue; }
+    float getDefaultValue() const override { return 0.25f; }
+    juce::String getName (int) const override { return "Plain"; }
+    juce::String getLabel() const override { return {}; }
+    float getValueForText (const juce::String& text) const override { return text.getFloatValue(); }
+
+private:
+    float value = 0.25f;
+};
+
+/** Passes audio through and records what the base hands it; its hooks count their calls. The
+    records are preallocated, so the block road can be checked for allocations. */
+class TestProcessor : public VantLib::VantAudioProcessor
+{
+public:
+    static constexpr int maxRecordedPieces = 256;
+
+    TestProcessor()
+        : VantLib::VantAudioProcessor (BusesProperties()
+                                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    {
+        addParameter (
+            gain = new juce::AudioParameterFloat (juce::ParameterID ("GAIN", 1), "Gain", 0.0f, 1.0f, 0.5f));
+        addParameter (
+            mix = new juce::AudioParameterFloat (juce::ParameterID ("MIX", 1), "Mix", 0.0f, 1.0f, 1.0f));
+        addParameter (plain = new PlainParameter());
+    }
+
+    /** Prepares as a host does: rate and block size first, then prepareToPlay. */
+    void prepareLikeHost (double sampleRate, int blockSize)
+    {
+        setRateAndBufferSizeDetails (sampleRate, blockSize);
+        prepareToPlay (sampleRate, blockSize);
+    }
+
+    /** Runs one block as the host wrapper does, under the callback lock. */
+    template <typename SampleType>
+    void runBlock (juce::AudioBuffer<SampleType>& buffer, juce::MidiBuffer& midi)
+    {
+        const juce::ScopedLock sl (getCallbackLock());
+        processBlock (buffer, midi);
+    }
+
+    template <typename SampleType>
+    void runBlock (juce::AudioBuffer<SampleType>& buffer)
+    {
+        juce::MidiBuffer midi;
+        runBlock (buffer, midi);
+    }
+
+    //==============================================================================
+    bool limitsInputToStereo() override { return true; }
+    bool duplicatesInputToExtraOutputs() override { return true; }
+    VantLib::PluginProperties* getPluginProperties() override { return properties; }
+    VantLib::PluginState* getPluginState() override { return &state; }
+    VantLib::PresetIndepenentState* getPresetIndependentState() override { return &independentState; }
+
+    void processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+    {
+        if (numPieces < maxRecordedPieces)
+        {
+            pieceLengths[(size_t) numPieces] = buffer.getNumSamples();
+            pieceMidiEvents[(size_t) numPieces] = midi.getNumEvents();
+            pieceFirstMidiPosition[(size_t) numPieces] = midi.isEmpty() ? -1 : midi.getFirstEventTime();
+        }
+
+        ++numPieces;
+        samplesProcessed += buffer.getNumSamples();
+    }
+
+    void prepareEngine (int blockSize, double sampleRate) override
+    {
+        ++prepareCalls;
+        preparedBlockSize = blockSize;
+        preparedSampleRate = sampleRate;
+    }
+
+    void releaseEngine() override { ++releaseCalls; }
+    void resetEngine() override { ++resetCalls; }
+
+    void saveState (juce::ValueTree& data) override { data.setProperty ("TestKey", "saved", nullptr); }
+
+    void loadState (const juce::ValueTree& data, bool) override
+    {
+        ++loadCalls;
+        lastLoadedTestKey = data["TestKey"].toString();
+    }
+
+    juce::Identifier getProductNamePrefix() override { return "TestProduct "; }
+    juce::String getVersionString() override { return "1.1.038"; }
+    juce::String getAdditionalAboutText() override { return {}; }
+
+    juce::String getBaseDirectoryPath() override { return {}; }
+    juce::String getLibraryId() override { return "TestLibrary"; }
+
+    //==============================================================================
+    const juce::String getName() const override { return "TestProcessor"; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    //==============================================================================
+    juce::AudioParameterFloat* gain = nullptr;
+    juce::AudioParameterFloat* mix = nullptr;
+    PlainParameter* plain = nullptr;
+
+    VantLib::PluginProperties* properties = nullptr;
+    VantLib::PluginState state{"TestState"};
+    VantLib::PresetIndepenentState independentState{"PresetIndependentState", 1020, 768};
+
+    std::array<int, maxRecordedPieces> pieceLengths{};
+    std::array<int, maxRecordedPieces> pieceMidiEvents{};
+    std::array<int, maxRecordedPieces> pieceFirstMidiPosition{};
+    int numPieces = 0;
+    juce::int64 samplesProcessed = 0;
+
+    int prepareCalls = 0, releaseCalls = 0, resetCalls = 0, loadCalls = 0;
+    int preparedBlockSize = 0;
+    double preparedSampleRate = 0.0;
+    juce::String lastLoadedTestKey;
+};
+
+} // namespace tovi::test
