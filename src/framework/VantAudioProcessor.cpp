@@ -3,11 +3,13 @@
 #include "framework/FadeLevelJob.h"
 #include "framework/FreshStateTimer.h"
 #include "framework/InternalCallbacks.h"
+#include "framework/PluginProperties.h"
 #include "framework/PresetIndepenentState.h"
 #include "framework/QueueControlThread.h"
 #include "framework/ScopedParameterChangeTimer.h"
 #include "platform/ProcessorFeatures.h"
 #include "shared/MessageThread.h"
+#include "shared/ValueTreeJson.h"
 
 #include <algorithm>
 #include <chrono>
@@ -93,6 +95,8 @@ VantAudioProcessor::VantAudioProcessor (const BusesProperties& buses)
         vectorInstructions.store (Platform::getProcessorFeatures().hasSSE3);
 
     Platform::initialiseOnce();
+
+    diagnostics.registerProvider ("Plugin", this, [this] { return getDiagnosticsText(); });
 }
 
 VantAudioProcessor::~VantAudioProcessor()
@@ -495,6 +499,28 @@ juce::String VantAudioProcessor::getVersionText()
 {
     return "v" + getVersionString() + " R" + getWrapperSuffix (wrapperType) + " 64" + "i" + " " + " plugin" +
            " " + juce::SystemStats::getJUCEVersion().replace ("JUCE", "J");
+}
+
+juce::String VantAudioProcessor::getDiagnosticsText()
+{
+    bool openGLEnabled = false, openGLChecked = false;
+
+    if (auto* properties = getPluginProperties())
+    {
+        openGLEnabled =
+            properties->propertiesFile->getBoolValue ("OpenGLEnabled", isOpenGLEnabledByDefault());
+        openGLChecked = properties->propertiesFile->getBoolValue ("OpenGLChecked", false);
+    }
+
+    juce::MemoryBlock chunk;
+    getStateInformation (chunk);
+    const auto state = juce::ValueTree::readFromData (chunk.getData(), chunk.getSize());
+
+    const auto yesNo = [] (bool flag) { return juce::String (flag ? "yes" : "no"); };
+
+    return "ProductID:" + getProductNamePrefix().toString() + "\n" + "Version:" + getVersionText() + "\n" +
+           "OpenGL:" + yesNo (openGLEnabled) + "\n" + "OpenGL-Check:" + yesNo (openGLChecked) + "\n" +
+           "Plugin State:" + "\n" + valueTreeToJSONString (state) + "\n";
 }
 
 void VantAudioProcessor::refreshParameters()

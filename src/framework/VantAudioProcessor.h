@@ -6,6 +6,7 @@
 #include "framework/FileAccessCallback.h"
 #include "framework/MessageList.h"
 #include "gui/skins/SkinStoreInternal.h"
+#include "shared/Diagnostics.h"
 #include "shared/NestedTimerAutoStop.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -209,7 +210,11 @@ public:
     /** Adds a line to the error list. */
     void addErrorMessage (const juce::String& text) { errors.add (text); }
 
+    /** The text of this instance's "Plugin" section of the diagnostics report. */
+    juce::String getDiagnosticsText();
+
     //==============================================================================
+    Diagnostics diagnostics;
     juce::AudioProcessorParameter* bypassParameter = nullptr;
     bool forceAudioUnitHighResolution = true;
 

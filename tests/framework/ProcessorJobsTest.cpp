@@ -205,12 +205,18 @@ TEST (ProcessorJobs, queueJobRunsAFullQueueFirst)
 //==============================================================================
 struct WaitCase
 {
+    const char* name;
     double sampleRate;
     int blockSize;
     float seconds;
     bool isFadeOut;
     int expectedMs;
 };
+
+void PrintTo (const WaitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ProcessorFadeWait : public ::testing::TestWithParam<WaitCase>
 {
@@ -225,12 +231,14 @@ TEST_P (ProcessorFadeWait, waitsTheFadeTimePlusUpToFiftyMilliseconds)
     EXPECT_EQ (processor.getFadeWaitMilliseconds (c.seconds, c.isFadeOut), c.expectedMs);
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, ProcessorFadeWait,
-                          ::testing::Values (WaitCase{48000.0, 512, 0.2f, true, 200 + 21},
-                                             WaitCase{48000.0, 512, 0.2f, false, 200 + 10},
-                                             WaitCase{44100.0, 4096, 0.3f, false, 300 + 50},
-                                             WaitCase{44100.0, 1024, 0.1f, true, 100 + 46},
-                                             WaitCase{0.0, 512, 0.2f, true, 200 + 50}));
+INSTANTIATE_TEST_SUITE_P (
+    Cases, ProcessorFadeWait,
+    ::testing::Values (WaitCase { "fadeOutWaitsTwoBlocks", 48000.0, 512, 0.2f, true, 200 + 21 },
+                       WaitCase { "fadeInWaitsOneBlock", 48000.0, 512, 0.2f, false, 200 + 10 },
+                       WaitCase { "longBlocksAddAtMost50Ms", 44100.0, 4096, 0.3f, false, 300 + 50 },
+                       WaitCase { "twoBlocksAt44kHz", 44100.0, 1024, 0.1f, true, 100 + 46 },
+                       WaitCase { "unpreparedAdds50Ms", 0.0, 512, 0.2f, true, 200 + 50 }),
+    [] (const ::testing::TestParamInfo<WaitCase>& info) { return std::string (info.param.name); });
 
 //==============================================================================
 struct RampState
