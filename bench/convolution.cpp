@@ -1,0 +1,337 @@
+// True-stereo convolution side by side: this engine, zita-convolver and juce::dsp::Convolution,
+// all with no added latency, on 3 s and 10 s impulses at 48 kHz in 64- and 256-sample blocks.
+// For each it reports the set-up time, the CPU time of all threads per second of audio (and its
+// ratio to zita-convolver's), and the 99.9th percentile and longest wall time of one process
+// call. Run it by hand in a Release build; it takes about a minute.
+
+#include "convolution/Convolution.h"
+
+#include <juce_dsp/juce_dsp.h>
+#include <zita-convolver.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <random>
+#include <sched.h>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int numChannels = 2;
+constexpr double warmUpSeconds = 2.0;
+constexpr double measuredSeconds = 30.0;
+
+using Clock = std::chrono::steady_clock;
+
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
+/** A room-like true-stereo impulse: impulse channels LL, LR, RL, RR of decaying noise. */
+juce::AudioBuffer<float> makeImpulse (double seconds)
+{
+    const int length = (int) (seconds * sampleRate);
+    juce::AudioBuffer<float> impulse (4, length);
+    std::mt19937 random (1);
+    std::uniform_real_distribution<float> value (-0.1f, 0.1f);
+
+    for (int c = 0; c < 4; ++c)
+        for (int n = 0; n < length; ++n)
+            impulse.setSample (c, n, value (random) * (float) std::exp (-3.0 * n / (double) length));
+
+    return impulse;
+}
+
+/** One contender: set up for a block size, then process stereo blocks of that size. */
+class Contender
+{
+public:
+    virtual ~Contender() = default;
+    virtual const char* getName() const = 0;
+    virtual void prepare (const juce::AudioBuffer<float>& impulse, int blockSize) = 0;
+    virtual void process (const float* const* inputs, float* const* outputs, int numSamples) = 0;
+};
+
+class ToviContender : public Contender
+{
+public:
+    const char* getName() const override { return "Tovi engine"; }
+
+    void prepare (const juce::AudioBuffer<float>& impulse, int) override
+    {
+        VantLib::Convolution<float>::create (convolution, VantLib::Convolution<float>::partitionedType);
+        auto routing = std::make_unique<VantLib::ConvolutionRouting> (
+            VantLib::ConvolutionRouting{{0, 0, 0}, {0, 1, 1}, {1, 2, 0}, {1, 3, 1}});
+
+        if (! convolution->prepare (numChannels, numChannels,
+                                    std::make_unique<juce::AudioBuffer<float>> (impulse), std::move (routing),
+                                    0))
+            std::fprintf (stderr, "Tovi engine: prepare failed\n");
+    }
+
+    void process (const float* const* inputs, float* const* outputs, int numSamples) override
+    {
+        // The plug-in processes in place, input copy included.
+        for (int c = 0; c < numChannels; ++c)
+            std::copy (inputs[c], inputs[c] + numSamples, outputs[c]);
+
+        convolution->process (numSamples, outputs, numChannels);
+    }
+
+private:
+    std::unique_ptr<VantLib::Convolution<float>> convolution;
+};
+
+class ZitaContender : public Contender
+{
+public:
+    ~ZitaContender() override { stop(); }
+
+    const char* getName() const override { return "zita-convolver"; }
+
+    void prepare (const juce::AudioBuffer<float>& impulse, int blockSize) override
+    {
+        stop();
+        const auto length = (uint32_t) impulse.getNumSamples();
+
+        // quantum = minimum partition = block size: no added latency.
+        if (convproc.configure (numChannels, numChannels, length, (uint32_t) blockSize, (uint32_t) blockSize,
+                                Convproc::MAXPART, 1.0f) != 0)
+            std::fprintf (stderr, "zita-convolver: configure failed\n");
+
+        for (int input = 0; input < numChannels; ++input)
+            for (int output = 0; output < numChannels; ++output)
+                convproc.impdata_create ((uint32_t) input, (uint32_t) output, 1,
+                                         const_cast<float*> (impulse.getReadPointer (2 * input + output)), 0,
+                                         (int32_t) length);
+
+        if (convproc.start_process (0, SCHED_OTHER) != 0)
+            std::fprintf (stderr, "zita-convolver: start_process failed\n");
+
+        running = true;
+    }
+
+    void process (const float* const* inputs, float* const* outputs, int numSamples) override
+    {
+        for (int c = 0; c < numChannels; ++c)
+            std::copy (inputs[c], inputs[c] + numSamples, convproc.inpdata ((uint32_t) c));
+
+        // Synchronous: waits for late partitions instead of skipping them.
+        convproc.process (true);
+
+        for (int c = 0; c < numChannels; ++c)
+            std::copy (convproc.outdata ((uint32_t) c), convproc.outdata ((uint32_t) c) + numSamples,
+                       outputs[c]);
+    }
+
+private:
+    void stop()
+    {
+        if (! running)
+            return;
+
+        convproc.stop_process();
+
+        while (! convproc.check_stop())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        convproc.cleanup();
+        running = false;
+    }
+
+    Convproc convproc;
+    bool running = false;
+};
+
+/** juce::dsp::Convolution handles two channels, each with its own impulse channel: true stereo
+    takes two instances, one per input (fed to both of its channels), summed. */
+class JuceContender : public Contender
+{
+public:
+    const char* getName() const override { return "juce::dsp::Convolution"; }
+
+    void prepare (const juce::AudioBuffer<float>& impulse, int blockSize) override
+    {
+        for (int input = 0; input < numChannels; ++input)
+        {
+            auto& convolution = convolutions[(size_t) input];
+            convolution =
+                std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform{blockSize});
+            juce::AudioBuffer<float> pair (2, impulse.getNumSamples());
+            pair.copyFrom (0, 0, impulse, 2 * input, 0, impulse.getNumSamples());
+            pair.copyFrom (1, 0, impulse, 2 * input + 1, 0, impulse.getNumSamples());
+            convolution->loadImpulseResponse (
+                std::move (pair), sampleRate, juce::dsp::Convolution::Stereo::yes,
+                juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
+            convolution->prepare ({sampleRate, (juce::uint32) blockSize, 2});
+        }
+
+        scratch.setSize (2, blockSize);
+    }
+
+    void process (const float* const* inputs, float* const* outputs, int numSamples) override
+    {
+        for (int input = 0; input < numChannels; ++input)
+        {
+            scratch.copyFrom (0, 0, inputs[input], numSamples);
+            scratch.copyFrom (1, 0, inputs[input], numSamples);
+            juce::dsp::AudioBlock<float> block (scratch.getArrayOfWritePointers(), 2, (size_t) numSamples);
+            convolutions[(size_t) input]->process (juce::dsp::ProcessContextReplacing<float> (block));
+
+            for (int output = 0; output < numChannels; ++output)
+            {
+                const float* wet = scratch.getReadPointer (output);
+
+                for (int t = 0; t < numSamples; ++t)
+                    outputs[output][t] = (input == 0 ? 0.0f : outputs[output][t]) + wet[t];
+            }
+        }
+    }
+
+private:
+    std::array<std::unique_ptr<juce::dsp::Convolution>, numChannels> convolutions;
+    juce::AudioBuffer<float> scratch;
+};
+
+struct Figures
+{
+    double prepareMs = 0.0;
+    double cpuPerAudioSecond = 0.0;
+    double p999Us = 0.0;
+    double maxUs = 0.0;
+    double differenceToFirst = 0.0; // RMS of the output difference, relative to the first contender
+};
+
+/** Runs the contender over `seconds` of the looped noise; returns the per-call wall times. */
+std::vector<double> run (Contender& contender, const std::vector<std::vector<float>>& noise, int blockSize,
+                         double seconds, std::vector<std::vector<float>>* keep = nullptr)
+{
+    const int total = (int) (seconds * sampleRate) / blockSize * blockSize;
+    const int noiseLength = (int) noise[0].size();
+    std::vector<std::vector<float>> out ((size_t) numChannels, std::vector<float> ((size_t) blockSize));
+    const float* in[numChannels];
+    float* outPointers[numChannels] = {out[0].data(), out[1].data()};
+    std::vector<double> times;
+    times.reserve ((size_t) (total / blockSize));
+
+    for (int position = 0; position < total; position += blockSize)
+    {
+        const int offset = position % (noiseLength - blockSize);
+
+        for (int c = 0; c < numChannels; ++c)
+            in[c] = noise[(size_t) c].data() + offset;
+
+        const auto start = Clock::now();
+        contender.process (in, outPointers, blockSize);
+        times.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
+
+        if (keep != nullptr)
+            for (int c = 0; c < numChannels; ++c)
+                (*keep)[(size_t) c].insert ((*keep)[(size_t) c].end(), out[(size_t) c].begin(),
+                                            out[(size_t) c].end());
+    }
+
+    return times;
+}
+
+Figures measure (Contender& contender, const juce::AudioBuffer<float>& impulse, int blockSize,
+                 const std::vector<std::vector<float>>& noise, std::vector<std::vector<float>>& firstOutput)
+{
+    Figures figures;
+    const auto prepareStart = Clock::now();
+    contender.prepare (impulse, blockSize);
+    figures.prepareMs = std::chrono::duration<double, std::milli> (Clock::now() - prepareStart).count();
+
+    // The first seconds also check that everybody computes the same thing.
+    std::vector<std::vector<float>> output ((size_t) numChannels);
+    run (contender, noise, blockSize, warmUpSeconds, &output);
+
+    if (firstOutput[0].empty())
+    {
+        firstOutput = output;
+    }
+    else
+    {
+        double difference = 0.0, energy = 0.0;
+
+        for (size_t c = 0; c < output.size(); ++c)
+            for (size_t n = 0; n < output[c].size(); ++n)
+            {
+                difference += std::pow ((double) output[c][n] - firstOutput[c][n], 2.0);
+                energy += std::pow ((double) firstOutput[c][n], 2.0);
+            }
+
+        figures.differenceToFirst = std::sqrt (difference / energy);
+    }
+
+    const double cpuStart = processCpuSeconds();
+    auto times = run (contender, noise, blockSize, measuredSeconds);
+    const double cpu = processCpuSeconds() - cpuStart;
+    const double audioSeconds = (double) times.size() * blockSize / sampleRate;
+
+    std::sort (times.begin(), times.end());
+    figures.cpuPerAudioSecond = cpu / audioSeconds;
+    figures.p999Us = times[std::min (times.size() - 1, (size_t) (0.999 * (double) times.size()))];
+    figures.maxUs = times.back();
+    return figures;
+}
+} // namespace
+
+int main()
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    std::vector<std::vector<float>> noise ((size_t) numChannels,
+                                           std::vector<float> ((size_t) (10 * sampleRate)));
+    std::mt19937 random (2);
+    std::uniform_real_distribution<float> value (-0.5f, 0.5f);
+
+    for (auto& channel : noise)
+        for (auto& x : channel)
+            x = value (random);
+
+    std::printf ("%-8s %-6s %-24s %12s %14s %9s %14s %10s %12s %12s\n", "impulse", "block", "engine",
+                 "prepare ms", "CPU s/audio s", "vs zita", "p99.9 call us", "% block", "max call us",
+                 "rel. diff");
+
+    for (double impulseSeconds : {3.0, 10.0})
+    {
+        const auto impulse = makeImpulse (impulseSeconds);
+
+        for (int blockSize : {64, 256})
+        {
+            ZitaContender zita;
+            ToviContender tovi;
+            JuceContender juceConvolution;
+            std::vector<std::vector<float>> zitaOutput ((size_t) numChannels);
+            double zitaCpu = 0.0;
+
+            for (Contender* contender : std::initializer_list<Contender*>{&zita, &tovi, &juceConvolution})
+            {
+                const auto f = measure (*contender, impulse, blockSize, noise, zitaOutput);
+
+                if (contender == &zita)
+                    zitaCpu = f.cpuPerAudioSecond;
+
+                const double blockUs = 1.0e6 * blockSize / sampleRate;
+                std::printf ("%-8s %-6d %-24s %12.1f %14.5f %9.2f %14.1f %10.1f %12.1f %12.2e\n",
+                             (std::to_string ((int) impulseSeconds) + " s").c_str(), blockSize,
+                             contender->getName(), f.prepareMs, f.cpuPerAudioSecond,
+                             f.cpuPerAudioSecond / zitaCpu, f.p999Us, 100.0 * f.p999Us / blockUs, f.maxUs,
+                             f.differenceToFirst);
+                std::fflush (stdout);
+            }
+        }
+    }
+
+    return 0;
+}
