@@ -11,9 +11,29 @@ namespace VantLib
 
 namespace
 {
+/** Text from bytes that must be UTF-8: empty when they are not, since JUCE's string code steps
+    over a damaged sequence's terminator and reads past the end. */
+juce::String textFromUTF8 (juce::MemoryOutputStream& bytes)
+{
+    const auto length = bytes.getDataSize();
+    bytes.writeByte (0);
+    const auto* text = static_cast<const char*> (bytes.getData());
+
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) length))
+        return {};
+
+    return juce::String::fromUTF8 (text, (int) length);
+}
+
+/** A zero-terminated text field (or the rest of the stream). */
 juce::String readText (juce::InputStream& stream)
 {
-    return stream.readString();
+    juce::MemoryOutputStream bytes;
+
+    for (auto c = stream.readByte(); c != 0; c = stream.readByte())
+        bytes.writeByte (c);
+
+    return textFromUTF8 (bytes);
 }
 
 bool isDigitsOnly (const juce::String& text)
@@ -143,7 +163,7 @@ juce::String inflateHeader (const juce::String& value, int maxBytes)
     if (text.getDataSize() > (size_t) maxBytes)
         return {};
 
-    return text.toUTF8();
+    return textFromUTF8 (text);
 }
 
 /** The rate as single precision holds it; 0 for a value single precision cannot hold. */
@@ -250,7 +270,7 @@ bool ToviImpulseFileReader::readFile (const juce::String& path)
     }
 
     // Texts are read byte by byte and samples word by word: buffered, not a system call each.
-    juce::BufferedInputStream stream (file, 1 << 16);
+    juce::BufferedInputStream stream (file, 8192);
 
     log << "Read Header";
     auto element = readHeader (stream);

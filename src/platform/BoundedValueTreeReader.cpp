@@ -27,6 +27,14 @@ enum Marker : uint8_t
 constexpr size_t minPropertyBytes = 3;
 constexpr size_t minChildBytes = 4;
 
+/** JUCE's string code steps over the terminator of a damaged UTF-8 sequence and reads past the
+    end; such text is refused. The range must be followed by a zero byte. */
+template <typename Byte>
+bool isValidUTF8 (const Byte* start, const Byte* end)
+{
+    return juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (start), (int) (end - start));
+}
+
 class Parser
 {
 public:
@@ -156,7 +164,7 @@ private:
         const auto* start = data + position;
         const auto* end = static_cast<const uint8_t*> (std::memchr (start, 0, bytesLeft()));
 
-        if (end == nullptr || end == start)
+        if (end == nullptr || end == start || ! isValidUTF8 (start, end))
             return std::nullopt;
 
         position += (size_t) (end - start) + 1;
@@ -225,6 +233,9 @@ private:
                 const std::string text (start,
                                         terminator != nullptr ? (size_t) (terminator - start) : payload);
                 position += payload;
+                if (! isValidUTF8 (text.data(), text.data() + text.size()))
+                    break;
+
                 return juce::String::fromUTF8 (text.c_str(), (int) text.size());
             }
 

@@ -355,3 +355,23 @@ TEST_F (ToviFile, recordsThatAddressImplausibleChannelsOrMoreSamplesThanTheFileH
     ASSERT_TRUE (reader.load (write (blocks.getData()))) << reader.getLog();
     expectImpulse ({{0.25f, 0.0f}}, 44100.0);
 }
+
+TEST_F (ToviFile, textsThatAreNotUtf8ReadAsEmpty)
+{
+    // A header whose last byte starts a four-byte sequence: no element, and nothing read past it.
+    ToviFixtureWriter writer;
+    writer.out.write ("<ToviImpulseFile version=\"2.0\"/>\xf0", 33);
+    writer.out.writeByte (0);
+    EXPECT_FALSE (reader.load (write (writer.getData())));
+    EXPECT_EQ (reader.getLog(), "Read HeaderParseError\n");
+
+    // A damaged record tag is no "AUDIODATA": the record's texts are read as tags of their own.
+    const auto channels = twoChannels (4);
+    ToviFixtureWriter records;
+    records.writeHeader (ToviFixtureWriter::makeHeader ("2.0", 44100.0, false, {channels[0]}));
+    records.writeRecord (0, channels[0], false);
+    records.out.write ("AUDIODATA\xe2", 10);
+    records.out.writeByte (0);
+    EXPECT_TRUE (reader.load (write (records.getData()))) << reader.getLog();
+    expectImpulse ({channels[0]}, 44100.0);
+}

@@ -158,3 +158,20 @@ TEST (BoundedValueTreeReader, damagedTreesNeverCrashTheReader)
             EXPECT_GE (read.getType().toString().length(), 1);
     }
 }
+
+TEST (BoundedValueTreeReader, namesAndTextsThatAreNotUtf8AreRefused)
+{
+    // A lead byte that promises three more bytes right before the terminator.
+    const uint8_t badType[] = {'T', 0xf0, 0, 0, 0};
+    const uint8_t badName[] = {'T', 0, 1, 1, 'p', 0xe2, 0, 1, 1, 2, 0};
+    const uint8_t badText[] = {'T', 0, 1, 1, 'p', 0, 1, 3, 5, 0xc3, 0, 0};
+    const uint8_t goodText[] = {'T', 0, 1, 1, 'p', 0, 1, 4, 5, 0xc3, 0xbc, 0, 0};
+
+    EXPECT_FALSE (BoundedValueTreeReader().read (badType, sizeof (badType)).isValid());
+    EXPECT_FALSE (BoundedValueTreeReader().read (badName, sizeof (badName)).isValid());
+    EXPECT_FALSE (BoundedValueTreeReader().read (badText, sizeof (badText)).isValid());
+
+    const auto good = BoundedValueTreeReader().read (goodText, sizeof (goodText));
+    ASSERT_TRUE (good.isValid());
+    EXPECT_EQ (good.getProperty ("p").toString(), juce::String::fromUTF8 ("\xc3\xbc"));
+}
