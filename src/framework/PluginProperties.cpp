@@ -1,6 +1,9 @@
 #include "framework/PluginProperties.h"
 
+#include "platform/BoundedValueTreeReader.h"
 #include "platform/FolderLocations.h"
+
+#include <optional>
 
 namespace VantLib
 {
@@ -9,6 +12,31 @@ namespace
 bool isPresent (const juce::File& file)
 {
     return file != juce::File() && file.existsAsFile();
+}
+
+// JUCE's base-64 text of a memory block is the byte count, a dot, then 6 bits per character. The
+// text may have been edited or damaged: the count is checked against the text before anything is
+// allocated for it (JUCE's decoder would reserve whatever the count says).
+std::optional<juce::MemoryBlock> decodeBase64 (const juce::String& text, size_t maxBytes)
+{
+    const auto dot = text.indexOfChar ('.');
+    const auto countText = text.substring (0, dot);
+
+    if (dot <= 0 || dot > 12 || ! countText.containsOnly ("0123456789"))
+        return std::nullopt;
+
+    const auto numBytes = (size_t) countText.getLargeIntValue();
+    const auto numCharacters = (size_t) (text.length() - dot - 1);
+
+    if (numBytes > maxBytes || (numBytes * 8 + 5) / 6 > numCharacters)
+        return std::nullopt;
+
+    juce::MemoryBlock block;
+
+    if (! block.fromBase64Encoding (text))
+        return std::nullopt;
+
+    return block;
 }
 } // namespace
 
@@ -67,14 +95,16 @@ PluginProperties::~PluginProperties()
     propertiesFile.reset();
 }
 
-juce::ValueTree PluginProperties::getValueTree (const juce::String& key)
+juce::ValueTree PluginProperties::getValueTree (const juce::String& key) const
 {
-    juce::MemoryBlock data;
+    const auto data = decodeBase64 (propertiesFile->getValue (key), maxValueTreeBytes);
 
-    if (! data.fromBase64Encoding (propertiesFile->getValue (key)))
+    if (! data)
         return {};
 
-    return juce::ValueTree::readFromData (data.getData(), data.getSize());
+    Platform::BoundedValueTreeReader reader;
+    reader.maxInputBytes = maxValueTreeBytes;
+    return reader.read (data->getData(), data->getSize());
 }
 
 void PluginProperties::setValueTree (const juce::String& key, const juce::ValueTree& tree)

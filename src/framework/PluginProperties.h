@@ -31,12 +31,16 @@ public:
     ~PluginProperties() override;
 
     /** A tree stored under key as JUCE's base-64 text of its binary form; an invalid tree when the
-        key is absent or its text is not such an encoding. */
-    juce::ValueTree getValueTree (const juce::String& key);
+        key is absent or its text is not a complete, plausible encoding of a tree (the text is read
+        within limits and never trusted). */
+    juce::ValueTree getValueTree (const juce::String& key) const;
     void setValueTree (const juce::String& key, const juce::ValueTree& tree);
 
     /** The open file; other code reads and writes its own keys on it directly. */
     std::unique_ptr<SafePropertiesFile> propertiesFile;
+
+    /** Largest tree that getValueTree decodes, in bytes of its binary form. */
+    static constexpr size_t maxValueTreeBytes = 64 * 1024 * 1024;
 
 private:
     ScopedChangeListener fileListener{"PluginProperties"};

@@ -187,3 +187,135 @@ TEST (PluginProperties, treesComeBackFromTheirBase64Text)
     properties->propertiesFile->setValue ("NotBase64", "plain text");
     EXPECT_FALSE (properties->getValueTree ("NotBase64").isValid());
 }
+
+namespace
+{
+juce::String readFromDisk (const juce::File& file, const juce::String& key)
+{
+    juce::PropertiesFile::Options options;
+    options.ignoreCaseOfKeyNames = true;
+    return juce::PropertiesFile (file, options).getValue (key);
+}
+
+juce::ValueTree makeLayout()
+{
+    juce::ValueTree layout ("PanelLayout");
+    layout.setProperty ("EqualizerVisible", true, nullptr);
+    layout.setProperty ("Height", 412, nullptr);
+    layout.setProperty ("Ratio", 0.375, nullptr);
+    layout.setProperty ("Name",
+                        juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xb6\xc3\x9f"
+                                                              "e")),
+                        nullptr);
+    juce::ValueTree child ("Panel");
+    child.setProperty ("Id", juce::int64 (1) << 40, nullptr);
+    layout.appendChild (child, nullptr);
+    return layout;
+}
+} // namespace
+
+TEST (PluginProperties, newPlaceThatCannotBeCreatedGivesThePreferredPlaceWrittenOnlyByLaterSaves)
+{
+    const auto home = tovi::test::makeTemporaryFolder ("home");
+    const Places places (home);
+    ASSERT_TRUE (home.getChildFile (".local/share/Kelvarn").create().wasOk()); // a file, not a folder
+
+    {
+        auto properties = open (home);
+
+        EXPECT_EQ (properties->propertiesFile->getFile(), places.preferred);
+        EXPECT_FALSE (places.preferred.exists());
+        EXPECT_FALSE (properties->propertiesFile->containsKey ("Touch_"));
+
+        properties->propertiesFile->setValue ("ScaleFactor", 1.5);
+    }
+
+    EXPECT_EQ (readFromDisk (places.preferred, "ScaleFactor"), "1.5");
+    EXPECT_EQ (readFromDisk (places.preferred, "Touch_"), "");
+}
+
+TEST (PluginProperties, fileIsJuceXmlWithOneValueElementPerKey)
+{
+    const auto home = tovi::test::makeTemporaryFolder ("home");
+    open (home)->propertiesFile->setValue ("ImpulseLibraryPath", "/my/impulses");
+
+    const auto xml = juce::parseXML (Places (home).fresh);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PROPERTIES");
+
+    juce::StringArray entries;
+
+    for (auto* element : xml->getChildIterator())
+    {
+        EXPECT_EQ (element->getTagName(), "VALUE");
+        entries.add (element->getStringAttribute ("name") + "=" + element->getStringAttribute ("val"));
+    }
+
+    entries.sort (false);
+    EXPECT_EQ (entries.joinIntoString (";"), "ImpulseLibraryPath=/my/impulses;Touch_=1");
+}
+
+TEST (PluginProperties, damagedFileDoesNotCrashAndIsKeptAsideWhenReplaced)
+{
+    const auto home = tovi::test::makeTemporaryFolder ("home");
+    const Places places (home);
+    ASSERT_TRUE (places.fresh.getParentDirectory().createDirectory());
+    ASSERT_TRUE (
+        places.fresh.replaceWithText ("<PROPERTIES><VALUE name=\"ImpulseLibraryPath\" val=\"/mine\""));
+
+    {
+        auto properties = open (home);
+        EXPECT_EQ (properties->propertiesFile->getFile(), places.fresh);
+        EXPECT_TRUE (properties->propertiesFile->wasUnreadable());
+        EXPECT_EQ (properties->propertiesFile->getValue ("ImpulseLibraryPath"), "");
+        properties->propertiesFile->setValue ("ScaleFactor", 1.5);
+    }
+
+    EXPECT_EQ (readFromDisk (places.fresh, "ScaleFactor"), "1.5");
+    EXPECT_TRUE (
+        places.fresh.getSiblingFile ("Tovi3.settings.damaged").loadFileAsString().contains ("/mine"));
+}
+
+TEST (PluginProperties, treeIsStoredAsTheBase64TextOfItsStreamAndReadBackFromTheFile)
+{
+    const auto home = tovi::test::makeTemporaryFolder ("home");
+    const auto layout = makeLayout();
+
+    open (home)->setValueTree ("PanelLayout", layout);
+
+    juce::MemoryOutputStream stream;
+    layout.writeToStream (stream);
+    EXPECT_EQ (readFromDisk (Places (home).fresh, "PanelLayout"), stream.getMemoryBlock().toBase64Encoding());
+    EXPECT_TRUE (open (home)->getValueTree ("panellayout").isEquivalentTo (layout));
+}
+
+TEST (PluginProperties, implausibleTreeTextGivesAnInvalidTreeWithoutReservingWhatItClaims)
+{
+    const auto home = tovi::test::makeTemporaryFolder ("home");
+    auto properties = open (home);
+
+    juce::MemoryOutputStream stream;
+    makeLayout().writeToStream (stream);
+    const auto valid = stream.getMemoryBlock().toBase64Encoding();
+
+    // Type "P", no properties, then a child count of 2^31 - 1 (JUCE's compressed int: size byte 4).
+    const char claimsManyChildren[] = {'P', 0, 0, 4, '\xff', '\xff', '\xff', '\x7f'};
+
+    const std::pair<const char*, juce::String> texts[] = {
+        {"no count", ".abcdef"},
+        {"negative count", "-1.abcdef"},
+        {"zero bytes", "0."},
+        {"count larger than the text", "1000.ABCD"},
+        {"count far beyond memory", "2000000000.ABCD"},
+        {"count above the limit", juce::String (PluginProperties::maxValueTreeBytes + 1) + "."},
+        {"cut short", valid.dropLastCharacters (5)},
+        {"claims many children",
+         juce::MemoryBlock (claimsManyChildren, sizeof (claimsManyChildren)).toBase64Encoding()},
+    };
+
+    for (const auto& [name, text] : texts)
+    {
+        properties->propertiesFile->setValue (name, text);
+        EXPECT_FALSE (properties->getValueTree (name).isValid()) << name;
+    }
+}
