@@ -41,6 +41,8 @@ public:
         PoleZeroLayoutStorage<MaxPoles> fresh;
         fresh.setNormal (layout.getNormalW(), layout.getNormalGain());
 
+        ++designCount;
+
         if (! Maker::design (fresh, input))
             return false;
 
@@ -52,10 +54,14 @@ public:
 
     const PoleZeroLayout& getLayout() const noexcept { return layout; }
 
+    /** The number of times the maker ran, failed runs included. */
+    int getDesignCount() const noexcept { return designCount; }
+
 private:
     PoleZeroLayoutStorage<MaxPoles> layout;
     AnalogPrototypeInput designedInput;
     bool hasDesign = false;
+    int designCount = 0;
 };
 
 } // namespace Dsp

@@ -33,6 +33,11 @@ struct BandEdges
     double lower, upper;
 };
 
+bool isConjugate (const ComplexPair& pair) noexcept
+{
+    return pair.second == std::conj (pair.first);
+}
+
 template <typename MapPoint>
 void mapBilinear (PoleZeroLayout& digital, const PoleZeroLayout& analog, MapPoint map) noexcept
 {
@@ -44,8 +49,11 @@ void mapBilinear (PoleZeroLayout& digital, const PoleZeroLayout& analog, MapPoin
 
         if (pair.isSingle())
             digital.addSingle (map (pair.poles.first), map (pair.zeros.first));
-        else
+        else if (isConjugate (pair.poles) && isConjugate (pair.zeros))
             digital.addConjugatePairs (map (pair.poles.first), map (pair.zeros.first));
+        else
+            digital.addPair (map (pair.poles.first), map (pair.poles.second), map (pair.zeros.first),
+                             map (pair.zeros.second));
     }
 }
 

@@ -7,7 +7,8 @@ namespace Dsp
 
 /* Bilinear transforms with pre-warping from an analog prototype (band edge at 1 rad/s) to a
    digital layout. Frequencies are in cycles per sample: fc the cutoff or centre, fw the width.
-   Each rewrites the digital layout from scratch. */
+   Each rewrites the digital layout from scratch. The low-pass and high-pass transforms also map a
+   pair that is not a conjugate pair (two different real zeros), value by value. */
 
 void transformLowPass (PoleZeroLayout& digital, const PoleZeroLayout& analog, double fc) noexcept;
 void transformHighPass (PoleZeroLayout& digital, const PoleZeroLayout& analog, double fc) noexcept;

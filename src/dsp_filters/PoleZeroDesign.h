@@ -59,6 +59,12 @@ constexpr auto baseIdsOf() noexcept
         return std::array<int, 3>{idSampleRate, idOrder, idFrequency};
 }
 
+// One stage per pole pair: a band transform doubles the poles.
+constexpr int stageCapacityOf (ResponseType type, int maxOrder) noexcept
+{
+    return isBandType (type) ? maxOrder : (maxOrder + 1) / 2;
+}
+
 template <class Family, bool shelf, int MaxPoles>
 struct PrototypeOf
 {
@@ -77,9 +83,11 @@ struct PrototypeOf<Family, true, MaxPoles>
 
     Family provides names (one per response type, in the order of ResponseType), extraIds (the ids
     of its own values, which stand last in the parameter list), LowPassPrototype and, for families
-    with shelves, LowShelfPrototype (makers for AnalogPrototype).
+    with shelves, LowShelfPrototype (makers for AnalogPrototype). MaxStages departs from the
+    stage capacity of the type only where a design keeps room it does not need.
 */
-template <class Family, ResponseType type, OnePoleForm form, int MaxOrder>
+template <class Family, ResponseType type, OnePoleForm form, int MaxOrder,
+          int MaxStages = detail::stageCapacityOf (type, MaxOrder)>
 class PoleZeroDesign
 {
     static constexpr bool isBand = detail::isBandType (type);
@@ -94,7 +102,10 @@ public:
     static constexpr FrequencyName frequencyName = isBand ? FrequencyName::centre : FrequencyName::cutoff;
     static constexpr auto parameterIds = joinIds (baseIds, Family::extraIds);
     static constexpr int maxOrder = MaxOrder;
-    static constexpr int maxStages = isBand ? MaxOrder : (MaxOrder + 1) / 2;
+    static constexpr int maxStages = MaxStages;
+    static constexpr OnePoleForm onePoleForm = form;
+
+    static_assert (MaxStages >= detail::stageCapacityOf (type, MaxOrder), "every order needs its stages");
 
     /** Designs the stages from a parameter set. Returns false, keeping the previous design, for a
         sample rate or frequency that is not positive or a result that is not finite. */
@@ -136,6 +147,9 @@ public:
     const Cascade& getCascade() const noexcept { return cascade; }
     const PoleZeroLayout& getDigitalLayout() const noexcept { return digital; }
     const PoleZeroLayout& getAnalogLayout() const noexcept { return analog.getLayout(); }
+
+    /** How often the analog prototype was computed: only a change of its inputs costs one. */
+    int getPrototypeDesignCount() const noexcept { return analog.getDesignCount(); }
 
     std::vector<PoleZeroPair> getPoleZeros() const
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp_filters/Filter.h"
+#include "dsp_filters/PoleZeroLayout.h"
 
 #include <cmath>
 #include <complex>
@@ -65,6 +66,68 @@ inline double butterworthShelfPower (double omega, int n, double gainDb)
     const double below = std::pow (omega / g, 2.0 * n);
     const double above = std::pow (omega * g, 2.0 * n);
     return std::pow (g, 4.0 * n) * (1.0 + below) / (1.0 + above);
+}
+
+/** The Chebyshev polynomial of the first kind T_n(x), by its three-term recursion. */
+inline double chebyshevT (int n, double x)
+{
+    double older = 1.0, previous = x;
+
+    if (n == 0)
+        return older;
+
+    for (int i = 2; i <= n; ++i)
+    {
+        const double next = 2.0 * x * previous - older;
+        older = previous;
+        previous = next;
+    }
+
+    return previous;
+}
+
+/** |H|^2 of a Chebyshev I low pass with pass-band ripple r dB, peaking at 1. */
+inline double chebyshevIPower (double omega, int n, double rippleDb)
+{
+    const double e2 = std::pow (10.0, rippleDb / 10.0) - 1.0;
+    const double t = chebyshevT (n, omega);
+    return 1.0 / (1.0 + e2 * t * t);
+}
+
+/** |H|^2 of a Chebyshev II low pass whose stop band from omega = 1 on lies s dB down. */
+inline double chebyshevIIPower (double omega, int n, double stopDb)
+{
+    if (omega == 0.0)
+        return 1.0;
+
+    const double e2 = 1.0 / (std::pow (10.0, stopDb / 10.0) - 1.0);
+    const double t = chebyshevT (n, 1.0 / omega);
+    return e2 * t * t / (1.0 + e2 * t * t);
+}
+
+/** The response of an analog layout at s = j omega; zeros at infinity contribute nothing. */
+inline std::complex<double> analogResponse (const Dsp::PoleZeroLayout& layout, double omega)
+{
+    const std::complex<double> s (0.0, omega);
+    std::complex<double> h = 1.0;
+
+    auto multiply = [&] (std::complex<double> pole, std::complex<double> zero)
+    {
+        if (! std::isinf (zero.real()))
+            h *= s - zero;
+
+        h /= s - pole;
+    };
+
+    for (int i = 0; i < layout.getNumPairs(); ++i)
+    {
+        multiply (layout[i].poles.first, layout[i].zeros.first);
+
+        if (! layout[i].isSingle())
+            multiply (layout[i].poles.second, layout[i].zeros.second);
+    }
+
+    return h;
 }
 
 inline double decibels (double magnitude)
