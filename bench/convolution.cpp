@@ -1,8 +1,10 @@
 // True-stereo convolution side by side: this engine, zita-convolver and juce::dsp::Convolution,
 // all with no added latency, on 3 s and 10 s impulses at 48 kHz in 64- and 256-sample blocks.
 // For each it reports the set-up time, the CPU time of all threads per second of audio (and its
-// ratio to zita-convolver's), and the 99.9th percentile and longest wall time of one process
-// call. Run it by hand in a Release build; it takes about a minute.
+// ratio to zita-convolver's), the 99.9th percentile and longest wall time of one process call,
+// and the 99.9th percentile of the calling thread's CPU time per call (which leaves out
+// preemption on a busy machine, and for zita-convolver the work of its own threads).
+// Run it by hand in a Release build; it takes about a minute.
 
 #include "convolution/Convolution.h"
 
@@ -29,10 +31,10 @@ constexpr double measuredSeconds = 30.0;
 
 using Clock = std::chrono::steady_clock;
 
-double processCpuSeconds()
+double cpuSeconds (clockid_t clock)
 {
     timespec t{};
-    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime (clock, &t);
     return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
 }
 
@@ -208,20 +210,27 @@ struct Figures
     double cpuPerAudioSecond = 0.0;
     double p999Us = 0.0;
     double maxUs = 0.0;
+    double p999ThreadCpuUs = 0.0;
     double differenceToFirst = 0.0; // RMS of the output difference, relative to the first contender
 };
 
-/** Runs the contender over `seconds` of the looped noise; returns the per-call wall times. */
-std::vector<double> run (Contender& contender, const std::vector<std::vector<float>>& noise, int blockSize,
-                         double seconds, std::vector<std::vector<float>>* keep = nullptr)
+struct CallTimes
+{
+    std::vector<double> wallUs, threadCpuUs;
+};
+
+/** Runs the contender over `seconds` of the looped noise; returns the times of every call. */
+CallTimes run (Contender& contender, const std::vector<std::vector<float>>& noise, int blockSize,
+               double seconds, std::vector<std::vector<float>>* keep = nullptr)
 {
     const int total = (int) (seconds * sampleRate) / blockSize * blockSize;
     const int noiseLength = (int) noise[0].size();
     std::vector<std::vector<float>> out ((size_t) numChannels, std::vector<float> ((size_t) blockSize));
     const float* in[numChannels];
     float* outPointers[numChannels] = {out[0].data(), out[1].data()};
-    std::vector<double> times;
-    times.reserve ((size_t) (total / blockSize));
+    CallTimes times;
+    times.wallUs.reserve ((size_t) (total / blockSize));
+    times.threadCpuUs.reserve ((size_t) (total / blockSize));
 
     for (int position = 0; position < total; position += blockSize)
     {
@@ -230,9 +239,11 @@ std::vector<double> run (Contender& contender, const std::vector<std::vector<flo
         for (int c = 0; c < numChannels; ++c)
             in[c] = noise[(size_t) c].data() + offset;
 
+        const double cpuStart = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
         const auto start = Clock::now();
         contender.process (in, outPointers, blockSize);
-        times.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
+        times.wallUs.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
+        times.threadCpuUs.push_back (1.0e6 * (cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - cpuStart));
 
         if (keep != nullptr)
             for (int c = 0; c < numChannels; ++c)
@@ -273,15 +284,21 @@ Figures measure (Contender& contender, const juce::AudioBuffer<float>& impulse, 
         figures.differenceToFirst = std::sqrt (difference / energy);
     }
 
-    const double cpuStart = processCpuSeconds();
+    const double cpuStart = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
     auto times = run (contender, noise, blockSize, measuredSeconds);
-    const double cpu = processCpuSeconds() - cpuStart;
-    const double audioSeconds = (double) times.size() * blockSize / sampleRate;
+    const double cpu = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+    const double audioSeconds = (double) times.wallUs.size() * blockSize / sampleRate;
 
-    std::sort (times.begin(), times.end());
+    auto percentile999 = [] (std::vector<double>& values)
+    {
+        std::sort (values.begin(), values.end());
+        return values[std::min (values.size() - 1, (size_t) (0.999 * (double) values.size()))];
+    };
+
     figures.cpuPerAudioSecond = cpu / audioSeconds;
-    figures.p999Us = times[std::min (times.size() - 1, (size_t) (0.999 * (double) times.size()))];
-    figures.maxUs = times.back();
+    figures.p999Us = percentile999 (times.wallUs);
+    figures.maxUs = times.wallUs.back();
+    figures.p999ThreadCpuUs = percentile999 (times.threadCpuUs);
     return figures;
 }
 } // namespace
@@ -299,9 +316,9 @@ int main()
         for (auto& x : channel)
             x = value (random);
 
-    std::printf ("%-8s %-6s %-24s %12s %14s %9s %14s %10s %12s %12s\n", "impulse", "block", "engine",
+    std::printf ("%-8s %-6s %-24s %11s %14s %8s %14s %8s %12s %17s %8s %10s\n", "impulse", "block", "engine",
                  "prepare ms", "CPU s/audio s", "vs zita", "p99.9 call us", "% block", "max call us",
-                 "rel. diff");
+                 "p99.9 call CPU us", "% block", "rel. diff");
 
     for (double impulseSeconds : {3.0, 10.0})
     {
@@ -323,11 +340,11 @@ int main()
                     zitaCpu = f.cpuPerAudioSecond;
 
                 const double blockUs = 1.0e6 * blockSize / sampleRate;
-                std::printf ("%-8s %-6d %-24s %12.1f %14.5f %9.2f %14.1f %10.1f %12.1f %12.2e\n",
+                std::printf ("%-8s %-6d %-24s %11.1f %14.5f %8.2f %14.1f %8.1f %12.1f %17.1f %8.1f %10.2e\n",
                              (std::to_string ((int) impulseSeconds) + " s").c_str(), blockSize,
                              contender->getName(), f.prepareMs, f.cpuPerAudioSecond,
                              f.cpuPerAudioSecond / zitaCpu, f.p999Us, 100.0 * f.p999Us / blockUs, f.maxUs,
-                             f.differenceToFirst);
+                             f.p999ThreadCpuUs, 100.0 * f.p999ThreadCpuUs / blockUs, f.differenceToFirst);
                 std::fflush (stdout);
             }
         }
