@@ -1,5 +1,6 @@
 #include "framework/VantAudioProcessor.h"
 
+#include "framework/ChannelNameFormat.h"
 #include "framework/FadeLevelJob.h"
 #include "framework/FreshStateTimer.h"
 #include "framework/InternalCallbacks.h"
@@ -20,19 +21,8 @@ namespace VantLib
 namespace
 {
 constexpr int midiBufferReserveBytes = 2048;
-constexpr float repreparationFadeSeconds = 0.2f;
 constexpr int controlThreadStopTimeoutMs = 3000;
 constexpr int parameterRefreshDelayMs = 100;
-
-/** The events of source in [start, start + length), moved to start at 0. */
-void copyMidiRange (const juce::MidiBuffer& source, juce::MidiBuffer& destination, int start, int length)
-{
-    destination.clear();
-
-    for (const auto metadata : source)
-        if (metadata.samplePosition >= start && metadata.samplePosition < start + length)
-            destination.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition - start);
-}
 
 /** "1.1.038" gives 11038; a text without digits gives 0. */
 int versionNumberOf (const juce::String& versionText)
@@ -67,10 +57,22 @@ juce::String getWrapperSuffix (juce::AudioProcessor::WrapperType type)
 }
 } // namespace
 
-VantAudioProcessor::VantAudioProcessor (const BusesProperties& buses)
+VantAudioProcessor::VantAudioProcessor (const BusesProperties& buses,
+                                        OverSamplingConfiguration::Algorithm algorithm, bool filterUpsampled,
+                                        bool filterDownsampled, bool usePartitionedConvolution, int factor,
+                                        double cutOffNyquist, int bandlimitFilterSize, bool useMinimumPhase,
+                                        int minimumPhaseOrder, int reservedValue)
     : juce::AudioProcessor (buses)
+    , oversamplingConfiguration (algorithm, filterUpsampled, filterDownsampled, usePartitionedConvolution,
+                                 factor, cutOffNyquist, bandlimitFilterSize, useMinimumPhase,
+                                 minimumPhaseOrder, reservedValue)
     , constructionTimeMs (juce::Time::currentTimeMillis())
 {
+    hostIdentityProvider = [this] { return HostIdentity::ofThisProcess (hostType, wrapperType); };
+
+    OversamplingManager<float>::create (oversampler, oversamplingConfiguration);
+    OversamplingManager<double>::create (oversamplerDouble, oversamplingConfiguration);
+
     parameterChangeTimer = std::make_unique<ScopedParameterChangeTimer> (*this);
 
     freshStateTimer = std::make_unique<FreshStateTimer> (*this);
@@ -83,11 +85,19 @@ VantAudioProcessor::VantAudioProcessor (const BusesProperties& buses)
 
     positionInfo.resetToDefault();
 
-    for (auto* midi : {&subBlockMidi, &splitMidiCurrent, &splitMidiPending, &midiDelayCarried,
-                       &midiDelayIncoming, &midiDelayNext})
+    for (auto* midi :
+         {&subBlockMidi, &splitMidiCurrent, &midiDelayCarried, &midiDelayIncoming, &midiDelayNext})
         midi->ensureSize (midiBufferReserveBytes);
 
+    oversamplingListener.listenTo (
+        oversamplingConfiguration,
+        [this] {
+            updateHostDisplay (
+                juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
+        });
+
     parameterRefreshTimer.callback = [this] { refreshParameters(); };
+    preparationRetryTimer.callback = [this] { retryFailedPreparation(); };
 
     auto& vectorInstructions = Platform::vectorInstructionsEnabled();
 
@@ -101,7 +111,9 @@ VantAudioProcessor::VantAudioProcessor (const BusesProperties& buses)
 
 VantAudioProcessor::~VantAudioProcessor()
 {
+    oversamplingListener.removeAllBroadcasters();
     parameterRefreshTimer.stopTimer();
+    preparationRetryTimer.stopTimer();
     tellDeletionListeners();
 
     internalCallbacks.reset();
@@ -115,284 +127,43 @@ VantAudioProcessor::~VantAudioProcessor()
 }
 
 //==============================================================================
-void VantAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+bool VantAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    preparePrecision (maximumExpectedSamplesPerBlock, sampleRate);
-}
+    // The hooks are the product's answers and change nothing.
+    auto& self = const_cast<VantAudioProcessor&> (*this);
 
-void VantAudioProcessor::preparePrecision (int blockSize, double sampleRate)
-{
-    const juce::ScopedLock sl (prepareLock);
+    const auto inputs = layouts.getMainInputChannelSet();
+    const auto outputs = layouts.getMainOutputChannelSet();
+    const int i = inputs.size();
+    const int o = outputs.size();
+    const int maxInputs = self.getMaxNumInputChannels();
+    const int maxOutputs = self.getMaxNumOutputChannels();
 
-    lastMainInputChannelCount = getChannelCountOfBus (true, 0);
-    lastSecondInputChannelCount = getChannelCountOfBus (true, 1);
-    monoInput = getBusCount (true) > 0 && lastMainInputChannelCount == 1;
+    if (self.acceptsAnyLayoutWithinLimits())
+        return i <= maxInputs && o <= maxOutputs;
 
-    const int m = juce::jmin (getTotalNumInputChannels(), getTotalNumOutputChannels());
-    numProcessingChannels = activeAudioChannels == -1 ? m : juce::jmin (m, activeAudioChannels);
-
-    positionInfo.resetToDefault();
-    lastHostPpqPosition = -1.0;
-    freeRunningPpqPosition = 0.0;
-
-    editorAttached = editorCount.load() > 0;
-
-    prepareEngine (blockSize, sampleRate);
-    resetEngine();
-
-    isPrepared = true;
-    preparedBroadcaster.sendChangeMessage();
-}
-
-void VantAudioProcessor::releaseResources()
-{
-    const juce::ScopedLock sl (prepareLock);
-    isPrepared = false;
-    releaseEngine();
-}
-
-void VantAudioProcessor::reset()
-{
-    const juce::ScopedLock sl (getCallbackLock());
-    resetEngine();
-}
-
-void VantAudioProcessor::setNonRealtime (bool shouldBeNonRealtime) noexcept
-{
-    if (shouldBeNonRealtime == isNonRealtime())
-        return;
-
-    juce::AudioProcessor::setNonRealtime (shouldBeNonRealtime);
-    reprepareIfNeeded (false);
-}
-
-void VantAudioProcessor::setActiveAudioChannels (int n)
-{
-    const juce::ScopedLock sl (prepareLock);
-    activeAudioChannels = n;
-    reprepareIfNeeded (true);
-}
-
-bool VantAudioProcessor::reprepareIfNeeded (bool withFade)
-{
-    const juce::ScopedLock sl (prepareLock);
-
-    const int m = juce::jmin (getTotalNumInputChannels(), getTotalNumOutputChannels());
-    const int channelsWanted =
-        (activeAudioChannels == -1 || m < activeAudioChannels) ? m : activeAudioChannels;
-
-    const bool upToDate = channelsWanted == numProcessingChannels &&
-                          getLatencySamples() == getExtraLatencySamples (getSampleRate()) &&
-                          ! needsReprepare();
-
-    if (upToDate)
+    if (inputs != outputs && ! (self.duplicatesInputToExtraOutputs() && i == 1 && o == 2))
         return false;
 
-    reprepare (withFade);
+    if (i == 0 || i > maxInputs || o > maxOutputs)
+        return false;
+
+    if (self.limitsInputToStereo() && ! hostIdentityProvider().runsWithoutPluginWrapper() && (i > 2 || o > 2))
+        return false;
+
     return true;
 }
 
-void VantAudioProcessor::reprepare (bool withFade)
+juce::String VantAudioProcessor::getInputChannelDisplayName (int channel, bool shortForm)
 {
-    {
-        const juce::ScopedLock sl (prepareLock);
-
-        if (! isPrepared)
-            return;
-    }
-
-    {
-        const juce::ScopedLock sl (suspendLock);
-
-        if (suspendCount == 0)
-        {
-            if (withFade)
-                fadeOut (repreparationFadeSeconds);
-
-            suspendProcessing (true);
-        }
-
-        ++suspendCount;
-    }
-
-    {
-        const juce::ScopedLock sl (prepareLock);
-
-        if (isPrepared)
-        {
-            isPrepared = false;
-            releaseEngine();
-            preparePrecision (getBlockSize(), getSampleRate());
-        }
-    }
-
-    {
-        const juce::ScopedLock sl (suspendLock);
-
-        if (--suspendCount == 0)
-        {
-            suspendProcessing (false);
-
-            if (withFade)
-                fadeIn (repreparationFadeSeconds);
-        }
-    }
+    const juce::ScopedLock sl (prepareLock);
+    return formatChannelName (inputChannelNames[channel], channel, shortForm);
 }
 
-//==============================================================================
-void VantAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+juce::String VantAudioProcessor::getOutputChannelDisplayName (int channel, bool shortForm)
 {
-    processBlockWithJobs (buffer, midi);
-}
-
-void VantAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
-{
-    processBlockWithJobs (buffer, midi);
-}
-
-template <typename SampleType>
-void VantAudioProcessor::processBlockWithJobs (juce::AudioBuffer<SampleType>& buffer, juce::MidiBuffer& midi)
-{
-    const juce::ScopedNoDenormals noDenormals;
-
-    hasProcessedAudio = true;
-    blockArrived = true;
-
-    const int numSamples = buffer.getNumSamples();
-    int position = 0;
-    int remaining = numSamples;
-
-    const auto popJob = [this]
-    {
-        Job* job = nullptr;
-        jobFifo.pop (job);
-        return job;
-    };
-
-    if (currentJob == nullptr)
-        currentJob.reset (popJob());
-
-    // The block is cut where a job falls due; jobs due at the same position run in queue order.
-    while (currentJob != nullptr && remaining > 0)
-    {
-        while (currentJob->dueSamples > 0 && remaining > 0)
-        {
-            const int length = juce::jmin (currentJob->dueSamples, remaining);
-            processPiece (buffer, position, length, midi);
-            position += length;
-            currentJob->dueSamples -= length;
-            remaining -= length;
-        }
-
-        if (currentJob->dueSamples > 0)
-            break;
-
-        currentJob->execute();
-
-        const std::unique_ptr<Job> finished (currentJob.release());
-        currentJob.reset (popJob());
-    }
-
-    if (remaining > 0)
-        processPiece (buffer, position, remaining, midi);
-}
-
-template <typename SampleType>
-void VantAudioProcessor::processPiece (juce::AudioBuffer<SampleType>& buffer, int start, int length,
-                                       juce::MidiBuffer& hostMidi)
-{
-    auto& midi = hostMidi.isEmpty() ? hostMidi : subBlockMidi;
-
-    if (! hostMidi.isEmpty())
-        copyMidiRange (hostMidi, subBlockMidi, start, length);
-
-    if (start == 0 && length == buffer.getNumSamples())
-    {
-        processBlockInternal (buffer, midi);
-        return;
-    }
-
-    // A view on the stretch: no copy, and no allocation for up to 32 channels.
-    juce::AudioBuffer<SampleType> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
-                                         length);
-    processBlockInternal (piece, midi);
-}
-
-template <typename SampleType>
-void VantAudioProcessor::processBlockInternal (juce::AudioBuffer<SampleType>& piece, juce::MidiBuffer& midi)
-{
-    editorAttached = editorCount.load() > 0;
-
-    if (isSuspended())
-    {
-        if (! piece.hasBeenCleared())
-            piece.clear();
-
-        return;
-    }
-
-    processSubBlockOfPrecision (piece, midi);
-    applyOutputRamp (piece);
-}
-
-template <typename SampleType>
-void VantAudioProcessor::applyOutputRamp (juce::AudioBuffer<SampleType>& piece)
-{
-    const int numSamples = piece.getNumSamples();
-    const int remainingAtStart = rampRemaining;
-
-    if (remainingAtStart <= 0)
-    {
-        const auto level = static_cast<SampleType> (rampStartLevel);
-
-        if (level == SampleType (0))
-        {
-            if (! piece.hasBeenCleared())
-                piece.clear();
-        }
-        else
-        {
-            piece.applyGain (level);
-        }
-
-        return;
-    }
-
-    const int length = juce::jmax (rampLength, 1);
-    const auto start = static_cast<SampleType> (rampStartLevel);
-    const auto target = static_cast<SampleType> (rampTargetLevel);
-    const int rampedSamples = juce::jmin (remainingAtStart, numSamples);
-
-    for (int channel = 0; channel < piece.getNumChannels(); ++channel)
-    {
-        auto* samples = piece.getWritePointer (channel);
-
-        for (int j = 0; j < rampedSamples; ++j)
-            samples[j] *= start + (target - start) * static_cast<SampleType> (length - remainingAtStart + j) /
-                                      static_cast<SampleType> (length);
-    }
-
-    rampRemaining = remainingAtStart - rampedSamples;
-
-    if (rampRemaining <= 0)
-    {
-        rampStartLevel = rampTargetLevel;
-        rampRemaining = 0;
-    }
-
-    if (remainingAtStart < numSamples)
-        for (int channel = 0; channel < piece.getNumChannels(); ++channel)
-            piece.applyGain (channel, rampedSamples, numSamples - rampedSamples, target);
-}
-
-void VantAudioProcessor::processSubBlockOfPrecision (juce::AudioBuffer<float>& piece, juce::MidiBuffer& midi)
-{
-    processSubBlock (piece, midi);
-}
-
-void VantAudioProcessor::processSubBlockOfPrecision (juce::AudioBuffer<double>& piece, juce::MidiBuffer& midi)
-{
-    processSubBlockDouble (piece, midi);
+    const juce::ScopedLock sl (prepareLock);
+    return formatChannelName (outputChannelNames[channel], channel, shortForm);
 }
 
 void VantAudioProcessor::processSubBlockDouble (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
@@ -531,20 +302,6 @@ void VantAudioProcessor::refreshParameters()
         parameter->setValue (value);
         parameter->sendValueChangedMessageToListeners (value);
     }
-}
-
-juce::String VantAudioProcessor::getInputChannelDisplayName (int channel, bool shortForm)
-{
-    juce::ignoreUnused (shortForm);
-    const juce::ScopedLock sl (prepareLock);
-    return inputChannelNames[channel];
-}
-
-juce::String VantAudioProcessor::getOutputChannelDisplayName (int channel, bool shortForm)
-{
-    juce::ignoreUnused (shortForm);
-    const juce::ScopedLock sl (prepareLock);
-    return outputChannelNames[channel];
 }
 
 void VantAudioProcessor::updateTrackProperties (const TrackProperties& properties)

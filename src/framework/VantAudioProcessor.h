@@ -1,13 +1,19 @@
 #pragma once
 
+#include "framework/AudioSampleFIFO.h"
 #include "framework/ChannelNamesCallback.h"
 #include "framework/CircularFIFOOwned.h"
 #include "framework/DeletionBroadcaster.h"
 #include "framework/FileAccessCallback.h"
+#include "framework/HostIdentity.h"
 #include "framework/MessageList.h"
+#include "framework/oversampling/OverSamplingConfiguration.h"
+#include "framework/oversampling/OversamplingManager.h"
 #include "gui/skins/SkinStoreInternal.h"
 #include "shared/Diagnostics.h"
+#include "shared/NestedTimer.h"
 #include "shared/NestedTimerAutoStop.h"
+#include "shared/ScopedChangeListener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -23,13 +29,16 @@ class PresetIndepenentState;
 
 /** The library's processor base, between juce::AudioProcessor and the product.
 
-    It gives every product the same machinery: a queue of jobs that run on the audio thread at an
-    exact sample position, with output fades built on it; a control thread that runs those jobs
-    when the host stops calling; host change gestures held open for a while after a value change;
-    a tree of data that survives state loads ("PermanentData"); the user's message lists; and a
-    table of virtual hooks that the product overrides.
+    It gives every product the same machinery: an oversampling configuration with one manager
+    per sample precision; a queue of jobs that run on the audio thread at an exact sample
+    position, with output fades built on it; a control thread that runs those jobs when the host
+    stops calling; the block road (channel changes, play head, bypass delay, MIDI delay and
+    splitting, output ramps); preparation with latency reporting; host change gestures held open
+    for a while after a value change; a tree of data that survives state loads ("PermanentData");
+    the user's message lists; and a table of virtual hooks that the product overrides.
 
     Lock order when nested: permanentDataLock, prepareLock, suspendLock, then the callback lock.
+    The audio thread already holds the callback lock, so it only ever tries prepareLock.
 */
 class VantAudioProcessor : public juce::AudioProcessor,
                            public DeletionBroadcaster,
@@ -81,7 +90,12 @@ public:
 
     static constexpr int jobFifoCapacity = 100;
 
-    explicit VantAudioProcessor (const BusesProperties& buses);
+    /** The oversampling values become both the defaults and the current values of
+        oversamplingConfiguration; reservedValue is kept there unread. */
+    VantAudioProcessor (const BusesProperties& buses, OverSamplingConfiguration::Algorithm algorithm,
+                        bool filterUpsampled, bool filterDownsampled, bool usePartitionedConvolution,
+                        int factor, double cutOffNyquist, int bandlimitFilterSize, bool useMinimumPhase,
+                        int minimumPhaseOrder, int reservedValue);
     ~VantAudioProcessor() override;
 
     //==============================================================================
@@ -91,6 +105,9 @@ public:
     void reset() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter; }
     void setNonRealtime (bool isNonRealtime) noexcept override;
     void getStateInformation (juce::MemoryBlock& destData) override;
@@ -137,8 +154,8 @@ public:
     {
         juce::ignoreUnused (data, sizeInBytes);
     }
-    /** The stored abbreviated name of a host channel ("L", "SC:R"); empty past the end. Products
-        override them to turn it into a display name. */
+    /** The display name of a host channel ("L" or "Left", "SC:R" or "Sidechain R (4)"), made
+        from the names recorded by the last preparation. */
     juce::String getInputChannelDisplayName (int channel, bool shortForm) override;
     juce::String getOutputChannelDisplayName (int channel, bool shortForm) override;
     virtual void processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) = 0;
@@ -174,6 +191,15 @@ public:
         when asked); only the outermost of nested calls fades and suspends. */
     void reprepare (bool withFade);
 
+    /** Names every host channel by its abbreviated channel type ("L", "R", "C" ...), with "SC:"
+        before the channels of buses after the first. */
+    void fillChannelNames (juce::StringArray& inputNames, juce::StringArray& outputNames) const;
+
+    /** In bypassed output, the channels past input bus 0 become a copy of its last channel when
+        the product duplicates its input, and silence otherwise. */
+    void fillExtraOutputChannels (juce::AudioBuffer<float>& buffer);
+    void fillExtraOutputChannels (juce::AudioBuffer<double>& buffer);
+
     /** Keeps the host's change gesture of the parameter open for ticks x 100 ms after the last
         call; an index that names no parameter does nothing. */
     void holdChangeGesture (int parameterIndex, int ticks);
@@ -183,6 +209,13 @@ public:
 
     /** The version line of the frame, for example "v1.1.038 R VST 64i  plugin J v7.0.5". */
     juce::String getVersionText();
+
+    /** The bypass delay and the oversampling manager of a sample precision. */
+    template <typename SampleType>
+    std::unique_ptr<AudioSampleFIFO<SampleType>>& getBypassDelayFifo();
+
+    template <typename SampleType>
+    std::unique_ptr<OversamplingManager<SampleType>>& getOversampler();
 
     //==============================================================================
     // Jobs and fades
@@ -231,6 +264,7 @@ public:
     int suspendCount = 0;
     juce::CriticalSection suspendLock;
 
+    /** Set by the product in prepareEngine when it wants the host position read every block. */
     bool readsPlayHead = false;
     juce::AudioPlayHead::CurrentPositionInfo positionInfo;
     double lastHostPpqPosition = -1.0;
@@ -243,6 +277,9 @@ public:
     MessageList errors{messageListLock};
 
     const juce::PluginHostType hostType;
+
+    /** Where preparation and the layout check learn who runs the plug-in; tests replace it. */
+    HostIdentity::Provider hostIdentityProvider;
 
     int lastMainInputChannelCount = -1;
     int lastSecondInputChannelCount = -1;
@@ -281,6 +318,12 @@ public:
     juce::CriticalSection prepareLock;
     bool isPrepared = false;
 
+    OverSamplingConfiguration oversamplingConfiguration;
+    std::unique_ptr<AudioSampleFIFO<float>> bypassDelayFifo;
+    std::unique_ptr<OversamplingManager<float>> oversampler;
+    std::unique_ptr<AudioSampleFIFO<double>> bypassDelayFifoDouble;
+    std::unique_ptr<OversamplingManager<double>> oversamplerDouble;
+
     std::atomic<bool> stateIsFresh{true};
     int restoredVersionNumber = -1;
     int restoredMainBusInputChannels = -1;
@@ -300,22 +343,88 @@ public:
 
     bool activeAudioChannelsAutomatic = false;
 
-    juce::MidiBuffer subBlockMidi, splitMidiCurrent, splitMidiPending;
+    juce::MidiBuffer subBlockMidi, splitMidiCurrent;
     juce::MidiBuffer midiDelayCarried, midiDelayIncoming, midiDelayNext;
 
     NestedTimerAutoStop openGLErrorTimer;
 
     const juce::int64 constructionTimeMs;
 
+    ScopedChangeListener oversamplingListener{"VantAudioProcessor"};
+
 private:
     friend class QueueControlThread;
 
-    void preparePrecision (int blockSize, double sampleRate);
     void refreshParameters();
     void fade (float targetLevel, float seconds);
 
+    //==============================================================================
+    // Preparation
+    /** Prepares in the precision in use; a preparation that throws leaves preparationFailed set
+        (the block road is silent then) and passes the exception on. */
+    void prepareInPrecisionInUse (int blockSize, double sampleRate);
+
     template <typename SampleType>
-    void processBlockWithJobs (juce::AudioBuffer<SampleType>& buffer, juce::MidiBuffer& midi);
+    void preparePrecision (int blockSize, double sampleRate);
+
+    void recordInputLayout();
+    void chooseActiveAudioChannels();
+
+    template <typename SampleType>
+    int prepareOversampler (std::unique_ptr<OversamplingManager<SampleType>>& manager);
+
+    /** Reports the latency to the host when it changed (and to the user once audio has run);
+        returns whether it changed. */
+    bool reportLatency (int latency, double sampleRate);
+
+    template <typename SampleType>
+    void prepareBypassDelay (std::unique_ptr<AudioSampleFIFO<SampleType>>& fifo, int blockSize, int latency,
+                             bool latencyChanged);
+
+    /** Aux sends are prepared here, with the input channels and names, once they exist. */
+    void prepareAuxSends (int blockSize);
+
+    template <typename SampleType>
+    bool isPreparationUpToDate (const OversamplingManager<SampleType>* manager);
+
+    int getChannelCountRule() const;
+
+    void retryPreparationLater();
+    void retryFailedPreparation();
+
+    void beginRepreparationSuspension (bool withFade);
+    void endRepreparationSuspension (bool withFade);
+
+    //==============================================================================
+    // The block road
+    template <typename SampleType>
+    void processBlockOfPrecision (juce::AudioBuffer<SampleType>& buffer, juce::MidiBuffer& midi);
+
+    /** Handles a changed input layout; false when the block must be silent (preparation busy on
+        another thread, or failed). */
+    template <typename SampleType>
+    bool followChannelConfiguration();
+
+    void readPlayHead (int numSamples);
+    bool isBypassed() const;
+
+    template <typename SampleType>
+    void feedBypassDelay (const juce::AudioBuffer<SampleType>& buffer, bool bypassed);
+
+    template <typename SampleType>
+    void outputBypassDelay (juce::AudioBuffer<SampleType>& buffer);
+
+    template <typename SampleType>
+    void processBypassedOfPrecision (juce::AudioBuffer<SampleType>& buffer);
+
+    template <typename SampleType>
+    void fillExtraOutputChannelsOfPrecision (juce::AudioBuffer<SampleType>& buffer);
+
+    /** The active aux send is fed here, single precision only, once aux sends exist. */
+    void feedAuxSends (const juce::AudioBuffer<float>& buffer);
+
+    template <typename SampleType>
+    void processJobsAndPieces (juce::AudioBuffer<SampleType>& buffer, juce::MidiBuffer& midi);
 
     template <typename SampleType>
     void processPiece (juce::AudioBuffer<SampleType>& buffer, int start, int length,
@@ -324,16 +433,53 @@ private:
     template <typename SampleType>
     void processBlockInternal (juce::AudioBuffer<SampleType>& piece, juce::MidiBuffer& midi);
 
+    void delayMidi (juce::MidiBuffer& midi, int numSamples, int delaySamples);
+
+    template <typename SampleType>
+    void processSubBlockSplitAtMidi (juce::AudioBuffer<SampleType>& piece, juce::MidiBuffer& midi);
+
     template <typename SampleType>
     void applyOutputRamp (juce::AudioBuffer<SampleType>& piece);
 
     void processSubBlockOfPrecision (juce::AudioBuffer<float>& piece, juce::MidiBuffer& midi);
     void processSubBlockOfPrecision (juce::AudioBuffer<double>& piece, juce::MidiBuffer& midi);
 
+    /** Set when a preparation threw; the block road is silent until one succeeds. */
+    std::atomic<bool> preparationFailed{false};
+    NestedTimer preparationRetryTimer;
+
+    /** The changed input layout last told to the user (audio thread only). */
+    int announcedMainInputChannelCount = -1;
+    int announcedSecondInputChannelCount = -1;
+
     std::unique_ptr<InternalCallbacks> internalCallbacks;
     std::unique_ptr<QueueControlThread> queueControlThread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantAudioProcessor)
 };
+
+template <>
+inline std::unique_ptr<AudioSampleFIFO<float>>& VantAudioProcessor::getBypassDelayFifo<float>()
+{
+    return bypassDelayFifo;
+}
+
+template <>
+inline std::unique_ptr<AudioSampleFIFO<double>>& VantAudioProcessor::getBypassDelayFifo<double>()
+{
+    return bypassDelayFifoDouble;
+}
+
+template <>
+inline std::unique_ptr<OversamplingManager<float>>& VantAudioProcessor::getOversampler<float>()
+{
+    return oversampler;
+}
+
+template <>
+inline std::unique_ptr<OversamplingManager<double>>& VantAudioProcessor::getOversampler<double>()
+{
+    return oversamplerDouble;
+}
 
 } // namespace VantLib

@@ -116,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P (
         CutCase{"oneJobCutsTheBlock", {100}, {512}, {100, 412}, {100}},
         CutCase{"dueCountStartsWhenTheJobIsTaken", {100, 300}, {512}, {100, 300, 112}, {100, 400}},
         CutCase{"jobDueAfterTheBlockWaitsForTheNext", {700}, {512, 512}, {512, 188, 324}, {700}},
+        CutCase{"jobDueAfter100InBlocksOf64", {100}, {64, 64}, {64, 36, 28}, {100}},
         CutCase{"dueJobsRunBeforeAnyAudioInQueueOrder", {0, 0, 0}, {64}, {64}, {0, 0, 0}},
         CutCase{"jobDueAtTheBlockEndRunsThere", {512}, {512, 512}, {512, 512}, {512}},
         CutCase{"noJobsLeaveTheBlockWhole", {}, {256, 128}, {256, 128}, {}}),
@@ -233,11 +234,11 @@ TEST_P (ProcessorFadeWait, waitsTheFadeTimePlusUpToFiftyMilliseconds)
 
 INSTANTIATE_TEST_SUITE_P (
     Cases, ProcessorFadeWait,
-    ::testing::Values (WaitCase { "fadeOutWaitsTwoBlocks", 48000.0, 512, 0.2f, true, 200 + 21 },
-                       WaitCase { "fadeInWaitsOneBlock", 48000.0, 512, 0.2f, false, 200 + 10 },
-                       WaitCase { "longBlocksAddAtMost50Ms", 44100.0, 4096, 0.3f, false, 300 + 50 },
-                       WaitCase { "twoBlocksAt44kHz", 44100.0, 1024, 0.1f, true, 100 + 46 },
-                       WaitCase { "unpreparedAdds50Ms", 0.0, 512, 0.2f, true, 200 + 50 }),
+    ::testing::Values (WaitCase{"fadeOutWaitsTwoBlocks", 48000.0, 512, 0.2f, true, 200 + 21},
+                       WaitCase{"fadeInWaitsOneBlock", 48000.0, 512, 0.2f, false, 200 + 10},
+                       WaitCase{"longBlocksAddAtMost50Ms", 44100.0, 4096, 0.3f, false, 300 + 50},
+                       WaitCase{"twoBlocksAt44kHz", 44100.0, 1024, 0.1f, true, 100 + 46},
+                       WaitCase{"unpreparedAdds50Ms", 0.0, 512, 0.2f, true, 200 + 50}),
     [] (const ::testing::TestParamInfo<WaitCase>& info) { return std::string (info.param.name); });
 
 //==============================================================================

@@ -273,3 +273,56 @@ TEST (ProcessorThreading, messagesFromTheAudioThreadJoinTheListWhileTheMessageTh
     EXPECT_EQ (lines.size(), 80);
     EXPECT_EQ (lines.indexOf ("from the editor 0") < lines.indexOf ("from the editor 39"), true);
 }
+
+TEST (ProcessorThreading, audioThreadNeverWaitsForAPreparationHeldElsewhere)
+{
+    TestProcessor processor;
+    processor.prepareLikeHost (48000.0, 64);
+
+    auto layout = processor.getBusesLayout();
+    layout.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    ASSERT_TRUE (processor.setBusesLayout (layout));
+
+    std::atomic<bool> holding{false}, release{false};
+
+    // Another thread in the middle of a preparation: it holds prepareLock and could next want
+    // the callback lock that the audio thread holds.
+    std::thread preparing (
+        [&]
+        {
+            const juce::ScopedLock sl (processor.prepareLock);
+            holding = true;
+
+            while (! release)
+                std::this_thread::yield();
+        });
+
+    while (! holding)
+        std::this_thread::yield();
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    buffer.setSample (0, 1, 0.5f);
+
+    std::thread audio ([&] { processor.runBlock (buffer); });
+    audio.join();
+
+    EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f) << "silence while the lock is busy";
+    EXPECT_EQ (processor.lastMainInputChannelCount, 2) << "the old counts stay for the next block";
+    EXPECT_EQ (processor.numPieces, 0);
+
+    release = true;
+    preparing.join();
+
+    std::thread nextAudio (
+        [&]
+        {
+            buffer.setSample (0, 1, 0.5f);
+            processor.runBlock (buffer);
+        });
+    nextAudio.join();
+
+    EXPECT_EQ (processor.lastMainInputChannelCount, 1);
+    EXPECT_EQ (processor.prepareCalls, 2);
+    EXPECT_EQ (buffer.getSample (0, 1), 0.5f);
+}

@@ -7,6 +7,7 @@
 #include "framework/VantAudioProcessor.h"
 
 #include <array>
+#include <new>
 
 namespace tovi::test
 {
@@ -26,17 +27,27 @@ private:
     float value = 0.25f;
 };
 
-/** Passes audio through and records what the base hands it; its hooks count their calls. The
-    records are preallocated, so the block road can be checked for allocations. */
+/** Passes audio through (or writes a constant "wet" value) and records what the base hands it;
+    its hooks count their calls and answer what the test sets. The records are preallocated, so
+    the block road can be checked for allocations. Built with the product's oversampling values. */
 class TestProcessor : public VantLib::VantAudioProcessor
 {
 public:
     static constexpr int maxRecordedPieces = 256;
+    static constexpr int maxRecordedEventsPerPiece = 8;
 
-    TestProcessor()
-        : VantLib::VantAudioProcessor (BusesProperties()
-                                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    using BusesProperties = juce::AudioProcessor::BusesProperties;
+
+    static BusesProperties stereoBuses()
+    {
+        return BusesProperties()
+            .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+            .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+    }
+
+    explicit TestProcessor (const BusesProperties& buses = stereoBuses())
+        : VantLib::VantAudioProcessor (buses, VantLib::OverSamplingConfiguration::GenerationV1, false, false,
+                                       false, 1, 0.93, 64, false, 4, 0)
     {
         addParameter (
             gain = new juce::AudioParameterFloat (juce::ParameterID ("GAIN", 1), "Gain", 0.0f, 1.0f, 0.5f));
@@ -50,6 +61,15 @@ public:
     {
         setRateAndBufferSizeDetails (sampleRate, blockSize);
         prepareToPlay (sampleRate, blockSize);
+    }
+
+    /** Adds a host bypass switch and makes it the processor's bypass parameter. */
+    juce::AudioParameterBool& addBypassParameter()
+    {
+        auto* bypass = new juce::AudioParameterBool (juce::ParameterID ("BYPASS", 1), "Bypass", false);
+        addParameter (bypass);
+        bypassParameter = bypass;
+        return *bypass;
     }
 
     /** Runs one block as the host wrapper does, under the callback lock. */
@@ -69,7 +89,13 @@ public:
 
     //==============================================================================
     bool limitsInputToStereo() override { return true; }
-    bool duplicatesInputToExtraOutputs() override { return true; }
+    bool duplicatesInputToExtraOutputs() override { return duplicatesInput; }
+    int getMaxNumInputChannels() override { return maxInputs; }
+    int getMaxNumOutputChannels() override { return maxOutputs; }
+    bool acceptsAnyLayoutWithinLimits() override { return acceptsAnyLayout; }
+    bool splitsBlockAtMidiEvents() override { return splitsAtMidi; }
+    int getMidiDelaySamples() override { return midiDelay; }
+    int getExtraLatencySamples (double) override { return extraLatency; }
     VantLib::PluginProperties* getPluginProperties() override { return properties; }
     VantLib::PluginState* getPluginState() override { return &state; }
     VantLib::PresetIndepenentState* getPresetIndependentState() override { return &independentState; }
@@ -78,17 +104,42 @@ public:
     {
         if (numPieces < maxRecordedPieces)
         {
-            pieceLengths[(size_t) numPieces] = buffer.getNumSamples();
-            pieceMidiEvents[(size_t) numPieces] = midi.getNumEvents();
-            pieceFirstMidiPosition[(size_t) numPieces] = midi.isEmpty() ? -1 : midi.getFirstEventTime();
+            const auto piece = (size_t) numPieces;
+            pieceLengths[piece] = buffer.getNumSamples();
+            pieceMidiEvents[piece] = midi.getNumEvents();
+            pieceFirstMidiPosition[piece] = midi.isEmpty() ? -1 : midi.getFirstEventTime();
+            int event = 0;
+
+            for (const auto metadata : midi)
+                if (event < maxRecordedEventsPerPiece)
+                    pieceMidi[piece][(size_t) event++] = {metadata.samplePosition, metadata.data[1]};
         }
 
         ++numPieces;
         samplesProcessed += buffer.getNumSamples();
+
+        if (writesWet)
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), wetValue,
+                                                   buffer.getNumSamples());
+    }
+
+    void processSubBlockDouble (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override
+    {
+        if (doublePassesThrough)
+            ++numPieces;
+        else
+            VantLib::VantAudioProcessor::processSubBlockDouble (buffer, midi);
     }
 
     void prepareEngine (int blockSize, double sampleRate) override
     {
+        if (failingPreparations > 0)
+        {
+            --failingPreparations;
+            throw std::bad_alloc();
+        }
+
         ++prepareCalls;
         preparedBlockSize = blockSize;
         preparedSampleRate = sampleRate;
@@ -116,6 +167,7 @@ public:
     const juce::String getName() const override { return "TestProcessor"; }
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
+    bool supportsDoublePrecisionProcessing() const override { return true; }
     bool producesMidi() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     bool hasEditor() const override { return false; }
@@ -137,8 +189,28 @@ public:
     std::array<int, maxRecordedPieces> pieceLengths{};
     std::array<int, maxRecordedPieces> pieceMidiEvents{};
     std::array<int, maxRecordedPieces> pieceFirstMidiPosition{};
+
+    /** Position and first data byte (the note number of note messages) of each event. */
+    struct RecordedEvent
+    {
+        int position = -1;
+        juce::uint8 note = 0;
+    };
+
+    std::array<std::array<RecordedEvent, maxRecordedEventsPerPiece>, maxRecordedPieces> pieceMidi{};
     int numPieces = 0;
     juce::int64 samplesProcessed = 0;
+
+    bool duplicatesInput = true;
+    bool acceptsAnyLayout = false;
+    bool doublePassesThrough = false;
+    int maxInputs = 8, maxOutputs = 8;
+    bool splitsAtMidi = false;
+    int midiDelay = 0;
+    int extraLatency = 0;
+    bool writesWet = false;
+    float wetValue = 0.0f;
+    int failingPreparations = 0; ///< prepareEngine throws std::bad_alloc this many times
 
     int prepareCalls = 0, releaseCalls = 0, resetCalls = 0, loadCalls = 0;
     int preparedBlockSize = 0;

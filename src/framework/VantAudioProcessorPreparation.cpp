@@ -1,0 +1,388 @@
+// Preparation, release, re-preparation and latency of the processor base.
+
+#include "framework/VantAudioProcessor.h"
+
+namespace VantLib
+{
+namespace
+{
+constexpr float repreparationFadeSeconds = 0.2f;
+constexpr int preparationRetryMs = 500;
+constexpr int bypassDelayHeadroomSamples = 10;
+constexpr int maximumOversamplingFactor = 256;
+} // namespace
+
+//==============================================================================
+void VantAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    prepareInPrecisionInUse (maximumExpectedSamplesPerBlock, sampleRate);
+}
+
+void VantAudioProcessor::prepareInPrecisionInUse (int blockSize, double sampleRate)
+{
+    const juce::ScopedLock sl (prepareLock);
+
+    try
+    {
+        if (isUsingDoublePrecision())
+            preparePrecision<double> (blockSize, sampleRate);
+        else
+            preparePrecision<float> (blockSize, sampleRate);
+    }
+    catch (...)
+    {
+        isPrepared = false;
+        preparationFailed = true;
+        throw;
+    }
+}
+
+template <typename SampleType>
+void VantAudioProcessor::preparePrecision (int blockSize, double sampleRate)
+{
+    recordInputLayout();
+    fillChannelNames (inputChannelNames, outputChannelNames);
+    chooseActiveAudioChannels();
+
+    const int latency =
+        prepareOversampler (getOversampler<SampleType>()) + getExtraLatencySamples (sampleRate);
+    const bool latencyChanged = reportLatency (latency, sampleRate);
+    prepareBypassDelay (getBypassDelayFifo<SampleType>(), blockSize, latency, latencyChanged);
+    prepareAuxSends (blockSize);
+
+    positionInfo.resetToDefault();
+    lastHostPpqPosition = -1.0;
+    freeRunningPpqPosition = 0.0;
+
+    editorAttached = editorCount.load() > 0;
+
+    prepareEngine (blockSize, sampleRate);
+    resetEngine();
+
+    isPrepared = true;
+    preparationFailed = false;
+    preparedBroadcaster.sendChangeMessage();
+}
+
+void VantAudioProcessor::recordInputLayout()
+{
+    lastMainInputChannelCount = getChannelCountOfBus (true, 0);
+    lastSecondInputChannelCount = getChannelCountOfBus (true, 1);
+    monoInput = lastMainInputChannelCount == 1;
+}
+
+void VantAudioProcessor::fillChannelNames (juce::StringArray& inputNames,
+                                           juce::StringArray& outputNames) const
+{
+    const auto fill = [this] (bool isInput, juce::StringArray& names)
+    {
+        names.clear();
+        const int total = isInput ? getTotalNumInputChannels() : getTotalNumOutputChannels();
+        int busIndex = 0;
+        int firstChannelOfBus = 0;
+
+        for (int channel = 0; channel < total; ++channel)
+        {
+            while (busIndex < getBusCount (isInput) &&
+                   channel >= firstChannelOfBus + getChannelCountOfBus (isInput, busIndex))
+                firstChannelOfBus += getChannelCountOfBus (isInput, busIndex++);
+
+            auto* bus = getBus (isInput, busIndex);
+
+            if (bus == nullptr)
+            {
+                names.add (juce::String (channel + 1));
+                continue;
+            }
+
+            const auto type = bus->getCurrentLayout().getTypeOfChannel (channel - firstChannelOfBus);
+            const auto name = juce::AudioChannelSet::getAbbreviatedChannelTypeName (type);
+            names.add (busIndex > 0 ? "SC:" + name : name);
+        }
+    };
+
+    fill (true, inputNames);
+    fill (false, outputNames);
+}
+
+void VantAudioProcessor::chooseActiveAudioChannels()
+{
+    const int inputs = getTotalNumInputChannels();
+    const int outputs = getTotalNumOutputChannels();
+    const int m = juce::jmin (2, inputs, outputs);
+
+    const auto keepsEveryChannel = [&]
+    {
+        const auto host = hostIdentityProvider();
+        const int maxInputs = getMaxNumInputChannels();
+        const int maxOutputs = getMaxNumOutputChannels();
+
+        return host.isLogic() || host.isSteinbergFamily() || host.isGarageBandOrMainStage() ||
+               host.runsInVST3OrAAXWrapper() || (maxInputs >= 3 && inputs < maxInputs) ||
+               (maxOutputs >= 3 && outputs < maxOutputs);
+    };
+
+    if (activeAudioChannelsAutomatic && activeAudioChannels == 1 && ! hasProcessedAudio && m != 1)
+    {
+        // A mono choice made before any audio ran follows the layout the host settled on.
+        activeAudioChannels = m;
+    }
+    else if (activeAudioChannels == -1 && ! keepsEveryChannel())
+    {
+        activeAudioChannels = m;
+        activeAudioChannelsAutomatic = true;
+    }
+
+    numProcessingChannels = activeAudioChannels == -1 ? juce::jmin (inputs, outputs)
+                                                      : juce::jmin (inputs, outputs, activeAudioChannels);
+}
+
+template <typename SampleType>
+int VantAudioProcessor::prepareOversampler (std::unique_ptr<OversamplingManager<SampleType>>& manager)
+{
+    const auto& configuration = oversamplingConfiguration;
+
+    if (manager == nullptr || manager->getAlgorithm() != configuration.algorithm)
+        OversamplingManager<SampleType>::create (manager, oversamplingConfiguration);
+
+    auto& m = *manager;
+    m.resetSettings();
+    m.reset();
+
+    const double rate = getSampleRate();
+
+    if (rate <= 0.0)
+        return m.latency;
+
+    m.factor = configuration.getEffectiveFactor (isNonRealtime());
+    m.cutOffNyquist = configuration.current.cutOffNyquist;
+    m.bandlimitFilterSize = configuration.current.bandlimitFilterSize;
+    m.useMinimumPhase = configuration.current.useMinimumPhase;
+    m.minimumPhaseOrder = configuration.current.minimumPhaseOrder;
+    m.numChannels = getNumProcessingChannels();
+    m.sampleRate = rate;
+
+    if (m.factor < 1 || m.factor > maximumOversamplingFactor)
+    {
+        m.factor = 1;
+        m.latency = 0;
+    }
+    else
+    {
+        m.latency = m.factor < 2 ? 0 : m.prepare (m.numChannels, getBlockSize(), rate);
+    }
+
+    return m.latency;
+}
+
+bool VantAudioProcessor::reportLatency (int latency, double sampleRate)
+{
+    if (latency == getLatencySamples())
+        return false;
+
+    setLatencySamples (latency);
+
+    if (hasProcessedAudio)
+    {
+        const double milliseconds = sampleRate > 0.0 ? latency / sampleRate * 1000.0 : 0.0;
+        addMessage ("Plugin latency has changed to " + juce::String (milliseconds, 2) +
+                    juce::String (juce::CharPointer_UTF8 ("ms \xe2\x89\x88 ")) + juce::String (latency) +
+                    " samples");
+    }
+
+    return true;
+}
+
+template <typename SampleType>
+void VantAudioProcessor::prepareBypassDelay (std::unique_ptr<AudioSampleFIFO<SampleType>>& fifo,
+                                             int blockSize, int latency, bool latencyChanged)
+{
+    const int channels = juce::jmin (getTotalNumOutputChannels(), getChannelCountOfBus (true, 0));
+    const int capacity = juce::jmax (0, blockSize) + juce::jmax (0, latency) + bypassDelayHeadroomSamples;
+
+    if (fifo != nullptr && fifo->getNumChannels() == channels && fifo->getCapacity() == capacity &&
+        ! latencyChanged)
+        return;
+
+    // Primed with the latency in silence, so a block written and read at once comes back
+    // delayed by exactly the latency.
+    auto primed = std::make_unique<AudioSampleFIFO<SampleType>> (channels, capacity);
+    juce::AudioBuffer<SampleType> silence (channels, juce::jmax (0, latency));
+    silence.clear();
+    primed->write (typename AudioSampleFIFO<SampleType>::SourceBlock (silence));
+
+    fifo = std::move (primed);
+}
+
+void VantAudioProcessor::prepareAuxSends (int blockSize)
+{
+    juce::ignoreUnused (blockSize);
+}
+
+//==============================================================================
+void VantAudioProcessor::releaseResources()
+{
+    const juce::ScopedLock sl (prepareLock);
+    isPrepared = false;
+    preparationFailed = false;
+    preparationRetryTimer.stopTimer();
+    releaseEngine();
+}
+
+void VantAudioProcessor::reset()
+{
+    const juce::ScopedLock sl (getCallbackLock());
+
+    if (isUsingDoublePrecision())
+        oversamplerDouble->reset();
+    else
+        oversampler->reset();
+
+    resetEngine();
+}
+
+void VantAudioProcessor::setNonRealtime (bool shouldBeNonRealtime) noexcept
+{
+    if (shouldBeNonRealtime == isNonRealtime())
+        return;
+
+    juce::AudioProcessor::setNonRealtime (shouldBeNonRealtime);
+
+    // Hosts call this where nothing may throw; a preparation that fails (out of memory) is
+    // tried again later from the message thread.
+    try
+    {
+        reprepareIfNeeded (false);
+    }
+    catch (...)
+    {
+        retryPreparationLater();
+    }
+}
+
+void VantAudioProcessor::setActiveAudioChannels (int n)
+{
+    const juce::ScopedLock sl (prepareLock);
+    activeAudioChannels = n;
+    activeAudioChannelsAutomatic = false;
+    reprepareIfNeeded (true);
+}
+
+int VantAudioProcessor::getChannelCountRule() const
+{
+    const int m = juce::jmin (getTotalNumInputChannels(), getTotalNumOutputChannels());
+    return (activeAudioChannels == -1 || m < activeAudioChannels) ? m : activeAudioChannels;
+}
+
+template <typename SampleType>
+bool VantAudioProcessor::isPreparationUpToDate (const OversamplingManager<SampleType>* manager)
+{
+    const auto& configuration = oversamplingConfiguration;
+    const auto& current = configuration.current;
+
+    return manager != nullptr && ! preparationFailed && manager->getAlgorithm() == configuration.algorithm &&
+           manager->factor == configuration.getEffectiveFactor (isNonRealtime()) &&
+           manager->bandlimitFilterSize == current.bandlimitFilterSize &&
+           manager->cutOffNyquist == current.cutOffNyquist &&
+           manager->numChannels == getNumProcessingChannels() && manager->sampleRate == getSampleRate() &&
+           manager->useMinimumPhase == current.useMinimumPhase &&
+           manager->minimumPhaseOrder == current.minimumPhaseOrder &&
+           getChannelCountRule() == numProcessingChannels &&
+           getLatencySamples() == manager->latency + getExtraLatencySamples (getSampleRate()) &&
+           ! needsReprepare();
+}
+
+bool VantAudioProcessor::reprepareIfNeeded (bool withFade)
+{
+    const juce::ScopedLock sl (prepareLock);
+
+    const bool upToDate = isUsingDoublePrecision() ? isPreparationUpToDate (oversamplerDouble.get())
+                                                   : isPreparationUpToDate (oversampler.get());
+
+    if (upToDate)
+        return false;
+
+    reprepare (withFade);
+    return true;
+}
+
+void VantAudioProcessor::reprepare (bool withFade)
+{
+    {
+        const juce::ScopedLock sl (prepareLock);
+
+        if (! isPrepared && ! preparationFailed)
+            return;
+    }
+
+    beginRepreparationSuspension (withFade);
+
+    try
+    {
+        const juce::ScopedLock sl (prepareLock);
+
+        if (isPrepared || preparationFailed)
+        {
+            isPrepared = false;
+            releaseEngine();
+            prepareInPrecisionInUse (getBlockSize(), getSampleRate());
+        }
+    }
+    catch (...)
+    {
+        endRepreparationSuspension (withFade);
+        retryPreparationLater();
+        throw;
+    }
+
+    endRepreparationSuspension (withFade);
+}
+
+void VantAudioProcessor::beginRepreparationSuspension (bool withFade)
+{
+    const juce::ScopedLock sl (suspendLock);
+
+    if (suspendCount == 0)
+    {
+        if (withFade)
+            fadeOut (repreparationFadeSeconds);
+
+        suspendProcessing (true);
+    }
+
+    ++suspendCount;
+}
+
+void VantAudioProcessor::endRepreparationSuspension (bool withFade)
+{
+    const juce::ScopedLock sl (suspendLock);
+
+    if (--suspendCount == 0)
+    {
+        suspendProcessing (false);
+
+        if (withFade)
+            fadeIn (repreparationFadeSeconds);
+    }
+}
+
+void VantAudioProcessor::retryPreparationLater()
+{
+    preparationRetryTimer.startTimer (preparationRetryMs);
+}
+
+void VantAudioProcessor::retryFailedPreparation()
+{
+    preparationRetryTimer.stopTimer();
+
+    try
+    {
+        reprepareIfNeeded (false);
+    }
+    catch (...)
+    {
+        // reprepare has already planned the next try.
+    }
+}
+
+} // namespace VantLib
