@@ -1,5 +1,7 @@
 // Costs of the filter designs on the audio thread: an idle eight-channel band pass of order 18
-// (the equaliser's steady state) and one glided sample of it (a design step plus eight channels).
+// (the equaliser's steady state), one glided sample of it (a design step plus eight channels), and
+// glided samples of the costliest designs: the band stops of order 18, whose frequency glides, and
+// designs whose family value glides, which design their prototype on every sample.
 
 #include "dsp_filters/SmoothedDesignInstances.h"
 
@@ -48,7 +50,10 @@ Dsp::Params bandPassSet (Dsp::Filter& filter, double centre)
     params[filter.paramIndex[Dsp::idSampleRate]] = 48000.0;
     params[filter.paramIndex[Dsp::idOrder]] = order;
     params[filter.paramIndex[Dsp::idFrequency]] = centre;
-    params[filter.paramIndex[Dsp::idBandwidthHz]] = centre * 0.5;
+
+    if (filter.paramIndex[Dsp::idBandwidthHz] >= 0)
+        params[filter.paramIndex[Dsp::idBandwidthHz]] = centre * 0.5;
+
     return params;
 }
 
@@ -119,11 +124,103 @@ void bandPassDesignStep (benchmark::State& state)
 
     state.SetItemsProcessed (state.iterations());
 }
+// A glide that never ends, of the frequency alone (id -1) or of the frequency and one other value.
+template <class Design>
+void glidingSample (benchmark::State& state, int otherId, double from, double to)
+{
+    auto filter = std::make_unique<Dsp::EqualizerSmoothedDesign<Design>> (1);
+    auto params = bandPassSet (*filter, 1000.0);
+
+    if (otherId >= 0)
+        params[filter->paramIndex[otherId]] = from;
+
+    filter->setParams (params);
+    filter->setTransitionLength (1 << 30);
+    params = bandPassSet (*filter, 4000.0);
+
+    if (otherId >= 0)
+        params[filter->paramIndex[otherId]] = to;
+
+    filter->setParams (params);
+    Block block;
+    const int glidedPerBlock = 64;
+
+    for (auto _ : state)
+    {
+        filter->process (glidedPerBlock, numChannels, block.get());
+        benchmark::ClobberMemory();
+    }
+
+    state.SetItemsProcessed (state.iterations() * glidedPerBlock);
+    state.SetLabel ("items: glided samples (design step + 8 channels)");
+}
+
+// A design step whose prototype is designed anew: the order alternates.
+template <class Design>
+void prototypeDesignStep (benchmark::State& state)
+{
+    auto filter = std::make_unique<Dsp::FilterDesign<Design, 1>>();
+    auto low = bandPassSet (*filter, 1000.0);
+    auto high = low;
+    low[filter->paramIndex[Dsp::idOrder]] = order - 1;
+    bool flip = false;
+
+    for (auto _ : state)
+    {
+        filter->setParams ((flip = ! flip) ? high : low);
+        benchmark::ClobberMemory();
+    }
+
+    state.SetItemsProcessed (state.iterations());
+}
+
+using namespace Dsp;
+
+void butterworthBandStopFrequencyGlide (benchmark::State& state)
+{
+    glidingSample<Butterworth::Design::BandStop<50>> (state, -1, 0.0, 0.0);
+}
+
+void besselBandStopFrequencyGlide (benchmark::State& state)
+{
+    glidingSample<Bessel::Design::BandStop<25>> (state, -1, 0.0, 0.0);
+}
+
+void legendreBandStopFrequencyGlide (benchmark::State& state)
+{
+    glidingSample<Legendre::Design::BandStop<25>> (state, -1, 0.0, 0.0);
+}
+
+void ellipticBandStopRippleGlide (benchmark::State& state)
+{
+    glidingSample<Elliptic::Design::BandStop<50>> (state, idRippleDb, 0.01, 1.0);
+}
+
+void chebyshevIBandShelfGainGlide (benchmark::State& state)
+{
+    glidingSample<ChebyshevI::Design::BandShelf<50>> (state, idGain, -6.0, 6.0);
+}
+
+void besselLowShelfGainGlide (benchmark::State& state)
+{
+    glidingSample<Bessel::Design::LowShelf<25>> (state, idGain, -6.0, 6.0);
+}
 } // namespace
 
 BENCHMARK (idleBandPass);
 BENCHMARK (idleSmoothedBandPass);
 BENCHMARK (glidingBandPassSample);
 BENCHMARK (bandPassDesignStep);
+
+BENCHMARK (butterworthBandStopFrequencyGlide);
+BENCHMARK (besselBandStopFrequencyGlide);
+BENCHMARK (legendreBandStopFrequencyGlide);
+BENCHMARK (ellipticBandStopRippleGlide);
+BENCHMARK (chebyshevIBandShelfGainGlide);
+BENCHMARK (besselLowShelfGainGlide);
+
+BENCHMARK_TEMPLATE (prototypeDesignStep, Bessel::Design::BandStop<25>);
+BENCHMARK_TEMPLATE (prototypeDesignStep, Legendre::Design::BandStop<25>);
+BENCHMARK_TEMPLATE (prototypeDesignStep, Elliptic::Design::BandStop<50>);
 
 BENCHMARK_MAIN();

@@ -51,6 +51,10 @@ bool RootFinder::laguerre (const Complex* a, int degree, Complex& x) noexcept
 
         err *= 2.220446049250313e-16;
 
+        // An infinite bound would take any value for a root.
+        if (! std::isfinite (err))
+            return false;
+
         if (std::abs (b) <= err)
             return true;
 

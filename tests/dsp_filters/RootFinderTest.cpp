@@ -48,6 +48,9 @@ TEST (RootFinder, reportsAFailureInsteadOfThrowing)
     finder.coefficients()[3] = 1.0;
     EXPECT_FALSE (finder.solve (3));
 
+    finder.coefficients()[0] = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE (finder.solve (3));
+
     // Degrees the storage cannot hold, or no polynomial at all.
     finder.clear();
     finder.coefficients()[1] = 1.0;
