@@ -402,17 +402,16 @@ private:
 
     /** Handles a changed input layout; false when the block must be silent (preparation busy on
         another thread, or failed). */
-    template <typename SampleType>
     bool followChannelConfiguration();
 
     void readPlayHead (int numSamples);
     bool isBypassed() const;
 
     template <typename SampleType>
-    void feedBypassDelay (const juce::AudioBuffer<SampleType>& buffer, bool bypassed);
+    bool feedBypassDelay (const juce::AudioBuffer<SampleType>& buffer, bool bypassed);
 
     template <typename SampleType>
-    void outputBypassDelay (juce::AudioBuffer<SampleType>& buffer);
+    void outputBypassDelay (juce::AudioBuffer<SampleType>& buffer, bool blockWasDelayed);
 
     template <typename SampleType>
     void processBypassedOfPrecision (juce::AudioBuffer<SampleType>& buffer);

@@ -63,7 +63,7 @@ void VantAudioProcessor::processBlockOfPrecision (juce::AudioBuffer<SampleType>&
     if (numSamples <= 0)
         return;
 
-    if (! followChannelConfiguration<SampleType>() || preparationFailed)
+    if (! followChannelConfiguration() || preparationFailed)
     {
         buffer.clear();
         return;
@@ -75,7 +75,7 @@ void VantAudioProcessor::processBlockOfPrecision (juce::AudioBuffer<SampleType>&
         readPlayHead (numSamples);
 
     const bool bypassed = isBypassed();
-    feedBypassDelay<SampleType> (buffer, bypassed);
+    const bool blockWasDelayed = feedBypassDelay (buffer, bypassed);
 
     if constexpr (std::is_same_v<SampleType, float>)
         feedAuxSends (buffer);
@@ -86,10 +86,9 @@ void VantAudioProcessor::processBlockOfPrecision (juce::AudioBuffer<SampleType>&
     processJobsAndPieces (buffer, midi);
 
     if (bypassed)
-        outputBypassDelay (buffer);
+        outputBypassDelay (buffer, blockWasDelayed);
 }
 
-template <typename SampleType>
 bool VantAudioProcessor::followChannelConfiguration()
 {
     const int mainInputs = getChannelCountOfBus (true, 0);
@@ -214,36 +213,42 @@ bool VantAudioProcessor::isBypassed() const
 
 //==============================================================================
 template <typename SampleType>
-void VantAudioProcessor::feedBypassDelay (const juce::AudioBuffer<SampleType>& buffer, bool bypassed)
+bool VantAudioProcessor::feedBypassDelay (const juce::AudioBuffer<SampleType>& buffer, bool bypassed)
 {
     auto* fifo = getBypassDelayFifo<SampleType>().get();
 
-    if (fifo == nullptr)
-        return;
+    if (fifo == nullptr || ! fifo->write (typename AudioSampleFIFO<SampleType>::SourceBlock (buffer)))
+        return false;
 
     // Fed while not bypassed as well, keeping the latest latency-long stretch of input, so
     // switching bypass on needs no warm-up.
-    if (fifo->write (typename AudioSampleFIFO<SampleType>::SourceBlock (buffer)) && ! bypassed)
+    if (! bypassed)
         fifo->discard (buffer.getNumSamples());
+
+    return true;
 }
 
 template <typename SampleType>
-void VantAudioProcessor::outputBypassDelay (juce::AudioBuffer<SampleType>& buffer)
+void VantAudioProcessor::outputBypassDelay (juce::AudioBuffer<SampleType>& buffer, bool blockWasDelayed)
 {
     auto* fifo = getBypassDelayFifo<SampleType>().get();
 
     if (fifo == nullptr)
         return;
 
-    const int numSamples = buffer.getNumSamples();
-    const int numRead = fifo->read (typename AudioSampleFIFO<SampleType>::DestinationBlock (buffer));
-
-    // A block too large for the delay leaves part of it unread: silence there, never the
-    // product's (wet) output.
-    if (numRead < numSamples)
+    if (blockWasDelayed)
+    {
+        fifo->read (typename AudioSampleFIFO<SampleType>::DestinationBlock (buffer));
+    }
+    else
+    {
+        // A block too large for the delay: silence, never the product's (wet) output, and the
+        // delay keeps its latency-long content instead of draining, so later blocks still come
+        // out delayed by exactly the latency.
         for (int channel = 0; channel < juce::jmin (fifo->getNumChannels(), buffer.getNumChannels());
              ++channel)
-            buffer.clear (channel, numRead, numSamples - numRead);
+            buffer.clear (channel, 0, buffer.getNumSamples());
+    }
 
     fillExtraOutputChannels (buffer);
 }

@@ -222,7 +222,7 @@ TYPED_TEST (ProcessorBypass, extraOutputIsSilentWhenTheProductDoesNotDuplicateIt
     }
 }
 
-TEST (ProcessorBypassLimits, blockLargerThanTheDelayNeverLetsWetAudioThrough)
+TEST (ProcessorBypassLimits, blockLargerThanTheDelayIsSilentAndKeepsTheLatency)
 {
     TestProcessor processor;
     processor.extraLatency = 8;
@@ -232,12 +232,18 @@ TEST (ProcessorBypassLimits, blockLargerThanTheDelayNeverLetsWetAudioThrough)
     processor.prepareLikeHost (48000.0, 64);
     ASSERT_EQ (processor.bypassDelayFifo->getCapacity(), 64 + 8 + 10);
 
-    const auto outputs = runThrough<float> (processor, 2, 2, {200});
+    const auto outputs = runThrough<float> (processor, 2, 2, {200, 64});
 
-    for (size_t t = 0; t < outputs[0].size(); ++t)
-        ASSERT_EQ (outputs[0][t], 0.0f) << "skipped whole; the 8 primed samples, then silence: " << t;
+    for (size_t t = 0; t < 200; ++t)
+        ASSERT_EQ (outputs[0][t], 0.0f) << "skipped whole: silence, not the wet 0.7: " << t;
 
-    EXPECT_EQ (processor.bypassDelayFifo->getNumReady(), 0);
+    EXPECT_EQ (processor.bypassDelayFifo->getNumReady(), 8);
+
+    // The next block comes out delayed by the latency again, after the 8 primed samples.
+    const auto input = makeNoise<float> (264, 1);
+
+    for (size_t t = 200; t < 264; ++t)
+        ASSERT_EQ (outputs[0][t], t < 208 ? 0.0f : input[t - 8]) << t;
 }
 
 //==============================================================================
