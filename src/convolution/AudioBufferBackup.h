@@ -65,6 +65,19 @@ public:
         return {copies, (size_t) numChannels, (size_t) numSamples};
     }
 
+    /** A view of the storage's first channels, grown to the size first; nothing is copied, so
+        the contents are whatever the storage held. For scratch channels beside a backup: size
+        the storage for both before the backup, since growing it loses what it held. */
+    juce::dsp::AudioBlock<T> getBlock (int numChannels, int numSamples)
+    {
+        numChannels = std::max (0, numChannels);
+        numSamples = std::max (0, numSamples);
+        ensureSize (numChannels, numSamples);
+        return juce::dsp::AudioBlock<T> (storage)
+            .getSubBlock (0, (size_t) numSamples)
+            .getSubsetChannelBlock (0, (size_t) numChannels);
+    }
+
     /** The storage's present capacity. */
     int getCapacityChannels() const noexcept { return storage.getNumChannels(); }
     int getCapacitySamples() const noexcept { return storage.getNumSamples(); }

@@ -87,3 +87,28 @@ TEST (AudioBufferBackup, backingUpWithinTheCapacityDoesNotAllocateEvenForManyCha
 
     EXPECT_EQ (counter.getTotal(), 0);
 }
+
+TEST (AudioBufferBackup, scratchChannelsBesideABackupLeaveTheCopyIntact)
+{
+    AudioBufferBackup<float> backup;
+    auto source = rampBuffer (2, 32);
+
+    // Sized for both first, the scratch view over the same storage does not move the copy.
+    backup.ensureSize (3, 32);
+    auto copy = backup.backup (source.getArrayOfReadPointers(), 2, 32);
+    auto scratch = backup.getBlock (3, 32);
+
+    ASSERT_EQ (scratch.getNumChannels(), 3u);
+    ASSERT_EQ (scratch.getNumSamples(), 32u);
+    EXPECT_EQ (scratch.getChannelPointer (0), copy.getChannelPointer (0));
+
+    scratch.getSingleChannelBlock (2).fill (-1.0f);
+
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < 32; ++s)
+            ASSERT_EQ (copy.getSample (c, s), (float) (c * 10000 + s));
+
+    tovi::test::AllocationCounter counter;
+    backup.getBlock (3, 16);
+    EXPECT_EQ (counter.getTotal(), 0);
+}

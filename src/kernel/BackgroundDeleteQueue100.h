@@ -1,0 +1,21 @@
+#pragma once
+
+#include "kernel/BackgroundDeleteQueue.h"
+
+namespace VantLib
+{
+
+/** The deletion queue that the kernel exchange shares per kernel type: 100 slots. */
+template <typename T, typename WriterLock>
+class BackgroundDeleteQueue100 : public BackgroundDeleteQueue<T, WriterLock>
+{
+public:
+    static constexpr int capacity = 100;
+
+    BackgroundDeleteQueue100()
+        : BackgroundDeleteQueue<T, WriterLock> (capacity)
+    {
+    }
+};
+
+} // namespace VantLib

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace VantLib
+{
+
+/** What a TransitionKernelProcessor asks of its owner. */
+template <typename T>
+class TransitionKernelProcessorCallback
+{
+public:
+    virtual ~TransitionKernelProcessorCallback() = default;
+
+    /** A new, unbuilt kernel set up for the owner's present state, or null. May be called on the
+        audio thread: take it from a stock rather than constructing it. */
+    virtual T* kernelNeeded() = 0;
+
+    /** Called on the audio thread just before the kernel processes a block. */
+    virtual void syncKernel (T* kernel) = 0;
+};
+
+} // namespace VantLib
