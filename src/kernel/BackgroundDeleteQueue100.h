@@ -16,6 +16,9 @@ public:
         : BackgroundDeleteQueue<T, WriterLock> (capacity)
     {
     }
+
+    // The most derived class stops the thread, before destruction changes what its run() is.
+    ~BackgroundDeleteQueue100() override { this->stopThread (-1); }
 };
 
 } // namespace VantLib
