@@ -136,17 +136,17 @@ TEST (OverSamplingConfiguration, readingATreeWithoutTheKeysRestoresTheDefaults)
     EXPECT_EQ (configuration->current.minimumPhaseOrder, 4);
 }
 
-TEST (OverSamplingConfiguration, readingStoresFactorsUnclampedAfterTheAlgorithm)
+TEST (OverSamplingConfiguration, readingStoresGenerationFactorsUnclampedAfterTheAlgorithm)
 {
     auto configuration = makeConfiguration (OverSamplingConfiguration::GenerationV1, 64);
     juce::ValueTree tree ("State");
-    tree.setProperty ("Algorithm", 2, nullptr);
-    tree.setProperty ("OverSamplingFactor", 32, nullptr);
+    tree.setProperty ("Algorithm", 3, nullptr);
+    tree.setProperty ("OverSamplingFactor", 512, nullptr);
 
     configuration->readFromTree (tree);
 
-    EXPECT_EQ (configuration->algorithm, 2);
-    EXPECT_EQ (configuration->current.factor, 32) << "stored as read; preparation catches it";
+    EXPECT_EQ (configuration->algorithm, 3);
+    EXPECT_EQ (configuration->current.factor, 512) << "stored as read; preparation catches it";
 }
 
 TEST (OverSamplingConfiguration, offlineFactorAppliesOnlyOfflineAndOnlyWhenSet)

@@ -13,6 +13,13 @@ const juce::Identifier cutOffKey ("OverSamplingCutOffNyquist");
 const juce::Identifier filterSizeKey ("OverSamplingBandlimitFilterSize");
 const juce::Identifier minimumPhaseKey ("OverSamplingUseMinimumPhase");
 const juce::Identifier minimumPhaseOrderKey ("OverSamplingMinimumPhaseOrder");
+
+/** The largest power of two up to factor; factors below 1 (offline 0: the real-time factor
+    applies) stay as they are. */
+int toPowerOfTwo (int factor) noexcept
+{
+    return factor < 1 ? factor : 1 << juce::findHighestSetBit ((juce::uint32) factor);
+}
 } // namespace
 
 OverSamplingConfiguration::OverSamplingConfiguration (int initialAlgorithm, bool filterUpsampledToUse,
@@ -50,6 +57,7 @@ void OverSamplingConfiguration::setAlgorithm (int value)
     const int maxFactor = 1 << maxFactorExponent;
     current.factor = juce::jmin (current.factor, maxFactor);
     current.factorOffline = juce::jmin (current.factorOffline, maxFactor);
+    fitFactorsToJuce();
 
     sendChangeMessage();
 }
@@ -75,8 +83,19 @@ void OverSamplingConfiguration::readFromTree (const juce::ValueTree& tree)
     current.bandlimitFilterSize = tree.getProperty (filterSizeKey, defaults.bandlimitFilterSize);
     current.useMinimumPhase = tree.getProperty (minimumPhaseKey, defaults.useMinimumPhase);
     current.minimumPhaseOrder = tree.getProperty (minimumPhaseOrderKey, defaults.minimumPhaseOrder);
+    fitFactorsToJuce();
 
     sendChangeMessage();
+}
+
+void OverSamplingConfiguration::fitFactorsToJuce() noexcept
+{
+    if (algorithm != Juce)
+        return;
+
+    const int maxFactor = 1 << maxFactorExponent;
+    current.factor = toPowerOfTwo (juce::jmin (current.factor, maxFactor));
+    current.factorOffline = toPowerOfTwo (juce::jmin (current.factorOffline, maxFactor));
 }
 
 int OverSamplingConfiguration::getEffectiveFactor (bool nonRealtime) const noexcept

@@ -41,7 +41,8 @@ public:
                                int reservedValue);
 
     /** Takes a new algorithm: learns its capabilities from a temporary manager, clamps the current
-        factors to its largest one and sends a change message. The current value does nothing. */
+        factors to its largest one (for Juce, also down to a power of two) and sends a change
+        message. The current value does nothing. */
     void setAlgorithm (int value);
 
     /** The seven keys "Algorithm", "OverSamplingFactor", "OverSamplingFactorOffline",
@@ -50,7 +51,8 @@ public:
     void writeToTree (juce::ValueTree& tree) const;
 
     /** Reads the seven keys; a missing one takes its construction default. The algorithm goes
-        through setAlgorithm, the six values are stored as read, unclamped. */
+        through setAlgorithm, the six values are stored as read, unclamped, except that Juce's
+        factors are fitted as setAlgorithm fits them. */
     void readFromTree (const juce::ValueTree& tree);
 
     /** factorOffline while rendering offline, unless it is 0; else factor. */
@@ -69,6 +71,10 @@ public:
     juce::ValueTree defaultValues{"defaultValues"};
 
 private:
+    /** JUCE's stages only double, up to its maximum: with algorithm Juce, the factors become the
+        largest power of two within both, so that a manager's factor is JUCE's. */
+    void fitFactorsToJuce() noexcept;
+
     JUCE_DECLARE_NON_COPYABLE (OverSamplingConfiguration)
 };
 

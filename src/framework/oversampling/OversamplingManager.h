@@ -58,12 +58,13 @@ public:
         return 0;
     }
 
-    /** The block at the raised rate, numChannels x numSamples x factor samples. */
+    /** The block at the raised rate, numChannels x numSamples x factor samples. Here: a block
+        over buffer itself, within its channels and samples. */
     virtual Block processUp (juce::AudioBuffer<SampleType>& buffer, int numChannelsToUse, int numSamples)
     {
         return Block (buffer)
-            .getSubsetChannelBlock (0, (size_t) numChannelsToUse)
-            .getSubBlock (0, (size_t) numSamples);
+            .getSubsetChannelBlock (0, (size_t) juce::jlimit (0, buffer.getNumChannels(), numChannelsToUse))
+            .getSubBlock (0, (size_t) juce::jlimit (0, buffer.getNumSamples(), numSamples));
     }
 
     /** Writes numSamples host-rate samples per channel back into buffer. */
