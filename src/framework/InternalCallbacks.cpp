@@ -16,7 +16,9 @@ VantAudioProcessor::InternalCallbacks::~InternalCallbacks()
 
 void VantAudioProcessor::InternalCallbacks::audioProcessorParameterChanged (juce::AudioProcessor*, int, float)
 {
-    processor->activePresetModified = true;
+    // The announcement of loaded values after a state load is no change by the user.
+    if (processor->parameterRefreshThread.load() != juce::Thread::getCurrentThreadId())
+        processor->activePresetModified = true;
 }
 
 } // namespace VantLib

@@ -5,7 +5,8 @@
 namespace VantLib
 {
 
-/** Listens to the processor itself: any parameter change marks the active preset modified. */
+/** Listens to the processor itself: any parameter change marks the active preset modified,
+    except the announcements of the parameter refresh after a state load. */
 class VantAudioProcessor::InternalCallbacks : public juce::AudioProcessorListener
 {
 public:

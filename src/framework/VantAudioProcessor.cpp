@@ -5,7 +5,6 @@
 #include "framework/FreshStateTimer.h"
 #include "framework/InternalCallbacks.h"
 #include "framework/PluginProperties.h"
-#include "framework/PresetIndepenentState.h"
 #include "framework/QueueControlThread.h"
 #include "framework/ScopedParameterChangeTimer.h"
 #include "platform/ProcessorFeatures.h"
@@ -22,13 +21,7 @@ namespace
 {
 constexpr int midiBufferReserveBytes = 2048;
 constexpr int controlThreadStopTimeoutMs = 3000;
-constexpr int parameterRefreshDelayMs = 100;
-
-/** "1.1.038" gives 11038; a text without digits gives 0. */
-int versionNumberOf (const juce::String& versionText)
-{
-    return versionText.retainCharacters ("0123456789").getIntValue();
-}
+constexpr float suspensionFadeSeconds = 0.2f;
 
 juce::String getWrapperSuffix (juce::AudioProcessor::WrapperType type)
 {
@@ -225,6 +218,34 @@ void VantAudioProcessor::fade (float targetLevel, float seconds)
     std::this_thread::sleep_for (std::chrono::milliseconds (waitMs));
 }
 
+void VantAudioProcessor::beginSuspension (bool withFade)
+{
+    const juce::ScopedLock sl (suspendLock);
+
+    if (suspendCount == 0)
+    {
+        if (withFade)
+            fadeOut (suspensionFadeSeconds);
+
+        suspendProcessing (true);
+    }
+
+    ++suspendCount;
+}
+
+void VantAudioProcessor::endSuspension (bool withFade)
+{
+    const juce::ScopedLock sl (suspendLock);
+
+    if (--suspendCount == 0)
+    {
+        suspendProcessing (false);
+
+        if (withFade)
+            fadeIn (suspensionFadeSeconds);
+    }
+}
+
 int VantAudioProcessor::getFadeWaitMilliseconds (float seconds, bool isFadeOut) const
 {
     constexpr float maximumExtraMs = 50.0f;
@@ -296,12 +317,13 @@ juce::String VantAudioProcessor::getDiagnosticsText()
 
 void VantAudioProcessor::refreshParameters()
 {
+    // Only announced: setting the value read back again could undo a load running on another
+    // thread meanwhile, with a value of the state it replaces.
+    parameterRefreshThread = juce::Thread::getCurrentThreadId();
+    const juce::ScopeGuard endRefresh{[this] { parameterRefreshThread = nullptr; }};
+
     for (auto* parameter : getParameters())
-    {
-        const float value = parameter->getValue();
-        parameter->setValue (value);
-        parameter->sendValueChangedMessageToListeners (value);
-    }
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 void VantAudioProcessor::updateTrackProperties (const TrackProperties& properties)
@@ -309,166 +331,6 @@ void VantAudioProcessor::updateTrackProperties (const TrackProperties& propertie
     const juce::ScopedLock sl (trackPropertiesLock);
     trackName = properties.name;
     trackColour = properties.colour.getARGB();
-}
-
-//==============================================================================
-void VantAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (! usesStandardStateFormat())
-    {
-        getCustomStateInformation (destData);
-        return;
-    }
-
-    juce::ValueTree root ("Data");
-    root.setProperty ("StateIsFresh", stateIsFresh.load(), nullptr);
-    root.setProperty ("KelvarnVersionNumber", versionNumberOf (getVersionString()), nullptr);
-    root.setProperty ("MainBusNumInputChannels", getMainBusNumInputChannels(), nullptr);
-    root.setProperty ("MainBusNumOutputChannels", getMainBusNumOutputChannels(), nullptr);
-
-    juce::ValueTree processorData ("VantAudioProcessorData");
-
-    {
-        const juce::ScopedLock sl (permanentDataLock);
-        permanentData.setProperty ("activePresetModified", activePresetModified.load(), nullptr);
-
-        permanentData.removeChild (permanentData.getChildWithName ("AuxSendState"), nullptr);
-        permanentData.appendChild (juce::ValueTree ("AuxSendState"), nullptr);
-
-        permanentData.removeChild (permanentData.getChildWithName ("PresetIndependentState"), nullptr);
-
-        if (auto* independentState = getPresetIndependentState())
-            permanentData.appendChild (independentState->getStateCopy(), nullptr);
-
-        permanentData.setProperty ("forceAudioUnitHighResolution", forcesAudioUnitHighResolution(), nullptr);
-        processorData.appendChild (permanentData.createCopy(), nullptr);
-    }
-
-    processorData.setProperty ("activeAudioChannels", activeAudioChannels, nullptr);
-    root.appendChild (processorData, nullptr);
-
-    juce::ValueTree parameters ("Parameters");
-    parameters.setProperty ("parametersAreIDs", 1, nullptr);
-    const auto& parameterList = getParameters();
-
-    for (int i = 0; i < parameterList.size(); ++i)
-    {
-        auto* parameter = parameterList.getUnchecked (i);
-        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
-        const auto key = withId != nullptr ? "id_" + withId->paramID : "p" + juce::String (i);
-        parameters.setProperty (key, static_cast<double> (parameter->getValue()), nullptr);
-    }
-
-    root.appendChild (parameters, nullptr);
-    saveState (root);
-
-    juce::MemoryBlock chunk;
-
-    {
-        juce::MemoryOutputStream stream (chunk, false);
-        root.writeToStream (stream);
-    }
-
-    destData = std::move (chunk);
-}
-
-void VantAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (! usesStandardStateFormat())
-    {
-        setCustomStateInformation (data, sizeInBytes);
-        stateLoadedBroadcaster.sendChangeMessage();
-        return;
-    }
-
-    {
-        const juce::ScopedLock sl (suspendLock);
-
-        if (suspendCount++ == 0)
-            suspendProcessing (true);
-    }
-
-    const auto resume = [this]
-    {
-        const juce::ScopedLock sl (suspendLock);
-
-        if (--suspendCount == 0)
-            suspendProcessing (false);
-    };
-
-    try
-    {
-        const auto root =
-            juce::ValueTree::readFromData (data, static_cast<size_t> (juce::jmax (0, sizeInBytes)));
-
-        if (! root.isValid())
-        {
-            stateIsFresh = false;
-        }
-        else
-        {
-            stateIsFresh = static_cast<bool> (root.getProperty ("StateIsFresh", false));
-
-            if (stateIsFresh)
-                freshStateTimer->startTimer (FreshStateTimer::freshStateMs);
-
-            restoredVersionNumber = root.getProperty ("KelvarnVersionNumber", 0);
-            restoredMainBusInputChannels = root.getProperty ("MainBusNumInputChannels", -1);
-            restoredMainBusOutputChannels = root.getProperty ("MainBusNumOutputChannels", -1);
-
-            const auto parameters = root.getChildWithName ("Parameters");
-
-            if (parameters.isValid())
-            {
-                const bool keysAreIds =
-                    static_cast<int> (parameters.getProperty ("parametersAreIDs", 0)) == 1;
-                const auto& parameterList = getParameters();
-
-                for (int i = 0; i < parameterList.size(); ++i)
-                {
-                    auto* parameter = parameterList.getUnchecked (i);
-
-                    if (! shouldRestoreParameter (parameter, false))
-                        continue;
-
-                    auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
-                    const juce::Identifier indexKey ("p" + juce::String (i));
-                    juce::var stored;
-
-                    if (keysAreIds && withId != nullptr && parameters.hasProperty ("id_" + withId->paramID))
-                        stored = parameters["id_" + withId->paramID];
-                    else if (parameters.hasProperty (indexKey))
-                        stored = parameters[indexKey];
-
-                    parameter->setValue (stored.isVoid() ? parameter->getDefaultValue()
-                                                         : static_cast<float> (static_cast<double> (stored)));
-                }
-            }
-
-            loadState (root, false);
-            stateRestored (restoredVersionNumber, restoredMainBusInputChannels,
-                           restoredMainBusOutputChannels);
-
-            if (parameters.isValid())
-                parameterRefreshTimer.startTimer (parameterRefreshDelayMs);
-        }
-
-        if (! reprepareIfNeeded (false))
-        {
-            const juce::ScopedLock sl (prepareLock);
-
-            if (isPrepared)
-                resetEngine();
-        }
-    }
-    catch (...)
-    {
-        resume();
-        throw;
-    }
-
-    resume();
-    stateLoadedBroadcaster.sendChangeMessage();
 }
 
 } // namespace VantLib

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/AudioSampleFIFO.h"
+#include "framework/AuxManager.h"
 #include "framework/ChannelNamesCallback.h"
 #include "framework/CircularFIFOOwned.h"
 #include "framework/DeletionBroadcaster.h"
@@ -18,7 +19,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace VantLib
 {
@@ -37,8 +40,13 @@ class PresetIndepenentState;
     for a while after a value change; a tree of data that survives state loads ("PermanentData");
     the user's message lists; and a table of virtual hooks that the product overrides.
 
-    Lock order when nested: permanentDataLock, prepareLock, suspendLock, then the callback lock.
-    The audio thread already holds the callback lock, so it only ever tries prepareLock.
+    Lock order when nested: prepareLock, defaultStateLock, stateLock, permanentDataLock,
+    suspendLock, then the callback lock. The audio thread already holds the callback lock, so it
+    only ever tries prepareLock. prepareLock comes first because a preparation may store the
+    default state; so a state load reads what it needs of the preparation before it takes
+    stateLock, and prepares again or resets the engine after releasing it. The product's state
+    hooks (saveState, loadState and the settings they touch) run under stateLock and must not
+    wait for prepareLock.
 */
 class VantAudioProcessor : public juce::AudioProcessor,
                            public DeletionBroadcaster,
@@ -89,6 +97,10 @@ public:
     using JobFifo = CircularFIFOOwned<Job*, juce::CriticalSection, juce::DummyCriticalSection>;
 
     static constexpr int jobFifoCapacity = 100;
+
+    /** Limits of the state reader for chunks and preset files, which are never trusted. */
+    static constexpr size_t maxStateBytes = 64 * 1024 * 1024;
+    static constexpr int maxStateDepth = 64;
 
     /** The oversampling values become both the defaults and the current values of
         oversamplingConfiguration; reservedValue is kept there unread. */
@@ -210,6 +222,36 @@ public:
     /** The version line of the frame, for example "v1.1.038 R VST 64i  plugin J v7.0.5". */
     juce::String getVersionText();
 
+    //==============================================================================
+    // State loads, presets, A/B compare and the default state
+    /** The one reader behind every state load, suspended while it runs. fromHost lets the chunk
+        restore what only the host may restore (permanent data, the aux send, the active channel
+        count); isPresetLoad is handed to the product's hooks. Data that is no readable chunk only
+        clears the fresh-state flag. The change message of stateLoadedBroadcaster always follows. */
+    void applyStateData (const void* data, int sizeInBytes, bool fromHost, bool isPresetLoad);
+
+    /** Loads a chunk file between a fade-out and a fade-in; a missing file or a folder does
+        nothing. */
+    void loadStateFile (const juce::File& file, bool isPresetLoad);
+
+    /** Exchanges the current state with alternateState and inverts stateAIsActive. */
+    void switchAB();
+
+    void storeDefaultState();
+
+    /** Loads the default state as a preset (when one is stored) and clears the active preset. */
+    void restoreDefaultState();
+
+    void setActivePreset (const juce::String& name);
+    juce::String getActivePreset();
+
+    /** Remembers the preset folder and extension, and writes the product's factory presets into
+        its sub-folder "Factory Presets": missing ones always, all of them again when the list
+        changed (files left unchanged from the previous list are replaced, every other file is
+        kept). */
+    void scanPresetFolder (const juce::File& folder, const juce::String& fileExtension,
+                           bool createDefaultPreset);
+
     /** The bypass delay and the oversampling manager of a sample precision. */
     template <typename SampleType>
     std::unique_ptr<AudioSampleFIFO<SampleType>>& getBypassDelayFifo();
@@ -299,6 +341,7 @@ public:
     juce::MemoryBlock alternateState;
     bool stateAIsActive = true;
     juce::MemoryBlock defaultState;
+    juce::CriticalSection defaultStateLock;
 
     /** The output level ramp: written by fade jobs, applied by the block road, both under the
         callback lock. */
@@ -331,11 +374,16 @@ public:
     std::unique_ptr<FreshStateTimer> freshStateTimer;
 
     juce::ChangeBroadcaster activePresetBroadcaster;
+    juce::File presetFolder;
+    juce::String presetFileExtension;
     juce::ChangeBroadcaster barsBroadcaster;
 
     juce::SharedResourcePointer<SkinDb::SkinStoreInternal> skinStore;
 
     std::atomic<bool> activePresetModified{false};
+
+    /** Held around every whole state save and load, so that neither sees half of another. */
+    juce::CriticalSection stateLock;
 
     juce::CriticalSection permanentDataLock;
     bool permanentDataRestored = false;
@@ -348,7 +396,16 @@ public:
 
     NestedTimerAutoStop openGLErrorTimer;
 
+    /** This instance's aux send, in the first while the audio thread feeds it, in the second
+        while it is kept but not fed; both read and replaced under the callback lock. */
+    AuxSend<float>::Ptr activeAuxSend, inactiveAuxSend;
+    AuxManager<float> auxManager;
+
     const juce::int64 constructionTimeMs;
+
+    /** Wall-clock milliseconds, for the rules that depend on the time since construction; tests
+        replace it. */
+    std::function<juce::int64()> millisecondClock = [] { return juce::Time::currentTimeMillis(); };
 
     ScopedChangeListener oversamplingListener{"VantAudioProcessor"};
 
@@ -357,6 +414,39 @@ private:
 
     void refreshParameters();
     void fade (float targetLevel, float seconds);
+
+    /** Suspends processing (the outermost call fades out first when asked) and counts the
+        nesting; endSuspension undoes one call. */
+    void beginSuspension (bool withFade);
+    void endSuspension (bool withFade);
+
+    //==============================================================================
+    // State chunk
+    /** What a send restored from a chunk is prepared with: the channel count, FIFO capacity and
+        channel names of the last preparation. */
+    struct AuxSendShape
+    {
+        int numChannels = 0;
+        int capacity = 0;
+        juce::StringArray channelNames;
+    };
+
+    AuxSendShape getRestoredAuxSendShape();
+
+    /** Parses and applies a chunk under stateLock; gives the stored active channel count when
+        the chunk may set it. */
+    std::optional<int> readStateData (const void* data, int sizeInBytes, bool fromHost, bool isPresetLoad);
+    std::optional<int> applyStateTree (const juce::ValueTree& root, bool fromHost, bool isPresetLoad,
+                                       const AuxSendShape& sendShape);
+    void restorePermanentData (const juce::ValueTree& processorData, const AuxSendShape& sendShape);
+    void restoreAuxSend (const juce::ValueTree& state, const AuxSendShape& sendShape);
+    void restoreParameters (const juce::ValueTree& parameters, bool isPresetLoad);
+
+    /** The part of a load that needs prepareLock, after stateLock was released. */
+    void finishStateLoad (std::optional<int> storedActiveAudioChannels);
+    void restoreActiveAudioChannels (int stored);
+
+    juce::ValueTree makeAuxSendState();
 
     //==============================================================================
     // Preparation
@@ -381,8 +471,11 @@ private:
     void prepareBypassDelay (std::unique_ptr<AudioSampleFIFO<SampleType>>& fifo, int blockSize, int latency,
                              bool latencyChanged);
 
-    /** Aux sends are prepared here, with the input channels and names, once they exist. */
+    /** Prepares both aux sends with the input channels, their names and the FIFO capacity. */
     void prepareAuxSends (int blockSize);
+
+    /** Endpoint FIFOs hold three blocks, and never less than 512 samples. */
+    static int getAuxSendCapacity (int blockSize) { return juce::jmax (512, 3 * blockSize); }
 
     template <typename SampleType>
     bool isPreparationUpToDate (const OversamplingManager<SampleType>* manager);
@@ -391,9 +484,6 @@ private:
 
     void retryPreparationLater();
     void retryFailedPreparation();
-
-    void beginRepreparationSuspension (bool withFade);
-    void endRepreparationSuspension (bool withFade);
 
     //==============================================================================
     // The block road
@@ -419,7 +509,7 @@ private:
     template <typename SampleType>
     void fillExtraOutputChannelsOfPrecision (juce::AudioBuffer<SampleType>& buffer);
 
-    /** The active aux send is fed here, single precision only, once aux sends exist. */
+    /** Feeds the active aux send; single precision only. */
     void feedAuxSends (const juce::AudioBuffer<float>& buffer);
 
     template <typename SampleType>
@@ -450,6 +540,9 @@ private:
     /** The changed input layout last told to the user (audio thread only). */
     int announcedMainInputChannelCount = -1;
     int announcedSecondInputChannelCount = -1;
+
+    /** The thread running refreshParameters, whose announcements are no user changes. */
+    std::atomic<void*> parameterRefreshThread{nullptr};
 
     std::unique_ptr<InternalCallbacks> internalCallbacks;
     std::unique_ptr<QueueControlThread> queueControlThread;

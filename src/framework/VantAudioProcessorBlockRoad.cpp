@@ -299,7 +299,9 @@ void VantAudioProcessor::fillExtraOutputChannelsOfPrecision (juce::AudioBuffer<S
 
 void VantAudioProcessor::feedAuxSends (const juce::AudioBuffer<float>& buffer)
 {
-    juce::ignoreUnused (buffer);
+    // The host holds the callback lock around the block, under which the send is replaced.
+    if (auto* send = activeAuxSend.get())
+        send->feed (buffer);
 }
 
 //==============================================================================

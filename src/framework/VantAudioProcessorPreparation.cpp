@@ -6,7 +6,6 @@ namespace VantLib
 {
 namespace
 {
-constexpr float repreparationFadeSeconds = 0.2f;
 constexpr int preparationRetryMs = 500;
 constexpr int bypassDelayHeadroomSamples = 10;
 constexpr int maximumOversamplingFactor = 256;
@@ -216,7 +215,17 @@ void VantAudioProcessor::prepareBypassDelay (std::unique_ptr<AudioSampleFIFO<Sam
 
 void VantAudioProcessor::prepareAuxSends (int blockSize)
 {
-    juce::ignoreUnused (blockSize);
+    AuxSend<float>::Ptr sends[2];
+
+    {
+        const juce::ScopedLock sl (getCallbackLock());
+        sends[0] = activeAuxSend;
+        sends[1] = inactiveAuxSend;
+    }
+
+    for (auto& send : sends)
+        if (send != nullptr)
+            send->prepare (getTotalNumInputChannels(), getAuxSendCapacity (blockSize), inputChannelNames);
 }
 
 //==============================================================================
@@ -315,7 +324,7 @@ void VantAudioProcessor::reprepare (bool withFade)
             return;
     }
 
-    beginRepreparationSuspension (withFade);
+    beginSuspension (withFade);
 
     try
     {
@@ -330,40 +339,12 @@ void VantAudioProcessor::reprepare (bool withFade)
     }
     catch (...)
     {
-        endRepreparationSuspension (withFade);
+        endSuspension (withFade);
         retryPreparationLater();
         throw;
     }
 
-    endRepreparationSuspension (withFade);
-}
-
-void VantAudioProcessor::beginRepreparationSuspension (bool withFade)
-{
-    const juce::ScopedLock sl (suspendLock);
-
-    if (suspendCount == 0)
-    {
-        if (withFade)
-            fadeOut (repreparationFadeSeconds);
-
-        suspendProcessing (true);
-    }
-
-    ++suspendCount;
-}
-
-void VantAudioProcessor::endRepreparationSuspension (bool withFade)
-{
-    const juce::ScopedLock sl (suspendLock);
-
-    if (--suspendCount == 0)
-    {
-        suspendProcessing (false);
-
-        if (withFade)
-            fadeIn (repreparationFadeSeconds);
-    }
+    endSuspension (withFade);
 }
 
 void VantAudioProcessor::retryPreparationLater()

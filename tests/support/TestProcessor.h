@@ -7,12 +7,14 @@
 #include "framework/VantAudioProcessor.h"
 
 #include <array>
+#include <atomic>
 #include <new>
 
 namespace tovi::test
 {
 
-/** A host parameter without an identifier (stored under its index in the state). */
+/** A host parameter without an identifier (stored under its index in the state). Atomic like
+    JUCE's own parameters, since the host and the message thread read it while loads set it. */
 class PlainParameter : public juce::AudioProcessorParameter
 {
 public:
@@ -24,7 +26,7 @@ public:
     float getValueForText (const juce::String& text) const override { return text.getFloatValue(); }
 
 private:
-    float value = 0.25f;
+    std::atomic<float> value{0.25f};
 };
 
 /** Passes audio through (or writes a constant "wet" value) and records what the base hands it;
@@ -150,9 +152,10 @@ public:
 
     void saveState (juce::ValueTree& data) override { data.setProperty ("TestKey", "saved", nullptr); }
 
-    void loadState (const juce::ValueTree& data, bool) override
+    void loadState (const juce::ValueTree& data, bool isPresetLoad) override
     {
         ++loadCalls;
+        lastLoadWasPresetLoad = isPresetLoad;
         lastLoadedTestKey = data["TestKey"].toString();
     }
 
@@ -215,6 +218,7 @@ public:
     int prepareCalls = 0, releaseCalls = 0, resetCalls = 0, loadCalls = 0;
     int preparedBlockSize = 0;
     double preparedSampleRate = 0.0;
+    bool lastLoadWasPresetLoad = false;
     juce::String lastLoadedTestKey;
 };
 

@@ -1,0 +1,352 @@
+// The host state chunk: its writer and the one reader behind every state load.
+
+#include "framework/VantAudioProcessor.h"
+
+#include "framework/FreshStateTimer.h"
+#include "framework/PresetIndepenentState.h"
+#include "platform/BoundedValueTreeReader.h"
+
+#include <cmath>
+#include <new>
+
+namespace VantLib
+{
+namespace
+{
+constexpr int parameterRefreshDelayMs = 100;
+
+/** In the AAX wrapper every host chunk of the first 90 s may replace the permanent data. */
+constexpr juce::int64 aaxPermanentDataWindowMs = 90000;
+
+/** "1.1.038" gives 11038; a text without digits gives 0. */
+int versionNumberOf (const juce::String& versionText)
+{
+    return versionText.retainCharacters ("0123456789").getIntValue();
+}
+
+juce::String parameterKey (juce::AudioProcessorParameter& parameter, int index)
+{
+    if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (&parameter))
+        return "id_" + withId->paramID;
+
+    return "p" + juce::String (index);
+}
+
+/** A stored normalised value; damaged data gives no value beyond 0 to 1 and no NaN. */
+float normalisedValueOf (const juce::var& stored, float defaultValue)
+{
+    if (stored.isVoid())
+        return defaultValue;
+
+    const auto value = static_cast<double> (stored);
+    return std::isfinite (value) ? static_cast<float> (juce::jlimit (0.0, 1.0, value)) : defaultValue;
+}
+
+void replaceChild (juce::ValueTree& parent, const juce::Identifier& type, const juce::ValueTree& child)
+{
+    parent.removeChild (parent.getChildWithName (type), nullptr);
+
+    if (child.isValid())
+        parent.appendChild (child, nullptr);
+}
+} // namespace
+
+//==============================================================================
+void VantAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const juce::ScopedLock stateSl (stateLock);
+
+    if (! usesStandardStateFormat())
+    {
+        getCustomStateInformation (destData);
+        return;
+    }
+
+    juce::ValueTree root ("Data");
+    root.setProperty ("StateIsFresh", stateIsFresh.load(), nullptr);
+    root.setProperty ("KelvarnVersionNumber", versionNumberOf (getVersionString()), nullptr);
+    root.setProperty ("MainBusNumInputChannels", getMainBusNumInputChannels(), nullptr);
+    root.setProperty ("MainBusNumOutputChannels", getMainBusNumOutputChannels(), nullptr);
+
+    juce::ValueTree processorData ("VantAudioProcessorData");
+
+    {
+        const juce::ScopedLock sl (permanentDataLock);
+        permanentData.setProperty ("activePresetModified", activePresetModified.load(), nullptr);
+        replaceChild (permanentData, "AuxSendState", makeAuxSendState());
+
+        auto* independentState = getPresetIndependentState();
+        replaceChild (permanentData, "PresetIndependentState",
+                      independentState != nullptr ? independentState->getStateCopy() : juce::ValueTree());
+
+        permanentData.setProperty ("forceAudioUnitHighResolution", forcesAudioUnitHighResolution(), nullptr);
+        processorData.appendChild (permanentData.createCopy(), nullptr);
+    }
+
+    processorData.setProperty ("activeAudioChannels", activeAudioChannels, nullptr);
+
+    if (storesParametersInState())
+        oversamplingConfiguration.writeToTree (processorData);
+
+    root.appendChild (processorData, nullptr);
+
+    juce::ValueTree parameters ("Parameters");
+    parameters.setProperty ("parametersAreIDs", 1, nullptr);
+    const auto& parameterList = getParameters();
+
+    for (int i = 0; i < parameterList.size(); ++i)
+    {
+        auto& parameter = *parameterList.getUnchecked (i);
+        parameters.setProperty (parameterKey (parameter, i), static_cast<double> (parameter.getValue()),
+                                nullptr);
+    }
+
+    root.appendChild (parameters, nullptr);
+    saveState (root);
+
+    juce::MemoryBlock chunk;
+
+    {
+        juce::MemoryOutputStream stream (chunk, false);
+        root.writeToStream (stream);
+    }
+
+    destData = std::move (chunk);
+}
+
+juce::ValueTree VantAudioProcessor::makeAuxSendState()
+{
+    juce::ValueTree state ("AuxSendState");
+    AuxSend<float>::Ptr active, inactive;
+
+    {
+        const juce::ScopedLock sl (getCallbackLock());
+        active = activeAuxSend;
+        inactive = inactiveAuxSend;
+    }
+
+    const auto send = active != nullptr ? active : inactive;
+
+    if (send != nullptr)
+    {
+        state.setProperty ("id", send->getId(), nullptr);
+        state.setProperty ("displayName", send->getDisplayName(), nullptr);
+        state.setProperty ("AuxSendIsActive", active != nullptr, nullptr);
+    }
+
+    return state;
+}
+
+//==============================================================================
+void VantAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    applyStateData (data, sizeInBytes, true, false);
+}
+
+void VantAudioProcessor::applyStateData (const void* data, int sizeInBytes, bool fromHost, bool isPresetLoad)
+{
+    if (! usesStandardStateFormat())
+    {
+        {
+            const juce::ScopedLock sl (stateLock);
+            setCustomStateInformation (data, sizeInBytes);
+        }
+
+        stateLoadedBroadcaster.sendChangeMessage();
+        return;
+    }
+
+    {
+        beginSuspension (false);
+        const juce::ScopeGuard resume{[this] { endSuspension (false); }};
+
+        finishStateLoad (readStateData (data, sizeInBytes, fromHost, isPresetLoad));
+    }
+
+    stateLoadedBroadcaster.sendChangeMessage();
+}
+
+std::optional<int> VantAudioProcessor::readStateData (const void* data, int sizeInBytes, bool fromHost,
+                                                      bool isPresetLoad)
+{
+    const auto sendShape = fromHost ? getRestoredAuxSendShape() : AuxSendShape();
+    const juce::ScopedLock sl (stateLock);
+
+    try
+    {
+        const Platform::BoundedValueTreeReader reader{maxStateDepth, maxStateBytes};
+        const auto root = reader.read (data, static_cast<size_t> (juce::jmax (0, sizeInBytes)));
+
+        if (root.isValid())
+            return applyStateTree (root, fromHost, isPresetLoad, sendShape);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Data too large for the memory left counts as unreadable.
+    }
+
+    stateIsFresh = false;
+    return std::nullopt;
+}
+
+std::optional<int> VantAudioProcessor::applyStateTree (const juce::ValueTree& root, bool fromHost,
+                                                       bool isPresetLoad, const AuxSendShape& sendShape)
+{
+    stateIsFresh = static_cast<bool> (root.getProperty ("StateIsFresh", false));
+
+    if (stateIsFresh)
+        freshStateTimer->startTimer (FreshStateTimer::freshStateMs);
+
+    restoredVersionNumber = root.getProperty ("KelvarnVersionNumber", 0);
+    restoredMainBusInputChannels = root.getProperty ("MainBusNumInputChannels", -1);
+    restoredMainBusOutputChannels = root.getProperty ("MainBusNumOutputChannels", -1);
+
+    std::optional<int> storedActiveAudioChannels;
+    const auto processorData = root.getChildWithName ("VantAudioProcessorData");
+
+    if (processorData.isValid())
+    {
+        if (fromHost)
+        {
+            restorePermanentData (processorData, sendShape);
+            storedActiveAudioChannels =
+                static_cast<int> (processorData.getProperty ("activeAudioChannels", -1));
+        }
+
+        if (storesParametersInState())
+            oversamplingConfiguration.readFromTree (processorData);
+    }
+
+    const auto parameters = root.getChildWithName ("Parameters");
+
+    if (parameters.isValid())
+        restoreParameters (parameters, isPresetLoad);
+
+    loadState (root, isPresetLoad);
+    stateRestored (restoredVersionNumber, restoredMainBusInputChannels, restoredMainBusOutputChannels);
+
+    if (parameters.isValid())
+        parameterRefreshTimer.startTimer (parameterRefreshDelayMs);
+
+    return storedActiveAudioChannels;
+}
+
+void VantAudioProcessor::restorePermanentData (const juce::ValueTree& processorData,
+                                               const AuxSendShape& sendShape)
+{
+    const juce::ScopedLock sl (permanentDataLock);
+
+    if (wrapperType == wrapperType_AAX && millisecondClock() - constructionTimeMs < aaxPermanentDataWindowMs)
+        permanentDataRestored = false;
+
+    const auto stored = processorData.getChildWithName ("PermanentData");
+
+    if (permanentDataRestored || ! stored.isValid())
+        return;
+
+    permanentData = stored.createCopy();
+    permanentDataRestored = true;
+
+    restoreAuxSend (permanentData.getChildWithName ("AuxSendState"), sendShape);
+    activePresetModified = static_cast<bool> (permanentData.getProperty ("activePresetModified", false));
+
+    if (static_cast<int> (permanentData.getProperty ("firstReconstructedVersionNumberID", -1)) == -1)
+        permanentData.setProperty ("firstReconstructedVersionNumberID", restoredVersionNumber, nullptr);
+
+    const bool highResolution = permanentData.getProperty ("forceAudioUnitHighResolution", true);
+
+    if (highResolution != forceAudioUnitHighResolution)
+    {
+        forceAudioUnitHighResolution = highResolution;
+        updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
+    }
+
+    if (auto* independentState = getPresetIndependentState())
+        independentState->replaceState (
+            permanentData.getChildWithName ("PresetIndependentState").createCopy());
+}
+
+void VantAudioProcessor::restoreAuxSend (const juce::ValueTree& state, const AuxSendShape& sendShape)
+{
+    if (state.getNumProperties() == 0)
+        return;
+
+    AuxSend<float>::Ptr send =
+        new AuxSend<float> (static_cast<juce::int64> (state.getProperty ("id", 0)),
+                            state.getProperty ("displayName", {}).toString(), sendShape.numChannels,
+                            sendShape.capacity, sendShape.channelNames);
+
+    // A send with this identifier lives elsewhere in the process (a copy of this instance):
+    // this instance keeps what it had.
+    if (auxManager->addSend (send) == nullptr)
+        return;
+
+    const bool isActive = state.getProperty ("AuxSendIsActive", false);
+    const juce::ScopedLock sl (getCallbackLock());
+    activeAuxSend = isActive ? send : nullptr;
+    inactiveAuxSend = isActive ? nullptr : send;
+}
+
+VantAudioProcessor::AuxSendShape VantAudioProcessor::getRestoredAuxSendShape()
+{
+    const juce::ScopedLock sl (prepareLock);
+    const int inputs = getTotalNumInputChannels();
+
+    return {inputs > 0 ? inputs : getMaxNumInputChannels(), getAuxSendCapacity (getBlockSize()),
+            inputChannelNames};
+}
+
+void VantAudioProcessor::restoreParameters (const juce::ValueTree& parameters, bool isPresetLoad)
+{
+    const bool keysAreIds = static_cast<int> (parameters.getProperty ("parametersAreIDs", 0)) == 1;
+    const auto& parameterList = getParameters();
+
+    for (int i = 0; i < parameterList.size(); ++i)
+    {
+        auto& parameter = *parameterList.getUnchecked (i);
+
+        if (! shouldRestoreParameter (&parameter, isPresetLoad))
+            continue;
+
+        const juce::Identifier idKey (parameterKey (parameter, i));
+        const juce::Identifier indexKey ("p" + juce::String (i));
+        juce::var stored;
+
+        if (keysAreIds && parameters.hasProperty (idKey))
+            stored = parameters[idKey];
+        else if (parameters.hasProperty (indexKey))
+            stored = parameters[indexKey];
+
+        parameter.setValue (normalisedValueOf (stored, parameter.getDefaultValue()));
+    }
+}
+
+void VantAudioProcessor::finishStateLoad (std::optional<int> storedActiveAudioChannels)
+{
+    const juce::ScopedLock sl (prepareLock);
+
+    if (storedActiveAudioChannels)
+        restoreActiveAudioChannels (*storedActiveAudioChannels);
+
+    if (! reprepareIfNeeded (false) && isPrepared)
+        resetEngine();
+}
+
+void VantAudioProcessor::restoreActiveAudioChannels (int stored)
+{
+    // A count chosen automatically gives way to a stored one; so does an automatic mono choice
+    // made before any audio ran, even when the chunk stores none.
+    if (activeAudioChannels == -1 || (activeAudioChannelsAutomatic && stored != -1))
+    {
+        activeAudioChannels = stored;
+        activeAudioChannelsAutomatic = false;
+    }
+
+    if (! hasProcessedAudio && activeAudioChannels == 1 && stored != 1 && activeAudioChannelsAutomatic)
+    {
+        activeAudioChannels = stored;
+        activeAudioChannelsAutomatic = false;
+    }
+}
+
+} // namespace VantLib

@@ -1,0 +1,357 @@
+#include "framework/PluginProperties.h"
+#include "support/TemporaryHome.h"
+#include "support/TestProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using tovi::test::TestProcessor;
+
+namespace
+{
+/** Counts the change messages of a broadcaster, delivering a pending one on request. */
+struct MessageCounter : public juce::ChangeListener
+{
+    explicit MessageCounter (juce::ChangeBroadcaster& b)
+        : broadcaster (b)
+    {
+        broadcaster.addChangeListener (this);
+    }
+
+    ~MessageCounter() override { broadcaster.removeChangeListener (this); }
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+
+    int dispatch()
+    {
+        broadcaster.dispatchPendingMessages();
+        return count;
+    }
+
+    juce::ChangeBroadcaster& broadcaster;
+    int count = 0;
+};
+
+/** Notes, while its state is loaded, whether processing was suspended and a fade-out had been
+    asked for. */
+struct LoadObserver : public TestProcessor
+{
+    void loadState (const juce::ValueTree& data, bool isPresetLoad) override
+    {
+        TestProcessor::loadState (data, isPresetLoad);
+        suspendedWhileLoading = isSuspended();
+
+        const juce::ScopedLock sl (getCallbackLock());
+        fadedOutBeforeLoading = jobFifo.getNumReady() > 0 || rampTargetLevel == 0.0f;
+    }
+
+    bool suspendedWhileLoading = false;
+    bool fadedOutBeforeLoading = false;
+};
+
+juce::MemoryBlock saveChunk (TestProcessor& processor)
+{
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+    return chunk;
+}
+
+juce::File writePresetFile (TestProcessor& source, const juce::String& name)
+{
+    const auto file = tovi::test::makeTemporaryFolder ("presets").getChildFile (name);
+    const auto chunk = saveChunk (source);
+    EXPECT_TRUE (file.replaceWithData (chunk.getData(), chunk.getSize()));
+    return file;
+}
+
+float valueOf (juce::AudioProcessorParameter* parameter)
+{
+    return parameter->getValue();
+}
+} // namespace
+
+//==============================================================================
+TEST (ProcessorPresets, stateFileIsLoadedAsAPreset)
+{
+    TestProcessor source;
+    source.gain->setValueNotifyingHost (0.3f);
+    source.setActivePreset ("from the file");
+    const auto file = writePresetFile (source, "Hall.Tovi3Preset");
+
+    LoadObserver processor;
+    processor.setActivePreset ("mine");
+    MessageCounter loaded (processor.stateLoadedBroadcaster);
+    processor.loadStateFile (file, true);
+
+    EXPECT_NEAR (valueOf (processor.gain), 0.3f, 1.0e-6f);
+    EXPECT_TRUE (processor.lastLoadWasPresetLoad);
+    EXPECT_TRUE (processor.suspendedWhileLoading);
+    EXPECT_TRUE (processor.fadedOutBeforeLoading);
+    EXPECT_EQ (processor.getActivePreset(), "mine");
+    EXPECT_EQ (loaded.dispatch(), 1);
+    EXPECT_EQ (processor.suspendCount, 0);
+    EXPECT_FALSE (processor.isSuspended());
+}
+
+TEST (ProcessorPresets, stateFileLoadedOnAnotherThreadIsSuspendedButNotFaded)
+{
+    TestProcessor source;
+    const auto file = writePresetFile (source, "Room.Tovi3Preset");
+
+    LoadObserver processor;
+    std::thread loader ([&] { processor.loadStateFile (file, true); });
+    loader.join();
+
+    EXPECT_EQ (processor.loadCalls, 1);
+    EXPECT_TRUE (processor.suspendedWhileLoading);
+    EXPECT_FALSE (processor.fadedOutBeforeLoading);
+    EXPECT_EQ (processor.jobFifo.getNumReady(), 0);
+}
+
+TEST (ProcessorPresets, folderMissingFileOrEmptyPathLoadsNothing)
+{
+    const auto folder = tovi::test::makeTemporaryFolder ("notAFile");
+
+    for (const auto& file : {folder, folder.getChildFile ("missing.Tovi3Preset"), juce::File()})
+    {
+        TestProcessor processor;
+        MessageCounter loaded (processor.stateLoadedBroadcaster);
+        processor.loadStateFile (file, true);
+
+        EXPECT_EQ (processor.loadCalls, 0);
+        EXPECT_EQ (loaded.dispatch(), 0);
+        EXPECT_EQ (processor.jobFifo.getNumReady(), 0);
+        EXPECT_TRUE (processor.stateIsFresh.load());
+    }
+}
+
+TEST (ProcessorPresets, damagedStateFileOnlyClearsTheFreshFlag)
+{
+    const auto file = tovi::test::makeTemporaryFolder ("damaged").getChildFile ("Broken.Tovi3Preset");
+    ASSERT_TRUE (file.replaceWithText ("Data"));
+
+    TestProcessor processor;
+    MessageCounter loaded (processor.stateLoadedBroadcaster);
+    std::thread loader ([&] { processor.loadStateFile (file, true); });
+    loader.join();
+
+    EXPECT_FALSE (processor.stateIsFresh.load());
+    EXPECT_EQ (processor.loadCalls, 0);
+    EXPECT_EQ (loaded.dispatch(), 1);
+}
+
+//==============================================================================
+TEST (ProcessorPresets, switchingTwiceReturnsToTheFirstStateAndSide)
+{
+    TestProcessor processor;
+    processor.gain->setValueNotifyingHost (0.2f);
+    processor.setActivePreset ("kept");
+
+    // With an empty slot the first switch stores the state there and reloads it.
+    processor.switchAB();
+    EXPECT_FALSE (processor.stateAIsActive);
+    EXPECT_FALSE (processor.alternateState.isEmpty());
+    EXPECT_NEAR (valueOf (processor.gain), 0.2f, 1.0e-6f);
+
+    processor.gain->setValueNotifyingHost (0.7f);
+    processor.switchAB();
+    EXPECT_TRUE (processor.stateAIsActive);
+    EXPECT_NEAR (valueOf (processor.gain), 0.2f, 1.0e-6f);
+
+    processor.switchAB();
+    EXPECT_FALSE (processor.stateAIsActive);
+    EXPECT_NEAR (valueOf (processor.gain), 0.7f, 1.0e-6f);
+
+    EXPECT_EQ (processor.getActivePreset(), "kept");
+    EXPECT_EQ (processor.suspendCount, 0);
+    EXPECT_FALSE (processor.isSuspended());
+}
+
+TEST (ProcessorPresets, defaultStateIsLoadedAsAPresetAndClearsTheActivePreset)
+{
+    TestProcessor processor;
+    processor.gain->setValueNotifyingHost (0.3f);
+    processor.storeDefaultState();
+
+    processor.gain->setValueNotifyingHost (0.8f);
+    processor.setActivePreset ("Factory Presets/Hall.Tovi3Preset");
+    processor.restoreDefaultState();
+
+    EXPECT_NEAR (valueOf (processor.gain), 0.3f, 1.0e-6f);
+    EXPECT_TRUE (processor.lastLoadWasPresetLoad);
+    EXPECT_EQ (processor.getActivePreset(), "");
+    EXPECT_EQ (processor.suspendCount, 0);
+}
+
+TEST (ProcessorPresets, withoutADefaultStateOnlyTheActivePresetIsCleared)
+{
+    TestProcessor processor;
+    processor.setActivePreset ("Mine.Tovi3Preset");
+    MessageCounter presetChanges (processor.activePresetBroadcaster);
+
+    processor.restoreDefaultState();
+
+    EXPECT_EQ (processor.loadCalls, 0);
+    EXPECT_EQ (processor.getActivePreset(), "");
+    EXPECT_EQ (presetChanges.dispatch(), 1);
+}
+
+TEST (ProcessorPresets, settingTheSameActivePresetAgainChangesNothing)
+{
+    TestProcessor processor;
+    MessageCounter presetChanges (processor.activePresetBroadcaster);
+
+    processor.setActivePreset ("A");
+    EXPECT_EQ (presetChanges.dispatch(), 1);
+    processor.setActivePreset ("A");
+    EXPECT_EQ (presetChanges.dispatch(), 1);
+    processor.setActivePreset ("B");
+    EXPECT_EQ (presetChanges.dispatch(), 2);
+    EXPECT_EQ (processor.getActivePreset(), "B");
+}
+
+TEST (ProcessorPresets, versionTextInTheVst2Wrapper)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST);
+    TestProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    EXPECT_EQ (processor.getVersionText(), "v1.1.038 R VST 64i  plugin J v7.0.5");
+}
+
+//==============================================================================
+namespace
+{
+/** RFC 1321's test digests of the entry data used below. */
+const juce::String md5OfEmpty = "d41d8cd98f00b204e9800998ecf8427e";
+const juce::String md5OfA = "0cc175b9c0f1b6a831c399e269772661";
+const juce::String md5OfAbc = "900150983cd24fb0d6963f7d28e17f72";
+const juce::String md5OfMessageDigest = "f96b697d7cb7938d525a2f31aaf161d0";
+
+struct FactoryProduct : public TestProcessor
+{
+    FactoryProduct()
+    {
+        properties = &pluginProperties;
+        entries.add ({"Hall #large", juce::MemoryBlock ("abc", 3)});
+        entries.add ({"Plate #small", juce::MemoryBlock ("a", 1)});
+        entries.add ({"Empty", {}});
+    }
+
+    juce::Array<FactoryPreset> getFactoryPresetNames() override { return entries; }
+
+    void scan() { scanPresetFolder (folder, "Tovi3Preset", true); }
+
+    juce::String storedHash() { return pluginProperties.propertiesFile->getValue ("FactoryPresetHash"); }
+
+    juce::File factoryFile (const juce::String& name) const
+    {
+        return folder.getChildFile ("Factory Presets").getChildFile (name + ".Tovi3Preset");
+    }
+
+    juce::File home = tovi::test::makeTemporaryFolder ("home");
+    VantLib::PluginProperties pluginProperties{"Tovi3", "Kelvarn", home.getFullPathName(), true};
+    juce::File folder = home.getChildFile ("Tovi3 Presets");
+    juce::Array<FactoryPreset> entries;
+};
+
+juce::String contentOf (const juce::File& file)
+{
+    return file.loadFileAsString();
+}
+} // namespace
+
+TEST (ProcessorFactoryPresets, everyEntryIsWrittenWithAnEmptyDefaultAndItsDigestIsStored)
+{
+    FactoryProduct product;
+    product.scan();
+
+    EXPECT_EQ (product.presetFolder, product.folder);
+    EXPECT_EQ (product.presetFileExtension, "Tovi3Preset");
+    EXPECT_EQ (contentOf (product.factoryFile ("Hall #large")), "abc");
+    EXPECT_EQ (contentOf (product.factoryFile ("Plate #small")), "a");
+    ASSERT_TRUE (product.factoryFile ("Empty").existsAsFile());
+    EXPECT_EQ (product.factoryFile ("Empty").getSize(), 0);
+    ASSERT_TRUE (product.factoryFile ("Default").existsAsFile());
+    EXPECT_EQ (product.factoryFile ("Default").getSize(), 0);
+
+    EXPECT_EQ (product.storedHash(), md5OfAbc + md5OfA + md5OfEmpty);
+
+    juce::Array<juce::File> written;
+    product.folder.getChildFile ("Factory Presets").findChildFiles (written, juce::File::findFiles, true);
+    EXPECT_EQ (written.size(), 4);
+}
+
+TEST (ProcessorFactoryPresets, unchangedListOnlyWritesWhatIsMissingAndKeepsUserEdits)
+{
+    FactoryProduct product;
+    product.scan();
+
+    ASSERT_TRUE (product.factoryFile ("Hall #large").deleteFile());
+    ASSERT_TRUE (product.factoryFile ("Plate #small").replaceWithText ("edited by the user"));
+    product.scan();
+
+    EXPECT_EQ (contentOf (product.factoryFile ("Hall #large")), "abc");
+    EXPECT_EQ (contentOf (product.factoryFile ("Plate #small")), "edited by the user");
+}
+
+TEST (ProcessorFactoryPresets, changedListReplacesUnchangedFactoryFilesAndKeepsEveryOtherFile)
+{
+    FactoryProduct product;
+    product.scan();
+
+    const auto factoryFolder = product.folder.getChildFile ("Factory Presets");
+    const auto userFile = factoryFolder.getChildFile ("Mine.Tovi3Preset");
+    const auto userFileInSubFolder = factoryFolder.getChildFile ("Sub/Mine too.Tovi3Preset");
+    const auto copyOfAFactoryFile = factoryFolder.getChildFile ("Sub/Hall copy.Tovi3Preset");
+    ASSERT_TRUE (userFile.replaceWithText ("user preset"));
+    ASSERT_TRUE (userFileInSubFolder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (userFileInSubFolder.replaceWithText ("another user preset"));
+    ASSERT_TRUE (copyOfAFactoryFile.replaceWithText ("abc"));
+    ASSERT_TRUE (product.factoryFile ("Plate #small").replaceWithText ("edited by the user"));
+
+    product.entries.getReference (0).data = juce::MemoryBlock ("message digest", 14);
+    product.scan();
+
+    EXPECT_EQ (product.storedHash(), md5OfMessageDigest + md5OfA + md5OfEmpty);
+    EXPECT_EQ (contentOf (product.factoryFile ("Hall #large")), "message digest");
+    EXPECT_EQ (contentOf (product.factoryFile ("Plate #small")), "edited by the user");
+    EXPECT_EQ (contentOf (userFile), "user preset");
+    EXPECT_EQ (contentOf (userFileInSubFolder), "another user preset");
+    EXPECT_FALSE (copyOfAFactoryFile.exists()); // byte for byte the old factory preset
+    EXPECT_TRUE (product.factoryFile ("Default").existsAsFile());
+    EXPECT_EQ (product.factoryFile ("Default").getSize(), 0);
+}
+
+TEST (ProcessorFactoryPresets, removedEntriesCountInTheDigestButAreNotWritten)
+{
+    FactoryProduct product;
+    product.entries.add ({"remove__Old Hall", juce::MemoryBlock ("a", 1)});
+    product.scan();
+
+    EXPECT_EQ (product.storedHash(), md5OfAbc + md5OfA + md5OfEmpty + md5OfA);
+    EXPECT_FALSE (product.factoryFile ("remove__Old Hall").exists());
+    EXPECT_FALSE (product.factoryFile ("Old Hall").exists());
+}
+
+TEST (ProcessorFactoryPresets, withoutPropertiesOnlyTheExtensionIsRemembered)
+{
+    FactoryProduct product;
+    product.properties = nullptr;
+    product.scan();
+
+    EXPECT_EQ (product.presetFileExtension, "Tovi3Preset");
+    EXPECT_EQ (product.presetFolder, juce::File());
+    EXPECT_FALSE (product.folder.exists());
+}
+
+TEST (ProcessorFactoryPresets, aFileWhereTheFolderShouldBeStopsTheScan)
+{
+    FactoryProduct product;
+    ASSERT_TRUE (product.folder.replaceWithText ("not a folder"));
+    product.scan();
+
+    EXPECT_EQ (product.presetFolder, product.folder);
+    EXPECT_EQ (product.storedHash(), "");
+}
