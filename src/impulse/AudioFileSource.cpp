@@ -1,5 +1,7 @@
 #include "impulse/AudioFileSource.h"
 
+#include <limits>
+
 namespace VantLib
 {
 
@@ -28,6 +30,21 @@ std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file)
 
     return {};
 }
+
+/** Uncompressed formats take their length from a header that anyone can write: a file of a few
+    bytes may claim billions of frames, and reading it whole would reserve all of them. Their frames
+    cannot outnumber the stream's bytes, so the length is capped there. */
+juce::int64 getFramesTheStreamCanHold (const juce::AudioFormatReader& reader)
+{
+    const auto isUncompressed = reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file";
+    const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
+
+    if (! isUncompressed || bytesPerFrame <= 0 || reader.input == nullptr)
+        return std::numeric_limits<juce::int64>::max();
+
+    const auto streamBytes = reader.input->getTotalLength();
+    return streamBytes >= 0 ? streamBytes / bytesPerFrame : std::numeric_limits<juce::int64>::max();
+}
 } // namespace
 
 AudioFileSource::AudioFileSource (const juce::String& pathToOpen)
@@ -51,7 +68,7 @@ void AudioFileSource::takeReader (std::unique_ptr<juce::AudioFormatReader> newRe
     if (reader == nullptr)
         return;
 
-    length = (int) juce::jmin (reader->lengthInSamples, maxLength);
+    length = (int) juce::jmin (reader->lengthInSamples, maxLength, getFramesTheStreamCanHold (*reader));
     numChannels = (int) reader->numChannels;
     sampleRate = reader->sampleRate;
     valid = length >= 0;

@@ -3,6 +3,7 @@
 #include "framework/Settings.h"
 #include "impulse/ImpulseBufferTree.h"
 #include "impulse/ImpulseFormatConstants.h"
+#include "platform/AtomicFile.h"
 #include "platform/BoundedValueTreeReader.h"
 
 namespace VantLib
@@ -128,22 +129,9 @@ void writeImpulseContainer (const juce::File& file, const AudioSampleBufferVant&
     juce::MemoryOutputStream bytes;
     root.writeToStream (bytes);
 
-    // A short write (full disk) must not leave a truncated impulse behind: the target is replaced
-    // only by a temporary file that was written and flushed completely.
-    bool written = false;
-    {
-        juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-
-        if (auto out = temporary.getFile().createOutputStream())
-        {
-            out->write (bytes.getData(), bytes.getDataSize());
-            out->flush();
-            written = out->getStatus().wasOk();
-        }
-
-        written = written && temporary.getFile().getSize() == (juce::int64) bytes.getDataSize() &&
-                  temporary.overwriteTargetFileWithTemporary();
-    }
+    // A short write (full disk) must not leave a truncated impulse behind, and a re-saved file
+    // keeps its permissions.
+    const bool written = Platform::replaceFileAtomically (file, bytes.getData(), bytes.getDataSize()).wasOk();
 
     if (! written)
         errorText << "Couldn't write to file: " << file.getFullPathName();

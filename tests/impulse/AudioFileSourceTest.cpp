@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -202,4 +203,37 @@ TEST (AudioFileSource, filesNoFormatCanReadGiveAnInvalidSource)
         source.readAll (impulse);
         EXPECT_EQ (impulse.samples.getNumChannels(), 0);
     }
+}
+
+TEST (AudioFileSource, uncompressedFileClaimingMoreFramesThanItHoldsIsReadOnlyAsFarAsItsBytes)
+{
+    juce::WavAudioFormat wav;
+    const int frames = 100;
+    const auto file = writeFile (wav, "claims-more.wav", 2, frames, 16);
+    ASSERT_TRUE (file.existsAsFile());
+
+    // Make the data chunk claim 2^30 frames of 4 bytes; the file keeps its 100 real frames.
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    auto* data = static_cast<char*> (bytes.getData());
+    const auto dataChunk = juce::String (juce::CharPointer_ASCII ("data")).toStdString();
+    const auto* found = std::search (data, data + bytes.getSize(), dataChunk.begin(), dataChunk.end());
+    ASSERT_NE (found, data + bytes.getSize());
+    const juce::uint32 claimedBytes = (juce::uint32) (4u << 30) - 4u; // little-endian in the header
+    auto* sizeField = const_cast<char*> (found) + 4;
+    for (int i = 0; i < 4; ++i)
+        sizeField[i] = (char) ((claimedBytes >> (8 * i)) & 0xff);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    AudioFileSource source (file.getFullPathName());
+    ASSERT_TRUE (source.valid);
+    EXPECT_LE (source.length, (int) (file.getSize() / 4));
+    EXPECT_GE (source.length, frames);
+
+    AudioSampleBufferVant impulse (0, 0, 0.0);
+    source.readAll (impulse);
+    ASSERT_EQ (impulse.samples.getNumChannels(), 2);
+    EXPECT_EQ (impulse.samples.getNumSamples(), source.length);
+    for (int i = 0; i < frames; ++i)
+        EXPECT_NEAR (impulse.samples.getSample (1, i), signalAt (1, i, 44100.0), 1.0 / 32768.0) << i;
 }
