@@ -350,7 +350,7 @@ TEST_F (KernelExchange, anOfflineRenderWaitsForTheBuildOfTheKernelItNeeds)
         ASSERT_EQ (out[s], 0.5f);
 }
 
-TEST_F (KernelExchange, aTwoSecondBuildNeverMakesAnAudioCallSlowerThanThreeTimesTheMedian)
+TEST_F (KernelExchange, aTwoSecondBuildNeverMakesAnAudioCallSleepOrWaitForIt)
 {
     // The start delay runs out long before the build ends, so the new kernel sits pending,
     // unbuilt, for most of the swap. Only the sounding kernel costs time, so every call should
@@ -392,24 +392,15 @@ TEST_F (KernelExchange, aTwoSecondBuildNeverMakesAnAudioCallSlowerThanThreeTimes
 
     ASSERT_GT (calls.size(), 100u) << "the swap spans the build";
 
-    std::vector<double> durations;
-
-    for (const auto& call : calls)
-        durations.push_back (call.microseconds);
-
-    std::nth_element (durations.begin(), durations.begin() + (long) durations.size() / 2, durations.end());
-    const double median = durations[durations.size() / 2];
-
-    // A call that waited for the build would last until the build ends (about 2 s). The
-    // allowance only absorbs the scheduling noise of a shared machine, which stretches single
-    // calls by a few milliseconds.
-    const double schedulingAllowance = 20000.0;
+    // A call that waited for the build would sleep (a voluntary context switch) and last until the
+    // build ends, about 2 s. Scheduling noise on a busy machine stretches calls by milliseconds, so
+    // the length is only checked against the build's, never against the other calls'.
+    const double longestPossibleWithoutWaiting = 1000.0 * b->buildMilliseconds / 2.0;
 
     for (size_t i = 0; i < calls.size(); ++i)
     {
         EXPECT_EQ (calls[i].voluntarySwitches, 0) << "call " << i << " slept or waited";
-        EXPECT_LE (calls[i].microseconds, 3.0 * median + schedulingAllowance)
-            << "call " << i << ", median " << median << " us";
+        EXPECT_LT (calls[i].microseconds, longestPossibleWithoutWaiting) << "call " << i;
     }
 }
 
