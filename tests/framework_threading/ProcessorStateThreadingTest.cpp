@@ -121,8 +121,10 @@ TEST (ProcessorStateThreading, hostLoadsInterleavedWithPresetLoadsAndSavesNeverM
         ASSERT_TRUE (presetFiles[i].replaceWithData (inputs.back().getData(), inputs.back().getSize()));
     }
 
+    // The processor starts from one of the inputs, so that any save is one as a whole.
     TaggedProcessor processor;
     processor.prepareLikeHost (48000.0, 256);
+    processor.setStateInformation (inputs[0].getData(), (int) inputs[0].getSize());
     std::atomic<bool> hostDone{false};
     std::atomic<int> mixedSaves{0}, saves{0};
 
