@@ -547,24 +547,30 @@ TEST (OversamplingManagerGen1, minimumPhaseIsAButterworthLowPassWithoutLatency)
     }
 }
 
-TEST (OversamplingManagerGen1, minimumPhaseWithoutADesignPassesTheStuffedSignal)
+TEST (OversamplingManagerGen1, directionsWithoutADesignPassTheStuffedSignal)
 {
     struct Case
     {
+        const char* name;
+        bool minimumPhase;
         int order;
         int numChannels;
     };
 
-    for (const auto& c : {Case{51, 2}, Case{4, 17}})
+    for (const auto& c : {Case{"order 51", true, 51, 2}, Case{"17 channels for the IIR", true, 4, 17},
+                          Case{"65 channels for the partitioned kind", false, 4, 65}})
     {
-        Settings settings = linear (gen1, 2);
-        settings.minimumPhase = true;
+        Settings settings = linear (gen1, 4, true);
+        settings.minimumPhase = c.minimumPhase;
         settings.order = c.order;
         PreparedManager<float> prepared (settings, c.numChannels, 16);
         auto& manager = prepared.as<VantLib::OversamplingManagerGen1<float>>();
 
-        EXPECT_EQ (manager.getUpIirDesign(), nullptr);
-        EXPECT_EQ (manager.getDownIirDesign(), nullptr);
+        EXPECT_EQ (prepared.manager->latency, 0) << c.name;
+        EXPECT_EQ (manager.getUpIirDesign(), nullptr) << c.name;
+        EXPECT_EQ (manager.getDownIirDesign(), nullptr) << c.name;
+        EXPECT_EQ (manager.getUpFirStage(), nullptr) << c.name;
+        EXPECT_EQ (manager.getDownFirStage(), nullptr) << c.name;
 
         const auto input = noise (c.numChannels, 16, 11);
         const auto output = roundTrip (*prepared.manager, input, 16);
@@ -572,7 +578,8 @@ TEST (OversamplingManagerGen1, minimumPhaseWithoutADesignPassesTheStuffedSignal)
         for (int ch = 0; ch < c.numChannels; ++ch)
             for (int n = 0; n < 16; ++n)
                 ASSERT_FLOAT_EQ ((float) output[(size_t) ch][(size_t) n],
-                                 2.0f * (float) input[(size_t) ch][(size_t) n]);
+                                 4.0f * (float) input[(size_t) ch][(size_t) n])
+                    << c.name;
     }
 }
 

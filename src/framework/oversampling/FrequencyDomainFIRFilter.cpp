@@ -1,6 +1,7 @@
 #include "framework/oversampling/FrequencyDomainFIRFilter.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace VantLib
 {
@@ -39,28 +40,36 @@ FrequencyDomainFIRFilter<T>::FrequencyDomainFIRFilter (const T* taps, int numTap
     , numPartitions (std::max (0, numTaps) / (fftSize - partitionBlockSize) + 1)
     , ringSize (blocksPerPartition (partitionBlockSize) * numPartitions)
     , ringStride (blocksPerPartition (partitionBlockSize))
-    , fft (juce::findHighestSetBit ((juce::uint32) fftSize))
+    , fft (juce::findHighestSetBit ((juce::uint32) fftSize) - 1)
+    , twiddles ((size_t) numBins)
     , inputBlocks ((size_t) (numChannels * fftSize))
-    , transformed ((size_t) fftSize)
-    , fullSpectrum ((size_t) fftSize)
+    , transformed ((size_t) (fftSize / 2))
+    , packed ((size_t) (fftSize / 2))
     , spectrumSum ((size_t) spectrumSize())
     , partitionSums ((size_t) (numChannels * spectrumSize()))
     , overlaps ((size_t) (numChannels * (fftSize - partitionBlockSize)))
     , ring ((size_t) (ringSize * numChannels * spectrumSize()))
     , kernelSpectra ((size_t) (numPartitions * spectrumSize()))
 {
+    for (int k = 0; k < numBins; ++k)
+    {
+        const double angle = -2.0 * juce::MathConstants<double>::pi * k / fftSize;
+        twiddles[(size_t) k] = Complex ((float) std::cos (angle), (float) std::sin (angle));
+    }
+
     const int partitionLength = fftSize - partitionBlockSize;
+    std::vector<float> partition ((size_t) fftSize);
 
     for (int p = 0; p < numPartitions; ++p)
     {
-        std::fill (fullSpectrum.begin(), fullSpectrum.end(), Complex{});
+        std::fill (partition.begin(), partition.end(), 0.0f);
         const int first = p * partitionLength;
         const int end = std::min (numTaps, first + partitionLength);
 
         for (int i = first; i < end; ++i)
-            fullSpectrum[(size_t) (i - first)] = Complex (static_cast<float> (taps[i]), 0.0f);
+            partition[(size_t) (i - first)] = static_cast<float> (taps[i]);
 
-        forwardTransform (fullSpectrum.data(), kernelSpectra.data() + p * spectrumSize());
+        forwardTransform (partition.data(), kernelSpectra.data() + p * spectrumSize());
     }
 
     reset();
@@ -72,37 +81,54 @@ float* FrequencyDomainFIRFilter<T>::ringSpectrum (int slot, int channel) noexcep
     return ring.data() + (slot * numChannels + channel) * spectrumSize();
 }
 
+// The N real samples are the N / 2 complex points (even sample, odd sample). Their transform Z
+// holds the transforms of the even and the odd samples, E[k] = (Z[k] + conj Z[M - k]) / 2 and
+// O[k] = (Z[k] - conj Z[M - k]) / 2i (M = N / 2, indices modulo M), and X[k] = E[k] + W^k O[k].
 template <typename T>
-void FrequencyDomainFIRFilter<T>::forwardTransform (const Complex* signal, float* spectrum) noexcept
+void FrequencyDomainFIRFilter<T>::forwardTransform (const float* signal, float* spectrum) noexcept
 {
-    fft.perform (signal, transformed.data(), false);
+    const int half = fftSize / 2;
+    fft.perform (reinterpret_cast<const Complex*> (signal), transformed.data(), false);
     float* re = spectrum;
     float* im = spectrum + numBins;
 
     for (int k = 0; k < numBins; ++k)
     {
-        re[k] = transformed[(size_t) k].real();
-        im[k] = transformed[(size_t) k].imag();
+        const Complex z = transformed[(size_t) (k % half)];
+        const Complex mirror = transformed[(size_t) ((half - k) % half)];
+        const float evenRe = 0.5f * (z.real() + mirror.real());
+        const float evenIm = 0.5f * (z.imag() - mirror.imag());
+        const float oddRe = 0.5f * (z.imag() + mirror.imag());
+        const float oddIm = -0.5f * (z.real() - mirror.real());
+        const Complex w = twiddles[(size_t) k];
+        re[k] = evenRe + w.real() * oddRe - w.imag() * oddIm;
+        im[k] = evenIm + w.real() * oddIm + w.imag() * oddRe;
     }
 }
 
+// The way back: E[k] = (X[k] + conj X[M - k]) / 2, O[k] = (X[k] - conj X[M - k]) W^-k / 2, and the
+// inverse transform of E + iO gives the even samples in the real and the odd in the imaginary parts.
 template <typename T>
-void FrequencyDomainFIRFilter<T>::inverseTransform (const float* spectrum) noexcept
+const float* FrequencyDomainFIRFilter<T>::inverseTransform (const float* spectrum) noexcept
 {
+    const int half = fftSize / 2;
     const float* re = spectrum;
     const float* im = spectrum + numBins;
 
-    // The spectrum of a real signal: bins 0 and N / 2 are real, the upper half mirrors the lower.
-    fullSpectrum[0] = Complex (re[0], 0.0f);
-    fullSpectrum[(size_t) (numBins - 1)] = Complex (re[numBins - 1], 0.0f);
-
-    for (int k = 1; k < numBins - 1; ++k)
+    for (int k = 0; k < half; ++k)
     {
-        fullSpectrum[(size_t) k] = Complex (re[k], im[k]);
-        fullSpectrum[(size_t) (fftSize - k)] = Complex (re[k], -im[k]);
+        const float evenRe = 0.5f * (re[k] + re[half - k]);
+        const float evenIm = 0.5f * (im[k] - im[half - k]);
+        const float differenceRe = 0.5f * (re[k] - re[half - k]);
+        const float differenceIm = 0.5f * (im[k] + im[half - k]);
+        const Complex w = twiddles[(size_t) k];
+        const float oddRe = differenceRe * w.real() + differenceIm * w.imag();
+        const float oddIm = differenceIm * w.real() - differenceRe * w.imag();
+        packed[(size_t) k] = Complex (evenRe - oddIm, evenIm + oddRe);
     }
 
-    fft.perform (fullSpectrum.data(), transformed.data(), true);
+    fft.perform (packed.data(), transformed.data(), true);
+    return reinterpret_cast<const float*> (transformed.data());
 }
 
 template <typename T>
@@ -127,7 +153,7 @@ void FrequencyDomainFIRFilter<T>::processChannel (int channel, const T* input, T
                                                   int& slot, int& fill) noexcept
 {
     const int blockSize = partitionBlockSize;
-    Complex* block = inputBlocks.data() + channel * fftSize;
+    float* block = inputBlocks.data() + channel * fftSize;
     float* partitionSum = partitionSums.data() + channel * spectrumSize();
     float* overlap = overlaps.data() + channel * (fftSize - blockSize);
 
@@ -136,7 +162,7 @@ void FrequencyDomainFIRFilter<T>::processChannel (int channel, const T* input, T
         const int k = std::min (blockSize - fill, numSamples - m);
 
         for (int i = 0; i < k; ++i)
-            block[fill + i] = Complex (static_cast<float> (input[m + i]), 0.0f);
+            block[fill + i] = static_cast<float> (input[m + i]);
 
         float* x = ringSpectrum (slot, channel);
         forwardTransform (block, x);
@@ -153,19 +179,18 @@ void FrequencyDomainFIRFilter<T>::processChannel (int channel, const T* input, T
 
         std::copy (partitionSum, partitionSum + spectrumSize(), spectrumSum.data());
         multiplyAdd (spectrumSum.data(), x, kernelSpectra.data());
-        inverseTransform (spectrumSum.data());
+        const float* y = inverseTransform (spectrumSum.data());
 
         for (int i = 0; i < k; ++i)
-            output[m + i] = static_cast<T> (transformed[(size_t) (fill + i)].real() + overlap[fill + i]);
+            output[m + i] = static_cast<T> (y[fill + i] + overlap[fill + i]);
 
         if (fill + k == blockSize)
         {
-            std::fill (block, block + blockSize, Complex{});
+            std::fill (block, block + blockSize, 0.0f);
             const int carried = fftSize - 2 * blockSize;
 
             for (int i = 0; i < fftSize - blockSize; ++i)
-                overlap[i] = transformed[(size_t) (blockSize + i)].real() +
-                             (i < carried ? overlap[blockSize + i] : 0.0f);
+                overlap[i] = y[blockSize + i] + (i < carried ? overlap[blockSize + i] : 0.0f);
 
             slot = (slot == 0 ? ringSize : slot) - 1;
             fill = 0;
@@ -209,7 +234,7 @@ void FrequencyDomainFIRFilter<T>::process (const juce::dsp::AudioBlock<const T>&
 template <typename T>
 void FrequencyDomainFIRFilter<T>::reset() noexcept
 {
-    std::fill (inputBlocks.begin(), inputBlocks.end(), Complex{});
+    std::fill (inputBlocks.begin(), inputBlocks.end(), 0.0f);
     std::fill (partitionSums.begin(), partitionSums.end(), 0.0f);
     std::fill (overlaps.begin(), overlaps.end(), 0.0f);
     std::fill (ring.begin(), ring.end(), 0.0f);

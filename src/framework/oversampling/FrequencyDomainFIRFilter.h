@@ -16,8 +16,9 @@ namespace VantLib
     the last spectra of up to G blocks are kept in a ring. Calls of any length give the same
     output as one call over the same samples, up to rounding.
 
-    The transforms run in single precision (juce::dsp::FFT); the double kind converts on the way
-    in and out. All storage is allocated at construction: process and reset never allocate.
+    The transforms run in single precision: a real signal of N samples goes through a complex
+    juce::dsp::FFT of N / 2 points. The double kind converts on the way in and out. All storage
+    is allocated at construction: process and reset never allocate.
 */
 template <typename T>
 class FrequencyDomainFIRFilter
@@ -47,8 +48,12 @@ private:
     float* ringSpectrum (int slot, int channel) noexcept;
     int spectrumSize() const noexcept { return 2 * numBins; }
 
-    void forwardTransform (const Complex* signal, float* spectrum) noexcept;
-    void inverseTransform (const float* spectrum) noexcept;
+    /** The half spectrum of N real samples. */
+    void forwardTransform (const float* signal, float* spectrum) noexcept;
+
+    /** The N real samples of a half spectrum; the result stays valid until the next transform. */
+    const float* inverseTransform (const float* spectrum) noexcept;
+
     void multiplyAdd (float* sum, const float* x, const float* h) const noexcept;
     void processChannel (int channel, const T* input, T* output, int numSamples, int& ring,
                          int& fill) noexcept;
@@ -61,18 +66,19 @@ private:
     const int ringSize;           // G
     const int ringStride;         // G / P: blocks per partition
 
-    juce::dsp::FFT fft;
+    juce::dsp::FFT fft;   // of N / 2 points
     int ringIndex = 0;    // slot of the block being filled
     int fillPosition = 0; // samples of that block already taken
 
-    std::vector<Complex> inputBlocks;  // numChannels x N; the current block at [0, B), zeros after
-    std::vector<Complex> transformed;  // N: a transform's output
-    std::vector<Complex> fullSpectrum; // N: the input of the inverse transform
-    std::vector<float> spectrumSum;    // one half spectrum: partitionSum + X x H0
-    std::vector<float> partitionSums;  // numChannels half spectra: the older partitions' products
-    std::vector<float> overlaps;       // numChannels x (N - B): output carried into later blocks
-    std::vector<float> ring;           // G x numChannels half spectra of the last blocks
-    std::vector<float> kernelSpectra;  // P half spectra, shared by all channels
+    std::vector<Complex> twiddles;    // N / 2 + 1: exp (-2 pi i k / N)
+    std::vector<float> inputBlocks;   // numChannels x N; the current block at [0, B), zeros after
+    std::vector<Complex> transformed; // N / 2: a transform's output
+    std::vector<Complex> packed;      // N / 2: the input of the inverse transform
+    std::vector<float> spectrumSum;   // one half spectrum: partitionSum + X x H0
+    std::vector<float> partitionSums; // numChannels half spectra: the older partitions' products
+    std::vector<float> overlaps;      // numChannels x (N - B): output carried into later blocks
+    std::vector<float> ring;          // G x numChannels half spectra of the last blocks
+    std::vector<float> kernelSpectra; // P half spectra, shared by all channels
 
     JUCE_DECLARE_NON_COPYABLE (FrequencyDomainFIRFilter)
 };

@@ -72,13 +72,20 @@ int OversamplingManagerGen1<SampleType>::prepareFirStage (std::unique_ptr<FirSta
         stage->usePartitionedConvolution = this->configuration->usePartitionedConvolution;
     }
 
-    designFirStage (*stage, numChannels, length, maxRaisedBlock);
+    // A convolution that cannot take the set-up (more than 64 channels in the partitioned kind)
+    // would silence the signal: the direction runs unfiltered instead.
+    if (! designFirStage (*stage, numChannels, length, maxRaisedBlock))
+    {
+        stage.reset();
+        return 0;
+    }
+
     stage->convolution->reset();
     return stage->delay / this->factor;
 }
 
 template <typename SampleType>
-void OversamplingManagerGen1<SampleType>::designFirStage (FirStage& stage, int numChannels, int length,
+bool OversamplingManagerGen1<SampleType>::designFirStage (FirStage& stage, int numChannels, int length,
                                                           int maxRaisedBlock)
 {
     auto kernel = std::make_unique<juce::AudioBuffer<SampleType>> (1, length);
@@ -99,7 +106,7 @@ void OversamplingManagerGen1<SampleType>::designFirStage (FirStage& stage, int n
     }
 
     // Without a routing list the one-channel kernel serves every channel.
-    stage.convolution->prepare (numChannels, numChannels, std::move (kernel), nullptr, maxRaisedBlock);
+    return stage.convolution->prepare (numChannels, numChannels, std::move (kernel), nullptr, maxRaisedBlock);
 }
 
 template <typename SampleType>

@@ -48,7 +48,8 @@ public:
         designs of minimumPhaseOrder at cutOffNyquist x the host Nyquist frequency, and latency 0;
         otherwise FIR stages loaded with a kernel of factor x bandlimitFilterSize taps, each
         delaying by half its length in raised-rate samples. A direction without a design (order
-        above 50, more than 16 channels, a kernel below 3 taps) runs unfiltered. */
+        above 50 or more than 16 channels for the IIR, more than 64 channels for the partitioned
+        convolution, a kernel below 3 taps) runs unfiltered. */
     int prepare (int numChannels, int maxBlockSize, double sampleRate) override;
 
     const FirStage* getUpFirStage() const noexcept { return upFirStage.get(); }
@@ -62,9 +63,13 @@ protected:
 
 private:
     /** Loads the stage (made when missing) with a new kernel of `length` taps; returns its
-        latency in host samples. A length of 0 removes the stage. */
+        latency in host samples. A length of 0, or a set-up the convolution refuses, removes the
+        stage. */
     int prepareFirStage (std::unique_ptr<FirStage>& stage, int numChannels, int length, int maxRaisedBlock);
-    void designFirStage (FirStage& stage, int numChannels, int length, int maxRaisedBlock);
+
+    /** Designs the kernel and hands it to a convolution of the right kind; false when the
+        convolution refuses the set-up. */
+    bool designFirStage (FirStage& stage, int numChannels, int length, int maxRaisedBlock);
 
     /** The Butterworth low-pass for numChannels, or null when the design cannot hold it. */
     static std::unique_ptr<IirDesign> createIirDesign (int numChannels, int factor, int order,

@@ -1,0 +1,1 @@
+tovi_add_benchmark (oversampling DEPENDS tovi_framework)
