@@ -301,30 +301,49 @@ TEST_P (LinearPhaseRoundTrip, callsOfOneSampleGiveWhatOneLongCallGives)
                 << ch << " " << n;
 }
 
+namespace
+{
+template <typename T>
+void expectNoAllocationWithinThePreparedSizes (const Settings& settings)
+{
+    PreparedManager<T> prepared (settings, 2, 256);
+    juce::AudioBuffer<T> buffer (2, 256);
+    buffer.clear();
+    buffer.setSample (0, 0, (T) 1);
+
+    tovi::test::AllocationCounter counter;
+
+    for (int n : {256, 100, 1, 256})
+    {
+        prepared.manager->processUp (buffer, 2, n);
+        prepared.manager->processDown (buffer, 2, n);
+    }
+
+    prepared.manager->reset();
+    EXPECT_EQ (counter.getTotal(), 0);
+}
+} // namespace
+
 TEST_P (LinearPhaseRoundTrip, processingWithinThePreparedSizesAllocatesNothing)
 {
-    auto check = [] (auto sample, const Settings& settings)
+    expectNoAllocationWithinThePreparedSizes<float> (GetParam().settings);
+    expectNoAllocationWithinThePreparedSizes<double> (GetParam().settings);
+}
+
+TEST (MinimumPhaseManagers, processingWithinThePreparedSizesAllocatesNothing)
+{
+    for (int algorithm : {gen1, juceStages, gen2})
     {
-        using T = decltype (sample);
-        PreparedManager<T> prepared (settings, 2, 256);
-        juce::AudioBuffer<T> buffer (2, 256);
-        buffer.clear();
-        buffer.setSample (0, 0, (T) 1);
-
-        tovi::test::AllocationCounter counter;
-
-        for (int n : {256, 100, 1, 256})
+        for (int factor : {2, 4})
         {
-            prepared.manager->processUp (buffer, 2, n);
-            prepared.manager->processDown (buffer, 2, n);
+            auto settings = linear (algorithm, factor);
+            settings.minimumPhase = true;
+            SCOPED_TRACE (testing::Message() << "algorithm " << algorithm << " factor " << factor);
+
+            expectNoAllocationWithinThePreparedSizes<float> (settings);
+            expectNoAllocationWithinThePreparedSizes<double> (settings);
         }
-
-        prepared.manager->reset();
-        EXPECT_EQ (counter.getTotal(), 0);
-    };
-
-    check (0.0f, GetParam().settings);
-    check (0.0, GetParam().settings);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Managers, LinearPhaseRoundTrip, linearPhaseManagers, caseName);
@@ -392,21 +411,24 @@ TEST_P (Generations, latencyIsHalfTheKernelPerFilteredDirection)
         bool up, down;
         int filterSize;
         int expected;
+        double cutOff = 0.93;
     };
 
     for (const auto& c :
-         {Case{2, true, true, 64, 64}, Case{4, true, true, 64, 64}, Case{8, true, true, 64, 64},
-          Case{2, true, false, 64, 32}, Case{2, false, true, 64, 32}, Case{2, true, true, 31, 30},
-          Case{4, true, true, 0, 0}, Case{1, true, true, 2, 0}})
+         {Case{2, true, true, 64, 64, 1.0}, Case{2, true, true, 64, 64}, Case{4, true, true, 64, 64},
+          Case{8, true, true, 64, 64}, Case{2, true, false, 64, 32}, Case{2, false, true, 64, 32},
+          Case{2, true, true, 31, 30}, Case{4, true, true, 0, 0}, Case{1, true, true, 2, 0}})
     {
         Settings settings = linear (GetParam(), c.factor);
         settings.filterUp = c.up;
         settings.filterDown = c.down;
         settings.filterSize = c.filterSize;
+        settings.cutOff = c.cutOff;
         PreparedManager<float> prepared (settings, 2, 64);
 
         EXPECT_EQ (prepared.manager->latency, c.expected)
-            << "factor " << c.factor << " up " << c.up << " down " << c.down << " size " << c.filterSize;
+            << "factor " << c.factor << " up " << c.up << " down " << c.down << " size " << c.filterSize
+            << " cut-off " << c.cutOff;
     }
 }
 
