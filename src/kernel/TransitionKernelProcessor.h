@@ -254,7 +254,7 @@ public:
     //==============================================================================
     /** The rings get the given capacity (they hold one kernel less). The owner then sets the
         timing, sizes the backup buffer, flushes and starts this thread. */
-    TransitionKernelProcessor (juce::CriticalSection& ownerCallbackLock, int ringCapacity,
+    TransitionKernelProcessor (const juce::CriticalSection& ownerCallbackLock, int ringCapacity,
                                Callback* ownerCallback)
         : juce::Thread ("ThreadStarter")
         , callbackLock (ownerCallbackLock)
@@ -703,7 +703,7 @@ private:
         }
     }
 
-    juce::CriticalSection& callbackLock;
+    const juce::CriticalSection& callbackLock;
     std::atomic<int> transitionLength{0};
     int transitionCountdown = 0;
     T* current = nullptr;

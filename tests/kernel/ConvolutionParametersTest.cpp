@@ -1,0 +1,120 @@
+#include "kernel/ConvolutionParameters.h"
+
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+using Kind = VantLib::ConvolutionParameters::EnvelopeKind;
+
+TEST (ConvolutionParameters, holdsTheSixDefaultEnvelopesFromTheStart)
+{
+    const std::vector<std::tuple<Kind, const char*, double>> defaults{
+        {Kind::volume, "VolumeEnvelope", 1.0},
+        {Kind::lowPass, "LowPassEnvelope", 1.0},
+        {Kind::highPass, "HighPassEnvelope", 0.0},
+        {Kind::stereoWidth, "StereoWidthEnvelope", 0.5},
+        {Kind::pan, "PanEnvelope", 0.5},
+        {Kind::earlyReflectionsGain, "EarlyReflectionsGainEnvelope", 0.5},
+    };
+
+    VantLib::ConvolutionParameters parameters;
+
+    for (const auto& [kind, key, y] : defaults)
+    {
+        SCOPED_TRACE (key);
+        const auto stored = parameters.getChildTree (key);
+        ASSERT_TRUE (stored.isValid());
+        EXPECT_EQ ((int) stored["IdCount"], 2);
+
+        const auto points = stored.getChildWithName ("EnvelopePoints");
+        ASSERT_EQ (points.getNumChildren(), 2);
+        EXPECT_EQ ((int) points.getChild (0)["ID"], 1);
+        EXPECT_TRUE ((bool) points.getChild (0)["IsStart"]);
+        EXPECT_DOUBLE_EQ ((double) points.getChild (0)["X"], 0.0);
+        EXPECT_EQ ((int) points.getChild (1)["ID"], 2);
+        EXPECT_TRUE ((bool) points.getChild (1)["IsEnd"]);
+        EXPECT_DOUBLE_EQ ((double) points.getChild (1)["X"], 1.0);
+
+        for (int i = 0; i < 2; ++i)
+            EXPECT_DOUBLE_EQ ((double) points.getChild (i)["Y"], y);
+
+        EXPECT_TRUE (
+            VantLib::Envelope (parameters.getEnvelope (kind)).equals (parameters.getDefaultEnvelope (kind)));
+    }
+
+    EXPECT_TRUE (parameters.getVolumeEnvelope().isEquivalentTo (parameters.getChildTree ("VolumeEnvelope")));
+}
+
+TEST (ConvolutionParameters, anEnvelopeMissingFromAStateReadsAsItsDefault)
+{
+    VantLib::ConvolutionParameters parameters;
+    parameters.replaceState (juce::ValueTree ("Parameters"));
+
+    EXPECT_FALSE (parameters.getChildTree ("PanEnvelope").isValid());
+    EXPECT_TRUE (
+        VantLib::Envelope (parameters.getPanEnvelope()).equals (parameters.getDefaultEnvelope (Kind::pan)));
+}
+
+TEST (ConvolutionParameters, anEnvelopeSetterTellsOnlyRealChanges)
+{
+    VantLib::ConvolutionParameters parameters;
+    auto& broadcaster = parameters.getEnvelopeBroadcaster (Kind::lowPass);
+    int changes = 0;
+
+    struct Listener : juce::ChangeListener
+    {
+        explicit Listener (int& c)
+            : count (c)
+        {
+        }
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        int& count;
+    } listener (changes);
+
+    broadcaster.addChangeListener (&listener);
+
+    VantLib::Envelope edited (parameters.getLowPassEnvelope());
+    edited.addPoint (false, false, 0.5, 0.2);
+    EXPECT_TRUE (parameters.setLowPassEnvelope (edited.toValueTree()));
+    EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return changes == 1; }, 2000));
+
+    EXPECT_FALSE (parameters.setLowPassEnvelope (edited.toValueTree()));
+    tovi::test::pumpMessagesFor (50);
+    EXPECT_EQ (changes, 1);
+    EXPECT_TRUE (VantLib::Envelope (parameters.getLowPassEnvelope()).equals (edited));
+
+    broadcaster.removeChangeListener (&listener);
+}
+
+TEST (ConvolutionParameters, gettersLimitTheirValues)
+{
+    VantLib::ConvolutionParameters parameters;
+
+    EXPECT_EQ (VantLib::getModulationTarget (parameters), 1);
+    EXPECT_DOUBLE_EQ (parameters.getDampingLow(), 0.0);
+    EXPECT_DOUBLE_EQ (parameters.getEarlyReflectionsPeakDistanceMs(), 2.0);
+    EXPECT_DOUBLE_EQ (parameters.getEarlyReflectionsAnalysisWindowSizeMs(), 300.0);
+
+    const std::vector<std::pair<int, int>> targets{{-3, 1}, {0, 1}, {2, 2}, {3, 3}, {4, 4}, {9, 4}};
+
+    for (const auto& [stored, expected] : targets)
+    {
+        parameters.setIntProperty ("ModulationTarget", stored);
+        EXPECT_EQ (VantLib::getModulationTarget (parameters), expected) << stored;
+    }
+
+    parameters.setDouble ("DampingLow", -75.0);
+    parameters.setDouble ("DampingMid", 12.5);
+    parameters.setDouble ("DampingHigh", 61.0);
+    EXPECT_DOUBLE_EQ (parameters.getDampingLow(), -60.0);
+    EXPECT_DOUBLE_EQ (parameters.getDampingMid(), 12.5);
+    EXPECT_DOUBLE_EQ (parameters.getDampingHigh(), 60.0);
+
+    const std::vector<std::pair<int, int>> modes{{0, 1}, {1, 1}, {2, 2}, {3, 3}, {5, 3}};
+
+    for (const auto& [given, stored] : modes)
+    {
+        parameters.setDirectImpulseMode (given);
+        EXPECT_EQ (parameters.getInt ("DirectImpulseMode", -1), stored) << given;
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+// A product with a convolution model, wired as the reverb processor wires it, for tests of the
+// model. Its libraries are two folders: the user's impulse folder and a content library.
+
+#include "kernel/ConvolutionPluginV2_MainData.h"
+#include "support/FolderCallback.h"
+#include "support/TemporaryHome.h"
+#include "support/TestProcessor.h"
+
+#include <atomic>
+
+namespace tovi::test
+{
+
+/** Counts the builds it runs. */
+class CountingMainData : public VantLib::ConvolutionPluginV2_MainData
+{
+public:
+    using VantLib::ConvolutionPluginV2_MainData::ConvolutionPluginV2_MainData;
+
+    void buildKernel (VantLib::CKernel& kernel) override
+    {
+        ++builds;
+        VantLib::ConvolutionPluginV2_MainData::buildKernel (kernel);
+    }
+
+    std::atomic<int> builds{0};
+};
+
+class ConvolutionTestProcessor : public TestProcessor
+{
+public:
+    static BusesProperties buses (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+    {
+        return BusesProperties().withInput ("Input", in, true).withOutput ("Output", out, true);
+    }
+
+    explicit ConvolutionTestProcessor (const BusesProperties& busesToUse = stereoBuses())
+        : TestProcessor (busesToUse)
+        , folder (makeTemporaryFolder ("convolution"))
+        , userImpulses (folder.getChildFile ("User").getFullPathName(), "UserImpulses")
+        , contentLibrary (folder.getChildFile ("Library.Tovi3").getFullPathName(), "Tovi3ContentLibrary")
+        , mainData (*this, {&userImpulses, &contentLibrary}, nullptr)
+    {
+    }
+
+    void prepareEngine (int, double) override { mainData.prepareToPlay(); }
+
+    void resetEngine() override { mainData.getTransitionProcessor().jumpToPendingKernel(); }
+
+    /** One block of the wet signal, as the reverb's per-block hook makes it: the model writes
+        the output, reading a copy of the input. */
+    void processWet (juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& input)
+    {
+        const juce::ScopedLock sl (getCallbackLock());
+        const auto numSamples = (size_t) output.getNumSamples();
+        const VantLib::AudioView in =
+            VantLib::AudioView (const_cast<juce::AudioBuffer<float>&> (input)).getSubBlock (0, numSamples);
+        mainData.processBlock (VantLib::AudioView (output), &in);
+    }
+
+    /** A file in the user's impulse folder. */
+    juce::File userFile (const juce::String& name) const
+    {
+        return folder.getChildFile ("User").getChildFile (name);
+    }
+
+    juce::File folder;
+    FolderCallback userImpulses, contentLibrary;
+    CountingMainData mainData;
+};
+
+} // namespace tovi::test

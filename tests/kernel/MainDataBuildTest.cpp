@@ -1,0 +1,413 @@
+#include "kernel/ChannelMixLayout.h"
+#include "kernel/ConvolutionPluginV2_MainData.h"
+
+#include "convolution/DirectConvolution.h"
+#include "kernel/ConvolutionTestProcessor.h"
+#include "support/FileOpenCounter.h"
+#include "support/MessageLoop.h"
+#include "support/WaveFileWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using tovi::test::Channels;
+using tovi::test::ConvolutionTestProcessor;
+using VantLib::CKernel;
+using VantLib::ConvolutionRouting;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+/** Channel 0: 1.0 at sample 100 and 0.5 at 200; channel 1: 0.25 at 150. */
+float twoChannelImpulse (int channel, int i)
+{
+    if (channel == 0)
+        return i == 100 ? 1.0f : (i == 200 ? 0.5f : 0.0f);
+
+    return i == 150 ? 0.25f : 0.0f;
+}
+
+/** A model in a processor that is not prepared yet, with helpers to load impulses, build
+    kernels and run audio. */
+struct Model
+{
+    juce::File writeImpulse (const juce::String& name, int numChannels, int numSamples, double rate,
+                             const std::function<float (int, int)>& sample = twoChannelImpulse)
+    {
+        const auto file = processor.userFile (name);
+        EXPECT_TRUE (tovi::test::writeFloatWave (file, numChannels, numSamples, rate, sample));
+        return file;
+    }
+
+    void load (const juce::File& file)
+    {
+        mainData.loadImpulseFiles ({file.getFullPathName()});
+
+        // The load's change messages arrive while the processor is not prepared: no kernel.
+        tovi::test::pumpMessagesFor (20);
+    }
+
+    void setRouting (const ConvolutionRouting& routing)
+    {
+        mainData.getParameters().setInterconnectionLayout (VantLib::writeChannelMixLayout (routing));
+    }
+
+    /** A kernel for the present state, built here and now. */
+    std::unique_ptr<CKernel> buildNow (const std::function<void (CKernel::SetUp&)>& change = {})
+    {
+        std::unique_ptr<CKernel> kernel (mainData.kernelNeeded());
+        auto setUp = kernel->getSetUp();
+
+        if (change)
+            change (setUp);
+
+        kernel->setUp (setUp);
+        kernel->startThreadInit (0, 0);
+        return kernel;
+    }
+
+    /** Runs the model over the input in blocks, as the processor's per-block hook does. */
+    Channels runWet (const Channels& input)
+    {
+        const int length = (int) input.front().size();
+        Channels output (2, std::vector<float> ((size_t) length));
+        juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
+
+        for (int start = 0; start < length; start += blockSize)
+        {
+            const int n = std::min (blockSize, length - start);
+            in.setSize (2, n, false, false, true);
+            out.setSize (2, n, false, false, true);
+
+            for (int c = 0; c < 2; ++c)
+            {
+                in.copyFrom (c, 0, input[(size_t) c].data() + start, n);
+                juce::FloatVectorOperations::fill (out.getWritePointer (c), 0.5f, n);
+            }
+
+            processor.processWet (out, in);
+
+            for (int c = 0; c < 2; ++c)
+                std::copy (out.getReadPointer (c), out.getReadPointer (c) + n,
+                           output[(size_t) c].data() + start);
+        }
+
+        return output;
+    }
+
+    static float peakOf (const Channels& channels)
+    {
+        float peak = 0.0f;
+
+        for (const auto& channel : channels)
+            for (auto x : channel)
+                peak = std::max (peak, std::abs (x));
+
+        return peak;
+    }
+
+    ConvolutionTestProcessor processor;
+    VantLib::ConvolutionPluginV2_MainData& mainData = processor.mainData;
+};
+
+class MainDataBuild : public ::testing::Test, protected Model
+{
+};
+} // namespace
+
+TEST_F (MainDataBuild, rightAfterConstructionTheModelHoldsItsDefaults)
+{
+    using Kind = VantLib::ConvolutionParameters::EnvelopeKind;
+    const auto& parameters = mainData.getParameters();
+
+    for (auto kind : {Kind::volume, Kind::lowPass, Kind::highPass, Kind::stereoWidth, Kind::pan,
+                      Kind::earlyReflectionsGain})
+    {
+        const auto stored = parameters.getChildTree (VantLib::ConvolutionParameters::getEnvelopeKey (kind));
+        ASSERT_TRUE (stored.isValid());
+        EXPECT_EQ ((int) stored["IdCount"], 2);
+    }
+
+    auto& thumbnail = mainData.getThumbnailSettings();
+    EXPECT_DOUBLE_EQ (thumbnail.getDoubleProperty ("LogResolution", 0.0), 120.0);
+    EXPECT_EQ (thumbnail.getInt ("ShowSingleChannel", -1), 0);
+    EXPECT_TRUE (thumbnail.getBoolProperty ("Logarithmic", false));
+
+    const auto peaks = mainData.getAnalysis().getPeakList();
+    ASSERT_NE (peaks, nullptr);
+    EXPECT_TRUE (peaks->empty());
+    EXPECT_TRUE (mainData.getLastError().isEmpty());
+    EXPECT_TRUE (mainData.isKernelValid());
+    EXPECT_FALSE (mainData.wasImpulseTruncated());
+    EXPECT_EQ (mainData.getArrangement().getNumChannels(), 0);
+    EXPECT_EQ (mainData.getTransitionProcessor().getCurrentKernel(), nullptr);
+}
+
+TEST_F (MainDataBuild, aUnitImpulseInGivesTheImpulseFileOut)
+{
+    load (writeImpulse ("Hall.wav", 2, 300, sampleRate));
+    ASSERT_EQ (mainData.getParameters().getChannelLayoutCode(), 3000);
+
+    processor.prepareLikeHost (sampleRate, blockSize);
+    ASSERT_TRUE (mainData.getLastError().isEmpty()) << mainData.getLastError();
+
+    Channels x (2, std::vector<float> (1024));
+    x[0][0] = 1.0f;
+    x[1][7] = 1.0f;
+    const auto y = runWet (x);
+
+    Channels h (2, std::vector<float> (300));
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 300; ++i)
+            h[(size_t) c][(size_t) i] = twoChannelImpulse (c, i);
+
+    const auto error = tovi::test::measureAgainstDirect (y, x, h, {{0, 0, 0}, {1, 1, 1}},
+                                                         tovi::test::samplePositions (1024, 1024, 0, 1));
+    EXPECT_LT (error.maxError, 1e-6);
+    EXPECT_FLOAT_EQ (y[0][100], 1.0f);
+    EXPECT_FLOAT_EQ (y[0][200], 0.5f);
+    EXPECT_FLOAT_EQ (y[1][157], 0.25f);
+    EXPECT_TRUE (mainData.isKernelValid());
+}
+
+TEST_F (MainDataBuild, aPitchChangeReadsTheFileAgainAtHalfTheRateButADampingChangeDoesNot)
+{
+    const auto file = writeImpulse ("Hall.wav", 2, 300, sampleRate);
+    load (file);
+    tovi::test::FileOpenCounter opens (file);
+    ASSERT_TRUE (opens.isWatching());
+
+    processor.prepareLikeHost (sampleRate, blockSize);
+    EXPECT_GT (opens.takeCount(), 0);
+
+    mainData.getParameters().setDouble ("DampingLow", -6.0);
+    const auto dampingKernel = buildNow();
+    EXPECT_TRUE (dampingKernel->isValid());
+    EXPECT_EQ (opens.takeCount(), 0);
+
+    mainData.getParameters().setDouble ("Pitch", 12.0);
+    const auto pitchedKernel = buildNow();
+    ASSERT_TRUE (pitchedKernel->isValid());
+    EXPECT_GT (opens.takeCount(), 0);
+
+    // An octave up: the impulse is loaded at 24 kHz and played at 48 kHz, half as long.
+    const auto* impulse = pitchedKernel->getConvolution().getImpulse();
+    ASSERT_NE (impulse, nullptr);
+    EXPECT_EQ (impulse->getNumSamples(), 150);
+    const auto* first = impulse->getReadPointer (0);
+    const auto peakAt =
+        std::max_element (first, first + 150, [] (float a, float b) { return std::abs (a) < std::abs (b); }) -
+        first;
+    EXPECT_NEAR ((double) peakAt, 50.0, 1.0);
+
+    // Beyond an octave the pitch stays at an octave.
+    mainData.getParameters().setDouble ("Pitch", 30.0);
+    EXPECT_EQ (buildNow()->getConvolution().getImpulse()->getNumSamples(), 150);
+    EXPECT_EQ (opens.takeCount(), 0);
+}
+
+TEST (MainDataBuildFailure, leavesItsTextAndASilentInvalidKernel)
+{
+    struct FailureCase
+    {
+        const char* expectedText;
+        std::function<void (Model&)> setUp;
+    };
+
+    const auto withImpulse = [] (Model& t, const ConvolutionRouting& routing)
+    {
+        t.load (t.writeImpulse ("Hall.wav", 2, 300, sampleRate));
+        t.setRouting (routing);
+    };
+
+    const std::vector<FailureCase> cases{
+        {"numIRs <=0", [] (Model&) {}},
+        {"numSamples <=0", [] (Model& t) { t.mainData.getParameters().setChannelLayout (3000); }},
+        {"!firBuffer",
+         [] (Model& t)
+         {
+             t.mainData.getArrangement().restore ("NoSuchImpulseInMemory", {});
+             t.mainData.getParameters().setChannelLayout (3000);
+         }},
+        {"numIRs <=0",
+         [&] (Model& t) {
+             withImpulse (t, {{0, 10000, 0}});
+         }},
+        {"numIRs <=0",
+         [&] (Model& t) {
+             withImpulse (t, {{0, 0, 2}, {2, 1, 0}});
+         }},
+        {"numChannels.numOutputs <=0",
+         [&] (Model& t) {
+             withImpulse (t, {{0, 0, -1}});
+         }},
+        {"numChannels.numInputs <=0",
+         [&] (Model& t) {
+             withImpulse (t, {{-1, 0, 0}});
+         }},
+        {"Engine Error -1002",
+         [&] (Model& t) {
+             withImpulse (t, {{0, 0, 0}, {1, 64, 1}});
+         }},
+        {"Engine Error -1002",
+         [&] (Model& t) {
+             withImpulse (t, {{0, 9999, 0}});
+         }},
+        {"convPluginData == nullptr || sampleRate < 1. || pitch < 0.1 || pitch > 5",
+         [&] (Model& t)
+         {
+             withImpulse (t, {{0, 0, 0}});
+             t.mainData.getParameters().setDouble ("Pitch", std::numeric_limits<double>::quiet_NaN());
+         }},
+    };
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE (std::to_string (i) + ": " + cases[i].expectedText);
+
+        {
+            Model t;
+            cases[i].setUp (t);
+            t.processor.prepareLikeHost (sampleRate, blockSize);
+
+            EXPECT_EQ (t.mainData.getLastError(), cases[i].expectedText);
+            const auto y = t.runWet (tovi::test::whiteNoise (2, 1000, 5));
+            EXPECT_EQ (Model::peakOf (y), 0.0f);
+            EXPECT_FALSE (t.mainData.isKernelValid());
+        }
+    }
+}
+
+TEST_F (MainDataBuild, theNextGoodBuildMakesTheKernelValidAgain)
+{
+    processor.prepareLikeHost (sampleRate, blockSize);
+    runWet (Channels (2, std::vector<float> (blockSize)));
+    ASSERT_FALSE (mainData.isKernelValid());
+
+    load (writeImpulse ("Hall.wav", 2, 300, sampleRate));
+    mainData.prepareToPlay();
+    runWet (Channels (2, std::vector<float> (blockSize)));
+    EXPECT_TRUE (mainData.isKernelValid());
+}
+
+TEST_F (MainDataBuild, aKernelWithoutARateFailsWithoutReadingTheImpulse)
+{
+    const auto file = writeImpulse ("Hall.wav", 2, 300, sampleRate);
+    load (file);
+    tovi::test::FileOpenCounter opens (file);
+
+    const auto kernel = buildNow ([] (CKernel::SetUp& s) { s.sampleRate = 0.0; });
+
+    EXPECT_FALSE (kernel->isValid());
+    EXPECT_EQ (mainData.getLastError(),
+               "convPluginData == nullptr || sampleRate < 1. || pitch < 0.1 || pitch > 5");
+    EXPECT_EQ (opens.takeCount(), 0);
+}
+
+TEST_F (MainDataBuild, aSeventySecondImpulseIsCutToSixtySeconds)
+{
+    // A low rate keeps the file small; the cut is in seconds.
+    constexpr double rate = 1000.0;
+    load (writeImpulse ("Long.wav", 1, 70000, rate, [] (int, int i) { return i % 1000 == 0 ? 0.5f : 0.0f; }));
+    processor.setRateAndBufferSizeDetails (rate, 64);
+
+    const auto kernel = buildNow();
+
+    ASSERT_TRUE (kernel->isValid()) << mainData.getLastError();
+    EXPECT_TRUE (mainData.wasImpulseTruncated());
+    EXPECT_EQ (kernel->getConvolution().getImpulse()->getNumSamples(), 60000);
+}
+
+TEST_F (MainDataBuild, anUnreadableItemLeavesItsChannelSilent)
+{
+    const auto a = writeImpulse ("A.wav", 1, 300, sampleRate);
+    const auto b =
+        writeImpulse ("B.wav", 1, 300, sampleRate, [] (int, int i) { return i == 10 ? 1.0f : 0.0f; });
+    mainData.loadImpulseFiles ({a.getFullPathName(), b.getFullPathName()});
+    ASSERT_EQ (mainData.getParameters().getChannelLayoutCode(), 3000);
+    ASSERT_TRUE (b.deleteFile());
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+
+    const auto kernel = buildNow();
+
+    ASSERT_TRUE (kernel->isValid()) << mainData.getLastError();
+    const auto* impulse = kernel->getConvolution().getImpulse();
+    ASSERT_EQ (impulse->getNumChannels(), 2);
+    EXPECT_FLOAT_EQ (impulse->getSample (0, 100), 1.0f);
+    EXPECT_EQ (impulse->getMagnitude (1, 0, impulse->getNumSamples()), 0.0f);
+}
+
+TEST_F (MainDataBuild, theRoutingKeepsOnlyWhatTheKernelsChannelsServe)
+{
+    struct RoutingCase
+    {
+        const char* name;
+        ConvolutionRouting stored;
+        int numInputs;
+        ConvolutionRouting kept;
+        int impulseChannels, convolutionInputs, convolutionOutputs;
+    };
+
+    const std::vector<RoutingCase> cases{
+        {"a mono kernel drops the second input", {{0, 0, 0}, {1, 1, 1}}, 1, {{0, 0, 0}}, 1, 1, 1},
+        {"impulse channels the file lacks are silent",
+         {{0, 0, 0}, {0, 3, 1}},
+         2,
+         {{0, 0, 0}, {0, 3, 1}},
+         4,
+         1,
+         2},
+        {"an impossible impulse channel is dropped", {{0, 0, 0}, {0, 10000, 1}}, 2, {{0, 0, 0}}, 1, 1, 1},
+        {"a negative field stays and counts for nothing",
+         {{-1, 1, 1}, {0, 0, 0}},
+         2,
+         {{-1, 1, 1}, {0, 0, 0}},
+         2,
+         1,
+         2},
+    };
+
+    load (writeImpulse ("Hall.wav", 2, 300, sampleRate));
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setRouting (c.stored);
+        const auto kernel = buildNow ([&] (CKernel::SetUp& s) { s.numInputs = c.numInputs; });
+
+        ASSERT_TRUE (kernel->isValid()) << mainData.getLastError();
+        EXPECT_EQ (kernel->getRouting(), c.kept);
+        const auto* impulse = kernel->getConvolution().getImpulse();
+        ASSERT_EQ (impulse->getNumChannels(), c.impulseChannels);
+        EXPECT_EQ (kernel->getConvolution().getNumInputs(), c.convolutionInputs);
+        EXPECT_EQ (kernel->getConvolution().getNumOutputs(), c.convolutionOutputs);
+        EXPECT_FLOAT_EQ (impulse->getSample (0, 100), 1.0f);
+
+        for (int channel = 2; channel < c.impulseChannels; ++channel)
+            EXPECT_EQ (impulse->getMagnitude (channel, 0, impulse->getNumSamples()), 0.0f);
+    }
+}
+
+TEST_F (MainDataBuild, aRenderOnlyKernelKeepsTheWholeImpulseForDisplay)
+{
+    load (writeImpulse ("Hall.wav", 2, 300, sampleRate));
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    mainData.getParameters().setDouble ("BeginPosition", 0.5);
+
+    const auto kernel = buildNow ([] (CKernel::SetUp& s) { s.renderOnly = true; });
+
+    ASSERT_TRUE (kernel->isValid());
+    EXPECT_EQ (kernel->getConvolution().getEngine(), nullptr);
+    const auto impulse = kernel->takeDisplayImpulse();
+    ASSERT_NE (impulse, nullptr);
+    EXPECT_EQ (impulse->getNumSamples(), 300);
+    EXPECT_FLOAT_EQ (impulse->getSample (0, 100), 1.0f);
+    EXPECT_FLOAT_EQ (impulse->getSample (1, 150), 0.25f);
+}

@@ -1,0 +1,170 @@
+#include "kernel/ConvolutionPluginV2_MainData.h"
+
+#include "kernel/ConvolutionTestProcessor.h"
+#include "kernel_threading/KernelExchangeFixture.h"
+#include "support/MessageLoop.h"
+#include "support/WaveFileWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+using tovi::test::ConvolutionTestProcessor;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+/** A processor with a stereo impulse loaded and its change messages delivered, not prepared. */
+void loadImpulse (ConvolutionTestProcessor& processor, int numSamples = 2000)
+{
+    const auto file = processor.userFile ("Hall.wav");
+    ASSERT_TRUE (tovi::test::writeFloatWave (file, 2, numSamples, sampleRate,
+                                             [] (int c, int i) { return i == 100 + c ? 0.5f : 0.0f; }));
+    processor.mainData.loadImpulseFiles ({file.getFullPathName()});
+    tovi::test::pumpMessagesFor (20);
+}
+
+/** One block of noise through the model; returns whether every output sample is finite. */
+bool processBlock (ConvolutionTestProcessor& processor, juce::AudioBuffer<float>& in,
+                   juce::AudioBuffer<float>& out)
+{
+    static juce::Random random (7);
+
+    for (int c = 0; c < in.getNumChannels(); ++c)
+        for (int i = 0; i < in.getNumSamples(); ++i)
+            in.setSample (c, i, random.nextFloat() - 0.5f);
+
+    processor.processWet (out, in);
+
+    for (int c = 0; c < out.getNumChannels(); ++c)
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            if (! std::isfinite (out.getSample (c, i)))
+                return false;
+
+    return true;
+}
+} // namespace
+
+TEST (MainDataKernelExchange, changesWhileNotPreparedBuildNothingAndPreparingBuildsOneAtOnce)
+{
+    ConvolutionTestProcessor processor;
+    loadImpulse (processor);
+    processor.mainData.getParameters().setDouble ("DampingLow", -3.0);
+    tovi::test::pumpMessagesFor (50);
+
+    EXPECT_EQ (processor.mainData.builds.load(), 0);
+    EXPECT_TRUE (processor.activePresetModified.load());
+
+    processor.prepareLikeHost (sampleRate, blockSize);
+
+    EXPECT_EQ (processor.mainData.builds.load(), 1);
+    const auto* current = processor.mainData.getTransitionProcessor().getCurrentKernel();
+    ASSERT_NE (current, nullptr);
+    EXPECT_TRUE (current->isValid());
+    EXPECT_EQ (processor.mainData.getTransitionProcessor().getTransitionLength(), 48000);
+    EXPECT_EQ (processor.mainData.getTransitionProcessor().getPreRollLength(), 12000);
+    EXPECT_EQ (processor.mainData.getTransitionProcessor().getStartDelay(), 960000);
+}
+
+TEST (MainDataKernelExchange, tenChangesWithinHalfASecondGiveExactlyTwoKernels)
+{
+    ConvolutionTestProcessor processor;
+    loadImpulse (processor);
+    processor.prepareLikeHost (sampleRate, blockSize);
+    ASSERT_EQ (processor.mainData.builds.load(), 1);
+
+    juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
+
+    // One change every four blocks: ten changes within 40 blocks (0.43 s).
+    for (int change = 0; change < 10; ++change)
+    {
+        processor.activePresetModified = false;
+        processor.mainData.getParameters().setDouble ("DampingLow", -1.0 - change);
+        ASSERT_TRUE (
+            tovi::test::pumpMessagesUntil ([&] { return processor.activePresetModified.load(); }, 5000));
+
+        for (int block = 0; block < 4; ++block)
+            ASSERT_TRUE (processBlock (processor, in, out));
+    }
+
+    // The request period of one second ends; the follow-up kernel takes the later changes.
+    for (int block = 0; block < 100; ++block)
+        ASSERT_TRUE (processBlock (processor, in, out));
+
+    EXPECT_TRUE (tovi::test::waitUntil ([&] { return processor.mainData.builds.load() >= 3; }));
+
+    for (int block = 0; block < 200; ++block)
+    {
+        ASSERT_TRUE (processBlock (processor, in, out));
+        tovi::test::pumpMessagesFor (1);
+    }
+
+    EXPECT_EQ (processor.mainData.builds.load(), 3);
+    EXPECT_TRUE (processor.mainData.isKernelValid());
+}
+
+TEST (MainDataKernelExchange, theModelCanGoWhileKernelsAreBuilding)
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        ConvolutionTestProcessor processor;
+        loadImpulse (processor, 48000 * 3);
+        processor.prepareLikeHost (sampleRate, blockSize);
+
+        processor.mainData.getParameters().setDouble ("Pitch", 1.0 + round);
+        ASSERT_TRUE (
+            tovi::test::pumpMessagesUntil ([&] { return processor.mainData.builds.load() > 1; }, 10000));
+    }
+}
+
+TEST (MainDataKernelExchange, audioChangesAndStateLoadsOnTheirOwnThreadsRunTogether)
+{
+    ConvolutionTestProcessor processor;
+    loadImpulse (processor);
+    const auto state = processor.mainData.writeState();
+    processor.prepareLikeHost (sampleRate, blockSize);
+
+    std::atomic<bool> stop{false}, allFinite{true};
+
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
+
+            while (! stop.load())
+            {
+                if (! processBlock (processor, in, out))
+                    allFinite = false;
+
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+        });
+
+    std::thread host (
+        [&]
+        {
+            for (int i = 0; i < 3; ++i)
+            {
+                processor.mainData.readState (state, true, 2, 2, 2, 2);
+                std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            }
+        });
+
+    for (int change = 0; change < 20; ++change)
+    {
+        processor.mainData.getParameters().setDouble ("DecayPerSecond", -0.5 * change);
+        tovi::test::pumpMessagesFor (10);
+    }
+
+    host.join();
+    tovi::test::pumpMessagesFor (50);
+    stop = true;
+    audio.join();
+
+    EXPECT_TRUE (allFinite.load());
+    EXPECT_TRUE (processor.mainData.getLastError().isEmpty()) << processor.mainData.getLastError();
+}
