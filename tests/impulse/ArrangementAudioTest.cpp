@@ -460,3 +460,15 @@ TEST_F (ImpulseWriting, aFailedResaveLeavesTheOriginalByteForByte)
         juce::File (hall).getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories),
         1);
 }
+
+TEST_F (ImpulseWriting, resavingAFileWhoseAudioCannotBeReadSaysSoAndKeepsIt)
+{
+    // A stored rate of 0 leaves nothing that could be written back at its own rate.
+    const auto hall = tovi3 ("User/Hall.tovi3", 2, 100, 0.0, picture ("old"));
+    setFiles ({hall});
+    const auto original = bytesOf (hall);
+
+    EXPECT_TRUE (arrangement.resaveImpulseFile (attributes, picture ("new")).endsWith (
+        "Couldn't read impulse for re-save."));
+    EXPECT_EQ (bytesOf (hall), original);
+}

@@ -149,6 +149,35 @@ TEST (CKernelExchange, deletingAKernelStopsItsBuildAndLeavesItNotValid)
     EXPECT_TRUE (builder.stopped);
 }
 
+TEST (CKernelExchange, aBuildStoppedAfterItCalledItselfValidEndsNotValid)
+{
+    struct ValidThenEndlessBuilder : VantLib::CKernelBuilder
+    {
+        void buildKernel (CKernel& kernel) override
+        {
+            kernel.setValid (true);
+            started = true;
+
+            while (! kernel.threadShouldExit())
+                juce::Thread::sleep (1);
+        }
+
+        std::atomic<bool> started{false};
+    } builder;
+
+    CKernel kernel;
+    CKernel::SetUp setUp;
+    setUp.mainData = &builder;
+    kernel.setUp (setUp);
+    ASSERT_TRUE (kernel.startThreadInit (1, 0));
+    kernel.startThread();
+    ASSERT_TRUE (tovi::test::waitUntil ([&] { return builder.started.load(); }));
+
+    ASSERT_TRUE (kernel.stopThread (-1));
+    EXPECT_TRUE (kernel.isBuilt());
+    EXPECT_FALSE (kernel.isValid());
+}
+
 TEST (CKernelExchange, aBuildOnItsOwnThreadThatThrowsLeavesTheKernelBuiltAndNotValid)
 {
     struct ThrowingBuilder : VantLib::CKernelBuilder
