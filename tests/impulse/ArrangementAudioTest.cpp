@@ -468,7 +468,7 @@ TEST_F (ImpulseWriting, resavingAFileWhoseAudioCannotBeReadSaysSoAndKeepsIt)
     setFiles ({hall});
     const auto original = bytesOf (hall);
 
-    EXPECT_TRUE (arrangement.resaveImpulseFile (attributes, picture ("new")).endsWith (
-        "Couldn't read impulse for re-save."));
+    EXPECT_TRUE (arrangement.resaveImpulseFile (attributes, picture ("new"))
+                     .endsWith ("Couldn't read impulse for re-save."));
     EXPECT_EQ (bytesOf (hall), original);
 }

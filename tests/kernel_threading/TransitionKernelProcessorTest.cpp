@@ -425,7 +425,10 @@ TEST_F (KernelExchange, swapsWithAStockedCreationQueueAllocateNothingOnTheAudioT
     {
         AllocationCounter counter;
 
-        for (int block = 0; block < 20000 && swaps < 4; ++block)
+        // Builds run on other threads; a busy machine may take long to finish them.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+
+        while (swaps < 4 && std::chrono::steady_clock::now() < giveUp)
         {
             processor->armFollowUpRequest();
             process (50);
