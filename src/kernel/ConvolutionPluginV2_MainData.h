@@ -9,7 +9,7 @@
 #include "kernel/CKernel.h"
 #include "kernel/ConvolutionParameters.h"
 #include "kernel/IRFileBrowserSettings.h"
-#include "kernel/ImpulseAnalysisResults.h"
+#include "kernel/ImpulseAnalysis.h"
 #include "kernel/ImpulseFileAttributes.h"
 #include "kernel/Modulation.h"
 #include "kernel/TransitionKernelProcessor.h"
@@ -147,7 +147,7 @@ public:
 
     AudioFileArrangement& getArrangement() noexcept { return arrangement; }
     AudioFileArrangementCache& getImpulseCache() noexcept { return impulseCache; }
-    ImpulseAnalysisResults& getAnalysis() noexcept { return analysis; }
+    ImpulseAnalysis& getAnalysis() noexcept { return analysis; }
     KernelProcessor& getTransitionProcessor() noexcept { return *transitionProcessor; }
     VantAudioProcessor& getProcessor() noexcept { return processor; }
 
@@ -193,7 +193,7 @@ private:
     ZoomSettings earlyReflectionsZoom{"EarlyReflectionsZoomSettings"};
 
     VantAudioProcessor& processor;
-    ImpulseAnalysisResults analysis;
+    ImpulseAnalysis analysis;
     std::atomic<bool> impulseTruncated{false};
 
     juce::CriticalSection lastErrorLock;

@@ -59,20 +59,25 @@ bool ImpulseAnalysis::analyse (const AudioFileArrangement& arrangement, const Se
 {
     const juce::ScopedLock analysing (analysisLock);
 
-    // The key and the load must see the same items.
-    const juce::ScopedLock items (arrangement.getItemLock());
+    std::optional<Key> key;
+    std::unique_ptr<AudioSampleBufferVant> impulse;
 
-    const Key key{settings.windowSizeMs, settings.autoGainMethod, arrangement.getHashCode(),
-                  effectiveThreshold (settings.relativeThresholdDb),
-                  getPeakDistance (settings.peakDistanceMs)};
+    {
+        // The key and the load must see the same items; the measurement needs them no longer.
+        const juce::ScopedLock items (arrangement.getItemLock());
 
-    if (lastKey == key)
-        return false;
+        key =
+            Key{settings.windowSizeMs, settings.autoGainMethod, arrangement.getHashCode(),
+                effectiveThreshold (settings.relativeThresholdDb), getPeakDistance (settings.peakDistanceMs)};
 
-    juce::String errorText;
-    bool resampled = false, truncated = false;
-    const auto impulse = arrangement.createAudioBuffer (true, errorText, resampled, truncated,
-                                                        analysisSampleRate, maxLengthSeconds);
+        if (lastKey == key)
+            return false;
+
+        juce::String errorText;
+        bool resampled = false, truncated = false;
+        impulse = arrangement.createAudioBuffer (true, errorText, resampled, truncated, analysisSampleRate,
+                                                 maxLengthSeconds);
+    }
 
     if (impulse == nullptr)
     {

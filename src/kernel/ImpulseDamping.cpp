@@ -119,19 +119,29 @@ bool ImpulseDamping::apply (juce::AudioBuffer<float>& impulse, const Amounts& de
     BandSplitter splitter (length, sampleRate);
     std::vector<float> source ((size_t) length);
 
+    struct Band
+    {
+        double lowEdge, highEdge, decibelsPerSecond;
+    };
+
+    const Band bands[] = {{0.0, lowMidFrequency, decibelsPerSecond.low},
+                          {lowMidFrequency, midHighFrequency, decibelsPerSecond.mid},
+                          {midHighFrequency, 0.0, decibelsPerSecond.high}};
+
     for (int ch = 0; ch < impulse.getNumChannels(); ++ch)
     {
-        if (cancellation.shouldExit())
-            return false;
-
         VectorOps::copy (source.data(), impulse.getReadPointer (ch), length);
         auto* destination = impulse.getWritePointer (ch);
         VectorOps::clear (destination, length);
 
-        splitter.addBand (0.0, lowMidFrequency, decibelsPerSecond.low, source.data(), destination);
-        splitter.addBand (lowMidFrequency, midHighFrequency, decibelsPerSecond.mid, source.data(),
-                          destination);
-        splitter.addBand (midHighFrequency, 0.0, decibelsPerSecond.high, source.data(), destination);
+        for (const auto& band : bands)
+        {
+            if (cancellation.shouldExit())
+                return false;
+
+            splitter.addBand (band.lowEdge, band.highEdge, band.decibelsPerSecond, source.data(),
+                              destination);
+        }
     }
 
     return true;

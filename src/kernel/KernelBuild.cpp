@@ -161,7 +161,7 @@ bool KernelBuild::loadImpulse()
         if (mainData.switches.analyse.load())
         {
             analyseImpulse();
-            kernel.setAutoGainFactor (mainData.getAnalysis().autoGain.load());
+            kernel.setAutoGainFactor (mainData.getAnalysis().getAutoGain());
             peaks = mainData.getAnalysis().getPeakList();
         }
 

@@ -3,6 +3,7 @@
 #include "impulse/AudioSampleBufferVant.h"
 #include "kernel/AudioPeakFinder.h"
 #include "kernel/Envelope.h"
+#include "kernel/ImpulseDamping.h"
 
 #include <memory>
 
@@ -45,12 +46,6 @@ public:
         double endPosition = 1.0;
     };
 
-    /** The damping of each band in dB per second of playing time. */
-    struct DampingPerSecond
-    {
-        double low = 0.0, mid = 0.0, high = 0.0;
-    };
-
     /** What the modulation set-up hands to the split. */
     struct SplitValues
     {
@@ -85,7 +80,8 @@ public:
     /** The inputs, impulse channels and outputs that the routing uses. */
     int numInputs = 0, numImpulseChannels = 0, numOutputs = 0;
 
-    DampingPerSecond dampingPerSecond;
+    /** The damping of each band in dB per second of playing time. */
+    ImpulseDamping::Amounts dampingPerSecond;
     SplitValues splitValues;
 
     //==============================================================================
