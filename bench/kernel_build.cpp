@@ -5,6 +5,7 @@
 // Release build under a display (xvfb-run): the model posts change messages.
 
 #include "kernel/ConvolutionPluginV2_MainData.h"
+#include "kernel/ImpulseTestBuffers.h"
 #include "support/FolderCallback.h"
 #include "support/TestProcessor.h"
 #include "support/WaveFileWriter.h"
@@ -29,14 +30,6 @@ float room (int channel, int i)
         sample += 0.5f;
 
     return i == 200 + channel ? 1.0f : sample;
-}
-
-VantLib::Envelope line (double y0, double y1)
-{
-    VantLib::Envelope envelope;
-    envelope.addPoint (true, false, 0.0, y0);
-    envelope.addPoint (false, true, 1.0, y1);
-    return envelope;
 }
 
 /** The impulse file in a folder of its own, removed at the end. */
@@ -77,12 +70,12 @@ public:
         p.setDouble ("DampingHigh", -24.0);
         p.setDouble ("BeginPosition", 0.01);
         p.setDouble ("EndPosition", 0.9);
-        p.setEarlyReflectionsGainEnvelope (line (0.3, 0.6).toValueTree());
-        p.setVolumeEnvelope (line (1.0, 0.7).toValueTree());
-        p.setLowPassEnvelope (line (1.0, 0.6).toValueTree());
-        p.setHighPassEnvelope (line (0.0, 0.2).toValueTree());
-        p.setStereoWidthEnvelope (line (0.5, 0.8).toValueTree());
-        p.setPanEnvelope (line (0.4, 0.6).toValueTree());
+        p.setEarlyReflectionsGainEnvelope (tovi::test::lineEnvelope (0.3, 0.6).toValueTree());
+        p.setVolumeEnvelope (tovi::test::lineEnvelope (1.0, 0.7).toValueTree());
+        p.setLowPassEnvelope (tovi::test::lineEnvelope (1.0, 0.6).toValueTree());
+        p.setHighPassEnvelope (tovi::test::lineEnvelope (0.0, 0.2).toValueTree());
+        p.setStereoWidthEnvelope (tovi::test::lineEnvelope (0.5, 0.8).toValueTree());
+        p.setPanEnvelope (tovi::test::lineEnvelope (0.4, 0.6).toValueTree());
     }
 
     bool build()

@@ -1,5 +1,7 @@
 #include "kernel/EarlyReflectionShaping.h"
 
+#include "kernel/ImpulseTestBuffers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,17 +13,13 @@ using VantLib::Envelope;
 
 namespace
 {
-constexpr double rate = 44100.0;
-constexpr int length = 4410;
-
-/** The early-reflection gain envelope as the model makes it: two pinned points at y. */
 Envelope flatEnvelope (double y)
 {
-    Envelope envelope;
-    envelope.addPoint (true, false, 0.0, y);
-    envelope.addPoint (false, true, 1.0, y);
-    return envelope;
+    return tovi::test::lineEnvelope (y, y);
 }
+
+constexpr double rate = 44100.0;
+constexpr int length = 4410;
 
 const Envelope defaultEnvelope = flatEnvelope (0.5);
 

@@ -1,26 +1,16 @@
 #include "kernel/ImpulseEdits.h"
 
+#include "kernel/ImpulseTestBuffers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+using tovi::test::makeBuffer;
 using VantLib::ImpulseEdits;
 
 namespace
 {
-/** numChannels channels, sample i of channel ch = value (ch, i). */
-template <typename Function>
-juce::AudioBuffer<float> makeBuffer (int numChannels, int numSamples, Function value)
-{
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (ch, i, value (ch, i));
-
-    return buffer;
-}
-
 float ramp (int ch, int i)
 {
     return (float) (ch + 1) * 0.001f * (float) (i + 1);

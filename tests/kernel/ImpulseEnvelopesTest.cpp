@@ -1,10 +1,13 @@
 #include "kernel/ImpulseEnvelopes.h"
 
+#include "kernel/ImpulseTestBuffers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+using tovi::test::makeBuffer;
 using VantLib::BuildCancellation;
 using VantLib::Envelope;
 using VantLib::ImpulseEnvelopes;
@@ -35,19 +38,6 @@ Envelope makeEnvelope (const std::vector<Point>& points)
     tree.setProperty ("IdCount", id, nullptr);
     tree.appendChild (pointTrees, nullptr);
     return Envelope (tree);
-}
-
-/** numChannels channels, sample i of channel c = value (c, i). */
-template <typename Function>
-juce::AudioBuffer<float> makeBuffer (int numChannels, int numSamples, Function value)
-{
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-
-    for (int c = 0; c < numChannels; ++c)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (c, i, value (c, i));
-
-    return buffer;
 }
 
 float testSignal (int c, int i)

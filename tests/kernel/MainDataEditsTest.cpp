@@ -1,6 +1,7 @@
 #include "kernel/ConvolutionPluginV2_MainData.h"
 
 #include "kernel/ConvolutionTestProcessor.h"
+#include "kernel/ImpulseTestBuffers.h"
 #include "support/FileOpenCounter.h"
 #include "support/MessageLoop.h"
 #include "support/WaveFileWriter.h"
@@ -66,14 +67,6 @@ void forEachSample (Channels& x, const std::function<double (double, int)>& edit
     for (auto& channel : x)
         for (size_t i = 0; i < channel.size(); ++i)
             channel[i] = edit (channel[i], (int) i);
-}
-
-Envelope line (double y0, double y1)
-{
-    Envelope envelope;
-    envelope.addPoint (true, false, 0.0, y0);
-    envelope.addPoint (false, true, 1.0, y1);
-    return envelope;
 }
 
 class MainDataEdits : public ::testing::Test
@@ -178,9 +171,9 @@ TEST_F (MainDataEdits, aReversedImpulseDecaysFromItsNewStartAndFollowsTheEnvelop
     parameters().setIntProperty ("Direction", 2);
     parameters().setDouble ("DecayPerSecond", -40.0);
     parameters().setDouble ("EndPosition", 0.9);
-    parameters().setEarlyReflectionsGainEnvelope (line (0.0, 0.0).toValueTree());
-    parameters().setVolumeEnvelope (line (1.0, 0.5).toValueTree());
-    parameters().setPanEnvelope (line (0.25, 0.25).toValueTree());
+    parameters().setEarlyReflectionsGainEnvelope (tovi::test::lineEnvelope (0.0, 0.0).toValueTree());
+    parameters().setVolumeEnvelope (tovi::test::lineEnvelope (1.0, 0.5).toValueTree());
+    parameters().setPanEnvelope (tovi::test::lineEnvelope (0.25, 0.25).toValueTree());
 
     const auto kernel = build();
 
@@ -310,4 +303,44 @@ TEST_F (MainDataEdits, onlyTheArrangementAndTheAnalysisSettingsMakeTheAnalysisRu
         build();
         EXPECT_EQ (opens.takeCount() > 0, change.analyses) << change.name;
     }
+}
+
+TEST_F (MainDataEdits, aSilentImpulseWithEveryEditOnGivesASilentKernel)
+{
+    load (2, length, rate, [] (int, int) { return 0.0f; });
+
+    auto& p = parameters();
+    p.setDirectImpulseMode (1);
+    p.setDouble ("EarlyReflectionsAnalysisWindowSizeMs", 0.0);
+    p.setDouble ("EarlyReflectionsThreshold", 0.3);
+    p.setIntProperty ("Direction", 2);
+    p.setDouble ("DecayPerSecond", 12.0);
+    p.setDouble ("DampingLow", -20.0);
+    p.setDouble ("DampingHigh", 30.0);
+    p.setDouble ("BeginPosition", 0.2);
+    p.setDouble ("EndPosition", 0.7);
+    p.setEarlyReflectionsGainEnvelope (tovi::test::lineEnvelope (0.0, 1.0).toValueTree());
+    p.setVolumeEnvelope (tovi::test::lineEnvelope (0.2, 0.9).toValueTree());
+    p.setLowPassEnvelope (tovi::test::lineEnvelope (0.1, 0.8).toValueTree());
+    p.setHighPassEnvelope (tovi::test::lineEnvelope (0.9, 0.1).toValueTree());
+    p.setStereoWidthEnvelope (tovi::test::lineEnvelope (0.0, 1.0).toValueTree());
+    p.setPanEnvelope (tovi::test::lineEnvelope (1.0, 0.0).toValueTree());
+
+    for (const int method : {1, 2, 3})
+    {
+        p.setIntProperty ("AutoGainMethod", method);
+        const auto kernel = build();
+        const auto* impulse = kernel->getConvolution().getImpulse();
+
+        ASSERT_NE (impulse, nullptr);
+        EXPECT_EQ (impulse->getNumSamples(), (int) (length * 0.7) - (int) (0.2 * length)); // 30869 - 8820
+        EXPECT_TRUE (std::isfinite (kernel->getAutoGainFactor())) << method;
+
+        for (int c = 0; c < impulse->getNumChannels(); ++c)
+            for (int i = 0; i < impulse->getNumSamples(); ++i)
+                ASSERT_EQ (impulse->getSample (c, i), 0.0f)
+                    << method << ", channel " << c << ", sample " << i;
+    }
+
+    EXPECT_EQ (mainData.getAnalysis().getAutoGain(), 16.0f);
 }
