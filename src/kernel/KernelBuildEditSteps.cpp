@@ -7,8 +7,6 @@
 #include "kernel/ImpulseEnvelopes.h"
 #include "kernel/SampleIndex.h"
 
-#include <limits>
-
 // The impulse analysis and edits of a kernel build.
 
 namespace VantLib
