@@ -21,7 +21,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace VantLib
 {
@@ -43,10 +42,10 @@ class PresetIndepenentState;
     Lock order when nested: prepareLock, defaultStateLock, stateLock, permanentDataLock,
     suspendLock, then the callback lock. The audio thread already holds the callback lock, so it
     only ever tries prepareLock. prepareLock comes first because a preparation may store the
-    default state; so a state load reads what it needs of the preparation before it takes
-    stateLock, and prepares again or resets the engine after releasing it. The product's state
-    hooks (saveState, loadState and the settings they touch) run under stateLock and must not
-    wait for prepareLock.
+    default state. A state load holds prepareLock throughout, since it replaces the oversampling
+    configuration that a preparation reads; a save takes only stateLock, so that saving never
+    silences the audio thread. The product's saveState hook (and the settings it touches) runs
+    under stateLock and must not wait for prepareLock.
 */
 class VantAudioProcessor : public juce::AudioProcessor,
                            public DeletionBroadcaster,
@@ -325,7 +324,8 @@ public:
 
     int lastMainInputChannelCount = -1;
     int lastSecondInputChannelCount = -1;
-    int activeAudioChannels = -1;
+    /** Written under prepareLock; a save reads it without. */
+    std::atomic<int> activeAudioChannels{-1};
     int numProcessingChannels = 0;
     bool monoInput = false;
 
@@ -433,17 +433,14 @@ private:
 
     AuxSendShape getRestoredAuxSendShape();
 
-    /** Parses and applies a chunk under stateLock; gives the stored active channel count when
-        the chunk may set it. */
-    std::optional<int> readStateData (const void* data, int sizeInBytes, bool fromHost, bool isPresetLoad);
-    std::optional<int> applyStateTree (const juce::ValueTree& root, bool fromHost, bool isPresetLoad,
-                                       const AuxSendShape& sendShape);
+    /** Parses and applies a chunk under stateLock; the caller holds prepareLock. */
+    void readStateData (const void* data, int sizeInBytes, bool fromHost, bool isPresetLoad);
+    void applyStateTree (const juce::ValueTree& root, bool fromHost, bool isPresetLoad,
+                         const AuxSendShape& sendShape);
     void restorePermanentData (const juce::ValueTree& processorData, const AuxSendShape& sendShape);
     void restoreAuxSend (const juce::ValueTree& state, const AuxSendShape& sendShape);
     void restoreParameters (const juce::ValueTree& parameters, bool isPresetLoad);
 
-    /** The part of a load that needs prepareLock, after stateLock was released. */
-    void finishStateLoad (std::optional<int> storedActiveAudioChannels);
     void restoreActiveAudioChannels (int stored);
 
     juce::ValueTree makeAuxSendState();

@@ -132,8 +132,9 @@ void VantAudioProcessor::chooseActiveAudioChannels()
         activeAudioChannelsAutomatic = true;
     }
 
-    numProcessingChannels = activeAudioChannels == -1 ? juce::jmin (inputs, outputs)
-                                                      : juce::jmin (inputs, outputs, activeAudioChannels);
+    numProcessingChannels = activeAudioChannels == -1
+                                ? juce::jmin (inputs, outputs)
+                                : juce::jmin (inputs, outputs, activeAudioChannels.load());
 }
 
 template <typename SampleType>
@@ -280,7 +281,8 @@ void VantAudioProcessor::setActiveAudioChannels (int n)
 int VantAudioProcessor::getChannelCountRule() const
 {
     const int m = juce::jmin (getTotalNumInputChannels(), getTotalNumOutputChannels());
-    return (activeAudioChannels == -1 || m < activeAudioChannels) ? m : activeAudioChannels;
+    const int active = activeAudioChannels;
+    return (active == -1 || m < active) ? m : active;
 }
 
 template <typename SampleType>

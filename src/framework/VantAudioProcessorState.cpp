@@ -83,7 +83,7 @@ void VantAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         processorData.appendChild (permanentData.createCopy(), nullptr);
     }
 
-    processorData.setProperty ("activeAudioChannels", activeAudioChannels, nullptr);
+    processorData.setProperty ("activeAudioChannels", activeAudioChannels.load(), nullptr);
 
     if (storesParametersInState())
         oversamplingConfiguration.writeToTree (processorData);
@@ -160,14 +160,19 @@ void VantAudioProcessor::applyStateData (const void* data, int sizeInBytes, bool
         beginSuspension (false);
         const juce::ScopeGuard resume{[this] { endSuspension (false); }};
 
-        finishStateLoad (readStateData (data, sizeInBytes, fromHost, isPresetLoad));
+        // A preparation on another thread must not read the oversampling configuration or the
+        // active channel count while the load replaces them.
+        const juce::ScopedLock sl (prepareLock);
+        readStateData (data, sizeInBytes, fromHost, isPresetLoad);
+
+        if (! reprepareIfNeeded (false) && isPrepared)
+            resetEngine();
     }
 
     stateLoadedBroadcaster.sendChangeMessage();
 }
 
-std::optional<int> VantAudioProcessor::readStateData (const void* data, int sizeInBytes, bool fromHost,
-                                                      bool isPresetLoad)
+void VantAudioProcessor::readStateData (const void* data, int sizeInBytes, bool fromHost, bool isPresetLoad)
 {
     const auto sendShape = fromHost ? getRestoredAuxSendShape() : AuxSendShape();
     const juce::ScopedLock sl (stateLock);
@@ -178,7 +183,10 @@ std::optional<int> VantAudioProcessor::readStateData (const void* data, int size
         const auto root = reader.read (data, static_cast<size_t> (juce::jmax (0, sizeInBytes)));
 
         if (root.isValid())
-            return applyStateTree (root, fromHost, isPresetLoad, sendShape);
+        {
+            applyStateTree (root, fromHost, isPresetLoad, sendShape);
+            return;
+        }
     }
     catch (const std::bad_alloc&)
     {
@@ -186,11 +194,10 @@ std::optional<int> VantAudioProcessor::readStateData (const void* data, int size
     }
 
     stateIsFresh = false;
-    return std::nullopt;
 }
 
-std::optional<int> VantAudioProcessor::applyStateTree (const juce::ValueTree& root, bool fromHost,
-                                                       bool isPresetLoad, const AuxSendShape& sendShape)
+void VantAudioProcessor::applyStateTree (const juce::ValueTree& root, bool fromHost, bool isPresetLoad,
+                                         const AuxSendShape& sendShape)
 {
     stateIsFresh = static_cast<bool> (root.getProperty ("StateIsFresh", false));
 
@@ -201,7 +208,6 @@ std::optional<int> VantAudioProcessor::applyStateTree (const juce::ValueTree& ro
     restoredMainBusInputChannels = root.getProperty ("MainBusNumInputChannels", -1);
     restoredMainBusOutputChannels = root.getProperty ("MainBusNumOutputChannels", -1);
 
-    std::optional<int> storedActiveAudioChannels;
     const auto processorData = root.getChildWithName ("VantAudioProcessorData");
 
     if (processorData.isValid())
@@ -209,8 +215,7 @@ std::optional<int> VantAudioProcessor::applyStateTree (const juce::ValueTree& ro
         if (fromHost)
         {
             restorePermanentData (processorData, sendShape);
-            storedActiveAudioChannels =
-                static_cast<int> (processorData.getProperty ("activeAudioChannels", -1));
+            restoreActiveAudioChannels (processorData.getProperty ("activeAudioChannels", -1));
         }
 
         if (storesParametersInState())
@@ -227,8 +232,6 @@ std::optional<int> VantAudioProcessor::applyStateTree (const juce::ValueTree& ro
 
     if (parameters.isValid())
         parameterRefreshTimer.startTimer (parameterRefreshDelayMs);
-
-    return storedActiveAudioChannels;
 }
 
 void VantAudioProcessor::restorePermanentData (const juce::ValueTree& processorData,
@@ -319,17 +322,6 @@ void VantAudioProcessor::restoreParameters (const juce::ValueTree& parameters, b
 
         parameter.setValue (normalisedValueOf (stored, parameter.getDefaultValue()));
     }
-}
-
-void VantAudioProcessor::finishStateLoad (std::optional<int> storedActiveAudioChannels)
-{
-    const juce::ScopedLock sl (prepareLock);
-
-    if (storedActiveAudioChannels)
-        restoreActiveAudioChannels (*storedActiveAudioChannels);
-
-    if (! reprepareIfNeeded (false) && isPrepared)
-        resetEngine();
 }
 
 void VantAudioProcessor::restoreActiveAudioChannels (int stored)

@@ -126,6 +126,33 @@ TEST (ProcessorPresets, folderMissingFileOrEmptyPathLoadsNothing)
     }
 }
 
+TEST (ProcessorPresets, folderMissingFileOrEmptyPathNeverSuspends)
+{
+    // Every suspension goes through suspendLock: while the test holds it, a load that tried to
+    // suspend would wait, and the loader would not return.
+    const auto folder = tovi::test::makeTemporaryFolder ("notAFile");
+    TestProcessor processor;
+    juce::WaitableEvent returned;
+
+    processor.suspendLock.enter();
+    std::thread loader (
+        [&]
+        {
+            for (const auto& file : {folder, folder.getChildFile ("missing.Tovi3Preset"), juce::File()})
+                processor.loadStateFile (file, true);
+
+            returned.signal();
+        });
+
+    const bool loaderReturned = returned.wait (2000);
+    processor.suspendLock.exit();
+    loader.join();
+
+    EXPECT_TRUE (loaderReturned);
+    EXPECT_FALSE (processor.isSuspended());
+    EXPECT_EQ (processor.suspendCount, 0);
+}
+
 TEST (ProcessorPresets, damagedStateFileOnlyClearsTheFreshFlag)
 {
     const auto file = tovi::test::makeTemporaryFolder ("damaged").getChildFile ("Broken.Tovi3Preset");
@@ -220,6 +247,29 @@ TEST (ProcessorPresets, versionTextInTheVst2Wrapper)
     EXPECT_EQ (processor.getVersionText(), "v1.1.038 R VST 64i  plugin J v7.0.5");
 }
 
+TEST (ProcessorPresets, versionTextNamesTheWrapperBetweenReleaseAndBits)
+{
+    const std::pair<juce::AudioProcessor::WrapperType, const char*> cases[] = {
+        {juce::AudioProcessor::wrapperType_Undefined, "v1.1.038 R 64i  plugin J v7.0.5"},
+        {juce::AudioProcessor::wrapperType_VST3, "v1.1.038 R VST3 64i  plugin J v7.0.5"},
+        {juce::AudioProcessor::wrapperType_AudioUnit, "v1.1.038 R AU 64i  plugin J v7.0.5"},
+        {juce::AudioProcessor::wrapperType_AudioUnitv3, "v1.1.038 R AU3 64i  plugin J v7.0.5"},
+        {juce::AudioProcessor::wrapperType_AAX, "v1.1.038 R AAX 64i  plugin J v7.0.5"},
+        {juce::AudioProcessor::wrapperType_Standalone, "v1.1.038 R StandAlone 64i  plugin J v7.0.5"},
+        {juce::AudioProcessor::wrapperType_Unity, "v1.1.038 R Unity 64i  plugin J v7.0.5"},
+        {juce::AudioProcessor::wrapperType_LV2, "v1.1.038 R 64i  plugin J v7.0.5"},
+    };
+
+    for (const auto& [wrapper, expected] : cases)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+        TestProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        EXPECT_EQ (processor.getVersionText(), expected);
+    }
+}
+
 //==============================================================================
 namespace
 {
@@ -290,10 +340,21 @@ TEST (ProcessorFactoryPresets, unchangedListOnlyWritesWhatIsMissingAndKeepsUserE
 
     ASSERT_TRUE (product.factoryFile ("Hall #large").deleteFile());
     ASSERT_TRUE (product.factoryFile ("Plate #small").replaceWithText ("edited by the user"));
+
+    // Dated far back, so that any rewrite of a file that is still there shows.
+    const juce::Time longAgo (2001, 0, 1, 12, 0);
+    const juce::StringArray kept ("Plate #small", "Empty", "Default");
+
+    for (const auto& name : kept)
+        ASSERT_TRUE (product.factoryFile (name).setLastModificationTime (longAgo)) << name;
+
     product.scan();
 
     EXPECT_EQ (contentOf (product.factoryFile ("Hall #large")), "abc");
     EXPECT_EQ (contentOf (product.factoryFile ("Plate #small")), "edited by the user");
+
+    for (const auto& name : kept)
+        EXPECT_EQ (product.factoryFile (name).getLastModificationTime(), longAgo) << name;
 }
 
 TEST (ProcessorFactoryPresets, changedListReplacesUnchangedFactoryFilesAndKeepsEveryOtherFile)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -283,6 +284,54 @@ TEST (ProcessorState, savedParametersOversamplingAndProductKeysComeBackOnAFreshI
     EXPECT_TRUE (target.activePresetModified.load());
 
     target.removeListener (&listener);
+}
+
+TEST (ProcessorState, refreshAfterALoadNeverPutsBackAValueThatALaterLoadSet)
+{
+    /** Takes a new value right after its value was read, as when a load on another thread sets
+        it between the refresh's reading and its announcement. */
+    class SetAfterRead : public juce::AudioProcessorParameter
+    {
+    public:
+        float getValue() const override
+        {
+            const float read = value;
+
+            if (setsAfterNextRead.exchange (false))
+                value = valueOfTheLaterLoad;
+
+            return read;
+        }
+
+        void setValue (float newValue) override { value = newValue; }
+        float getDefaultValue() const override { return 0.25f; }
+        juce::String getName (int) const override { return "SetAfterRead"; }
+        juce::String getLabel() const override { return {}; }
+        float getValueForText (const juce::String& text) const override { return text.getFloatValue(); }
+
+        const float valueOfTheLaterLoad = 0.9f;
+        mutable std::atomic<float> value{0.25f};
+        mutable std::atomic<bool> setsAfterNextRead{false};
+    };
+
+    TestProcessor processor;
+    auto* parameter = new SetAfterRead();
+    processor.addParameter (parameter);
+    ProcessorListener listener;
+    processor.addListener (&listener);
+
+    juce::ValueTree root ("Data");
+    juce::ValueTree parameters ("Parameters");
+    parameters.setProperty ("parametersAreIDs", 1, nullptr);
+    root.appendChild (parameters, nullptr);
+    hostLoad (processor, root);
+
+    parameter->setsAfterNextRead = true;
+    EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return listener.changes.count (3) > 0; }, 2000));
+    processor.removeListener (&listener);
+
+    EXPECT_FALSE (parameter->setsAfterNextRead.load()); // the refresh read it
+    EXPECT_EQ (parameter->value.load(), parameter->valueOfTheLaterLoad);
 }
 
 TEST (ProcessorState, chunkSavedAfterTheFreshTimeLoadsAsNotFresh)

@@ -215,7 +215,16 @@ TEST (ProcessorStateThreading, defaultStateRestoresAndPreparationsThatStoreItNev
             processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
     };
 
-    runConcurrently ({preparations, restores, hostLoads}, 60000);
+    const auto hostSaves = [&]
+    {
+        for (int i = 0; i < 50; ++i)
+        {
+            juce::MemoryBlock saved;
+            processor.getStateInformation (saved);
+        }
+    };
+
+    runConcurrently ({preparations, restores, hostLoads, hostSaves}, 60000);
 
     EXPECT_EQ (processor.suspendCount, 0);
     EXPECT_TRUE (processor.isPrepared);
