@@ -1,6 +1,7 @@
 #include "kernel/ChannelMixLayout.h"
 #include "kernel/ConvolutionParameters.h"
 
+#include "support/ChangeCounter.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -24,23 +25,6 @@ const std::vector<LayoutCase> layouts{
     {3000, "Stereo to Stereo", {{0, 0, 0}, {1, 1, 1}}},
     {3001, "Stereo to Stereo (LL/RR)", {{0, 0, 0}, {1, 3, 1}}},
     {4000, "True Stereo", {{0, 0, 0}, {0, 1, 1}, {1, 2, 0}, {1, 3, 1}}},
-};
-
-/** Counts change messages of one broadcaster. */
-struct ChangeCounter : juce::ChangeListener
-{
-    explicit ChangeCounter (juce::ChangeBroadcaster& b)
-        : broadcaster (b)
-    {
-        broadcaster.addChangeListener (this);
-    }
-
-    ~ChangeCounter() override { broadcaster.removeChangeListener (this); }
-
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-
-    juce::ChangeBroadcaster& broadcaster;
-    int count = 0;
 };
 } // namespace
 
@@ -122,7 +106,7 @@ TEST (ChannelMixLayout, storedRoutingMatchesACodeOnlyEntryForEntryInOrder)
 TEST (ChannelMixLayout, storingAnEquivalentRoutingChangesNothingAndSendsNothing)
 {
     VantLib::ConvolutionParameters parameters;
-    ChangeCounter routingChanges (parameters.routingBroadcaster);
+    tovi::test::ChangeCounter routingChanges (parameters.routingBroadcaster);
 
     EXPECT_TRUE (parameters.setChannelLayout (3000));
     tovi::test::pumpMessagesUntil ([&] { return routingChanges.count == 1; }, 2000);

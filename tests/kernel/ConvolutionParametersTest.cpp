@@ -1,5 +1,6 @@
 #include "kernel/ConvolutionParameters.h"
 
+#include "support/ChangeCounter.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -58,32 +59,17 @@ TEST (ConvolutionParameters, anEnvelopeMissingFromAStateReadsAsItsDefault)
 TEST (ConvolutionParameters, anEnvelopeSetterTellsOnlyRealChanges)
 {
     VantLib::ConvolutionParameters parameters;
-    auto& broadcaster = parameters.getEnvelopeBroadcaster (Kind::lowPass);
-    int changes = 0;
-
-    struct Listener : juce::ChangeListener
-    {
-        explicit Listener (int& c)
-            : count (c)
-        {
-        }
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-        int& count;
-    } listener (changes);
-
-    broadcaster.addChangeListener (&listener);
+    tovi::test::ChangeCounter changes (parameters.getEnvelopeBroadcaster (Kind::lowPass));
 
     VantLib::Envelope edited (parameters.getLowPassEnvelope());
     edited.addPoint (false, false, 0.5, 0.2);
     EXPECT_TRUE (parameters.setLowPassEnvelope (edited.toValueTree()));
-    EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return changes == 1; }, 2000));
+    EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return changes.count == 1; }, 2000));
 
     EXPECT_FALSE (parameters.setLowPassEnvelope (edited.toValueTree()));
     tovi::test::pumpMessagesFor (50);
-    EXPECT_EQ (changes, 1);
+    EXPECT_EQ (changes.count, 1);
     EXPECT_TRUE (VantLib::Envelope (parameters.getLowPassEnvelope()).equals (edited));
-
-    broadcaster.removeChangeListener (&listener);
 }
 
 TEST (ConvolutionParameters, gettersLimitTheirValues)

@@ -210,6 +210,13 @@ TEST_F (MainDataBuild, aPitchChangeReadsTheFileAgainAtHalfTheRateButADampingChan
     mainData.getParameters().setDouble ("Pitch", 30.0);
     EXPECT_EQ (buildNow()->getConvolution().getImpulse()->getNumSamples(), 150);
     EXPECT_EQ (opens.takeCount(), 0);
+
+    // An octave down: loaded at 96 kHz, twice as long.
+    mainData.getParameters().setDouble ("Pitch", -12.0);
+    const auto lowered = buildNow();
+    ASSERT_TRUE (lowered->isValid());
+    EXPECT_GT (opens.takeCount(), 0);
+    EXPECT_EQ (lowered->getConvolution().getImpulse()->getNumSamples(), 600);
 }
 
 TEST (MainDataBuildFailure, leavesItsTextAndASilentInvalidKernel)
@@ -258,6 +265,11 @@ TEST (MainDataBuildFailure, leavesItsTextAndASilentInvalidKernel)
         {"Engine Error -1002",
          [&] (Model& t) {
              withImpulse (t, {{0, 9999, 0}});
+         }},
+        // The convolution itself refuses one input and impulse channel feeding two outputs.
+        {"Engine Error -20",
+         [&] (Model& t) {
+             withImpulse (t, {{0, 0, 0}, {0, 0, 1}});
          }},
         {"convPluginData == nullptr || sampleRate < 1. || pitch < 0.1 || pitch > 5",
          [&] (Model& t)
@@ -410,4 +422,113 @@ TEST_F (MainDataBuild, aRenderOnlyKernelKeepsTheWholeImpulseForDisplay)
     EXPECT_EQ (impulse->getNumSamples(), 300);
     EXPECT_FLOAT_EQ (impulse->getSample (0, 100), 1.0f);
     EXPECT_FLOAT_EQ (impulse->getSample (1, 150), 0.25f);
+}
+
+TEST_F (MainDataBuild, channelCountsBeyondTheEngineStopTheBuildWithTheEnginesText)
+{
+    struct CountCase
+    {
+        const char* expectedText;
+        ConvolutionRouting routing;
+        int kernelInputs, kernelOutputs;
+    };
+
+    const std::vector<CountCase> cases{
+        {"Engine Error -1001", {{69, 0, 0}}, 70, 2},
+        {"Engine Error -1002", {{0, 64, 0}}, 2, 2},
+        {"Engine Error -1003", {{0, 0, 69}}, 2, 70},
+    };
+
+    load (writeImpulse ("Hall.wav", 2, 300, sampleRate));
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.expectedText);
+        setRouting (c.routing);
+        const auto kernel = buildNow (
+            [&] (CKernel::SetUp& s)
+            {
+                s.numInputs = c.kernelInputs;
+                s.numOutputs = c.kernelOutputs;
+            });
+
+        EXPECT_FALSE (kernel->isValid());
+        EXPECT_EQ (mainData.getLastError(), c.expectedText);
+        EXPECT_EQ (kernel->getConvolution().getEngine(), nullptr);
+    }
+}
+
+TEST_F (MainDataBuild, theAutoGainScalesOnlyAPlayingKernelAndOnlyWhenSwitchedOn)
+{
+    struct GainCase
+    {
+        const char* name;
+        bool autoGain, renderOnly;
+        float expectedPeak;
+    };
+
+    const std::vector<GainCase> cases{
+        {"auto gain on", true, false, 0.5f},
+        {"auto gain off", false, false, 1.0f},
+        {"a kernel for the display", true, true, 1.0f},
+    };
+
+    load (writeImpulse ("Hall.wav", 2, 300, sampleRate));
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        mainData.getParameters().setBoolProperty ("AutoGain", c.autoGain);
+
+        std::unique_ptr<CKernel> kernel (mainData.kernelNeeded());
+        auto setUp = kernel->getSetUp();
+        setUp.renderOnly = c.renderOnly;
+        kernel->setUp (setUp);
+        kernel->setAutoGainFactor (0.5f);
+        kernel->startThreadInit (0, 0);
+
+        ASSERT_TRUE (kernel->isValid()) << mainData.getLastError();
+        const auto displayed = kernel->takeDisplayImpulse();
+        const auto* impulse = c.renderOnly ? displayed.get() : kernel->getConvolution().getImpulse();
+        ASSERT_NE (impulse, nullptr);
+        EXPECT_FLOAT_EQ (impulse->getSample (0, 100), c.expectedPeak);
+        EXPECT_FLOAT_EQ (impulse->getSample (0, 200), 0.5f * c.expectedPeak);
+    }
+}
+
+TEST_F (MainDataBuild, aBuildAskedToStopPreparesNothingAndReportsNoError)
+{
+    load (writeImpulse ("Hall.wav", 2, 300, sampleRate));
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+
+    std::unique_ptr<CKernel> kernel (mainData.kernelNeeded());
+    kernel->signalThreadShouldExit();
+    kernel->startThreadInit (0, 0);
+
+    EXPECT_FALSE (kernel->isValid());
+    EXPECT_EQ (kernel->getConvolution().getEngine(), nullptr);
+    EXPECT_TRUE (mainData.getLastError().isEmpty()) << mainData.getLastError();
+}
+
+TEST_F (MainDataBuild, kernelsAreEquivalentUntilAParameterOrTheImpulseReallyChanges)
+{
+    const auto file = writeImpulse ("Hall.wav", 2, 300, sampleRate);
+    load (file);
+
+    std::unique_ptr<CKernel> before (mainData.kernelNeeded());
+    const auto next = [this] { return std::unique_ptr<CKernel> (mainData.kernelNeeded()); };
+
+    // A change message that carries no new value, as a listener may send.
+    mainData.getParameters().sendSynchronousChangeMessage();
+    auto unchanged = next();
+    EXPECT_TRUE (unchanged->isEquivalentTo (before.get()));
+
+    mainData.getParameters().setDouble ("DampingLow", -3.0);
+    auto newValue = next();
+    EXPECT_FALSE (newValue->isEquivalentTo (before.get()));
+
+    mainData.loadImpulseFiles ({writeImpulse ("Room.wav", 2, 200, sampleRate).getFullPathName()});
+    EXPECT_FALSE (next()->isEquivalentTo (newValue.get()));
 }

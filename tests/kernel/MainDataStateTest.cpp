@@ -2,6 +2,7 @@
 #include "kernel/ConvolutionPluginV2_MainData.h"
 
 #include "impulse/ImpulseContainer.h"
+#include "impulse/ToviFixtureWriter.h"
 #include "kernel/ConvolutionTestProcessor.h"
 #include "support/MessageLoop.h"
 #include "support/WaveFileWriter.h"
@@ -526,6 +527,31 @@ TEST (MainDataLoad, theFileAttributesSetTheDirectImpulseMode)
     mainData.loadImpulseFiles ({plain.getFullPathName()});
     EXPECT_EQ (mainData.getParameters().getInt ("DirectImpulseMode", -1), 2);
     EXPECT_EQ (mainData.getImpulseFileAttributes().tree.getNumProperties(), 0);
+}
+
+TEST (MainDataLoad, anOlderFormatFileGivesItsHeadersAttributesAndAStateTakesThemAgain)
+{
+    ConvolutionTestProcessor processor;
+    auto& mainData = processor.mainData;
+    const auto file = processor.userFile ("Hall.tovi");
+    const auto data =
+        tovi::test::ToviFixtureWriter::compatibilityFile ({{1.0f, 0.5f}, {0.25f, 0.0f}}, false, 48000.0);
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+
+    mainData.loadImpulseFiles ({file.getFullPathName()});
+
+    ASSERT_EQ (mainData.getArrangement().getNumChannels(), 2);
+    EXPECT_TRUE (mainData.getImpulseFileAttributes().getBoolProperty ("TALO", false));
+    EXPECT_EQ (mainData.getImpulseFileAttributes().getString ("Description", {}), "A small hall");
+    EXPECT_EQ (mainData.getParameters().getInt ("DirectImpulseMode", -1), 1);
+
+    // A state whose attributes were lost reads them from its one file again.
+    auto state = mainData.writeState();
+    state.getChildWithName ("ImpulseFileAttributes").removeAllProperties (nullptr);
+    readState (processor, state);
+
+    EXPECT_EQ (mainData.getImpulseFileAttributes().getString ("Description", {}), "A small hall");
 }
 
 TEST (MainDataLoad, anUnreadableFileKeepsTheImpulseAndReportsTheError)

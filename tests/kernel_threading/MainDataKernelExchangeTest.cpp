@@ -2,6 +2,7 @@
 
 #include "kernel/ConvolutionTestProcessor.h"
 #include "kernel_threading/KernelExchangeFixture.h"
+#include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
 #include "support/WaveFileWriter.h"
 
@@ -167,4 +168,38 @@ TEST (MainDataKernelExchange, audioChangesAndStateLoadsOnTheirOwnThreadsRunToget
 
     EXPECT_TRUE (allFinite.load());
     EXPECT_TRUE (processor.mainData.getLastError().isEmpty()) << processor.mainData.getLastError();
+}
+
+TEST (MainDataKernelExchange, theAudioPathAllocatesNothingThroughAChangeAndItsFollowUpRequest)
+{
+    ConvolutionTestProcessor processor;
+    loadImpulse (processor);
+    processor.prepareLikeHost (sampleRate, blockSize);
+
+    // Two changes: the first builds at once, the second is left to the follow-up request that
+    // the audio thread makes when the request period of one second ends.
+    for (double dampingLow : {-3.0, -6.0})
+    {
+        processor.activePresetModified = false;
+        processor.mainData.getParameters().setDouble ("DampingLow", dampingLow);
+        ASSERT_TRUE (
+            tovi::test::pumpMessagesUntil ([&] { return processor.activePresetModified.load(); }, 5000));
+    }
+
+    ASSERT_EQ (processor.mainData.builds.load(), 2);
+    juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
+    in.clear();
+    in.setSample (0, 0, 1.0f);
+
+    {
+        tovi::test::AllocationCounter counter;
+
+        // 1.5 s of audio: past the end of the request period.
+        for (int block = 0; block < 140; ++block)
+            processor.processWet (out, in);
+
+        EXPECT_EQ (counter.getTotal(), 0);
+    }
+
+    EXPECT_TRUE (tovi::test::waitUntil ([&] { return processor.mainData.builds.load() == 3; }));
 }
