@@ -186,7 +186,8 @@ TEST (MainDataKernelExchange, theAudioPathAllocatesNothingThroughAChangeAndItsFo
             tovi::test::pumpMessagesUntil ([&] { return processor.activePresetModified.load(); }, 5000));
     }
 
-    ASSERT_EQ (processor.mainData.builds.load(), 2);
+    // The first change's kernel is built on its own thread.
+    ASSERT_TRUE (tovi::test::waitUntil ([&] { return processor.mainData.builds.load() == 2; }));
     juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
     in.clear();
     in.setSample (0, 0, 1.0f);
