@@ -407,9 +407,11 @@ TEST_F (KernelExchange, aTwoSecondBuildNeverMakesAnAudioCallSleepOrWaitForIt)
 //==============================================================================
 TEST_F (KernelExchange, swapsWithAStockedCreationQueueAllocateNothingOnTheAudioThread)
 {
-    KernelStock stock;
+    // Requests keep coming while builds run; on a busy machine several incoming kernels are
+    // retired unheard before one becomes current, so the stock holds plenty.
+    KernelStock stock (65);
 
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 64; ++i)
     {
         auto* kernel = new TestKernel();
         kernel->setStartAsSoonAsReady (true);
