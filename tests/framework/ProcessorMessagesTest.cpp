@@ -1,6 +1,7 @@
 #include "framework/MessageList.h"
 #include "framework/TextHandOver.h"
 #include "support/AllocationCounter.h"
+#include "support/ChangeCounter.h"
 #include "support/MessageLoop.h"
 #include "support/TestProcessor.h"
 
@@ -10,23 +11,7 @@
 
 using tovi::test::TestProcessor;
 
-namespace
-{
-struct ChangeCounter : public juce::ChangeListener
-{
-    explicit ChangeCounter (juce::ChangeBroadcaster& b)
-        : broadcaster (b)
-    {
-        broadcaster.addChangeListener (this);
-    }
-
-    ~ChangeCounter() override { broadcaster.removeChangeListener (this); }
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-
-    juce::ChangeBroadcaster& broadcaster;
-    int count = 0;
-};
-} // namespace
+using tovi::test::ChangeCounter;
 
 TEST (ProcessorMessages, emptyTextIsIgnoredAndDuplicatesAreKept)
 {

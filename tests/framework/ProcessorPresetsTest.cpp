@@ -1,4 +1,5 @@
 #include "framework/PluginProperties.h"
+#include "support/ChangeCounter.h"
 #include "support/TemporaryHome.h"
 #include "support/TestProcessor.h"
 
@@ -10,28 +11,7 @@ using tovi::test::TestProcessor;
 
 namespace
 {
-/** Counts the change messages of a broadcaster, delivering a pending one on request. */
-struct MessageCounter : public juce::ChangeListener
-{
-    explicit MessageCounter (juce::ChangeBroadcaster& b)
-        : broadcaster (b)
-    {
-        broadcaster.addChangeListener (this);
-    }
-
-    ~MessageCounter() override { broadcaster.removeChangeListener (this); }
-
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-
-    int dispatch()
-    {
-        broadcaster.dispatchPendingMessages();
-        return count;
-    }
-
-    juce::ChangeBroadcaster& broadcaster;
-    int count = 0;
-};
+using MessageCounter = tovi::test::ChangeCounter;
 
 /** Notes, while its state is loaded, whether processing was suspended and a fade-out had been
     asked for. */

@@ -1,3 +1,4 @@
+#include "support/ChangeCounter.h"
 #include "support/MessageLoop.h"
 #include "support/TestProcessor.h"
 
@@ -89,29 +90,7 @@ struct ProcessorListener : public juce::AudioProcessorListener
     int parameterInfoChanges = 0;
 };
 
-/** Counts the change messages of a broadcaster; dispatch() delivers a pending one at once, so
-    that each load can be counted even though JUCE merges pending messages. */
-struct MessageCounter : public juce::ChangeListener
-{
-    explicit MessageCounter (juce::ChangeBroadcaster& b)
-        : broadcaster (b)
-    {
-        broadcaster.addChangeListener (this);
-    }
-
-    ~MessageCounter() override { broadcaster.removeChangeListener (this); }
-
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-
-    int dispatch()
-    {
-        broadcaster.dispatchPendingMessages();
-        return count;
-    }
-
-    juce::ChangeBroadcaster& broadcaster;
-    int count = 0;
-};
+using MessageCounter = tovi::test::ChangeCounter;
 
 /** A chunk of a source processor whose permanent data names the given preset. */
 juce::MemoryBlock chunkWithActivePreset (const juce::String& preset)

@@ -1,6 +1,7 @@
 #include "framework/Settings.h"
 #include "framework/PluginState.h"
 #include "framework/PresetIndepenentState.h"
+#include "support/ChangeCounter.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -15,22 +16,7 @@ namespace
 const juce::Identifier settingsType ("TestSettings");
 const juce::Identifier key ("Key");
 
-/** Counts the change messages a broadcaster delivers on the message thread. */
-struct MessageCounter : juce::ChangeListener
-{
-    explicit MessageCounter (juce::ChangeBroadcaster& b)
-        : broadcaster (b)
-    {
-        broadcaster.addChangeListener (this);
-    }
-
-    ~MessageCounter() override { broadcaster.removeChangeListener (this); }
-
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-
-    juce::ChangeBroadcaster& broadcaster;
-    int count = 0;
-};
+using MessageCounter = tovi::test::ChangeCounter;
 
 /** Delivers every pending asynchronous message. */
 void deliverPendingMessages()

@@ -18,6 +18,14 @@ struct ChangeCounter : public juce::ChangeListener
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
 
+    /** Delivers a pending message at once, so that each change can be counted even though JUCE
+        merges pending messages; returns the count. */
+    int dispatch()
+    {
+        broadcaster.dispatchPendingMessages();
+        return count;
+    }
+
     juce::ChangeBroadcaster& broadcaster;
     int count = 0;
 };
