@@ -1,6 +1,8 @@
 #include "kernel/ModulationFactory.h"
 
+#include "kernel/AmplitudeModulation.h"
 #include "kernel/ModulationOff.h"
+#include "kernel/RandomModulation.h"
 
 namespace VantLib
 {
@@ -14,15 +16,16 @@ std::unique_ptr<Modulation> ModulationFactory::create (int modulationEffect)
 {
     switch (getKind (modulationEffect))
     {
-        case Kind::off:
-            return std::make_unique<ModulationOff>();
-
         case Kind::amplitude:
+            return std::make_unique<AmplitudeModulation>();
+
         case Kind::random:
+            return std::make_unique<RandomModulation>();
+
+        case Kind::off:
             break;
     }
 
-    // The amplitude and random strategies are made here once they exist; until then they are off.
     return std::make_unique<ModulationOff>();
 }
 

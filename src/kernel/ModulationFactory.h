@@ -21,8 +21,7 @@ public:
     /** The kind for a "ModulationEffect" value: below 1 is off, above 3 is random. */
     static Kind getKind (int modulationEffect) noexcept;
 
-    /** A new strategy for the value; the kinds whose strategy is not part of the build yet give
-        the strategy that does nothing. */
+    /** A new strategy for the value, in the state of its constructor. */
     static std::unique_ptr<Modulation> create (int modulationEffect);
 };
 

@@ -12,37 +12,15 @@ float ModulationLevel::gainForDecibels (double decibels) noexcept
 
 void ModulationLevel::prepare (float newTarget, double sampleRate) noexcept
 {
-    target = newTarget;
-    steps = (int) std::floor (glideSeconds * sampleRate);
-    current = std::max ((double) newTarget, lowestLevel);
-    countdown = 0;
-}
-
-void ModulationLevel::setTarget (float newTarget) noexcept
-{
-    if (newTarget == target)
-        return;
-
-    target = newTarget;
-
-    if (steps <= 0)
-    {
-        current = target;
-        countdown = 0;
-        return;
-    }
-
-    countdown = steps;
-    factor = std::exp (
-        (std::log (std::max ((double) target, lowestLevel)) - std::log (std::max (current, lowestLevel))) /
-        steps);
+    ramp.setSteps ((int) std::floor (glideSeconds * sampleRate));
+    ramp.jumpTo (newTarget);
 }
 
 void ModulationLevel::apply (juce::dsp::AudioBlock<float> block) noexcept
 {
-    if (countdown <= 0)
+    if (! ramp.isRamping())
     {
-        block.multiplyBy (target);
+        block.multiplyBy (ramp.getTarget());
         return;
     }
 
@@ -50,14 +28,7 @@ void ModulationLevel::apply (juce::dsp::AudioBlock<float> block) noexcept
 
     for (size_t i = 0; i < block.getNumSamples(); ++i)
     {
-        float gain = target;
-
-        if (countdown > 0)
-        {
-            --countdown;
-            current *= factor;
-            gain = (float) current;
-        }
+        const float gain = ramp.getNextValue();
 
         for (size_t c = 0; c < numChannels; ++c)
             block.getChannelPointer (c)[i] *= gain;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kernel/MultiplicativeRamp.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 namespace VantLib
@@ -20,24 +22,18 @@ public:
     void prepare (float newTarget, double sampleRate) noexcept;
 
     /** A changed target restarts the glide from the level reached. */
-    void setTarget (float newTarget) noexcept;
+    void setTarget (float newTarget) noexcept { ramp.setTarget (newTarget); }
 
     /** Multiplies every channel of the block, frame by frame, by the level. */
     void apply (juce::dsp::AudioBlock<float> block) noexcept;
 
-    float getTarget() const noexcept { return target; }
-    double getCurrent() const noexcept { return current; }
-    int getCountdown() const noexcept { return countdown; }
-    int getSteps() const noexcept { return steps; }
+    float getTarget() const noexcept { return ramp.getTarget(); }
+    double getCurrent() const noexcept { return ramp.getCurrent(); }
+    int getCountdown() const noexcept { return ramp.getCountdown(); }
+    int getSteps() const noexcept { return ramp.getSteps(); }
 
 private:
-    static constexpr double lowestLevel = 1e-10;
-
-    float target = 0.0f;
-    double current = lowestLevel;
-    double factor = 0.0;
-    int countdown = 0;
-    int steps = 0;
+    MultiplicativeRamp ramp;
 };
 
 } // namespace VantLib

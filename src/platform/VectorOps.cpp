@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cmath>
+
 namespace VantLib::Platform
 {
 namespace
@@ -76,6 +78,20 @@ void VectorOps::scale (T* dest, const T* src, T gain, int numValues) noexcept
 }
 
 template <typename T>
+void VectorOps::multiply (T* dest, const T* src, int numValues) noexcept
+{
+    if (numValues > 0)
+        FVO::multiply (dest, src, numValues);
+}
+
+template <typename T>
+void VectorOps::multiply (T* dest, const T* a, const T* b, int numValues) noexcept
+{
+    if (numValues > 0)
+        FVO::multiply (dest, a, b, numValues);
+}
+
+template <typename T>
 void VectorOps::addScaled (T* dest, const T* src, T gain, int numValues) noexcept
 {
     if (numValues > 0)
@@ -104,6 +120,18 @@ void VectorOps::multiplyAdd (T* dest, const T* a, const T* b, const T* c, int nu
         dest[i] = a[i] * b[i] + c[i];
 }
 
+void VectorOps::exp (float* values, int numValues) noexcept
+{
+    for (int i = 0; i < numValues; ++i)
+        values[i] = std::exp (values[i]);
+}
+
+void VectorOps::sin (float* values, int numValues) noexcept
+{
+    for (int i = 0; i < numValues; ++i)
+        values[i] = std::sin (values[i]);
+}
+
 #define TOVI_VECTOR_OPS_INSTANTIATE(T)                                                                       \
     template void VectorOps::clear (T*, int) noexcept;                                                       \
     template void VectorOps::fill (T*, T, int) noexcept;                                                     \
@@ -112,6 +140,8 @@ void VectorOps::multiplyAdd (T* dest, const T* a, const T* b, const T* c, int nu
     template void VectorOps::add (T*, const T*, const T*, int) noexcept;                                     \
     template void VectorOps::scale (T*, T, int) noexcept;                                                    \
     template void VectorOps::scale (T*, const T*, T, int) noexcept;                                          \
+    template void VectorOps::multiply (T*, const T*, int) noexcept;                                          \
+    template void VectorOps::multiply (T*, const T*, const T*, int) noexcept;                                \
     template void VectorOps::addScaled (T*, const T*, T, int) noexcept;                                      \
     template void VectorOps::addProduct (T*, const T*, const T*, int) noexcept;                              \
     template void VectorOps::multiplyAdd (T*, const T*, T, const T*, int) noexcept;                          \

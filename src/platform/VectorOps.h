@@ -45,6 +45,14 @@ struct VectorOps
     template <typename T>
     static void scale (T* dest, const T* src, T gain, int numValues) noexcept;
 
+    /** dest[i] *= src[i] */
+    template <typename T>
+    static void multiply (T* dest, const T* src, int numValues) noexcept;
+
+    /** dest[i] = a[i] * b[i] */
+    template <typename T>
+    static void multiply (T* dest, const T* a, const T* b, int numValues) noexcept;
+
     /** dest[i] += src[i] * gain */
     template <typename T>
     static void addScaled (T* dest, const T* src, T gain, int numValues) noexcept;
@@ -60,6 +68,13 @@ struct VectorOps
     /** Vector multiply-add: dest[i] = a[i] * b[i] + c[i] */
     template <typename T>
     static void multiplyAdd (T* dest, const T* a, const T* b, const T* c, int numValues) noexcept;
+
+    /** values[i] = e^values[i], in place, to full single precision. */
+    static void exp (float* values, int numValues) noexcept;
+
+    /** values[i] = sin (values[i]), in place, to full single precision. Callers keep the
+        arguments reduced to one period, where the single-precision sine is at its most accurate. */
+    static void sin (float* values, int numValues) noexcept;
 };
 
 } // namespace VantLib::Platform

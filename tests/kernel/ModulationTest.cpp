@@ -1,6 +1,8 @@
+#include "kernel/AmplitudeModulation.h"
 #include "kernel/ModulationFactory.h"
 #include "kernel/ModulationLevel.h"
 #include "kernel/ModulationOff.h"
+#include "kernel/RandomModulation.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,20 @@ TEST (ModulationFactory, offAndOutOfRangeLowValuesMakeTheStrategyThatDoesNothing
         ASSERT_NE (modulation, nullptr);
         EXPECT_NE (dynamic_cast<VantLib::ModulationOff*> (modulation.get()), nullptr) << value;
         EXPECT_FALSE (modulation->needsCompensationDelay());
+    }
+}
+
+TEST (ModulationFactory, twoMakesTheTremoloAndThreeOrAboveTheRandomModulation)
+{
+    auto amplitude = ModulationFactory::create (2);
+    EXPECT_NE (dynamic_cast<VantLib::AmplitudeModulation*> (amplitude.get()), nullptr);
+    EXPECT_FALSE (amplitude->needsCompensationDelay());
+
+    for (int value : {3, 7})
+    {
+        auto random = ModulationFactory::create (value);
+        EXPECT_NE (dynamic_cast<VantLib::RandomModulation*> (random.get()), nullptr) << value;
+        EXPECT_TRUE (random->needsCompensationDelay()) << value;
     }
 }
 

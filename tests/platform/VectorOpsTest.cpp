@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 #include <vector>
@@ -65,6 +66,11 @@ std::vector<Case<T>> makeCases()
         {"scale copy",
          [=] (T* d, const T* a, const T*, const T*, int n) { VectorOps::scale (d, a, gain, n); },
          [=] (T, T a, T, T) { return a * gain; }},
+        {"multiply", [] (T* d, const T* a, const T*, const T*, int n) { VectorOps::multiply (d, a, n); },
+         [] (T d, T a, T, T) { return d * a; }},
+        {"multiply two",
+         [] (T* d, const T* a, const T* b, const T*, int n) { VectorOps::multiply (d, a, b, n); },
+         [] (T, T a, T b, T) { return a * b; }},
         {"add scaled",
          [=] (T* d, const T* a, const T*, const T*, int n) { VectorOps::addScaled (d, a, gain, n); },
          [=] (T d, T a, T, T) { return d + a * gain; }},
@@ -159,4 +165,34 @@ TEST (VectorOps, convertsBetweenPrecisions)
 
     for (size_t i = 0; i < source.size(); ++i)
         EXPECT_EQ (widened[i], (double) narrowed[i]);
+}
+
+TEST (VectorOps, exponentialAndSineAgreeWithDoublePrecisionToSinglePrecision)
+{
+    // The sine's arguments span one period, as its callers keep them; the exponential's span the
+    // range the modulation's gains use and beyond.
+    std::vector<float> sines, exponentials;
+
+    for (int i = 0; i <= 1000; ++i)
+    {
+        sines.push_back ((float) (i * 6.283185307179586 / 1000.0));
+        exponentials.push_back ((float) (-20.0 + i * 0.04));
+    }
+
+    const auto sineArguments = sines;
+    const auto exponentialArguments = exponentials;
+    VectorOps::sin (sines.data(), (int) sines.size());
+    VectorOps::exp (exponentials.data(), (int) exponentials.size());
+
+    for (size_t i = 0; i < sines.size(); ++i)
+    {
+        EXPECT_NEAR (sines[i], std::sin ((double) sineArguments[i]), 1.2e-7) << i;
+        const double exponential = std::exp ((double) exponentialArguments[i]);
+        EXPECT_NEAR (exponentials[i], exponential, exponential * 1.2e-7) << i;
+    }
+
+    float untouched = 2.0f;
+    VectorOps::exp (&untouched, 0);
+    VectorOps::sin (&untouched, -1);
+    EXPECT_EQ (untouched, 2.0f);
 }

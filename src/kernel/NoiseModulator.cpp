@@ -1,0 +1,96 @@
+#include "kernel/NoiseModulator.h"
+
+#include "platform/VectorOps.h"
+
+#include <cmath>
+
+namespace VantLib
+{
+using Platform::VectorOps;
+
+NoiseModulator::NoiseModulator() = default;
+NoiseModulator::~NoiseModulator() = default;
+
+int NoiseModulator::getGlideSamples() const noexcept
+{
+    return (int) std::floor (0.5 * sampleRate);
+}
+
+float NoiseModulator::getLevelTarget() const noexcept
+{
+    return (float) std::exp ((std::log (sampleRate) - std::log (cutOff)) * 0.5);
+}
+
+void NoiseModulator::prepare (double newSampleRate, int maxBlockSize)
+{
+    sampleRate = newSampleRate;
+    level.setTarget (getLevelTarget());
+
+    lowPass = std::make_unique<Dsp::RandomModulationSmoothedDesign> ((int) (0.5 * sampleRate));
+    lowPass->findParamIndices();
+    parameters[lowPass->paramIndex[Dsp::idSampleRate]] = sampleRate;
+    parameters[lowPass->paramIndex[Dsp::idOrder]] = 4.0;
+    parameters[lowPass->paramIndex[Dsp::idFrequency]] = cutOff;
+    lowPass->setParams (parameters);
+
+    levels.assign ((size_t) std::max (1, maxBlockSize), 0.0f);
+    reset();
+}
+
+void NoiseModulator::setCutOff (double hz) noexcept
+{
+    if (hz == cutOff)
+        return;
+
+    cutOff = hz;
+
+    if (lowPass != nullptr)
+    {
+        parameters[lowPass->paramIndex[Dsp::idFrequency]] = cutOff;
+        lowPass->setParams (parameters);
+    }
+
+    level.setTarget (getLevelTarget());
+}
+
+void NoiseModulator::reset() noexcept
+{
+    level.setSteps (getGlideSamples());
+    level.reset();
+
+    if (lowPass != nullptr)
+        lowPass->reset();
+}
+
+float NoiseModulator::nextWhiteNoise() noexcept
+{
+    // The 48-bit linear congruential generator; its upper 32 bits give a value in [-0.5, 0.5).
+    generatorState = (generatorState * 0x5DEECE66DULL + 11) & ((1ULL << 48) - 1);
+    return (float) ((double) (std::uint32_t) (generatorState >> 16) * (1.0 / 4294967296.0) - 0.5);
+}
+
+void NoiseModulator::process (float* const* voices, int numVoices, int numSamples) noexcept
+{
+    for (int v = 0; v < numVoices; ++v)
+        for (int k = 0; k < numSamples; ++k)
+            voices[v][k] = nextWhiteNoise();
+
+    if (lowPass != nullptr)
+        lowPass->process (numSamples, numVoices, voices);
+
+    if (! level.isRamping())
+    {
+        for (int v = 0; v < numVoices; ++v)
+            VectorOps::scale (voices[v], level.getTarget(), numSamples);
+
+        return;
+    }
+
+    for (int k = 0; k < numSamples; ++k)
+        levels[(size_t) k] = level.getNextValue();
+
+    for (int v = 0; v < numVoices; ++v)
+        VectorOps::multiply (voices[v], levels.data(), numSamples);
+}
+
+} // namespace VantLib
