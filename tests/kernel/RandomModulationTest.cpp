@@ -65,9 +65,10 @@ void apply (RandomModulation& modulation, const Settings& s)
 }
 
 /** Prepared, set and reset, as a kernel leaves it before its first block. */
-void prepareWith (RandomModulation& modulation, const Settings& settings, int numChannels = 1)
+void prepareWith (RandomModulation& modulation, const Settings& settings, int numChannels = 1,
+                  double rate = sampleRate)
 {
-    modulation.prepare (blockSize, numChannels, 0, sampleRate);
+    modulation.prepare (blockSize, numChannels, 0, rate);
     apply (modulation, settings);
     modulation.reset();
 }
@@ -130,9 +131,9 @@ std::pair<int, double> correlationPeak (const float* input, const float* output,
 /** The settled delay of a voice in whole samples: the delay time plus the two samples by which
     the interpolation reads behind its centre. The line's length is a float product, so the true
     delay can fall short of this by a fraction of a sample. */
-constexpr int voiceDelay (double delayMs)
+constexpr int voiceDelay (double delayMs, double rate = sampleRate)
 {
-    return (int) (delayMs * 0.001 * sampleRate + 0.5) + 2;
+    return (int) (delayMs * 0.001 * rate + 0.5) + 2;
 }
 
 /** What an impulse at `at` became around `at + delay`: the interpolation spreads a fractional
@@ -272,7 +273,9 @@ TEST (RandomModulation, theStagesSumScaledByOneOverTheirSquareRootAndStayWithin6
         {2, 2.6f, 3}, {9, 8.0f, 7}, {16, 8.0f, 4}, {64, 8.0f, 1}, {65, 8.0f, 1},
     };
 
-    const int length = 700, delay = voiceDelay (10.0);
+    // A low rate keeps the 64 voices' two-second delay lines small.
+    const double rate = 8000.0;
+    const int length = 200, delay = voiceDelay (10.0, rate);
 
     for (const auto& c : cases)
     {
@@ -280,7 +283,7 @@ TEST (RandomModulation, theStagesSumScaledByOneOverTheirSquareRootAndStayWithin6
         RandomModulation modulation;
         Settings settings;
         settings.stages = c.stages;
-        prepareWith (modulation, settings, c.numChannels);
+        prepareWith (modulation, settings, c.numChannels, rate);
 
         EXPECT_EQ (modulation.getStages(), c.expectedStages);
         EXPECT_EQ (modulation.getPreparedChannels(), std::min (c.numChannels, 64));
