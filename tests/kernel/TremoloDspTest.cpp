@@ -1,6 +1,8 @@
 #include "kernel/TremoloDsp.h"
 #include "kernel/AmplitudeModulation.h"
 
+#include "support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -324,6 +326,53 @@ TEST (TremoloDsp, longBlocksRunInPiecesAndChannelsBeyondThePreparedOnesPassUncha
     const auto range =
         juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (1), buffer.getNumSamples());
     EXPECT_EQ (range, juce::Range<float> (1.0f, 1.0f));
+}
+
+TEST (TremoloDsp, tenSecondsOfChangingSettingsStayFiniteAndAllocateNothing)
+{
+    constexpr int numSamples = 10 * (int) sampleRate;
+    TremoloDsp tremolo;
+    prepareWith (tremolo, Settings{});
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    int samplesNotFinite = 0;
+    double position = 0.0;
+
+    tovi::test::AllocationCounter counter;
+
+    for (int start = 0, index = 0; start < numSamples; start += blockSize, ++index)
+    {
+        // Every tenth of a second a new shape, mapping, sync state and set of glides.
+        if (index % 10 == 0)
+        {
+            const int step = index / 10;
+            Settings settings;
+            settings.shape = step % 5;
+            settings.depthPercent = step % 2 == 0 ? 100.0f : 30.0f;
+            settings.frequencyHz = 0.1f + (float) (step % 7) * 3.0f;
+            settings.offsetDegrees = (float) (step % 4) * 90.0f;
+            settings.spreadDegrees = (float) (step % 3) * 180.0f;
+            settings.logarithmic = step % 3 == 0;
+            settings.tempoSync = step % 4 < 2;
+            settings.note = (TempoSyncTime::Value) (step % TempoSyncTime::numValues);
+            settings.smoothingMs = (float) (step % 6) * 20.0f;
+            tremolo.syncToHost (60.0 + step, position);
+            apply (tremolo, settings);
+        }
+
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (block.getWritePointer (c), 1.0f, blockSize);
+
+        tremolo.process (juce::dsp::AudioBlock<float> (block));
+        position += blockSize / sampleRate * 2.0;
+
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < blockSize; ++k)
+                samplesNotFinite += std::isfinite (block.getSample (c, k)) ? 0 : 1;
+    }
+
+    EXPECT_EQ (counter.getTotal(), 0);
+    EXPECT_EQ (samplesNotFinite, 0);
 }
 
 TEST (AmplitudeModulation, preparesItsTremoloForTheKernelAndNeedsNoCompensation)

@@ -1,0 +1,1 @@
+tovi_add_benchmark (kernel_modulation DEPENDS tovi_kernel)
