@@ -4,6 +4,7 @@
 #include "kernel/AudioPeakFinder.h"
 #include "kernel/Envelope.h"
 #include "kernel/ImpulseDamping.h"
+#include "kernel/ModulationSetUp.h"
 
 #include <memory>
 
@@ -46,14 +47,6 @@ public:
         double endPosition = 1.0;
     };
 
-    /** What the modulation set-up hands to the split. */
-    struct SplitValues
-    {
-        int compensationDelaySamples = 0;
-        double risePerSecond = 3.0;
-        double delayMs = 250.0;
-    };
-
     KernelBuild (CKernel& kernelToBuild, ConvolutionPluginV2_MainData& model);
 
     /** The whole build. */
@@ -82,7 +75,9 @@ public:
 
     /** The damping of each band in dB per second of playing time. */
     ImpulseDamping::Amounts dampingPerSecond;
-    SplitValues splitValues;
+
+    /** What the modulation set-up hands to the split. */
+    ModulationSetUp::CrossOver crossOver;
 
     //==============================================================================
     // Steps: impulse source and routing.

@@ -1,5 +1,7 @@
 #include "kernel/ChannelMixLayout.h"
 #include "kernel/ConvolutionPluginV2_MainData.h"
+#include "kernel/KernelBuild.h"
+#include "kernel/RandomModulation.h"
 
 #include "convolution/DirectConvolution.h"
 #include "kernel/ConvolutionTestProcessor.h"
@@ -531,4 +533,250 @@ TEST_F (MainDataBuild, kernelsAreEquivalentUntilAParameterOrTheImpulseReallyChan
 
     mainData.loadImpulseFiles ({writeImpulse ("Room.wav", 2, 200, sampleRate).getFullPathName()});
     EXPECT_FALSE (next()->isEquivalentTo (newValue.get()));
+}
+
+//==============================================================================
+namespace
+{
+enum class StrategyKind
+{
+    off,
+    amplitude,
+    random
+};
+
+StrategyKind kindOf (const CKernel& kernel)
+{
+    if (kernel.getRandomModulation() != nullptr)
+        return StrategyKind::random;
+
+    return kernel.getAmplitudeModulation() != nullptr ? StrategyKind::amplitude : StrategyKind::off;
+}
+
+/** The original impulse at sample k, and its early part: whole up to the delay, then falling by
+    the given factor per sample. */
+double earlyPartOf (int channel, int k, int delay, double fallPerSample)
+{
+    return twoChannelImpulse (channel, k) * (k < delay ? 1.0 : std::pow (fallPerSample, k - delay));
+}
+} // namespace
+
+TEST_F (MainDataBuild, theModulationParametersChooseTheStrategyAndHowTheImpulseIsSplit)
+{
+    struct ModulationCase
+    {
+        const char* name;
+        int effect, target, insertPosition;
+        bool splitSwitch;
+        ConvolutionRouting routing;
+        StrategyKind kind;
+        bool split;
+        ConvolutionRouting added;
+        int convolutionInputs, convolutionOutputs;
+    };
+
+    const ConvolutionRouting stereo{{0, 0, 0}, {1, 1, 1}};
+
+    const std::vector<ModulationCase> cases{
+        {"random on the late part after",
+         3,
+         3,
+         1,
+         true,
+         stereo,
+         StrategyKind::random,
+         true,
+         {{0, 2, 2}, {1, 3, 3}},
+         2,
+         4},
+        {"tremolo on the early part before",
+         2,
+         2,
+         0,
+         true,
+         stereo,
+         StrategyKind::amplitude,
+         true,
+         {{2, 2, 0}, {3, 3, 1}},
+         4,
+         2},
+        {"two inputs into one output before",
+         3,
+         3,
+         0,
+         true,
+         {{0, 0, 0}, {1, 1, 0}},
+         StrategyKind::random,
+         true,
+         {{2, 2, 0}, {3, 3, 0}},
+         4,
+         1},
+        {"effect 0 is off but the target still splits",
+         0,
+         2,
+         1,
+         true,
+         stereo,
+         StrategyKind::off,
+         true,
+         {{0, 2, 2}, {1, 3, 3}},
+         2,
+         4},
+        {"the whole reverb is not split", 7, 4, 1, true, stereo, StrategyKind::random, false, {}, 2, 2},
+        {"target 1 is not split", 2, 1, 0, true, stereo, StrategyKind::amplitude, false, {}, 2, 2},
+        {"target 9 acts as the whole reverb", 3, 9, 1, true, stereo, StrategyKind::random, false, {}, 2, 2},
+        {"without the split switch nothing is split",
+         3,
+         3,
+         1,
+         false,
+         stereo,
+         StrategyKind::random,
+         false,
+         {},
+         2,
+         2},
+    };
+
+    load (writeImpulse ("Hall.wav", 2, 300, sampleRate));
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    auto& parameters = mainData.getParameters();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setRouting (c.routing);
+        parameters.setIntProperty ("ModulationEffect", c.effect);
+        parameters.setIntProperty ("ModulationTarget", c.target);
+        parameters.setIntProperty ("ModulationInsertPosition", c.insertPosition);
+        mainData.switches.split = c.splitSwitch;
+
+        const auto kernel = buildNow();
+        ASSERT_TRUE (kernel->isValid()) << mainData.getLastError();
+
+        EXPECT_EQ (kindOf (*kernel), c.kind);
+        EXPECT_EQ (kernel->getModulationTarget(), juce::jlimit (1, 4, c.target));
+        EXPECT_EQ (kernel->isModulationInsertedBefore(), c.insertPosition < 1);
+        EXPECT_EQ (kernel->isImpulseSplit(), c.split);
+
+        auto expectedRouting = c.routing;
+        expectedRouting.insert (expectedRouting.end(), c.added.begin(), c.added.end());
+        EXPECT_EQ (kernel->getRouting(), expectedRouting);
+        EXPECT_EQ (kernel->getConvolution().getNumInputs(), c.convolutionInputs);
+        EXPECT_EQ (kernel->getConvolution().getNumOutputs(), c.convolutionOutputs);
+        EXPECT_EQ (kernel->getConvolution().getImpulse()->getNumChannels(), c.split ? 4 : 2);
+
+        // The strategy runs on the inputs (before) or the outputs (after): it serves both counts.
+        if (c.kind == StrategyKind::random)
+            EXPECT_EQ (kernel->getRandomModulation()->getPreparedChannels(), 2);
+    }
+}
+
+TEST_F (MainDataBuild, theSplitTakesItsDelayRiseAndCompensationFromTheParameters)
+{
+    // A delay of 120 samples and a fall of 6000 dB per second (0.125 dB per sample).
+    constexpr int delay = 120;
+    const double fall = std::pow (10.0, -0.125 / 20.0);
+
+    load (writeImpulse ("Hall.wav", 2, 300, sampleRate));
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    auto& parameters = mainData.getParameters();
+    parameters.setIntProperty ("ModulationTarget", 3);
+    parameters.setDouble ("ModulationDelayMs", 2.5);
+    parameters.setDouble ("ModulationRise", 6000.0);
+    parameters.setDouble ("PhaseCancellationCompensationDelayMs", 1.0);
+    mainData.switches.split = true;
+
+    // The tremolo needs no compensation: early and late part add up to the impulse.
+    parameters.setIntProperty ("ModulationEffect", 2);
+    auto kernel = buildNow();
+    ASSERT_TRUE (kernel->isValid()) << mainData.getLastError();
+    const auto* impulse = kernel->getConvolution().getImpulse();
+    ASSERT_EQ (impulse->getNumChannels(), 4);
+
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 300; ++k)
+        {
+            const double early = earlyPartOf (c, k, delay, fall);
+            ASSERT_NEAR (impulse->getSample (c, k), early, 1e-6) << c << " at " << k;
+            ASSERT_NEAR (impulse->getSample (c + 2, k), twoChannelImpulse (c, k) - early, 1e-6)
+                << c << " at " << k;
+        }
+
+    // The random modulation's late part is taken 1 ms (48 samples) early and rises with the
+    // square root of what the early part lost.
+    parameters.setIntProperty ("ModulationEffect", 3);
+    kernel = buildNow();
+    ASSERT_TRUE (kernel->isValid()) << mainData.getLastError();
+    impulse = kernel->getConvolution().getImpulse();
+
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 300; ++k)
+        {
+            const double early = earlyPartOf (c, k, delay, fall);
+            const double lost = k < delay ? 0.0 : 1.0 - std::pow (fall, k - delay);
+            const double late = k + 48 < 300 ? twoChannelImpulse (c, k + 48) * std::sqrt (lost) : 0.0;
+            ASSERT_NEAR (impulse->getSample (c, k), early, 1e-6) << c << " at " << k;
+            ASSERT_NEAR (impulse->getSample (c + 2, k), late, 1e-6) << c << " at " << k;
+        }
+}
+
+TEST_F (MainDataBuild, aRandomModulationBeforeTwoInputsIntoOneOutputRunsCleanThroughTheModel)
+{
+    load (writeImpulse ("Hall.wav", 2, 300, sampleRate));
+    setRouting ({{0, 0, 0}, {1, 1, 0}});
+    auto& parameters = mainData.getParameters();
+    parameters.setIntProperty ("ModulationEffect", 3);
+    parameters.setIntProperty ("ModulationTarget", 3);
+    parameters.setIntProperty ("ModulationInsertPosition", 0);
+    parameters.setDouble ("ModulationDelayMs", 1.0);
+    mainData.switches.split = true;
+    processor.prepareLikeHost (sampleRate, blockSize);
+    ASSERT_TRUE (mainData.getLastError().isEmpty()) << mainData.getLastError();
+
+    // What the processor's kernel sync would set: full depths and feedback, eight stages.
+    auto* kernel = mainData.getTransitionProcessor().getCurrentKernel();
+    ASSERT_NE (kernel, nullptr);
+    ASSERT_NE (kernel->getRandomModulation(), nullptr);
+    kernel->syncModulationLevel (0.0, sampleRate);
+    kernel->getRandomModulation()->setParameters (8.0f, 40.0f, 100.0f, 40.0f, 100.0f, 50.0f, 50.0f, 5.0f,
+                                                  false, 9.0f, 12000.0f, 120.0);
+
+    const auto y = runWet (tovi::test::whiteNoise (2, 24000, 9, 0.5f));
+
+    for (const auto& channel : y)
+        for (auto x : channel)
+            ASSERT_TRUE (std::isfinite (x));
+
+    EXPECT_GT (Model::peakOf ({y[0]}), 0.01f);
+    EXPECT_EQ (Model::peakOf ({y[1]}), 0.0f);
+}
+
+TEST (MainDataBuildSplit, aRoutingThatCannotDoubleStopsTheBuildWithTheDoubledRoutingAsText)
+{
+    Model t;
+    CKernel kernel;
+    VantLib::KernelBuild build (kernel, t.mainData);
+
+    // Two inputs counted but only input 0 routed: the extra inputs would start at 2, so the
+    // doubled list uses inputs 0 and 2 only.
+    kernel.getRouting() = {{0, 0, 0}, {0, 1, 1}};
+    kernel.setModulationInsertedBefore (true);
+    build.workingCopy = std::make_unique<juce::AudioBuffer<float>> (2, 64);
+    build.workingCopy->clear();
+    build.numInputs = 2;
+    build.numImpulseChannels = 2;
+    build.numOutputs = 2;
+
+    EXPECT_FALSE (build.splitForModulation());
+
+    juce::ValueTree expected ("ConvChannelMixLayout");
+
+    for (const auto& [in, ir, out] : {std::array<int, 3>{0, 0, 0}, {0, 1, 1}, {2, 2, 0}, {2, 3, 1}})
+        expected.appendChild (juce::ValueTree ("ConvChannelMixItem", {{"In", in}, {"IR", ir}, {"Out", out}}),
+                              nullptr);
+
+    EXPECT_EQ (t.mainData.getLastError(),
+               "Modulation not possible with current IR Routing\n" + expected.createXml()->toString());
+    EXPECT_EQ (kernel.getRouting(), (ConvolutionRouting{{0, 0, 0}, {0, 1, 1}, {2, 2, 0}, {2, 3, 1}}));
 }
