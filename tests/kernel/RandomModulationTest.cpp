@@ -414,6 +414,36 @@ TEST (RandomModulation, theAmplitudeWanderNeverInvertsTheSignal)
     EXPECT_GT (range.getEnd(), 1.1f);
 }
 
+TEST (RandomModulation, modulationRatesBelowHalfAHertzActAsHalfAHertz)
+{
+    // A rate of 0 would ask for an endless noise level: the wander would turn to infinity.
+    Settings slowest;
+    slowest.amDepthPercent = 100.0f;
+    slowest.fmDepthPercent = 100.0f;
+    slowest.amRateHz = 0.5f;
+    slowest.fmRateHz = 0.5f;
+
+    for (float rate : {0.0f, -3.0f})
+    {
+        Settings settings = slowest;
+        settings.amRateHz = rate;
+        settings.fmRateHz = rate;
+
+        const auto input = makeNoise (1, 4000);
+        juce::AudioBuffer<float> outputs[2] = {input, input};
+        RandomModulation atRate, atHalfAHertz;
+        prepareWith (atRate, settings);
+        prepareWith (atHalfAHertz, slowest);
+        run (atRate, outputs[0]);
+        run (atHalfAHertz, outputs[1]);
+
+        EXPECT_EQ (
+            std::memcmp (outputs[0].getReadPointer (0), outputs[1].getReadPointer (0), sizeof (float) * 4000),
+            0)
+            << rate;
+    }
+}
+
 TEST (RandomModulation, tenSecondsAtTheExtremesStayFiniteAndAllocateNothing)
 {
     constexpr int numSamples = 10 * (int) sampleRate;
