@@ -36,6 +36,22 @@ void reportRealTimeShare (benchmark::State& state)
                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+/** Times the processor on a fresh copy of the input every block. */
+template <typename Processor>
+void runBlocks (benchmark::State& state, const juce::AudioBuffer<float>& input, Processor& processor)
+{
+    juce::AudioBuffer<float> block (numChannels, blockSize);
+
+    for (auto _ : state)
+    {
+        block.makeCopyOf (input, true);
+        processor.process (juce::dsp::AudioBlock<float> (block));
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+
+    reportRealTimeShare (state);
+}
+
 void randomModulation (benchmark::State& state)
 {
     const float amDepth = (float) state.range (0);
@@ -45,17 +61,7 @@ void randomModulation (benchmark::State& state)
                               120.0);
     modulation.reset();
 
-    const auto input = makeNoise (blockSize, 0.5f);
-    juce::AudioBuffer<float> block (numChannels, blockSize);
-
-    for (auto _ : state)
-    {
-        block.makeCopyOf (input, true);
-        modulation.process (juce::dsp::AudioBlock<float> (block));
-        benchmark::DoNotOptimize (block.getReadPointer (0));
-    }
-
-    reportRealTimeShare (state);
+    runBlocks (state, makeNoise (blockSize, 0.5f), modulation);
 }
 
 void feedbackTail (benchmark::State& state)
@@ -69,17 +75,7 @@ void feedbackTail (benchmark::State& state)
     auto burst = makeNoise (4800, 1.0f);
     modulation.process (juce::dsp::AudioBlock<float> (burst));
 
-    const auto input = makeNoise (blockSize, silentAfterBurst ? 0.0f : 0.5f);
-    juce::AudioBuffer<float> block (numChannels, blockSize);
-
-    for (auto _ : state)
-    {
-        block.makeCopyOf (input, true);
-        modulation.process (juce::dsp::AudioBlock<float> (block));
-        benchmark::DoNotOptimize (block.getReadPointer (0));
-    }
-
-    reportRealTimeShare (state);
+    runBlocks (state, makeNoise (blockSize, silentAfterBurst ? 0.0f : 0.5f), modulation);
 }
 
 void tremolo (benchmark::State& state)
@@ -92,17 +88,7 @@ void tremolo (benchmark::State& state)
         0.0f, 180.0f, smoothedLogarithmicSquare, false, VantLib::TempoSyncTime::quarter, 1.0f);
     tremoloDsp.reset();
 
-    const auto input = makeNoise (blockSize, 0.5f);
-    juce::AudioBuffer<float> block (numChannels, blockSize);
-
-    for (auto _ : state)
-    {
-        block.makeCopyOf (input, true);
-        tremoloDsp.process (juce::dsp::AudioBlock<float> (block));
-        benchmark::DoNotOptimize (block.getReadPointer (0));
-    }
-
-    reportRealTimeShare (state);
+    runBlocks (state, makeNoise (blockSize, 0.5f), tremoloDsp);
 }
 } // namespace
 

@@ -273,6 +273,24 @@ void RandomModulation::startNewStages (int numChannels, int newStages) noexcept
         }
 }
 
+template <typename Ramp>
+void RandomModulation::scaleByRamp (Ramp& ramp, float* const* signals, int numVoices, int n) noexcept
+{
+    if (! ramp.isRamping())
+    {
+        for (int v = 0; v < numVoices; ++v)
+            VectorOps::scale (signals[v], ramp.getTarget(), n);
+
+        return;
+    }
+
+    for (int k = 0; k < n; ++k)
+        rampValues[(size_t) k] = ramp.getNextValue();
+
+    for (int v = 0; v < numVoices; ++v)
+        VectorOps::multiply (signals[v], rampValues.data(), n);
+}
+
 void RandomModulation::makeVoiceSignals (const juce::dsp::AudioBlock<float>& block, int numChannels,
                                          int numVoices, int n) noexcept
 {
@@ -289,19 +307,7 @@ void RandomModulation::makeVoiceSignals (const juce::dsp::AudioBlock<float>& blo
 
     amplitudeNoise.process (modulation, numVoices, n);
 
-    if (amplitudeDepth.isRamping())
-    {
-        for (int k = 0; k < n; ++k)
-            rampValues[(size_t) k] = amplitudeDepth.getNextValue();
-
-        for (int v = 0; v < numVoices; ++v)
-            VectorOps::multiply (modulation[v], rampValues.data(), n);
-    }
-    else
-    {
-        for (int v = 0; v < numVoices; ++v)
-            VectorOps::scale (modulation[v], amplitudeDepth.getTarget(), n);
-    }
+    scaleByRamp (amplitudeDepth, modulation, numVoices, n);
 
     for (int v = 0; v < numVoices; ++v)
     {
@@ -342,19 +348,7 @@ void RandomModulation::makePitchModulation (int numVoices, int n) noexcept
         VectorOps::sin (signal, n);
     }
 
-    if (pitchDepth.isRamping())
-    {
-        for (int k = 0; k < n; ++k)
-            rampValues[(size_t) k] = pitchDepth.getNextValue();
-
-        for (int v = 0; v < numVoices; ++v)
-            VectorOps::multiply (modulation[v], rampValues.data(), n);
-    }
-    else
-    {
-        for (int v = 0; v < numVoices; ++v)
-            VectorOps::scale (modulation[v], pitchDepth.getTarget(), n);
-    }
+    scaleByRamp (pitchDepth, modulation, numVoices, n);
 }
 
 void RandomModulation::runDelayLines (int numVoices, int n) noexcept

@@ -2,6 +2,7 @@
 #include "kernel/ModulationOff.h"
 
 #include "convolution/DirectConvolution.h"
+#include "kernel/KernelRunner.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <functional>
 
 using tovi::test::Channels;
+using tovi::test::FunctionBuilder;
+using tovi::test::runKernel;
 using VantLib::AudioView;
 using VantLib::CKernel;
 using VantLib::ConvolutionRoute;
@@ -40,13 +43,6 @@ struct ScalingModulation : VantLib::Modulation
     float gain;
     int resets = 0;
     int processCalls = 0;
-};
-
-/** Fills a kernel from a function, as the convolution model's build would. */
-struct FunctionBuilder : VantLib::CKernelBuilder
-{
-    void buildKernel (CKernel& kernel) override { build (kernel); }
-    std::function<void (CKernel&)> build;
 };
 
 struct KernelSpec
@@ -100,34 +96,6 @@ std::unique_ptr<CKernel> buildKernel (KernelSpec spec, int maxBlockSize = 512)
     kernel->setUp ({});
     kernel->syncModulationLevel (0.0, sampleRate);
     return kernel;
-}
-
-/** Runs the kernel over the signal in blocks; the output view has numOutputChannels channels,
-    filled with garbage before each block. */
-Channels runKernel (CKernel& kernel, const Channels& input, int numOutputChannels, int blockSize)
-{
-    const int length = (int) input.front().size();
-    Channels output ((size_t) numOutputChannels, std::vector<float> ((size_t) length));
-    std::vector<float*> in (input.size()), out ((size_t) numOutputChannels);
-
-    for (int start = 0; start < length; start += blockSize)
-    {
-        const int n = std::min (blockSize, length - start);
-
-        for (size_t c = 0; c < input.size(); ++c)
-            in[c] = const_cast<float*> (input[c].data()) + start;
-
-        for (size_t c = 0; c < out.size(); ++c)
-        {
-            out[c] = output[c].data() + start;
-            std::fill (out[c], out[c] + n, 0.375f);
-        }
-
-        const AudioView inView (in.data(), in.size(), (size_t) n);
-        kernel.processBlock (AudioView (out.data(), out.size(), (size_t) n), &inView);
-    }
-
-    return output;
 }
 
 /** Reference: each term adds gain x (input channel * impulse channel) into an output channel. */

@@ -5,6 +5,7 @@
 #include "kernel/RandomModulation.h"
 
 #include "convolution/DirectConvolution.h"
+#include "kernel/KernelRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -280,12 +281,8 @@ TEST (ModulationSetUp, aRenderOnlyKernelGetsItsStrategyUnprepared)
 namespace
 {
 using tovi::test::Channels;
-
-struct FunctionBuilder : VantLib::CKernelBuilder
-{
-    void buildKernel (CKernel& kernel) override { build (kernel); }
-    std::function<void (CKernel&)> build;
-};
+using tovi::test::FunctionBuilder;
+using tovi::test::runKernel;
 
 /** A kernel built as the build pipeline does from the modulation step on: set-up, split,
     convolution and modulation buffer. */
@@ -332,28 +329,6 @@ std::unique_ptr<CKernel> buildSplitKernel (const Channels& impulse, const Convol
     return kernel;
 }
 
-Channels runKernel (CKernel& kernel, const Channels& input, int numOutputs, int blockSize)
-{
-    const int length = (int) input[0].size();
-    Channels output ((size_t) numOutputs, std::vector<float> ((size_t) length));
-    std::vector<float*> in (input.size()), out ((size_t) numOutputs);
-
-    for (int start = 0; start < length; start += blockSize)
-    {
-        const int n = std::min (blockSize, length - start);
-
-        for (size_t c = 0; c < input.size(); ++c)
-            in[c] = const_cast<float*> (input[c].data()) + start;
-
-        for (size_t c = 0; c < out.size(); ++c)
-            out[c] = output[c].data() + start;
-
-        const VantLib::AudioView inView (in.data(), in.size(), (size_t) n);
-        kernel.processBlock (VantLib::AudioView (out.data(), out.size(), (size_t) n), &inView);
-    }
-
-    return output;
-}
 } // namespace
 
 TEST (ModulationSetUp, aSplitKernelWithoutModulationSoundsLikeTheWholeImpulse)
