@@ -1,12 +1,11 @@
 #include "kernel/NoiseModulator.h"
 
-#include "platform/VectorOps.h"
+#include "kernel/RampScaling.h"
 
 #include <cmath>
 
 namespace VantLib
 {
-using Platform::VectorOps;
 
 NoiseModulator::NoiseModulator() = default;
 NoiseModulator::~NoiseModulator() = default;
@@ -78,19 +77,7 @@ void NoiseModulator::process (float* const* voices, int numVoices, int numSample
     if (lowPass != nullptr)
         lowPass->process (numSamples, numVoices, voices);
 
-    if (! level.isRamping())
-    {
-        for (int v = 0; v < numVoices; ++v)
-            VectorOps::scale (voices[v], level.getTarget(), numSamples);
-
-        return;
-    }
-
-    for (int k = 0; k < numSamples; ++k)
-        levels[(size_t) k] = level.getNextValue();
-
-    for (int v = 0; v < numVoices; ++v)
-        VectorOps::multiply (voices[v], levels.data(), numSamples);
+    scaleByRamp (level, voices, numVoices, numSamples, levels.data());
 }
 
 } // namespace VantLib

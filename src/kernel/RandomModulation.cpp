@@ -1,5 +1,6 @@
 #include "kernel/RandomModulation.h"
 
+#include "kernel/RampScaling.h"
 #include "kernel/TempoSyncTime.h"
 #include "platform/VectorOps.h"
 
@@ -273,24 +274,6 @@ void RandomModulation::startNewStages (int numChannels, int newStages) noexcept
         }
 }
 
-template <typename Ramp>
-void RandomModulation::scaleByRamp (Ramp& ramp, float* const* signals, int numVoices, int n) noexcept
-{
-    if (! ramp.isRamping())
-    {
-        for (int v = 0; v < numVoices; ++v)
-            VectorOps::scale (signals[v], ramp.getTarget(), n);
-
-        return;
-    }
-
-    for (int k = 0; k < n; ++k)
-        rampValues[(size_t) k] = ramp.getNextValue();
-
-    for (int v = 0; v < numVoices; ++v)
-        VectorOps::multiply (signals[v], rampValues.data(), n);
-}
-
 void RandomModulation::makeVoiceSignals (const juce::dsp::AudioBlock<float>& block, int numChannels,
                                          int numVoices, int n) noexcept
 {
@@ -307,7 +290,7 @@ void RandomModulation::makeVoiceSignals (const juce::dsp::AudioBlock<float>& blo
 
     amplitudeNoise.process (modulation, numVoices, n);
 
-    scaleByRamp (amplitudeDepth, modulation, numVoices, n);
+    scaleByRamp (amplitudeDepth, modulation, numVoices, n, rampValues.data());
 
     for (int v = 0; v < numVoices; ++v)
     {
@@ -348,7 +331,7 @@ void RandomModulation::makePitchModulation (int numVoices, int n) noexcept
         VectorOps::sin (signal, n);
     }
 
-    scaleByRamp (pitchDepth, modulation, numVoices, n);
+    scaleByRamp (pitchDepth, modulation, numVoices, n, rampValues.data());
 }
 
 void RandomModulation::runDelayLines (int numVoices, int n) noexcept

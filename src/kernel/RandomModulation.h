@@ -81,11 +81,6 @@ private:
     void runDelayLines (int numVoices, int n) noexcept;
     void sumVoices (juce::dsp::AudioBlock<float>& block, int numVoices) noexcept;
 
-    /** Multiplies every voice's signal by the ramp's next values (one per sample index, shared
-        by all voices). */
-    template <typename Ramp>
-    void scaleByRamp (Ramp& ramp, float* const* signals, int numVoices, int n) noexcept;
-
     bool notYetProcessed = true;
     double sampleRate = 48000.0;
     int preparedChannels = 0;
