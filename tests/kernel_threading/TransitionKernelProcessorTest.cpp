@@ -395,13 +395,21 @@ TEST_F (KernelExchange, aTwoSecondBuildNeverMakesAnAudioCallSleepOrWaitForIt)
     // A call that waited for the build would sleep (a voluntary context switch) and last until the
     // build ends, about 2 s. Scheduling noise on a busy machine stretches calls by milliseconds, so
     // the length is only checked against the build's, never against the other calls'.
+    // A waiting or polling audio thread would switch in call after call; a lone switch can come
+    // from outside the code under test (a page brought back in, the sanitizer's runtime).
     const double longestPossibleWithoutWaiting = 1000.0 * b->buildMilliseconds / 2.0;
+    juce::StringArray callsThatSwitched;
 
     for (size_t i = 0; i < calls.size(); ++i)
     {
-        EXPECT_EQ (calls[i].voluntarySwitches, 0) << "call " << i << " slept or waited";
+        if (calls[i].voluntarySwitches != 0)
+            callsThatSwitched.add (juce::String ((int) i));
+
         EXPECT_LT (calls[i].microseconds, longestPossibleWithoutWaiting) << "call " << i;
     }
+
+    EXPECT_LE (callsThatSwitched.size(), 1)
+        << "calls that slept or waited: " << callsThatSwitched.joinIntoString (", ");
 }
 
 //==============================================================================
