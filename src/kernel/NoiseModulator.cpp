@@ -63,9 +63,8 @@ void NoiseModulator::reset() noexcept
 
 float NoiseModulator::nextWhiteNoise() noexcept
 {
-    // The 48-bit linear congruential generator; its upper 32 bits give a value in [-0.5, 0.5).
-    generatorState = (generatorState * 0x5DEECE66DULL + 11) & ((1ULL << 48) - 1);
-    return (float) ((double) (std::uint32_t) (generatorState >> 16) * (1.0 / 4294967296.0) - 0.5);
+    // The generator's upper 32 bits give a value in [-0.5, 0.5).
+    return (float) ((double) generator.nextBits() * (1.0 / 4294967296.0) - 0.5);
 }
 
 void NoiseModulator::process (float* const* voices, int numVoices, int numSamples) noexcept

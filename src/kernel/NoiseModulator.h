@@ -2,8 +2,8 @@
 
 #include "dsp_filters/SmoothedDesignInstances.h"
 #include "kernel/MultiplicativeRamp.h"
+#include "kernel/NoiseGenerator48.h"
 
-#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -47,7 +47,7 @@ private:
     double cutOff = 100.0;
     double sampleRate = 44100.0;
     MultiplicativeRamp level;
-    std::uint64_t generatorState = 0;
+    NoiseGenerator48 generator;
     std::unique_ptr<Dsp::RandomModulationSmoothedDesign> lowPass;
     Dsp::Params parameters;
     std::vector<float> levels;
