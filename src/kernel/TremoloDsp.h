@@ -29,7 +29,8 @@ public:
 
     TremoloDsp();
 
-    /** Build thread: sizes everything for the spec and resets; the shape becomes the sine. */
+    /** Build thread: sizes everything for the rate, block size and channels given, and resets;
+        the shape becomes the sine. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Settles depth, gain bias, rate, offset and spread, restarts the oscillator and clears the

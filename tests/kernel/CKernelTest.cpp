@@ -57,7 +57,7 @@ struct KernelSpec
     std::unique_ptr<VantLib::Modulation> modulation;
 };
 
-/** A kernel built synchronously from the spec: its convolution prepared with the impulse and
+/** A kernel built synchronously from a KernelSpec: its convolution prepared with the impulse and
     routing, the modulation set, the level at 0 dB. */
 std::unique_ptr<CKernel> buildKernel (KernelSpec spec, int maxBlockSize = 512)
 {
