@@ -312,6 +312,21 @@ const InsertCase insertCases[] = {
     {"late part, single output", 3, false, true, 1, 1, {{0, 0, 0}}, 1, 2, {{0, 0, 0, 1}}, false},
     {"late part, before, single input", 3, true, true, 1, 1, {{0, 0, 0}}, 1, 1, {{0, 0, 0, 1}}, false},
 };
+
+/** The kernel of a case, over the shared impulses, with the given modulation. */
+KernelSpec specOf (const InsertCase& c, std::unique_ptr<VantLib::Modulation> modulation)
+{
+    KernelSpec spec;
+    spec.numInputs = c.numInputs;
+    spec.numOutputs = c.numOutputs;
+    spec.routing = c.routing;
+    spec.impulse = impulses();
+    spec.target = c.target;
+    spec.before = c.before;
+    spec.split = c.split;
+    spec.modulation = std::move (modulation);
+    return spec;
+}
 } // namespace
 
 TEST (CKernel, modulationSitsWhereTargetAndInsertPositionPutIt)
@@ -319,17 +334,8 @@ TEST (CKernel, modulationSitsWhereTargetAndInsertPositionPutIt)
     for (const auto& c : insertCases)
     {
         SCOPED_TRACE (c.name);
-        KernelSpec spec;
-        spec.numInputs = c.numInputs;
-        spec.numOutputs = c.numOutputs;
-        spec.routing = c.routing;
-        spec.impulse = impulses();
-        spec.target = c.target;
-        spec.before = c.before;
-        spec.split = c.split;
         auto* modulation = new ScalingModulation ((float) g);
-        spec.modulation.reset (modulation);
-        auto kernel = buildKernel (std::move (spec));
+        auto kernel = buildKernel (specOf (c, std::unique_ptr<VantLib::Modulation> (modulation)));
 
         const Channels x (signal().begin(), signal().begin() + c.viewInputs);
         const Channels original = x;
@@ -422,16 +428,7 @@ TEST (CKernel, processingAllocatesNothing)
     for (const auto& c : insertCases)
     {
         SCOPED_TRACE (c.name);
-        KernelSpec spec;
-        spec.numInputs = c.numInputs;
-        spec.numOutputs = c.numOutputs;
-        spec.routing = c.routing;
-        spec.impulse = impulses();
-        spec.target = c.target;
-        spec.before = c.before;
-        spec.split = c.split;
-        spec.modulation = std::make_unique<ScalingModulation> (1.0f);
-        auto kernel = buildKernel (std::move (spec));
+        auto kernel = buildKernel (specOf (c, std::make_unique<ScalingModulation> (1.0f)));
 
         juce::AudioBuffer<float> in (c.viewInputs, 512), out (c.viewOutputs, 512);
         in.clear();
