@@ -90,23 +90,30 @@ void idleSmoothedBandPass (benchmark::State& state)
 }
 
 // A glide that never ends: every sample of every block is a glided one.
+/** Runs a filter that glides throughout; an item is one glided sample. */
+template <class Filter>
+void processGlide (benchmark::State& state, Filter& filter)
+{
+    Block block;
+    const int glidedPerBlock = 64;
+
+    for (auto _ : state)
+    {
+        filter.process (glidedPerBlock, numChannels, block.get());
+        benchmark::ClobberMemory();
+    }
+
+    state.SetItemsProcessed (state.iterations() * glidedPerBlock);
+    state.SetLabel ("items: glided samples (design step + 8 channels)");
+}
+
 void glidingBandPassSample (benchmark::State& state)
 {
     auto filter = std::make_unique<Dsp::EqualizerSmoothedDesign<BandPass>> (1);
     filter->setParams (bandPassSet (*filter, 1000.0));
     filter->setTransitionLength (1 << 30);
     filter->setParams (bandPassSet (*filter, 4000.0));
-    Block block;
-    const int glidedPerBlock = 64;
-
-    for (auto _ : state)
-    {
-        filter->process (glidedPerBlock, numChannels, block.get());
-        benchmark::ClobberMemory();
-    }
-
-    state.SetItemsProcessed (state.iterations() * glidedPerBlock);
-    state.SetLabel ("items: glided samples (design step + 8 channels)");
+    processGlide (state, *filter);
 }
 
 void bandPassDesignStep (benchmark::State& state)
@@ -142,17 +149,7 @@ void glidingSample (benchmark::State& state, int otherId, double from, double to
         params[filter->paramIndex[otherId]] = to;
 
     filter->setParams (params);
-    Block block;
-    const int glidedPerBlock = 64;
-
-    for (auto _ : state)
-    {
-        filter->process (glidedPerBlock, numChannels, block.get());
-        benchmark::ClobberMemory();
-    }
-
-    state.SetItemsProcessed (state.iterations() * glidedPerBlock);
-    state.SetLabel ("items: glided samples (design step + 8 channels)");
+    processGlide (state, *filter);
 }
 
 // A design step whose prototype is designed anew: the order alternates.
