@@ -5,7 +5,7 @@
 // Release build under a display (xvfb-run): the model posts change messages.
 
 #include "kernel/ConvolutionPluginV2_MainData.h"
-#include "kernel/ImpulseTestBuffers.h"
+#include "impulse_edits/ImpulseTestBuffers.h"
 #include "support/FolderCallback.h"
 #include "support/TestProcessor.h"
 #include "support/WaveFileWriter.h"

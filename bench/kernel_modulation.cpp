@@ -5,8 +5,8 @@
 // loud burst with the same feedback fed by noise: without flushing, the silent tail would turn
 // denormal and cost many times more.
 
-#include "kernel/RandomModulation.h"
-#include "kernel/TremoloDsp.h"
+#include "modulation/RandomModulation.h"
+#include "modulation/TremoloDsp.h"
 
 #include <benchmark/benchmark.h>
 

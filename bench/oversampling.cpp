@@ -3,8 +3,8 @@
 // at factors 2, 4 and 8 and blocks of 64 and 512 host samples. The second generation transforms
 // every call, so its cost per sample grows as the blocks shrink.
 
-#include "framework/oversampling/OverSamplingConfiguration.h"
-#include "framework/oversampling/OversamplingManager.h"
+#include "oversampling/OverSamplingConfiguration.h"
+#include "oversampling/OversamplingManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,18 @@
 # One static library per source folder: every .cpp below the folder of the calling CMakeLists.
 function (tovi_add_library name)
     cmake_parse_arguments (ARG "" "" "DEPENDS" ${ARGN})
-    file (GLOB_RECURSE sources CONFIGURE_DEPENDS
-        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-    add_library (tovi_${name} STATIC ${sources})
+    file (GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file (GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+
+    # A folder of templates only is an interface library.
+    if (NOT sources)
+        add_library (tovi_${name} INTERFACE ${headers})
+        target_include_directories (tovi_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries (tovi_${name} INTERFACE ${ARG_DEPENDS})
+        return()
+    endif()
+
+    add_library (tovi_${name} STATIC ${sources} ${headers})
     target_include_directories (tovi_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries (tovi_${name} PUBLIC ${ARG_DEPENDS})
     target_compile_options (tovi_${name} PRIVATE -Wall -Wextra)

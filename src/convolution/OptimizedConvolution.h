@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convolution/AudioBufferBackup.h"
+#include "core/AudioBufferBackup.h"
 #include "convolution/Convolution.h"
 #include "convolution/MultiChannelConvolution.h"
 

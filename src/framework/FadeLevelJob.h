@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/BasicPool.h"
-#include "framework/InheritablePool.h"
+#include "core/BasicPool.h"
+#include "core/InheritablePool.h"
 #include "framework/VantAudioProcessor.h"
 
 namespace VantLib

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/TextHandOver.h"
+#include "core/TextHandOver.h"
 
 #include <juce_events/juce_events.h>
 

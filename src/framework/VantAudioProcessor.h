@@ -3,14 +3,13 @@
 #include "framework/AudioSampleFIFO.h"
 #include "framework/AuxManager.h"
 #include "framework/ChannelNamesCallback.h"
-#include "framework/CircularFIFOOwned.h"
-#include "framework/DeletionBroadcaster.h"
-#include "framework/FileAccessCallback.h"
+#include "core/CircularFIFOOwned.h"
+#include "core/DeletionBroadcaster.h"
+#include "core/FileAccessCallback.h"
 #include "framework/HostIdentity.h"
 #include "framework/MessageList.h"
-#include "framework/oversampling/OverSamplingConfiguration.h"
-#include "framework/oversampling/OversamplingManager.h"
-#include "gui/skins/SkinStoreInternal.h"
+#include "oversampling/OverSamplingConfiguration.h"
+#include "oversampling/OversamplingManager.h"
 #include "shared/Diagnostics.h"
 #include "shared/NestedTimer.h"
 #include "shared/NestedTimerAutoStop.h"
@@ -377,8 +376,6 @@ public:
     juce::File presetFolder;
     juce::String presetFileExtension;
     juce::ChangeBroadcaster barsBroadcaster;
-
-    juce::SharedResourcePointer<SkinDb::SkinStoreInternal> skinStore;
 
     std::atomic<bool> activePresetModified{false};
 

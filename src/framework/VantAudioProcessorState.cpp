@@ -3,7 +3,7 @@
 #include "framework/VantAudioProcessor.h"
 
 #include "framework/FreshStateTimer.h"
-#include "framework/PresetIndepenentState.h"
+#include "core/PresetIndepenentState.h"
 #include "platform/BoundedValueTreeReader.h"
 
 #include <cmath>

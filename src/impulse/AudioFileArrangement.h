@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/DebugDeletionBroadcaster.h"
+#include "core/DebugDeletionBroadcaster.h"
 #include "impulse/AudioSampleBufferVant.h"
 #include "impulse/MultiPlatformFileLocation.h"
 

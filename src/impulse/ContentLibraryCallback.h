@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/FileAccessCallback.h"
+#include "core/FileAccessCallback.h"
 #include "platform/FolderLocations.h"
 
 namespace VantLib

@@ -1,6 +1,6 @@
 #include "impulse/ImpulseContainer.h"
 
-#include "framework/Settings.h"
+#include "core/Settings.h"
 #include "impulse/ImpulseBufferTree.h"
 #include "impulse/ImpulseFormatConstants.h"
 #include "platform/AtomicFile.h"

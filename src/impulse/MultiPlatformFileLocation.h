@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/FileAccessCallback.h"
+#include "core/FileAccessCallback.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "convolution/AudioBufferBackup.h"
+#include "core/AudioBufferBackup.h"
 #include "convolution/OptimizedConvolution.h"
 #include "kernel/CKernelBuilder.h"
-#include "kernel/Modulation.h"
-#include "kernel/ModulationLevel.h"
-#include "kernel/TransitionKernelProcessor.h"
+#include "modulation/Modulation.h"
+#include "modulation/ModulationLevel.h"
+#include "exchange/TransitionKernelProcessor.h"
 
 #include <atomic>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "convolution/ConvolutionRoute.h"
-#include "framework/Settings.h"
-#include "kernel/Envelope.h"
+#include "core/Settings.h"
+#include "impulse_edits/Envelope.h"
 
 #include <array>
 

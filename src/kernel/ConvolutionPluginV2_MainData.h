@@ -1,18 +1,18 @@
 #pragma once
 
-#include "framework/DebugDeletionBroadcaster.h"
+#include "core/DebugDeletionBroadcaster.h"
 #include "framework/VantAudioProcessor.h"
 #include "impulse/AudioFileArrangement.h"
 #include "kernel/AudioFileArrangementCache.h"
 #include "kernel/AudioThumbnailSettings.h"
-#include "kernel/BackgroundCreationQueue.h"
+#include "exchange/BackgroundCreationQueue.h"
 #include "kernel/CKernel.h"
 #include "kernel/ConvolutionParameters.h"
 #include "kernel/IRFileBrowserSettings.h"
-#include "kernel/ImpulseAnalysis.h"
+#include "impulse_edits/ImpulseAnalysis.h"
 #include "kernel/ImpulseFileAttributes.h"
-#include "kernel/Modulation.h"
-#include "kernel/TransitionKernelProcessor.h"
+#include "modulation/Modulation.h"
+#include "exchange/TransitionKernelProcessor.h"
 #include "kernel/ZoomSettings.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/Settings.h"
+#include "core/Settings.h"
 
 namespace VantLib
 {

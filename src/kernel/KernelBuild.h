@@ -1,9 +1,9 @@
 #pragma once
 
 #include "impulse/AudioSampleBufferVant.h"
-#include "kernel/AudioPeakFinder.h"
-#include "kernel/Envelope.h"
-#include "kernel/ImpulseDamping.h"
+#include "impulse_edits/AudioPeakFinder.h"
+#include "impulse_edits/Envelope.h"
+#include "impulse_edits/ImpulseDamping.h"
 #include "kernel/ModulationSetUp.h"
 
 #include <memory>

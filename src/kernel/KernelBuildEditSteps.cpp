@@ -2,10 +2,10 @@
 
 #include "kernel/CKernel.h"
 #include "kernel/ConvolutionPluginV2_MainData.h"
-#include "kernel/EarlyReflectionShaping.h"
-#include "kernel/ImpulseEdits.h"
-#include "kernel/ImpulseEnvelopes.h"
-#include "kernel/SampleIndex.h"
+#include "impulse_edits/EarlyReflectionShaping.h"
+#include "impulse_edits/ImpulseEdits.h"
+#include "impulse_edits/ImpulseEnvelopes.h"
+#include "impulse_edits/SampleIndex.h"
 
 // The impulse analysis and edits of a kernel build.
 

@@ -1,9 +1,9 @@
 #include "kernel/ModulationSetUp.h"
 
-#include "kernel/AmplitudeModulation.h"
+#include "modulation/AmplitudeModulation.h"
 #include "kernel/CKernel.h"
-#include "kernel/ModulationFactory.h"
-#include "kernel/RandomModulation.h"
+#include "modulation/ModulationFactory.h"
+#include "modulation/RandomModulation.h"
 
 #include <cmath>
 

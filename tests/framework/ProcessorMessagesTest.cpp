@@ -1,5 +1,5 @@
 #include "framework/MessageList.h"
-#include "framework/TextHandOver.h"
+#include "core/TextHandOver.h"
 #include "support/AllocationCounter.h"
 #include "support/ChangeCounter.h"
 #include "support/MessageLoop.h"

@@ -1,4 +1,4 @@
-#include "framework/TextHandOver.h"
+#include "core/TextHandOver.h"
 #include "platform/ProcessorFeatures.h"
 #include "support/MessageLoop.h"
 #include "support/TestProcessor.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/Settings.h"
+#include "core/Settings.h"
 #include "impulse/AudioFileArrangement.h"
 #include "impulse/ImpulseContainer.h"
 #include "support/FolderCallback.h"

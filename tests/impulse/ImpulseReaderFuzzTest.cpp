@@ -2,7 +2,7 @@
 #include "impulse/ToviImpulseFileReader.h"
 
 #include "ToviFixtureWriter.h"
-#include "framework/Settings.h"
+#include "core/Settings.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "kernel/CKernel.h"
-#include "kernel/ModulationOff.h"
+#include "modulation/ModulationOff.h"
 
 #include "convolution/DirectConvolution.h"
 #include "kernel/KernelRunner.h"

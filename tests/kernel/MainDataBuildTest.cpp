@@ -1,7 +1,7 @@
 #include "kernel/ChannelMixLayout.h"
 #include "kernel/ConvolutionPluginV2_MainData.h"
 #include "kernel/KernelBuild.h"
-#include "kernel/RandomModulation.h"
+#include "modulation/RandomModulation.h"
 
 #include "convolution/DirectConvolution.h"
 #include "kernel/ConvolutionTestProcessor.h"

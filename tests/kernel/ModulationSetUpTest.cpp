@@ -1,8 +1,8 @@
 #include "kernel/ModulationSetUp.h"
-#include "kernel/AmplitudeModulation.h"
+#include "modulation/AmplitudeModulation.h"
 #include "kernel/CKernel.h"
-#include "kernel/ModulationOff.h"
-#include "kernel/RandomModulation.h"
+#include "modulation/ModulationOff.h"
+#include "modulation/RandomModulation.h"
 
 #include "convolution/DirectConvolution.h"
 #include "kernel/KernelRunner.h"

@@ -1,7 +1,7 @@
 #include "kernel/CKernel.h"
 
 #include "convolution/DirectConvolution.h"
-#include "kernel_threading/KernelExchangeFixture.h"
+#include "exchange_threading/KernelExchangeFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // A file library for impulse-location tests: a base folder and an identifier, nothing in memory
 // unless a container is given.
 
-#include "framework/FileAccessCallback.h"
+#include "core/FileAccessCallback.h"
 
 namespace tovi::test
 {

@@ -2,8 +2,8 @@
 
 // A small concrete product on the processor base, for tests that link tovi_framework.
 
-#include "framework/PluginState.h"
-#include "framework/PresetIndepenentState.h"
+#include "core/PluginState.h"
+#include "core/PresetIndepenentState.h"
 #include "framework/VantAudioProcessor.h"
 
 #include <array>

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "oversampling/OversamplingManager.h"
+
+namespace VantLib
+{
+
+/** What both generations share: raising by zero-stuffing with gain `factor` into a raised-rate
+    buffer the manager owns, lowering by taking the first sample of each group of `factor`, and
+    a low-pass filter on each side that the configuration's filterUpsampled and filterDownsampled
+    switch on.
+
+    The filters always run the channel count they were prepared for: channels the caller leaves
+    out are silent, so every channel's filter history stays in step.
+*/
+template <typename SampleType>
+class ZeroStuffingOversamplingManager : public OversamplingManager<SampleType>
+{
+public:
+    using Block = typename OversamplingManager<SampleType>::Block;
+    using OversamplingManager<SampleType>::OversamplingManager;
+
+    /** At factor 1 or below, a block over buffer itself. Otherwise the zero-stuffed signal of the
+        first numChannels channels, low-passed when filterUpsampled is set. The raised-rate buffer
+        grows (allocating) only for blocks larger than prepared. */
+    Block processUp (juce::AudioBuffer<SampleType>& buffer, int numChannels, int numSamples) override;
+
+    /** Low-passes the raised signal when filterDownsampled is set and writes every factor-th
+        sample back into buffer; does nothing at factor 1 or below. */
+    void processDown (juce::AudioBuffer<SampleType>& buffer, int numChannels, int numSamples) override;
+
+protected:
+    /** Grows the raised-rate buffer to numChannels x (maxBlockSize x factor) and takes
+        numChannels as the filters' channel count. For prepare. */
+    void prepareRaisedBuffer (int numChannels, int maxBlockSize);
+
+    /** Low-pass numChannels raised-rate channels in place, or leave them when the direction has
+        no filter. */
+    virtual void filterUp (SampleType* const* channels, int numChannels, int numSamples) noexcept = 0;
+    virtual void filterDown (SampleType* const* channels, int numChannels, int numSamples) noexcept = 0;
+
+private:
+    void growRaisedBuffer (int numChannels, int numSamples);
+
+    juce::AudioBuffer<SampleType> oversampledBuffer;
+    int filterChannels = 0;
+};
+
+} // namespace VantLib
