@@ -21,7 +21,7 @@ using MessageCounter = tovi::test::ChangeCounter;
 /** Delivers every pending asynchronous message. */
 void deliverPendingMessages()
 {
-    tovi::test::pumpMessagesFor (60);
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
 }
 
 struct SetterCase

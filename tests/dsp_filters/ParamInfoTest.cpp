@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -12,6 +14,32 @@ using namespace Dsp;
 
 namespace
 {
+/** How a control value from 0 to 1 spreads over a parameter's range. */
+enum class Mapping
+{
+    linear,        // evenly between the bounds
+    geometric,     // evenly in ratio between the bounds
+    exponentOfTwo, // evenly between the exponents of two the bounds name
+    wholeNumbers   // evenly between the bounds, to the nearest whole number
+};
+
+double nativeValueAt (Mapping mapping, double minimum, double maximum, double control)
+{
+    switch (mapping)
+    {
+        case Mapping::geometric:
+            return minimum * std::pow (maximum / minimum, control);
+        case Mapping::exponentOfTwo:
+            return std::exp2 (minimum + (maximum - minimum) * control);
+        case Mapping::wholeNumbers:
+            return std::round (minimum + (maximum - minimum) * control);
+        case Mapping::linear:
+            break;
+    }
+
+    return minimum + (maximum - minimum) * control;
+}
+
 ParamInfo bounded (double minimum, double maximum)
 {
     ParamInfo info = ParamInfo::forId (idSampleRate, FrequencyName::cutoff, 1);
@@ -125,49 +153,62 @@ TEST (ParamInfo, everyIdHasItsSharedDescriptor)
 {
     constexpr double pi = dsp_test::pi;
 
+    // The design's parameter table: names, bounds and default, how the control range maps onto
+    // native values, and the text each default shows.
     struct Row
     {
         int id;
         const char* shortName;
         const char* displayName;
         double minimum, maximum, defaultValue;
-        ParamScale scale;
-        ParamText text;
+        Mapping mapping;
+        const char* defaultText;
     };
 
     const Row rows[] = {
-        {idSampleRate, "Fs", "Sample Rate", 11025, 192000, 44100, ParamScale::linear, ParamText::hertz},
-        {idFrequency, "Fc", "Cutoff Frequency", 10, 22040, 2000, ParamScale::logarithmic, ParamText::hertz},
-        {idQ, "Q", "Resonance", -4, 4, 1, ParamScale::powerOfTwo, ParamText::decimal},
-        {idBandwidth, "BW", "Bandwidth (Octaves)", -4, 4, 1, ParamScale::powerOfTwo, ParamText::decimal},
-        {idBandwidthHz, "BW", "Bandwidth (Hz)", 10, 22040, 1720, ParamScale::logarithmic, ParamText::hertz},
-        {idGain, "Gain", "Gain", -48, 48, -6, ParamScale::linear, ParamText::decibels},
-        {idSlope, "Slope", "Slope", -2, 2, 1, ParamScale::powerOfTwo, ParamText::decimal},
-        {idOrder, "Order", "Order", 1, 25, 2, ParamScale::integer, ParamText::integer},
-        {idRippleDb, "Ripple", "Ripple dB", 0.001, 12, 0.01, ParamScale::linear, ParamText::decibels},
-        {idStopDb, "Stop", "Stopband dB", 3, 60, 48, ParamScale::linear, ParamText::decibels},
-        {idTransitionWidth, "W", "Transition Width", -16, 4, 0, ParamScale::linear, ParamText::decimal},
-        {idPoleRho, "Pd", "Pole Distance", 0, 1, 0.5, ParamScale::linear, ParamText::decimal},
-        {idPoleTheta, "Pa", "Pole Angle", 0, pi, pi / 2, ParamScale::linear, ParamText::decimal},
-        {idZeroRho, "Pd", "Zero Distance", 0, 1, 0.5, ParamScale::linear, ParamText::decimal},
-        {idZeroTheta, "Pa", "Zero Angle", 0, pi, pi / 2, ParamScale::linear, ParamText::decimal},
-        {idPoleReal, "A1", "Pole Real", -1, 1, 0.25, ParamScale::linear, ParamText::decimal},
-        {idZeroReal, "B1", "Zero Real", -1, 1, -0.25, ParamScale::linear, ParamText::decimal},
+        {0, "Fs", "Sample Rate", 11025, 192000, 44100, Mapping::linear, "44100 Hz"},
+        {1, "Fc", "Cutoff Frequency", 10, 22040, 2000, Mapping::geometric, "2000 Hz"},
+        {2, "Q", "Resonance", -4, 4, 1, Mapping::exponentOfTwo, "1.000"},
+        {3, "BW", "Bandwidth (Octaves)", -4, 4, 1, Mapping::exponentOfTwo, "1.000"},
+        {4, "BW", "Bandwidth (Hz)", 10, 22040, 1720, Mapping::geometric, "1720 Hz"},
+        {5, "Gain", "Gain", -48, 48, -6, Mapping::linear, "-6.00 dB"},
+        {6, "Slope", "Slope", -2, 2, 1, Mapping::exponentOfTwo, "1.000"},
+        {7, "Order", "Order", 1, 25, 2, Mapping::wholeNumbers, "2"},
+        {8, "Ripple", "Ripple dB", 0.001, 12, 0.01, Mapping::linear, "0.010 dB"},
+        {9, "Stop", "Stopband dB", 3, 60, 48, Mapping::linear, "48.0 dB"},
+        {10, "W", "Transition Width", -16, 4, 0, Mapping::linear, "0.000"},
+        {11, "Pd", "Pole Distance", 0, 1, 0.5, Mapping::linear, "0.500"},
+        {12, "Pa", "Pole Angle", 0, pi, pi / 2, Mapping::linear, "1.571"},
+        {13, "Pd", "Zero Distance", 0, 1, 0.5, Mapping::linear, "0.500"},
+        {14, "Pa", "Zero Angle", 0, pi, pi / 2, Mapping::linear, "1.571"},
+        {15, "A1", "Pole Real", -1, 1, 0.25, Mapping::linear, "0.250"},
+        {16, "B1", "Zero Real", -1, 1, -0.25, Mapping::linear, "-0.250"},
     };
 
     ASSERT_EQ (std::size (rows), static_cast<size_t> (numParamIds));
 
     for (const auto& row : rows)
     {
+        SCOPED_TRACE (row.displayName);
         const auto info = ParamInfo::forId (row.id, FrequencyName::cutoff, 25);
         EXPECT_EQ (info.id, row.id);
-        EXPECT_STREQ (info.shortName, row.shortName) << row.id;
-        EXPECT_STREQ (info.displayName, row.displayName) << row.id;
-        EXPECT_DOUBLE_EQ (info.minimum, row.minimum) << row.id;
-        EXPECT_DOUBLE_EQ (info.maximum, row.maximum) << row.id;
-        EXPECT_DOUBLE_EQ (info.defaultValue, row.defaultValue) << row.id;
-        EXPECT_EQ (info.scale, row.scale) << row.id;
-        EXPECT_EQ (info.text, row.text) << row.id;
+        EXPECT_STREQ (info.shortName, row.shortName);
+        EXPECT_STREQ (info.displayName, row.displayName);
+        EXPECT_DOUBLE_EQ (info.minimum, row.minimum);
+        EXPECT_DOUBLE_EQ (info.maximum, row.maximum);
+        EXPECT_DOUBLE_EQ (info.defaultValue, row.defaultValue);
+        EXPECT_EQ (info.toText (row.defaultValue), row.defaultText);
+
+        for (double control : {0.0, 0.3, 0.5, 1.0})
+        {
+            const double expected = nativeValueAt (row.mapping, row.minimum, row.maximum, control);
+            EXPECT_NEAR (info.toNativeValue (control), expected, 1e-9 * std::max (1.0, std::abs (expected)))
+                << control;
+        }
+
+        // A quarter of the range is a whole order (7), so every mapping leads back to it.
+        const double native = nativeValueAt (row.mapping, row.minimum, row.maximum, 0.25);
+        EXPECT_NEAR (info.toControlValue (native), 0.25, 1e-12);
     }
 
     EXPECT_STREQ (ParamInfo::forId (idFrequency, FrequencyName::centre, 50).displayName, "Center Frequency");

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
 #include <thread>
+#include <vector>
 
 namespace tovi::test
 {
@@ -37,6 +39,15 @@ struct TestCallback : public VantLib::TransitionKernelProcessorCallback<TestKern
     int syncs = 0;
     int nextKey = 100;
 };
+
+/** The calling thread's voluntary context switches so far: sleeping or waiting on anything
+    makes one. */
+inline long voluntaryContextSwitches()
+{
+    rusage usage{};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
 
 inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
 {
@@ -132,6 +143,43 @@ protected:
         }
 
         return condition();
+    }
+
+    /** Plays blocks of 50 samples on an audio thread of its own while a build is held on the gate,
+        handing each block's output to afterBlock there. Returns the numbers of the calls that made
+        a voluntary context switch. Calls that have not all come back within a generous time are
+        waiting for the build: the gate is then opened so that they can, and the test fails. */
+    std::vector<int> playWhileBuildIsHeld (int numBlocks, juce::WaitableEvent& gate,
+                                           const std::function<void (const float*)>& afterBlock)
+    {
+        std::vector<int> callsThatSwitched;
+        juce::WaitableEvent finished (true);
+
+        std::thread audio (
+            [&]
+            {
+                for (int block = 0; block < numBlocks; ++block)
+                {
+                    const long before = voluntaryContextSwitches();
+                    const float* out = process (50);
+
+                    if (voluntaryContextSwitches() != before)
+                        callsThatSwitched.push_back (block);
+
+                    afterBlock (out);
+                }
+
+                finished.signal();
+            });
+
+        const bool cameBack = finished.wait (60000);
+
+        if (! cameBack)
+            gate.signal();
+
+        audio.join();
+        EXPECT_TRUE (cameBack) << "an audio call waited for the held build";
+        return callsThatSwitched;
     }
 
     static constexpr int maxBlock = 4096;

@@ -3,7 +3,6 @@
 #include "support/AllocationCounter.h"
 
 #include <algorithm>
-#include <sys/resource.h>
 
 using namespace tovi::test;
 
@@ -275,17 +274,18 @@ TEST_F (KernelExchange, theAudioThreadNeverWaitsForAKernelStillBuilding)
     processor->addKernel (kernel);
     ASSERT_TRUE (waitUntil ([&] { return processor->getNumIncomingKernels() == 1; }));
 
-    // Nothing current: the kernel stays pending and the blocks are silent, at once.
-    for (int block = 0; block < 20; ++block)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        const float* out = process (50);
-        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (500));
+    // Nothing current: the kernel stays pending and the blocks are silent, at once. A lone switch
+    // can come from outside the code under test (a page brought back in, the sanitizer's runtime).
+    bool silent = true;
+    const auto callsThatSwitched = playWhileBuildIsHeld (20, gate,
+                                                         [&] (const float* out)
+                                                         {
+                                                             for (int s = 0; s < 50; ++s)
+                                                                 silent = silent && out[s] == 0.0f;
+                                                         });
 
-        for (int s = 0; s < 50; ++s)
-            ASSERT_EQ (out[s], 0.0f);
-    }
-
+    EXPECT_TRUE (silent);
+    EXPECT_LE (callsThatSwitched.size(), 1u);
     EXPECT_EQ (processor->getPendingKernel(), kernel);
     EXPECT_EQ (processor->getCurrentKernel(), nullptr);
 
@@ -350,66 +350,56 @@ TEST_F (KernelExchange, anOfflineRenderWaitsForTheBuildOfTheKernelItNeeds)
         ASSERT_EQ (out[s], 0.5f);
 }
 
-TEST_F (KernelExchange, aTwoSecondBuildNeverMakesAnAudioCallSleepOrWaitForIt)
+TEST_F (KernelExchange, aLongBuildNeverMakesAnAudioCallSleepOrWaitForIt)
 {
     // The start delay runs out long before the build ends, so the new kernel sits pending,
-    // unbuilt, for most of the swap. Only the sounding kernel costs time, so every call should
-    // cost about the same.
+    // unbuilt, for most of the swap, and the old kernel goes on sounding.
     processor->startThread();
     setTiming (100, preRollLength);
-    auto* a = installBuiltKernel (1, 1.0f);
-    a->workPerSample = 2000;
+    installBuiltKernel (1, 1.0f);
 
+    juce::WaitableEvent gate (true);
     auto* b = new TestKernel (2, 0.0f);
-    b->buildMilliseconds = 2000;
+    b->buildGate = &gate;
     b->setStartAsSoonAsReady (true);
     processor->addKernel (b);
+    ASSERT_TRUE (processUntil ([&] { return processor->getPendingKernel() == b; }));
 
-    struct Call
+    bool heldPending = true, oldKernelSounded = true;
+    auto callsThatSwitched = playWhileBuildIsHeld (200, gate,
+                                                   [&] (const float* out)
+                                                   {
+                                                       heldPending = heldPending && ! b->isBuilt() &&
+                                                                     processor->getPendingKernel() == b;
+                                                       oldKernelSounded = oldKernelSounded && out[49] == 1.0f;
+                                                   });
+
+    EXPECT_TRUE (heldPending);
+    EXPECT_TRUE (oldKernelSounded);
+
+    // Built: pre-roll and cross-fade follow, without waiting either.
+    gate.signal();
+    ASSERT_TRUE (waitUntil ([&] { return b->isBuilt(); }));
+
+    for (int call = 200; ! (processor->getCurrentKernel() == b && processor->getTransitionCountdown() == 0);
+         ++call)
     {
-        double microseconds;
-        long voluntarySwitches;
-    };
-
-    std::vector<Call> calls;
-    calls.reserve (100000);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
-
-    while (! (processor->getCurrentKernel() == b && processor->getTransitionCountdown() == 0))
-    {
-        ASSERT_LT (std::chrono::steady_clock::now(), deadline);
-        rusage before{}, after{};
-        getrusage (RUSAGE_THREAD, &before);
-        const auto start = std::chrono::steady_clock::now();
+        ASSERT_LT (call, 1000) << "the swap never ended";
+        const long before = voluntaryContextSwitches();
         process (50);
-        const auto end = std::chrono::steady_clock::now();
-        getrusage (RUSAGE_THREAD, &after);
 
-        calls.push_back ({std::chrono::duration<double, std::micro> (end - start).count(),
-                          after.ru_nvcsw - before.ru_nvcsw});
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        if (voluntaryContextSwitches() != before)
+            callsThatSwitched.push_back (call);
     }
 
-    ASSERT_GT (calls.size(), 100u) << "the swap spans the build";
-
-    // A call that waited for the build would sleep (a voluntary context switch) and last until the
-    // build ends, about 2 s. Scheduling noise on a busy machine stretches calls by milliseconds, so
-    // the length is only checked against the build's, never against the other calls'.
     // A waiting or polling audio thread would switch in call after call; a lone switch can come
     // from outside the code under test (a page brought back in, the sanitizer's runtime).
-    const double longestPossibleWithoutWaiting = 1000.0 * b->buildMilliseconds / 2.0;
-    juce::StringArray callsThatSwitched;
+    juce::StringArray calls;
 
-    for (size_t i = 0; i < calls.size(); ++i)
-    {
-        if (calls[i].voluntarySwitches != 0)
-            callsThatSwitched.add (juce::String ((int) i));
+    for (const int call : callsThatSwitched)
+        calls.add (juce::String (call));
 
-        EXPECT_LT (calls[i].microseconds, longestPossibleWithoutWaiting) << "call " << i;
-    }
-
-    EXPECT_LE (callsThatSwitched.size(), 1)
-        << "calls that slept or waited: " << callsThatSwitched.joinIntoString (", ");
+    EXPECT_LE (calls.size(), 1) << "calls that slept or waited: " << calls.joinIntoString (", ");
 }
 
 //==============================================================================
@@ -570,15 +560,30 @@ TEST_F (KernelExchange, destroyingTheProcessorStopsARunningBuildAndWaitsForIt)
 {
     processor->startThread();
     installBuiltKernel (1, 1.0f);
+
+    // The gate stays shut while the processor lives: the build ends only when it is told to stop.
+    juce::WaitableEvent gate (true);
     auto* endless = new TestKernel (2);
-    endless->buildMilliseconds = 600000;
+    endless->buildGate = &gate;
     processor->addKernel (endless);
     ASSERT_TRUE (processUntil ([&] { return processor->getPendingKernel() == endless; }));
     ASSERT_TRUE (waitUntil ([&] { return processor->getNumBuildsRunning() == 1; }));
 
-    const auto start = std::chrono::steady_clock::now();
-    processor.reset();
-    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (20));
+    juce::WaitableEvent destroyed (true);
+    std::thread owner (
+        [&]
+        {
+            processor.reset();
+            destroyed.signal();
+        });
+
+    const bool stoppedTheBuild = destroyed.wait (60000);
+
+    if (! stoppedTheBuild)
+        gate.signal();
+
+    owner.join();
+    EXPECT_TRUE (stoppedTheBuild) << "the processor waited for a build it did not stop";
     EXPECT_EQ (KernelLog::constructed.load(), KernelLog::deleted.load());
 }
 

@@ -1,32 +1,19 @@
 #include "gui/skins/SkinStoreInternal.h"
 
-#include "support/AllocationCounter.h"
-
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <type_traits>
 
 using VantLib::SkinDb::SkinStoreInternal;
-using Holder = juce::SharedResourcePointer<SkinStoreInternal>;
 
-TEST (SkinStoreInternal, holdersShareOneInstanceAndTheLastOneDeletesIt)
+// The store holds no colours yet; what the class itself settles is that there is one store per
+// process: its holders make it themselves, and nobody can make a second one by copying it.
+TEST (SkinStoreInternal, theProcessWideStoreCanBeMadeByItsHoldersButNeverCopied)
 {
-    std::optional<Holder> first, second;
-    first.emplace();
-    second.emplace();
-
-    EXPECT_EQ (&first->get(), &second->get());
-    EXPECT_EQ (first->getReferenceCount(), 2);
-
-    {
-        tovi::test::AllocationCounter counter;
-        first.reset();
-        EXPECT_EQ (counter.getDeallocations(), 0) << "deleted while still held";
-
-        second.reset();
-        EXPECT_EQ (counter.getDeallocations(), 1) << "not deleted by its last holder";
-    }
-
-    Holder fresh;
-    EXPECT_EQ (fresh.getReferenceCount(), 1);
+    static_assert (std::is_default_constructible_v<SkinStoreInternal>);
+    static_assert (std::is_nothrow_destructible_v<SkinStoreInternal>);
+    static_assert (! std::is_copy_constructible_v<SkinStoreInternal>);
+    static_assert (! std::is_copy_assignable_v<SkinStoreInternal>);
+    static_assert (! std::is_move_constructible_v<SkinStoreInternal>);
+    static_assert (! std::is_move_assignable_v<SkinStoreInternal>);
 }

@@ -203,7 +203,7 @@ TEST_F (ImpulseAnalysisFixture, TellsListenersWhatChanged)
     // A new threshold gives a new list; the same peak level keeps the gain (no message).
     settings.relativeThresholdDb = 12.0;
     ASSERT_TRUE (analyse());
-    tovi::test::pumpMessagesFor (50);
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
 
     EXPECT_EQ (gainChanges.count, 0);
     EXPECT_EQ (peakChanges.count, 2);

@@ -71,6 +71,9 @@ TEST (ImpulseEdits, NoDecayLeavesTheImpulseUntouched)
 
 TEST (ImpulseEdits, TailPeakIsLimitedToThreeDecibels)
 {
+    // +3 dB is a magnitude of 10^(3/20): a louder tail peak is brought down to it.
+    constexpr double plusThreeDecibels = 1.4125375446227544;
+
     struct Case
     {
         const char* name;
@@ -81,12 +84,10 @@ TEST (ImpulseEdits, TailPeakIsLimitedToThreeDecibels)
     };
 
     const Case cases[] = {
-        {"a tail peak of 2.0 after the window", 700, 2.0f, 500,
-         std::pow (10.0, (3.0 - 20.0 * std::log10 (2.0)) / 20.0)},
+        {"a tail peak of 2.0 after the window", 700, 2.0f, 500, plusThreeDecibels / 2.0},
         {"a tail peak of 1.3 is below +3 dB", 700, 1.3f, 500, 1.0},
         {"a loud early part is left alone", 100, 4.0f, 500, 1.0},
-        {"with the tail from the start the early part counts", 100, 4.0f, 0,
-         std::pow (10.0, (3.0 - 20.0 * std::log10 (4.0)) / 20.0)},
+        {"with the tail from the start the early part counts", 100, 4.0f, 0, plusThreeDecibels / 4.0},
         {"a window beyond the end leaves no tail", 100, 4.0f, 5000, 1.0},
     };
 
@@ -102,9 +103,10 @@ TEST (ImpulseEdits, TailPeakIsLimitedToThreeDecibels)
             for (int i = 0; i < 1000; i += 7)
                 EXPECT_NEAR (buffer.getSample (ch, i), original.getSample (ch, i) * c.expectedGain, 1.0e-6)
                     << c.name;
-    }
 
-    EXPECT_NEAR (std::pow (10.0, (3.0 - 20.0 * std::log10 (2.0)) / 20.0), 0.7063, 0.0001);
+        if (c.expectedGain < 1.0)
+            EXPECT_NEAR (buffer.getSample (1, c.peakPosition), plusThreeDecibels, 1.0e-6) << c.name;
+    }
 }
 
 TEST (ImpulseEdits, TrimKeepsTheChosenPartAndFadesTheCutEnds)

@@ -67,7 +67,7 @@ TEST (ConvolutionParameters, anEnvelopeSetterTellsOnlyRealChanges)
     EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return changes.count == 1; }, 2000));
 
     EXPECT_FALSE (parameters.setLowPassEnvelope (edited.toValueTree()));
-    tovi::test::pumpMessagesFor (50);
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
     EXPECT_EQ (changes.count, 1);
     EXPECT_TRUE (VantLib::Envelope (parameters.getLowPassEnvelope()).equals (edited));
 }

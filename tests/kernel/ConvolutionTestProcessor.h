@@ -13,11 +13,18 @@
 namespace tovi::test
 {
 
-/** Counts the builds it runs. */
+/** Counts the kernels asked for and the builds it runs. Every kernel comes from a request and
+    is built once at most, so builds never outnumber requests. */
 class CountingMainData : public VantLib::ConvolutionPluginV2_MainData
 {
 public:
     using VantLib::ConvolutionPluginV2_MainData::ConvolutionPluginV2_MainData;
+
+    VantLib::CKernel* kernelNeeded() override
+    {
+        ++requests;
+        return VantLib::ConvolutionPluginV2_MainData::kernelNeeded();
+    }
 
     void buildKernel (VantLib::CKernel& kernel) override
     {
@@ -25,6 +32,7 @@ public:
         VantLib::ConvolutionPluginV2_MainData::buildKernel (kernel);
     }
 
+    std::atomic<int> requests{0};
     std::atomic<int> builds{0};
 };
 

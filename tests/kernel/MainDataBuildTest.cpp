@@ -51,7 +51,7 @@ struct Model
         mainData.loadImpulseFiles ({file.getFullPathName()});
 
         // The load's change messages arrive while the processor is not prepared: no kernel.
-        tovi::test::pumpMessagesFor (20);
+        EXPECT_TRUE (tovi::test::drainPendingMessages());
     }
 
     void setRouting (const ConvolutionRouting& routing)

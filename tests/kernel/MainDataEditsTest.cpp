@@ -85,7 +85,7 @@ protected:
         const auto file = processor.userFile ("Room.wav");
         EXPECT_TRUE (tovi::test::writeFloatWave (file, numChannels, numSamples, fileRate, sample));
         mainData.loadImpulseFiles ({file.getFullPathName()});
-        tovi::test::pumpMessagesFor (20);
+        EXPECT_TRUE (tovi::test::drainPendingMessages());
         return file;
     }
 

@@ -26,7 +26,7 @@ void loadImpulse (ConvolutionTestProcessor& processor, int numSamples = 2000)
     ASSERT_TRUE (tovi::test::writeFloatWave (file, 2, numSamples, sampleRate,
                                              [] (int c, int i) { return i == 100 + c ? 0.5f : 0.0f; }));
     processor.mainData.loadImpulseFiles ({file.getFullPathName()});
-    tovi::test::pumpMessagesFor (20);
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
 }
 
 /** One block of noise through the model; returns whether every output sample is finite. */
@@ -55,8 +55,9 @@ TEST (MainDataKernelExchange, changesWhileNotPreparedBuildNothingAndPreparingBui
     ConvolutionTestProcessor processor;
     loadImpulse (processor);
     processor.mainData.getParameters().setDouble ("DampingLow", -3.0);
-    tovi::test::pumpMessagesFor (50);
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
 
+    EXPECT_EQ (processor.mainData.requests.load(), 0);
     EXPECT_EQ (processor.mainData.builds.load(), 0);
     EXPECT_TRUE (processor.activePresetModified.load());
 
@@ -98,12 +99,14 @@ TEST (MainDataKernelExchange, tenChangesWithinHalfASecondGiveExactlyTwoKernels)
 
     EXPECT_TRUE (tovi::test::waitUntil ([&] { return processor.mainData.builds.load() >= 3; }));
 
+    // Two more request periods of audio and every message delivered: no period is running and
+    // nothing asked for a fourth kernel, so no further build can come.
     for (int block = 0; block < 200; ++block)
-    {
         ASSERT_TRUE (processBlock (processor, in, out));
-        tovi::test::pumpMessagesFor (1);
-    }
 
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
+    EXPECT_EQ (processor.mainData.getTransitionProcessor().getRequestCountdown(), -1);
+    EXPECT_EQ (processor.mainData.requests.load(), 3);
     EXPECT_EQ (processor.mainData.builds.load(), 3);
     EXPECT_TRUE (processor.mainData.isKernelValid());
 }
@@ -162,7 +165,7 @@ TEST (MainDataKernelExchange, audioChangesAndStateLoadsOnTheirOwnThreadsRunToget
     }
 
     host.join();
-    tovi::test::pumpMessagesFor (50);
+    EXPECT_TRUE (tovi::test::drainPendingMessages());
     stop = true;
     audio.join();
 

@@ -93,7 +93,7 @@ TEST (OverSamplingConfiguration, settingTheCurrentAlgorithmSendsNoMessage)
 
     configuration->current.factor = 64;
     configuration->setAlgorithm (OverSamplingConfiguration::Juce);
-    tovi::test::pumpMessagesFor (50);
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
 
     EXPECT_EQ (counter.changes, 0);
     EXPECT_EQ (configuration->current.factor, 64) << "no clamping either";

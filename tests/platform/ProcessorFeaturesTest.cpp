@@ -1,8 +1,12 @@
 #include "platform/ProcessorFeatures.h"
 
 #include <gtest/gtest.h>
-#include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -37,8 +41,30 @@ TEST (ProcessorFeatures, initialisationRunsOnceAcrossConcurrentCallers)
 
 TEST (ProcessorFeatures, reportsWhatTheProcessorSupports)
 {
+    // The kernel's view: the flags of the first processor in /proc/cpuinfo ("pni" is SSE3). On
+    // processors without these instruction sets the line names none of them.
+    std::ifstream cpuInfo ("/proc/cpuinfo");
+
+    if (! cpuInfo)
+        GTEST_SKIP() << "no /proc/cpuinfo to compare with";
+
+    std::set<std::string> flags;
+
+    for (std::string line; std::getline (cpuInfo, line);)
+    {
+        if (line.rfind ("flags", 0) != 0 && line.rfind ("Features", 0) != 0)
+            continue;
+
+        std::istringstream words (line.substr (line.find (':') + 1));
+
+        for (std::string flag; words >> flag;)
+            flags.insert (flag);
+
+        break;
+    }
+
     const auto& f = getProcessorFeatures();
-    EXPECT_EQ (f.hasSSE3, juce::SystemStats::hasSSE3());
-    EXPECT_EQ (f.hasAVX, juce::SystemStats::hasAVX());
-    EXPECT_EQ (f.hasAVX2, juce::SystemStats::hasAVX2());
+    EXPECT_EQ (f.hasSSE3, flags.count ("pni") == 1);
+    EXPECT_EQ (f.hasAVX, flags.count ("avx") == 1);
+    EXPECT_EQ (f.hasAVX2, flags.count ("avx2") == 1);
 }

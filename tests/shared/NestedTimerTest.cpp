@@ -39,7 +39,7 @@ TEST (NestedTimer, destroyingARunningTimerStopsIt)
         timer.startTimer (1);
     }
 
-    tovi::test::pumpMessagesFor (30);
+    ASSERT_TRUE (tovi::test::pumpMessagesPastTimerInterval (1));
     EXPECT_EQ (ticks, 0);
 }
 
@@ -55,7 +55,7 @@ TEST (NestedTimerAutoStop, callsOnceAfterItsIntervalAndStops)
     EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return calls == 1; }, 2000));
     EXPECT_FALSE (timer.isTimerRunning());
 
-    tovi::test::pumpMessagesFor (250);
+    ASSERT_TRUE (tovi::test::pumpMessagesPastTimerInterval (100));
     EXPECT_EQ (calls, 1);
 }
 
@@ -74,7 +74,7 @@ TEST (NestedTimerAutoStop, restartInsideTheCallbackIsUndone)
     EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return calls == 1; }, 2000));
     EXPECT_FALSE (timer.isTimerRunning());
 
-    tovi::test::pumpMessagesFor (50);
+    ASSERT_TRUE (tovi::test::pumpMessagesPastTimerInterval (5));
     EXPECT_EQ (calls, 1);
 
     timer.startTimer (5);

@@ -91,7 +91,7 @@ TEST (SafePropertiesFile, DoNotSaveNeverWrites)
         SafePropertiesFile properties (file, options);
         properties.setValue ("Key", "value");
         EXPECT_FALSE (properties.save());
-        tovi::test::pumpMessagesFor (250);
+        ASSERT_TRUE (tovi::test::pumpMessagesPastTimerInterval (options.millisecondsBeforeSaving));
     }
 
     EXPECT_FALSE (file.getParentDirectory().exists());

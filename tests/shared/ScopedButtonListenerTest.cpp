@@ -49,11 +49,11 @@ TEST (ScopedButtonListener, callbackMayRemoveAllWhileBeingDispatched)
     listener.add (&button, [&] { ++calls; });
 
     clickAndWait (button, calls, 1);
-    tovi::test::pumpMessagesFor (20);
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
     EXPECT_EQ (calls, 1);
 
     button.triggerClick();
-    tovi::test::pumpMessagesFor (50);
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
     EXPECT_EQ (calls, 1);
 }
 
@@ -73,6 +73,6 @@ TEST (ScopedButtonListener, ignoresAnEmptyCallbackAndDetachesWhenDestroyed)
     }
 
     button.triggerClick();
-    tovi::test::pumpMessagesFor (50);
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
     EXPECT_EQ (calls, 1);
 }

@@ -94,7 +94,7 @@ TEST (ScopedChangeListener, runsNothingAfterRemoveAllBroadcastersEvenForAPostedM
 
     broadcaster.sendChangeMessage();
     listener.removeAllBroadcasters();
-    tovi::test::pumpMessagesFor (50);
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
     broadcaster.sendSynchronousChangeMessage();
 
     EXPECT_EQ (calls, 0);

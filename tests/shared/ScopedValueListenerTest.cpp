@@ -60,6 +60,6 @@ TEST (ScopedValueListener, runsNothingAfterRemoveAllOrWhenEmpty)
     EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return calls == 1; }, 2000));
 
     value.setValue (2);
-    tovi::test::pumpMessagesFor (50);
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
     EXPECT_EQ (calls, 1);
 }

@@ -2,8 +2,27 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <memory>
+
 namespace tovi::test
 {
+namespace
+{
+// Generous: these waits end as soon as what they wait for happens.
+constexpr int deliveryTimeoutMs = 20000;
+
+struct TickWitness : public juce::Timer
+{
+    void timerCallback() override
+    {
+        stopTimer();
+        ticked = true;
+    }
+
+    bool ticked = false;
+};
+} // namespace
 
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
 {
@@ -23,6 +42,21 @@ bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
 void pumpMessagesFor (int milliseconds)
 {
     pumpMessagesUntil ([] { return false; }, milliseconds);
+}
+
+bool drainPendingMessages()
+{
+    // Shared, so that a marker delivered after a time-out finds its flag alive.
+    auto arrived = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([arrived] { *arrived = true; });
+    return pumpMessagesUntil ([&] { return arrived->load(); }, deliveryTimeoutMs);
+}
+
+bool pumpMessagesPastTimerInterval (int intervalMs)
+{
+    TickWitness witness;
+    witness.startTimer (intervalMs);
+    return pumpMessagesUntil ([&] { return witness.ticked; }, intervalMs + deliveryTimeoutMs);
 }
 
 } // namespace tovi::test

@@ -12,4 +12,13 @@ bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs);
 /** Runs the message loop for the given time. */
 void pumpMessagesFor (int milliseconds);
 
+/** Delivers every message posted before the call: posts one more and runs the message loop
+    until it arrives (the queue is first in, first out). Returns whether it arrived. */
+bool drainPendingMessages();
+
+/** Runs the message loop until a timer started now with the given interval has ticked. Every
+    timer already running that is due no later has ticked by then, since JUCE calls its timers
+    in the order they fall due. Returns whether the tick came. */
+bool pumpMessagesPastTimerInterval (int intervalMs);
+
 } // namespace tovi::test
