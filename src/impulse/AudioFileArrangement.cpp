@@ -86,8 +86,20 @@ int countChannels (const juce::String& path, juce::String& errorText)
             if (const auto impulse = AudioFileArrangement::readImpulseFile (file, errorText))
                 return impulse->samples.getNumChannels();
 
-        if (const AudioFileSource source (path); source.valid)
-            return source.numChannels;
+        AudioFileSource source (path);
+
+        if (! source.valid)
+            return -1;
+
+        // A compressed file's length is known only by decoding it: one that decodes to more
+        // than its size allows is refused here, before it replaces the impulse in use.
+        if (source.decoder != nullptr)
+        {
+            AudioSampleBufferVant decoded (0, 0, 0.0);
+            source.readAll (decoded);
+        }
+
+        return source.numChannels;
     }
     catch (const std::bad_alloc&)
     {
@@ -96,6 +108,7 @@ int countChannels (const juce::String& path, juce::String& errorText)
     {
     }
 
+    errorText << outOfMemory << path << "\n";
     return -1;
 }
 

@@ -82,8 +82,9 @@ public:
     /** Makes one item per channel of every file, in order, after the current items or, with
         replace, instead of them; at most maxItemsFromFiles items in all. Every file is read
         first: when one cannot be read the arrangement stays as it was, errorText gets
-        "Could not open file:" + path + "\n" after whatever the reader wrote, and the answer
-        is false. */
+        "Could not open file:" + path + "\n" after whatever the reader wrote (for a file that
+        would take more memory than its size allows: "Not enough memory to read file:" + path),
+        and the answer is false. */
     bool setFiles (const juce::StringArray& paths, bool replace, juce::String* errorText);
 
     static constexpr int maxItemsFromFiles = 256;
@@ -116,7 +117,8 @@ public:
     // Reading the impulse.
 
     /** Reads one ".tovi", ".tovi3" or plain audio file; none when it cannot be read.
-        @throws MemoryException, std::bad_alloc when memory runs out */
+        @throws MemoryException when the file would take more memory than its size allows (see
+                ImpulseMemoryBudget), std::bad_alloc when memory runs out */
     static std::unique_ptr<AudioSampleBufferVant> readImpulseFile (const juce::File& file,
                                                                    juce::String& errorText);
 

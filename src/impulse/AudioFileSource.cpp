@@ -1,5 +1,8 @@
 #include "impulse/AudioFileSource.h"
 
+#include "impulse/ImpulseMemoryBudget.h"
+
+#include <cstring>
 #include <limits>
 
 namespace VantLib
@@ -7,7 +10,83 @@ namespace VantLib
 
 namespace
 {
-std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file)
+/** Where the sample data of a WAV or AIFF stream starts: the first "data" (WAV) or "SSND" (AIFF)
+    chunk; -1 when there is none. A later chunk of that kind would start later still, so the data
+    counted from here is never less than what the file's reader can reach. */
+juce::int64 findSampleDataStart (juce::InputStream& stream, bool bigEndian)
+{
+    const auto total = stream.getTotalLength();
+    const auto readSize = [&stream, bigEndian]
+    { return (juce::int64) (uint32_t) (bigEndian ? stream.readIntBigEndian() : stream.readInt()); };
+
+    // Chunks follow the 12 bytes of "RIFF"/"RF64"/"FORM", the size and the form type.
+    for (juce::int64 position = 12; position + 8 <= total;)
+    {
+        stream.setPosition (position);
+        char id[4];
+
+        if (stream.read (id, 4) != 4)
+            break;
+
+        const auto size = readSize();
+        const auto body = position + 8;
+
+        if (! bigEndian && std::memcmp (id, "data", 4) == 0)
+            return body;
+
+        if (bigEndian && std::memcmp (id, "SSND", 4) == 0)
+            return body + 8 + readSize(); // after the offset and block size fields, plus the offset
+
+        position = body + size + (size & 1);
+    }
+
+    return -1;
+}
+
+/** Uncompressed formats take their length from a header that anyone can write: a file of a few
+    bytes may claim billions of frames, and reading it whole would reserve all of them. Their frames
+    cannot outnumber the bytes after the start of their sample data, so the length is capped there.
+    Formats that no rule here knows are capped by the general budget. */
+juce::int64 getFramesTheStreamCanHold (const juce::AudioFormatReader& reader)
+{
+    constexpr auto unlimited = std::numeric_limits<juce::int64>::max();
+    const auto& name = reader.getFormatName();
+    const auto streamBytes = reader.input != nullptr ? reader.input->getTotalLength() : (juce::int64) -1;
+
+    if (streamBytes < 0 || reader.numChannels == 0)
+        return unlimited;
+
+    if (name != "WAV file" && name != "AIFF file")
+        return ImpulseMemoryBudget::maxSampleBytes (streamBytes, ImpulseMemoryBudget::otherBytesPerFileByte) /
+               ((juce::int64) reader.numChannels * (juce::int64) sizeof (float));
+
+    const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
+
+    if (bytesPerFrame <= 0)
+        return unlimited;
+
+    // The readers set their own position before every read, so looking at the chunks is harmless.
+    const auto dataStart = findSampleDataStart (*reader.input, name == "AIFF file");
+    return juce::jmax ((juce::int64) 0, streamBytes - juce::jmax ((juce::int64) 0, dataStart)) /
+           bytesPerFrame;
+}
+} // namespace
+
+AudioFileSource::AudioFileSource (const juce::String& pathToOpen)
+    : path (pathToOpen)
+{
+    if (juce::File::isAbsolutePath (path))
+        open (juce::File (path));
+}
+
+AudioFileSource::AudioFileSource (const juce::String& pathOfReader,
+                                  std::unique_ptr<juce::AudioFormatReader> r)
+    : path (pathOfReader)
+{
+    takeReader (std::move (r));
+}
+
+void AudioFileSource::open (const juce::File& file)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -24,41 +103,14 @@ std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file)
         if (! stream->openedOk())
             continue;
 
-        // The format deletes the stream itself when it cannot read it.
-        return std::unique_ptr<juce::AudioFormatReader> (format->createReaderFor (stream.release(), true));
+        if (CompressedAudioDecoder::decodes (format->getFormatName()))
+            takeDecoder (CompressedAudioDecoder::open (format->getFormatName(), std::move (stream)));
+        else // the format deletes the stream itself when it cannot read it
+            takeReader (
+                std::unique_ptr<juce::AudioFormatReader> (format->createReaderFor (stream.release(), true)));
+
+        return;
     }
-
-    return {};
-}
-
-/** Uncompressed formats take their length from a header that anyone can write: a file of a few
-    bytes may claim billions of frames, and reading it whole would reserve all of them. Their frames
-    cannot outnumber the stream's bytes, so the length is capped there. */
-juce::int64 getFramesTheStreamCanHold (const juce::AudioFormatReader& reader)
-{
-    const auto isUncompressed = reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file";
-    const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
-
-    if (! isUncompressed || bytesPerFrame <= 0 || reader.input == nullptr)
-        return std::numeric_limits<juce::int64>::max();
-
-    const auto streamBytes = reader.input->getTotalLength();
-    return streamBytes >= 0 ? streamBytes / bytesPerFrame : std::numeric_limits<juce::int64>::max();
-}
-} // namespace
-
-AudioFileSource::AudioFileSource (const juce::String& pathToOpen)
-    : path (pathToOpen)
-{
-    if (juce::File::isAbsolutePath (path))
-        takeReader (openReader (juce::File (path)));
-}
-
-AudioFileSource::AudioFileSource (const juce::String& pathOfReader,
-                                  std::unique_ptr<juce::AudioFormatReader> r)
-    : path (pathOfReader)
-{
-    takeReader (std::move (r));
 }
 
 void AudioFileSource::takeReader (std::unique_ptr<juce::AudioFormatReader> newReader)
@@ -74,10 +126,37 @@ void AudioFileSource::takeReader (std::unique_ptr<juce::AudioFormatReader> newRe
     valid = length >= 0;
 }
 
+void AudioFileSource::takeDecoder (std::unique_ptr<CompressedAudioDecoder> newDecoder)
+{
+    decoder = std::move (newDecoder);
+
+    if (decoder == nullptr)
+        return;
+
+    numChannels = decoder->numChannels;
+    sampleRate = decoder->sampleRate;
+    valid = true;
+}
+
 void AudioFileSource::readAll (AudioSampleBufferVant& target)
 {
     target.samples.setSize (0, 0);
     target.sampleRate = 1.0;
+
+    if (decoder != nullptr)
+    {
+        target.formatName = decoder->formatName;
+        decoder->decodeAll (target.samples, maxLength);
+        length = target.samples.getNumSamples();
+
+        // As for any file without frames: no channels, rate 1.
+        if (length > 0)
+            target.sampleRate = decoder->sampleRate;
+        else
+            target.samples.setSize (0, 0);
+
+        return;
+    }
 
     if (reader == nullptr)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "impulse/AudioSampleBufferVant.h"
+#include "impulse/CompressedAudioDecoder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -10,7 +11,12 @@ namespace VantLib
 {
 
 /** A plain audio file opened for reading as an impulse, through JUCE's basic formats (WAV, AIFF,
-    FLAC, Ogg Vorbis). The owner reads it whole with readAll and then destroys it. */
+    FLAC, Ogg Vorbis). The owner reads it whole with readAll and then destroys it.
+
+    Headers are not trusted with the length: WAV and AIFF are read only as far as the file holds
+    sample data, and the compressed formats are decoded here until the decoder stops, within the
+    file's memory budget (see CompressedAudioDecoder), so their length is known only once read.
+*/
 class AudioFileSource
 {
 public:
@@ -21,22 +27,26 @@ public:
     AudioFileSource (const juce::String& path, std::unique_ptr<juce::AudioFormatReader> reader);
 
     /** Reads the whole file into target in blocks of blockSize frames; the target takes the
-        reader's format name, channel count and rate. */
+        reader's format name, channel count and rate. Reads once.
+        @throws MemoryException when a compressed file decodes to more than its size allows */
     void readAll (AudioSampleBufferVant& target);
 
     juce::String path;
     bool valid = false;
-    int length = 0;
+    int length = 0; // for a compressed format: 0 until readAll, then the frames decoded
     int numChannels = 0;
     double sampleRate = 0.0;
     std::unique_ptr<juce::AudioFormatReader> reader;
+    std::unique_ptr<CompressedAudioDecoder> decoder; // instead of the reader for compressed formats
     int blockSize = 32768;
 
     /** Longest file read: lengths are kept in an int. */
     static constexpr juce::int64 maxLength = 2147483646;
 
 private:
+    void open (const juce::File& file);
     void takeReader (std::unique_ptr<juce::AudioFormatReader> newReader);
+    void takeDecoder (std::unique_ptr<CompressedAudioDecoder> newDecoder);
 };
 
 /** Reads numSamples frames from the reader, starting at readerStartSample, into the buffer at

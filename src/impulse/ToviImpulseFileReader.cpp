@@ -1,10 +1,14 @@
 #include "impulse/ToviImpulseFileReader.h"
 
 #include "impulse/ImpulseFormatConstants.h"
+#include "impulse/ImpulseMemoryBudget.h"
+#include "impulse/MemoryException.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace VantLib
 {
@@ -25,13 +29,24 @@ juce::String textFromUTF8 (juce::MemoryOutputStream& bytes)
     return juce::String::fromUTF8 (text, (int) length);
 }
 
-/** A zero-terminated text field (or the rest of the stream). */
-juce::String readText (juce::InputStream& stream)
+/** A zero-terminated text field (or the rest of the stream); empty when it is longer than
+    maxBytes. */
+juce::String readText (juce::InputStream& stream, size_t maxBytes = std::numeric_limits<size_t>::max())
 {
+    auto c = stream.readByte();
+
+    if (c == 0)
+        return {}; // the common empty field, without building anything
+
     juce::MemoryOutputStream bytes;
 
-    for (auto c = stream.readByte(); c != 0; c = stream.readByte())
+    for (; c != 0; c = stream.readByte())
+    {
+        if (bytes.getDataSize() >= maxBytes)
+            return {};
+
         bytes.writeByte (c);
+    }
 
     return textFromUTF8 (bytes);
 }
@@ -185,16 +200,26 @@ bool ToviImpulseFileReader::load (const juce::String& path)
 {
     const juce::ScopedLock sl (lock);
     errorText.clear();
+    bool ok = false;
 
-    if (! readFile (path))
+    try
+    {
+        ok = readFile (path);
+    }
+    catch (...)
     {
         status = failed;
-        return false;
+        channelsRead = {};
+        impulse.reset();
+        throw;
     }
 
-    status = loaded;
-    header->setAttribute ("filename", path);
-    return true;
+    status = ok ? loaded : failed;
+
+    if (ok)
+        header->setAttribute ("filename", path);
+
+    return ok;
 }
 
 std::unique_ptr<AudioSampleBufferVant> ToviImpulseFileReader::takeImpulse()
@@ -241,7 +266,7 @@ int ToviImpulseFileReader::getStatus() const
 juce::String ToviImpulseFileReader::getLog() const
 {
     const juce::ScopedLock sl (lock);
-    return log;
+    return log.toUTF8();
 }
 
 juce::String ToviImpulseFileReader::getErrorText() const
@@ -252,7 +277,7 @@ juce::String ToviImpulseFileReader::getErrorText() const
 
 bool ToviImpulseFileReader::readFile (const juce::String& path)
 {
-    log.clear();
+    log.reset();
     errorText.clear();
 
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
@@ -271,6 +296,8 @@ bool ToviImpulseFileReader::readFile (const juce::String& path)
 
     // Texts are read byte by byte and samples word by word: buffered, not a system call each.
     juce::BufferedInputStream stream (file, 8192);
+    maxImpulseBytes = ImpulseMemoryBudget::maxSampleBytes (file.getTotalLength(),
+                                                           ImpulseMemoryBudget::toviBytesPerFileByte);
 
     log << "Read Header";
     auto element = readHeader (stream);
@@ -284,6 +311,8 @@ bool ToviImpulseFileReader::readFile (const juce::String& path)
     header = std::move (element);
     impulse = std::make_unique<AudioSampleBufferVant> (
         1, 0, roundedSampleRate (header->getDoubleAttribute ("samplerate")));
+    channelsRead.assign (1, {});
+    lengthRead = 0;
 
     const bool crypted = getBoolAttribute ("crypted", false);
 
@@ -298,12 +327,13 @@ bool ToviImpulseFileReader::readFile (const juce::String& path)
         readRecords (stream, crypted);
     }
 
+    moveChannelsIntoImpulse();
     return checkPool();
 }
 
 std::unique_ptr<juce::XmlElement> ToviImpulseFileReader::readHeader (juce::InputStream& stream)
 {
-    auto element = parseXml (readText (stream));
+    auto element = parseXml (readText (stream, (size_t) maxInflatedHeaderBytes));
 
     if (element != nullptr)
     {
@@ -320,12 +350,15 @@ void ToviImpulseFileReader::readRecords (juce::InputStream& stream, bool crypted
 {
     while (! stream.isExhausted())
     {
-        log << "Position " << juce::String (stream.getPosition()) << "\n";
+        if (hasRoomInRecordLog())
+            log << "Position " << juce::String (stream.getPosition()) << "\n";
 
         if (readText (stream) != "AUDIODATA")
             continue; // a record of its tag alone
 
-        log << "Read AudioData\n";
+        if (hasRoomInRecordLog())
+            log << "Read AudioData\n";
+
         const auto channel = readLeadingInteger (readText (stream));
         const auto count = readLeadingInteger (readText (stream));
         readSamples (stream, channel, count, crypted);
@@ -336,7 +369,9 @@ void ToviImpulseFileReader::readBlocks (juce::InputStream& stream, bool crypted)
 {
     while (! stream.isExhausted())
     {
-        log << "Position " << juce::String (stream.getPosition()) << "\n";
+        if (hasRoomInRecordLog())
+            log << "Position " << juce::String (stream.getPosition()) << "\n";
+
         const auto block = readBlock (stream);
 
         if (block == nullptr)
@@ -350,15 +385,19 @@ void ToviImpulseFileReader::readBlocks (juce::InputStream& stream, bool crypted)
 
         if (tag == "AUDIODATA")
         {
-            log << "Read AudioData\n";
+            if (hasRoomInRecordLog())
+                log << "Read AudioData\n";
+
             readAudioBlock (payload, crypted);
         }
         else if (tag == "PICTURE")
         {
-            log << "Read Picture\n";
+            if (hasRoomInRecordLog())
+                log << "Read Picture\n";
+
             pictureText = readPictureBlock (payload, tag);
         }
-        else
+        else if (hasRoomInRecordLog())
         {
             log << "unknown Block " << tag << "\n";
         }
@@ -371,11 +410,13 @@ std::unique_ptr<juce::MemoryBlock> ToviImpulseFileReader::readBlock (juce::Input
 
     if (marker != "BLOCK")
     {
-        log << "unkown tag " << marker << "\n";
+        log << "unkown tag " << marker << "\n"; // once: the block loop stops here
         return {};
     }
 
-    log << "read BLOCK-tag\n";
+    if (hasRoomInRecordLog())
+        log << "read BLOCK-tag\n";
+
     const auto sizeText = readText (stream);
 
     if (! isDigitsOnly (sizeText))
@@ -392,8 +433,12 @@ void ToviImpulseFileReader::readAudioBlock (juce::InputStream& payload, bool cry
 {
     const auto channelText = readText (payload);
     const auto countText = readText (payload);
-    log << "channelstr =" << channelText << "\n";
-    log << "floatsizestr =" << countText << "\n";
+
+    if (hasRoomInRecordLog())
+    {
+        log << "channelstr =" << channelText << "\n";
+        log << "floatsizestr =" << countText << "\n";
+    }
 
     if (! isDigitsOnly (channelText) || ! isDigitsOnly (countText))
         return;
@@ -419,14 +464,8 @@ void ToviImpulseFileReader::readSamples (juce::InputStream& stream, juce::int64 
         return;
     }
 
-    auto& samples = impulse->samples;
-    const auto numChannels = juce::jmax (samples.getNumChannels(), (int) channel + 1);
-    const auto numSamples = juce::jmax (samples.getNumSamples(), (int) count);
-
-    if (numChannels != samples.getNumChannels() || numSamples != samples.getNumSamples())
-        samples.setSize (numChannels, numSamples, true, true, false);
-
-    auto* dest = samples.getWritePointer ((int) channel);
+    makeRoomFor ((int) channel, (int) count);
+    auto* dest = channelsRead[(size_t) channel].data();
 
     for (juce::int64 i = 0; i < count; ++i)
     {
@@ -445,6 +484,48 @@ void ToviImpulseFileReader::readSamples (juce::InputStream& stream, juce::int64 
 
         std::memcpy (dest + i, &word, 4);
     }
+}
+
+void ToviImpulseFileReader::makeRoomFor (int channel, int count)
+{
+    const auto numChannels = juce::jmax ((int) channelsRead.size(), channel + 1);
+    const auto length = juce::jmax (lengthRead, count);
+
+    // The impulse will hold every channel at the longest length: one long channel and one far
+    // channel of a single word must not turn a small file into gigabytes.
+    if ((juce::int64) numChannels * (juce::int64) length * (juce::int64) sizeof (float) > maxImpulseBytes)
+    {
+        log << "Impulse of " << numChannels << " x " << length << " samples exceeds what the file can hold\n";
+        throw MemoryException();
+    }
+
+    channelsRead.resize ((size_t) numChannels);
+    lengthRead = length;
+
+    auto& samples = channelsRead[(size_t) channel];
+
+    if (samples.size() < (size_t) count)
+        samples.resize ((size_t) count, 0.0f);
+}
+
+void ToviImpulseFileReader::moveChannelsIntoImpulse()
+{
+    auto& samples = impulse->samples;
+    samples.setSize ((int) channelsRead.size(), lengthRead, false, true, false);
+
+    for (size_t ch = 0; ch < channelsRead.size(); ++ch)
+    {
+        auto& read = channelsRead[ch];
+        std::copy (read.begin(), read.end(), samples.getWritePointer ((int) ch));
+        read = {}; // released at once
+    }
+
+    channelsRead = {};
+}
+
+bool ToviImpulseFileReader::hasRoomInRecordLog() const
+{
+    return log.getDataSize() < maxRecordLogBytes;
 }
 
 bool ToviImpulseFileReader::checkPool()

@@ -1,11 +1,13 @@
 #include "kernel/ConvolutionPluginV2_MainData.h"
 
 #include "impulse/ImpulseContainer.h"
+#include "impulse/MemoryException.h"
 #include "impulse/ToviImpulseFileReader.h"
 #include "kernel/ChannelMixLayout.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <new>
 #include <sys/stat.h>
 
 namespace VantLib
@@ -468,8 +470,20 @@ void ConvolutionPluginV2_MainData::loadImpulseFileAttributes (const juce::String
     {
         ToviImpulseFileReader reader;
 
-        if (! reader.load (path))
+        // A file too large for its memory budget, or for the memory left, has no attributes.
+        try
+        {
+            if (! reader.load (path))
+                return;
+        }
+        catch (const MemoryException&)
+        {
             return;
+        }
+        catch (const std::bad_alloc&)
+        {
+            return;
+        }
 
         juce::String description;
 
@@ -486,7 +500,14 @@ void ConvolutionPluginV2_MainData::loadImpulseFileAttributes (const juce::String
     else if (file.hasFileExtension (".tovi3"))
     {
         juce::String ignored;
-        readImpulseContainerFile (file, ignored, false, false, &attributes);
+
+        try
+        {
+            readImpulseContainerFile (file, ignored, false, false, &attributes);
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -98,4 +99,31 @@ TEST (AllocationCounter, stopsCountingWhenDestroyed)
     AllocationCounter outer;
     EXPECT_GT (total, 0);
     EXPECT_EQ (outer.getTotal(), 0);
+}
+
+TEST (AllocationCounter, keepsTheHighestNumberOfBytesHeldAtOnce)
+{
+    constexpr int64_t mebibyte = 1 << 20, slack = 64 << 10;
+    AllocationCounter counter;
+    {
+        juce::HeapBlock<char> first ((size_t) (3 * mebibyte));
+        sink = first.get();
+        {
+            std::vector<char> second ((size_t) mebibyte);
+            sink = second.data();
+        }
+        juce::HeapBlock<char> third ((size_t) mebibyte / 2);
+        sink = third.get();
+        EXPECT_GE (counter.getLiveBytes(), 3 * mebibyte + mebibyte / 2);
+    }
+
+    EXPECT_GE (counter.getPeakBytes(), 4 * mebibyte);
+    EXPECT_LT (counter.getPeakBytes(), 4 * mebibyte + slack);
+    EXPECT_LT (std::abs (counter.getLiveBytes()), slack);
+
+    counter.reset();
+    EXPECT_EQ (counter.getPeakBytes(), 0);
+    allocateWithMalloc();
+    EXPECT_GE (counter.getPeakBytes(), (int64_t) (256 * sizeof (float)));
+    EXPECT_LT (counter.getPeakBytes(), slack);
 }

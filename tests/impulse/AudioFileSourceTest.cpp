@@ -1,5 +1,6 @@
 #include "impulse/AudioFileSource.h"
 
+#include "CraftedAudio.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -73,58 +74,109 @@ std::unique_ptr<juce::AudioFormatReader> wavReaderFor (const juce::File& file)
 }
 } // namespace
 
-TEST (AudioFileSource, readsEveryBasicFormatThatJuceWrites)
+namespace
+{
+/** A file of each basic format and the samples a reader must give for it: for the lossless
+    formats the exact values written, for Ogg Vorbis what JUCE's own reader decodes from it. */
+struct EncodedCase
+{
+    const char* fileName;
+    juce::String formatName;
+    juce::MemoryBlock bytes;
+    juce::AudioBuffer<float> expected;
+};
+
+std::vector<EncodedCase> everyBasicFormat (int frames)
 {
     juce::WavAudioFormat wav;
     juce::AiffAudioFormat aiff;
     juce::FlacAudioFormat flac;
     juce::OggVorbisAudioFormat ogg;
 
-    struct Case
+    std::vector<EncodedCase> cases;
+    const auto integers = [&] (juce::AudioFormat& format, const char* name, int bits)
     {
-        juce::AudioFormat* format;
-        const char* name;
-        int bits;
-        int quality;
-        double tolerance;
-        const char* formatName;
-    };
-    const Case cases[] = {
-        {&wav, "a.wav", 16, 0, 1.0 / 32768.0, "WAV file"},
-        {&wav, "b.wav", 24, 0, 1.0 / 8388608.0, "WAV file"},
-        {&wav, "c.wav", 32, 0, 1.0e-7, "WAV file"},
-        {&aiff, "d.aiff", 16, 0, 1.0 / 32768.0, "AIFF file"},
-        {&aiff, "e.aif", 24, 0, 1.0 / 8388608.0, "AIFF file"},
-        {&flac, "f.flac", 16, 0, 1.0 / 32768.0, "FLAC file"},
-        {&flac, "g.flac", 24, 0, 1.0 / 8388608.0, "FLAC file"},
-        {&ogg, "h.ogg", 16, 10, 0.02, "Ogg-Vorbis file"},
+        const auto signal = tovi::test::makeIntegerSignal (2, frames, bits, (uint32_t) cases.size() + 1);
+        cases.push_back ({name, format.getFormatName(), tovi::test::encodeIntegers (format, signal, 48000.0),
+                          signal.expected});
     };
 
-    for (const auto& c : cases)
+    integers (wav, "a8.wav", 8);
+    integers (wav, "a16.wav", 16);
+    integers (wav, "a24.wav", 24);
+    integers (aiff, "b8.aiff", 8);
+    integers (aiff, "b16.aif", 16);
+    integers (aiff, "b24.aiff", 24);
+    integers (flac, "c16.flac", 16);
+    integers (flac, "c24.flac", 24);
+
+    const auto floats = tovi::test::makeIntegerSignal (2, frames, 24, 99).expected;
+    cases.push_back ({"a32.wav", "WAV file", tovi::test::encodeFloats (wav, floats, 48000.0, 32), floats});
+
+    const auto oggBytes = tovi::test::encodeFloats (ogg, floats, 48000.0, 16, 5);
+    cases.push_back ({"d.ogg", "Ogg-Vorbis file", oggBytes, tovi::test::decodeWithJuce (ogg, oggBytes)});
+    return cases;
+}
+
+void expectSamples (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected,
+                    int frames)
+{
+    ASSERT_EQ (actual.getNumChannels(), expected.getNumChannels());
+
+    for (int ch = 0; ch < expected.getNumChannels(); ++ch)
+        for (int i = 0; i < frames; ++i)
+            ASSERT_EQ (actual.getSample (ch, i), expected.getSample (ch, i))
+                << "channel " << ch << ", frame " << i;
+}
+} // namespace
+
+TEST (AudioFileSource, readsEveryBasicFormatBitExact)
+{
+    const auto folder = tovi::test::makeTemporaryFolder ("formats");
+    const int frames = 50000;
+
+    for (const auto& c : everyBasicFormat (frames))
     {
-        SCOPED_TRACE (c.name);
-        const int frames = 5000;
-        const auto file = writeFile (*c.format, c.name, 2, frames, c.bits, 48000.0, c.quality);
+        SCOPED_TRACE (c.fileName);
+        ASSERT_EQ (c.expected.getNumSamples(), frames);
+        const auto file = tovi::test::writeBytes (folder.getChildFile (c.fileName), c.bytes);
 
         AudioFileSource source (file.getFullPathName());
         ASSERT_TRUE (source.valid);
         EXPECT_EQ (source.numChannels, 2);
-        EXPECT_EQ (source.length, frames);
         EXPECT_EQ (source.sampleRate, 48000.0);
 
         AudioSampleBufferVant impulse (0, 0, 0.0);
         source.readAll (impulse);
+        EXPECT_EQ (source.length, frames);
         EXPECT_EQ (impulse.formatName, c.formatName);
         EXPECT_EQ (impulse.sampleRate, 48000.0);
-        ASSERT_EQ (impulse.samples.getNumChannels(), 2);
         ASSERT_EQ (impulse.samples.getNumSamples(), frames);
+        expectSamples (impulse.samples, c.expected, frames);
+    }
+}
 
-        double worst = 0;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 100; i < frames - 100; ++i) // lossy codecs smear the very edges
-                worst = juce::jmax (
-                    worst, std::abs ((double) impulse.samples.getSample (ch, i) - signalAt (ch, i, 48000.0)));
-        EXPECT_LE (worst, c.tolerance);
+TEST (AudioFileSource, aFileCutShortGivesTheFramesItStillHolds)
+{
+    const auto folder = tovi::test::makeTemporaryFolder ("cut");
+    const int frames = 50000;
+
+    for (const auto& c : everyBasicFormat (frames))
+    {
+        SCOPED_TRACE (c.fileName);
+        const juce::MemoryBlock cut (c.bytes.getData(), c.bytes.getSize() * 3 / 5);
+        const auto file = tovi::test::writeBytes (folder.getChildFile (c.fileName), cut);
+
+        AudioFileSource source (file.getFullPathName());
+        ASSERT_TRUE (source.valid);
+        AudioSampleBufferVant impulse (0, 0, 0.0);
+        source.readAll (impulse);
+
+        // What is left of the audio, and no more than three fifths of the bytes can hold.
+        const auto length = impulse.samples.getNumSamples();
+        EXPECT_GT (length, frames / 4);
+        EXPECT_LT (length, frames * 3 / 5 + 1);
+        expectSamples (impulse.samples, c.expected, length);
     }
 }
 
@@ -205,7 +257,7 @@ TEST (AudioFileSource, filesNoFormatCanReadGiveAnInvalidSource)
     }
 }
 
-TEST (AudioFileSource, uncompressedFileClaimingMoreFramesThanItHoldsIsReadOnlyAsFarAsItsBytes)
+TEST (AudioFileSource, uncompressedFileClaimingMoreFramesThanItHoldsGivesExactlyTheFramesItHolds)
 {
     juce::WavAudioFormat wav;
     const int frames = 100;
@@ -227,13 +279,12 @@ TEST (AudioFileSource, uncompressedFileClaimingMoreFramesThanItHoldsIsReadOnlyAs
 
     AudioFileSource source (file.getFullPathName());
     ASSERT_TRUE (source.valid);
-    EXPECT_LE (source.length, (int) (file.getSize() / 4));
-    EXPECT_GE (source.length, frames);
+    EXPECT_EQ (source.length, frames);
 
     AudioSampleBufferVant impulse (0, 0, 0.0);
     source.readAll (impulse);
     ASSERT_EQ (impulse.samples.getNumChannels(), 2);
-    EXPECT_EQ (impulse.samples.getNumSamples(), source.length);
+    EXPECT_EQ (impulse.samples.getNumSamples(), frames);
     for (int i = 0; i < frames; ++i)
         EXPECT_NEAR (impulse.samples.getSample (1, i), signalAt (1, i, 44100.0), 1.0 / 32768.0) << i;
 }

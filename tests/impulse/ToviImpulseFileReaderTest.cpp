@@ -2,6 +2,7 @@
 
 #include "ToviFixtureWriter.h"
 #include "impulse/ImpulseFormatConstants.h"
+#include "impulse/MemoryException.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,7 @@ TEST_F (ToviFile, headersThatCannotBeTrustedAreParseErrors)
         {"not zlib", "<ToviImpulseFile cfh_data=\"TOVICFH1:" +
                          juce::MemoryBlock ("garbage!", 8).toBase64Encoding() + "\"/>"},
         {"nested beyond any sense", deep},
+        {"longer than the limit as stored", bigHeader},
     };
 
     for (const auto& c : cases)
@@ -354,6 +356,71 @@ TEST_F (ToviFile, recordsThatAddressImplausibleChannelsOrMoreSamplesThanTheFileH
 
     ASSERT_TRUE (reader.load (write (blocks.getData()))) << reader.getLog();
     expectImpulse ({{0.25f, 0.0f}}, 44100.0);
+}
+
+TEST_F (ToviFile, farChannelsCostNothingUntilReadButAnImpulseWiderThanTheFileAllowsIsRefused)
+{
+    const auto ramp = [] (int length)
+    {
+        std::vector<float> samples;
+        for (int i = 0; i < length; ++i)
+            samples.push_back ((float) (i + 1) / (float) length);
+        return samples;
+    };
+
+    for (const bool blockLayout : {false, true})
+    {
+        SCOPED_TRACE (blockLayout ? "block layout" : "compatibility layout");
+        const auto version = blockLayout ? "2.1" : "2.0";
+
+        const auto fileWith = [&] (const std::vector<float>& channelZero)
+        {
+            const ToviFixtureWriter::Channels pool (256, std::vector<float> (channelZero.size()));
+            ToviFixtureWriter writer;
+            writer.writeHeader (ToviFixtureWriter::makeHeader (version, 48000.0, false, pool));
+
+            if (blockLayout)
+            {
+                writer.writeBlock (ToviFixtureWriter::audioPayload ("0", channelZero, false));
+                writer.writeBlock (ToviFixtureWriter::audioPayload ("255", {0.5f}, false));
+            }
+            else
+            {
+                writer.writeRecord (0, channelZero, false);
+                writer.writeRecord (255, {0.5f}, false);
+            }
+
+            return write (writer.getData());
+        };
+
+        // 256 channels of 4096 samples: 4 MiB, within what any file may take.
+        ASSERT_TRUE (reader.load (fileWith (ramp (4096)))) << reader.getLog();
+        ToviFixtureWriter::Channels expected (256, std::vector<float> (4096, 0.0f));
+        expected[0] = ramp (4096);
+        expected[255][0] = 0.5f;
+        expectImpulse (expected, 48000.0);
+
+        // 256 channels of 16384 samples: 16 MiB from a file of 70 KB.
+        EXPECT_THROW (reader.load (fileWith (ramp (16384))), MemoryException);
+        EXPECT_EQ (reader.getStatus(), 3);
+        EXPECT_EQ (reader.takeImpulse(), nullptr);
+        EXPECT_TRUE (logEndsWith ("Impulse of 256 x 16384 samples exceeds what the file can hold\n"))
+            << reader.getLog();
+    }
+}
+
+TEST_F (ToviFile, theLogStopsGrowingWithTheRecordsButKeepsThePoolCheck)
+{
+    ToviFixtureWriter writer;
+    writer.writeHeader (ToviFixtureWriter::makeHeader ("2.0", 44100.0, false, {{0.5f}}));
+    for (int i = 0; i < 20000; ++i)
+        writer.writeRecord (0, {0.5f}, false);
+
+    ASSERT_TRUE (reader.load (write (writer.getData())));
+    EXPECT_LT (reader.getLog().getNumBytesAsUTF8(), ToviImpulseFileReader::maxRecordLogBytes + 100);
+    EXPECT_TRUE (reader.getLog().startsWith ("Read HeaderKompatiblitaesmodus 2.0\nPosition "));
+    EXPECT_TRUE (logEndsWith ("\nNumChannels 1\nNumSamples 1\n")) << reader.getLog().getLastCharacters (200);
+    expectImpulse ({{0.5f}}, 44100.0);
 }
 
 TEST_F (ToviFile, textsThatAreNotUtf8ReadAsEmpty)

@@ -357,6 +357,47 @@ TEST_F (MainDataBuild, anUnreadableItemLeavesItsChannelSilent)
     EXPECT_EQ (impulse->getMagnitude (1, 0, impulse->getNumSamples()), 0.0f);
 }
 
+TEST_F (MainDataBuild, aFileThatWouldTakeFarMoreMemoryThanItsSizeIsRefusedAndTheImpulseStays)
+{
+    const auto hall = writeImpulse ("Hall.wav", 2, 300, sampleRate);
+    load (hall);
+    ASSERT_EQ (mainData.getParameters().getChannelLayoutCode(), 3000);
+
+    // ".tovi": 4 MiB of samples for channel 0, one word for channel 255; as an impulse 1 GiB.
+    const auto amplifying = processor.userFile ("Amplifying.tovi");
+    {
+        juce::MemoryOutputStream bytes;
+        bytes.writeString ("<ToviImpulseFile version=\"2.0\" samplerate=\"48000\">"
+                           "<IRSamplePool number=\"256\"/></ToviImpulseFile>");
+        for (const auto* text : {"AUDIODATA", "0", "1048576"})
+            bytes.writeString (text);
+        bytes.writeRepeatedByte (0, (size_t) 4 << 20);
+        for (const auto* text : {"AUDIODATA", "255", "1"})
+            bytes.writeString (text);
+        bytes.writeFloat (0.5f);
+        ASSERT_TRUE (amplifying.replaceWithData (bytes.getData(), bytes.getDataSize()));
+    }
+
+    load (amplifying);
+
+    const auto path = amplifying.getFullPathName();
+    const auto errors = processor.errors.getLines();
+    ASSERT_EQ (errors.size(), 1);
+    EXPECT_EQ (errors[0], "Not enough memory to read file:" + path + "\nCould not open file:" + path + "\n");
+    ASSERT_EQ (mainData.getArrangement().getNumChannels(), 2);
+    EXPECT_EQ (mainData.getArrangement().getItem (0)->location.getFields().absolutePath,
+               hall.getFullPathName());
+    EXPECT_EQ (mainData.getParameters().getChannelLayoutCode(), 3000);
+
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    const auto kernel = buildNow();
+    ASSERT_TRUE (kernel->isValid()) << mainData.getLastError();
+    const auto* impulse = kernel->getConvolution().getImpulse();
+    ASSERT_EQ (impulse->getNumChannels(), 2);
+    EXPECT_FLOAT_EQ (impulse->getSample (0, 100), 1.0f);
+    EXPECT_FLOAT_EQ (impulse->getSample (1, 150), 0.25f);
+}
+
 TEST_F (MainDataBuild, theRoutingKeepsOnlyWhatTheKernelsChannelsServe)
 {
     struct RoutingCase

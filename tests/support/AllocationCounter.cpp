@@ -50,18 +50,35 @@ void AllocationCounter::reset() noexcept
 {
     allocations = 0;
     deallocations = 0;
+    liveBytes = 0;
+    peakBytes = 0;
 }
 
-void AllocationCounter::noteAllocation() noexcept
+void AllocationCounter::noteAllocation (size_t bytes) noexcept
 {
-    if (auto* c = armedCounter; c != nullptr)
-        c->allocations.fetch_add (1, std::memory_order_relaxed);
+    auto* c = armedCounter;
+
+    if (c == nullptr)
+        return;
+
+    c->allocations.fetch_add (1, std::memory_order_relaxed);
+    const auto live = c->liveBytes.fetch_add ((int64_t) bytes, std::memory_order_relaxed) + (int64_t) bytes;
+    auto peak = c->peakBytes.load (std::memory_order_relaxed);
+
+    while (live > peak && ! c->peakBytes.compare_exchange_weak (peak, live, std::memory_order_relaxed))
+    {
+    }
 }
 
-void AllocationCounter::noteDeallocation() noexcept
+void AllocationCounter::noteDeallocation (size_t bytes) noexcept
 {
-    if (auto* c = armedCounter; c != nullptr)
-        c->deallocations.fetch_add (1, std::memory_order_relaxed);
+    auto* c = armedCounter;
+
+    if (c == nullptr)
+        return;
+
+    c->deallocations.fetch_add (1, std::memory_order_relaxed);
+    c->liveBytes.fetch_sub ((int64_t) bytes, std::memory_order_relaxed);
 }
 
 } // namespace tovi::test
@@ -73,14 +90,17 @@ using tovi::test::AllocationCounter;
 // The sanitizers own malloc and operator new; they report every allocation to these hooks.
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, size_t),
                                                          void (*) (const volatile void*));
+extern "C" size_t __sanitizer_get_allocated_size (const volatile void*);
 
 namespace
 {
-void mallocHook (const volatile void*, size_t) { AllocationCounter::noteAllocation(); }
+void mallocHook (const volatile void*, size_t size) { AllocationCounter::noteAllocation (size); }
+
+// The free hook runs before the block is released, so its size can still be asked for.
 void freeHook (const volatile void* p)
 {
     if (p != nullptr)
-        AllocationCounter::noteDeallocation();
+        AllocationCounter::noteDeallocation (__sanitizer_get_allocated_size (p));
 }
 
 struct HookInstaller
@@ -93,7 +113,10 @@ struct HookInstaller
 
 #else
 
+#include <malloc.h>
+
 // Without a sanitizer the executable interposes glibc's allocator and the global operator new.
+// Bytes are counted as glibc's usable size on both sides, so that a block adds what it later takes.
 extern "C"
 {
 void* __libc_malloc (size_t);
@@ -103,35 +126,53 @@ void* __libc_memalign (size_t, size_t);
 void* __libc_valloc (size_t);
 void* __libc_pvalloc (size_t);
 void __libc_free (void*);
+}
 
+namespace
+{
+void* noted (void* p)
+{
+    if (p != nullptr)
+        AllocationCounter::noteAllocation (malloc_usable_size (p));
+
+    return p;
+}
+} // namespace
+
+extern "C"
+{
 void* malloc (size_t size)
 {
-    AllocationCounter::noteAllocation();
-    return __libc_malloc (size);
+    return noted (__libc_malloc (size));
 }
 
 void* calloc (size_t n, size_t size)
 {
-    AllocationCounter::noteAllocation();
-    return __libc_calloc (n, size);
+    return noted (__libc_calloc (n, size));
 }
 
 void* realloc (void* p, size_t size)
 {
-    AllocationCounter::noteAllocation();
-    return __libc_realloc (p, size);
+    const auto oldBytes = p != nullptr ? malloc_usable_size (p) : 0;
+    auto* result = __libc_realloc (p, size);
+
+    if (result == nullptr && size != 0)
+        return nullptr; // the old block stays
+
+    if (p != nullptr)
+        AllocationCounter::noteDeallocation (oldBytes);
+
+    return noted (result);
 }
 
 void* memalign (size_t alignment, size_t size)
 {
-    AllocationCounter::noteAllocation();
-    return __libc_memalign (alignment, size);
+    return noted (__libc_memalign (alignment, size));
 }
 
 void* aligned_alloc (size_t alignment, size_t size)
 {
-    AllocationCounter::noteAllocation();
-    return __libc_memalign (alignment, size);
+    return noted (__libc_memalign (alignment, size));
 }
 
 int posix_memalign (void** result, size_t alignment, size_t size)
@@ -139,8 +180,7 @@ int posix_memalign (void** result, size_t alignment, size_t size)
     if (alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0)
         return 22; // EINVAL
 
-    AllocationCounter::noteAllocation();
-    auto* p = __libc_memalign (alignment, size);
+    auto* p = noted (__libc_memalign (alignment, size));
 
     if (p == nullptr)
         return 12; // ENOMEM
@@ -151,20 +191,18 @@ int posix_memalign (void** result, size_t alignment, size_t size)
 
 void* valloc (size_t size)
 {
-    AllocationCounter::noteAllocation();
-    return __libc_valloc (size);
+    return noted (__libc_valloc (size));
 }
 
 void* pvalloc (size_t size)
 {
-    AllocationCounter::noteAllocation();
-    return __libc_pvalloc (size);
+    return noted (__libc_pvalloc (size));
 }
 
 void free (void* p)
 {
     if (p != nullptr)
-        AllocationCounter::noteDeallocation();
+        AllocationCounter::noteDeallocation (malloc_usable_size (p));
 
     __libc_free (p);
 }
@@ -174,8 +212,6 @@ namespace
 {
 void* countedNew (std::size_t size, std::size_t alignment = 0)
 {
-    AllocationCounter::noteAllocation();
-
     if (size == 0)
         size = 1;
 
@@ -184,7 +220,7 @@ void* countedNew (std::size_t size, std::size_t alignment = 0)
         void* p = alignment > alignof (std::max_align_t) ? __libc_memalign (alignment, size)
                                                          : __libc_malloc (size);
         if (p != nullptr)
-            return p;
+            return noted (p);
 
         if (auto handler = std::get_new_handler())
             handler();
@@ -196,7 +232,7 @@ void* countedNew (std::size_t size, std::size_t alignment = 0)
 void countedDelete (void* p) noexcept
 {
     if (p != nullptr)
-        AllocationCounter::noteDeallocation();
+        AllocationCounter::noteDeallocation (malloc_usable_size (p));
 
     __libc_free (p);
 }

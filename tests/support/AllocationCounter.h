@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace tovi::test
@@ -12,6 +13,10 @@ namespace tovi::test
     stress test) arm themselves with a ScopedArm. Every malloc-family call and every global
     operator new/delete made on an armed thread is counted, whoever makes it (JUCE's HeapBlock
     included), so "no allocation on the audio path" can be asserted instead of read.
+
+    It also keeps the bytes: those allocated minus those released on armed threads since the last
+    reset, and the highest that figure reached, so the memory a piece of code holds at its peak can
+    be asserted too. Releases of blocks allocated before the reset lower the figure as well.
 */
 class AllocationCounter
 {
@@ -51,17 +56,25 @@ public:
     int64_t getDeallocations() const noexcept { return deallocations.load(); }
     int64_t getTotal() const noexcept { return getAllocations() + getDeallocations(); }
 
+    /** Bytes allocated minus bytes released since the last reset. */
+    int64_t getLiveBytes() const noexcept { return liveBytes.load(); }
+
+    /** The highest getLiveBytes() reached since the last reset: the byte high-water mark. */
+    int64_t getPeakBytes() const noexcept { return peakBytes.load(); }
+
+    /** Clears the counts and the bytes; the high-water mark starts again from zero. */
     void reset() noexcept;
 
-    // Called by the hooks; not for tests.
-    static void noteAllocation() noexcept;
-    static void noteDeallocation() noexcept;
+    // Called by the hooks with the block's size; not for tests.
+    static void noteAllocation (size_t bytes = 0) noexcept;
+    static void noteDeallocation (size_t bytes = 0) noexcept;
 
     AllocationCounter (const AllocationCounter&) = delete;
     AllocationCounter& operator= (const AllocationCounter&) = delete;
 
 private:
     std::atomic<int64_t> allocations { 0 }, deallocations { 0 };
+    std::atomic<int64_t> liveBytes { 0 }, peakBytes { 0 };
     AllocationCounter* previousOnConstructingThread = nullptr;
 };
 
