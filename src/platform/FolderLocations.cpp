@@ -7,17 +7,36 @@ namespace VantLib::Platform
 {
 namespace
 {
+// The folder of this system that each macOS folder of the table stands for.
+enum class Base
+{
+    home,
+    configHome,
+    dataHome,
+    allUsersRoot
+};
+
 struct TableEntry
 {
     FolderLocations::Kind kind;
     const char* macFolder; // relative to the home folder when perUser, else to "/"
     bool perUser;
+    Base base;
+    const char* folder; // relative to base
 };
 
 constexpr TableEntry table[] = {
-    {FolderLocations::Kind::userApplicationSupport, "Library/Application Support", true},
-    {FolderLocations::Kind::userAudioMusicApps, "Music/Audio Music Apps", true},
-    {FolderLocations::Kind::allUsersApplicationSupport, "Library/Application Support", false},
+    {FolderLocations::Kind::userApplicationSupport, "Library/Application Support", true, Base::configHome,
+     ""},
+    {FolderLocations::Kind::userAudioMusicApps, "Music/Audio Music Apps", true, Base::dataHome, ""},
+    {FolderLocations::Kind::allUsersApplicationSupport, "Library/Application Support", false,
+     Base::allUsersRoot, "var/lib"},
+    {FolderLocations::Kind::userVst3Plugins, "Library/Audio/Plug-Ins/VST3", true, Base::home, ".vst3"},
+    {FolderLocations::Kind::userVstPlugins, "Library/Audio/Plug-Ins/VST", true, Base::home, ".vst"},
+    {FolderLocations::Kind::allUsersVst3Plugins, "Library/Audio/Plug-Ins/VST3", false, Base::allUsersRoot,
+     "usr/local/lib/vst3"},
+    {FolderLocations::Kind::allUsersVstPlugins, "Library/Audio/Plug-Ins/VST", false, Base::allUsersRoot,
+     "usr/local/lib/vst"},
 };
 
 // The XDG rules: a variable that is unset, empty or relative is ignored.
@@ -85,14 +104,22 @@ FolderLocations::FolderLocations (const juce::File& home, const juce::File& conf
 
 juce::File FolderLocations::getFolder (Kind kind) const
 {
-    switch (kind)
+    for (auto& entry : table)
     {
-        case Kind::userApplicationSupport:
-            return configHome;
-        case Kind::userAudioMusicApps:
-            return dataHome;
-        case Kind::allUsersApplicationSupport:
-            return childOrEmpty (allUsersRoot, "var/lib");
+        if (entry.kind != kind)
+            continue;
+
+        switch (entry.base)
+        {
+            case Base::home:
+                return childOrEmpty (homeFolder, entry.folder);
+            case Base::configHome:
+                return childOrEmpty (configHome, entry.folder);
+            case Base::dataHome:
+                return childOrEmpty (dataHome, entry.folder);
+            case Base::allUsersRoot:
+                return childOrEmpty (allUsersRoot, entry.folder);
+        }
     }
 
     return {};

@@ -12,7 +12,11 @@ namespace VantLib::Platform
       (by default "~/.config/<rest>");
     - per user, "~/Music/Audio Music Apps/<rest>" is "$XDG_DATA_HOME/<rest>"
       (by default "~/.local/share/<rest>");
-    - for all users, "/Library/Application Support/<rest>" is "/var/lib/<rest>".
+    - for all users, "/Library/Application Support/<rest>" is "/var/lib/<rest>";
+    - the plug-in folders: "~/Library/Audio/Plug-Ins/VST3" is "~/.vst3", "~/Library/Audio/Plug-Ins/VST"
+      is "~/.vst", and for all users "/Library/Audio/Plug-Ins/VST3" is "/usr/local/lib/vst3" and
+      "/Library/Audio/Plug-Ins/VST" is "/usr/local/lib/vst".
+    Linux has no folders for Audio Unit or AAX plug-ins.
 
     The home folder and the all-users root (the folder that stands for "/") are given, so that a
     program can work for a user other than the one running it and tests can use temporary
@@ -26,7 +30,11 @@ public:
     {
         userApplicationSupport,
         userAudioMusicApps,
-        allUsersApplicationSupport
+        allUsersApplicationSupport,
+        userVst3Plugins,
+        userVstPlugins,
+        allUsersVst3Plugins,
+        allUsersVstPlugins
     };
 
     /** The running user's folders, all-users folders under "/". */

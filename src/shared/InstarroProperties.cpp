@@ -83,16 +83,32 @@ VantLib::SafePropertiesFile* InstarroProperties::getCommonSettings (bool returnU
     return commonSettings.get();
 }
 
+VantLib::SafePropertiesFile* InstarroProperties::getSettingsFile (Scope scope)
+{
+    if (scope == Scope::allUsers)
+        return getCommonSettings (false);
+
+    if (userSettingsAlone == nullptr)
+        userSettingsAlone = std::make_unique<VantLib::SafePropertiesFile> (getUserSettingsFile(), options);
+
+    return userSettingsAlone.get();
+}
+
 bool InstarroProperties::saveIfNeeded()
 {
-    const auto userSaved = userSettings == nullptr || userSettings->saveIfNeeded();
-    const auto commonSaved = commonSettings == nullptr || commonSettings->saveIfNeeded();
-    return userSaved && commonSaved;
+    auto saved = true;
+
+    for (auto* file : {userSettings.get(), commonSettings.get(), userSettingsAlone.get()})
+        if (file != nullptr && ! file->saveIfNeeded())
+            saved = false;
+
+    return saved;
 }
 
 void InstarroProperties::closeFiles()
 {
     // The per-user file refers to the all-users one as its fallback: it goes first.
+    userSettingsAlone.reset();
     userSettings.reset();
     commonSettings.reset();
 }
@@ -106,5 +122,17 @@ juce::String InstarroProperties::readContentLibraryLocation (const juce::String&
                                                              const FolderLocations& folderLocations)
 {
     InstarroProperties properties (folderLocations);
-    return properties.getCommonSettings (false)->getValue (getContentLibraryKey (productName));
+    const auto key = getContentLibraryKey (productName);
+    juce::StringArray values;
+
+    for (auto scope : {Scope::currentUser, Scope::allUsers})
+        if (const auto value = properties.getSettingsFile (scope)->getValue (key); value.isNotEmpty())
+            values.add (value);
+
+    for (const auto& value : values)
+        if (juce::File::isAbsolutePath (value) &&
+            juce::File (value).getChildFile ("Library." + productName).isDirectory())
+            return value;
+
+    return values[0];
 }

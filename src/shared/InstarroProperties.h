@@ -12,10 +12,20 @@
     application-support folder (FolderLocations). As with juce::ApplicationProperties, the
     per-user file falls back to the all-users one for keys it lacks; nothing is opened before the
     first request, and the files are written only when a key is changed.
+
+    An installer run uses one file alone (getSettingsFile): the all-users file when it installs
+    for all users, the per-user file when it installs for the user who runs it.
 */
 class InstarroProperties
 {
 public:
+    /** Whose installation a file records. */
+    enum class Scope
+    {
+        currentUser,
+        allUsers
+    };
+
     explicit InstarroProperties (const VantLib::Platform::FolderLocations& locations =
                                      VantLib::Platform::FolderLocations::forCurrentUser());
     virtual ~InstarroProperties();
@@ -26,6 +36,11 @@ public:
     /** The all-users file; with returnUserSettingsIfReadOnly, the per-user file instead when the
         all-users one cannot be written (tested once by saving it). */
     VantLib::SafePropertiesFile* getCommonSettings (bool returnUserSettingsIfReadOnly);
+
+    /** One of the two files alone, without fallback: the file an installation of this scope
+        records its folders in. The all-users file is the one getCommonSettings gives; the
+        per-user file is a separate object, so an owner uses either this or getUserSettings. */
+    VantLib::SafePropertiesFile* getSettingsFile (Scope scope);
 
     /** Writes whichever of the open files has changes. */
     bool saveIfNeeded();
@@ -41,9 +56,11 @@ public:
         "InstallLocation_" + productName + "_ContentLibrary". */
     static juce::String getContentLibraryKey (const juce::String& productName);
 
-    /** What the plug-in reads: the product's content-library folder from the all-users file only
-        (a value in the per-user file is not seen); empty when the file or the key is missing.
-        Never writes. */
+    /** What the plug-in reads: the product's content-library folder, from the per-user file first,
+        then from the all-users one. The first value whose folder holds "Library." + productName
+        wins, so a per-user installation is found and a stale per-user value hides nothing; when
+        none does, the first value that is not empty (the caller finds no library in it); empty
+        when both files lack the key. Never writes. */
     static juce::String readContentLibraryLocation (const juce::String& productName,
                                                     const VantLib::Platform::FolderLocations& locations =
                                                         VantLib::Platform::FolderLocations::forCurrentUser());
@@ -54,7 +71,7 @@ private:
 
     const VantLib::Platform::FolderLocations locations;
     juce::PropertiesFile::Options options;
-    std::unique_ptr<VantLib::SafePropertiesFile> userSettings, commonSettings;
+    std::unique_ptr<VantLib::SafePropertiesFile> userSettings, commonSettings, userSettingsAlone;
     int commonSettingsAreReadOnly = 0; // 0 not tested yet, 1 read-only, -1 writable
 
     JUCE_DECLARE_NON_COPYABLE (InstarroProperties)

@@ -63,17 +63,23 @@ TEST (FolderLocations, MapsEachMacFolderOfTheTableBelowTheGivenHomeAndRoot)
         {Kind::allUsersApplicationSupport, "Kelvarn/Instarro/Instarro.settings",
          "/srv/chroot/var/lib/Kelvarn/Instarro/Instarro.settings"},
         {Kind::userAudioMusicApps, "", "/home/someone/.local/share"},
+        {Kind::userVst3Plugins, "Kelvarn", "/home/someone/.vst3/Kelvarn"},
+        {Kind::userVstPlugins, "", "/home/someone/.vst"},
+        {Kind::allUsersVst3Plugins, "Kelvarn/Tovi3.vst3",
+         "/srv/chroot/usr/local/lib/vst3/Kelvarn/Tovi3.vst3"},
+        {Kind::allUsersVstPlugins, "", "/srv/chroot/usr/local/lib/vst"},
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (locations.locate (c.kind, c.rest).getFullPathName(), juce::String (c.expected)) << c.rest;
 }
 
-TEST (FolderLocations, ShippedAllUsersRootIsTheSystemVarLib)
+TEST (FolderLocations, ShippedAllUsersFoldersAreTheSystemsOwn)
 {
-    EXPECT_EQ (
-        FolderLocations::forCurrentUser().getFolder (Kind::allUsersApplicationSupport).getFullPathName(),
-        "/var/lib");
+    const auto locations = FolderLocations::forCurrentUser();
+    EXPECT_EQ (locations.getFolder (Kind::allUsersApplicationSupport).getFullPathName(), "/var/lib");
+    EXPECT_EQ (locations.getFolder (Kind::allUsersVst3Plugins).getFullPathName(), "/usr/local/lib/vst3");
+    EXPECT_EQ (locations.getFolder (Kind::allUsersVstPlugins).getFullPathName(), "/usr/local/lib/vst");
 }
 
 TEST (FolderLocations, TranslatesMacPathTextsOfTheTableAndRefusesOthers)
@@ -95,6 +101,12 @@ TEST (FolderLocations, TranslatesMacPathTextsOfTheTableAndRefusesOthers)
         {"/home/someone/Music/Audio Music Apps", "/home/someone/.local/share"},
         {"/Library/Application Support/Kelvarn/Instarro/Instarro.settings",
          "/srv/chroot/var/lib/Kelvarn/Instarro/Instarro.settings"},
+        {"~/Library/Audio/Plug-Ins/VST3/Kelvarn", "/home/someone/.vst3/Kelvarn"},
+        {"/home/someone/Library/Audio/Plug-Ins/VST", "/home/someone/.vst"},
+        {"/Library/Audio/Plug-Ins/VST3/Tovi3.vst3", "/srv/chroot/usr/local/lib/vst3/Tovi3.vst3"},
+        {"/Library/Audio/Plug-Ins/VST/Kelvarn", "/srv/chroot/usr/local/lib/vst/Kelvarn"},
+        {"/Library/Audio/Plug-Ins/VST2", ""},
+        {"/Library/Audio/Plug-Ins/Components/Tovi3.component", ""},
         {"/Library/Application SupportX/Kelvarn", ""},
         {"~/Library/Preferences/Tovi3.plist", ""},
         {"/home/other/Library/Application Support/Kelvarn", ""},
@@ -148,6 +160,7 @@ TEST (FolderLocations, EmptyHomeGivesEmptyPerUserLocations)
     EXPECT_EQ (locations.locate (Kind::userApplicationSupport, "Kelvarn"), juce::File());
     EXPECT_EQ (locations.locate (Kind::userAudioMusicApps, "Kelvarn"), juce::File());
     EXPECT_EQ (locations.translate ("~/Music/Audio Music Apps/Kelvarn"), juce::File());
+    EXPECT_EQ (locations.getFolder (Kind::userVst3Plugins), juce::File());
     EXPECT_NE (locations.locate (Kind::allUsersApplicationSupport, "Kelvarn"), juce::File());
 }
 

@@ -53,20 +53,97 @@ TEST (InstarroProperties, ShippedAllUsersFileIsInVarLib)
                "/var/lib/Kelvarn/Instarro/Instarro.settings");
 }
 
-TEST (InstarroProperties, ContentLibraryIsReadFromTheAllUsersFileOnly)
+TEST (InstarroProperties, ContentLibraryIsTheFirstRecordedFolderThatHoldsTheLibrary)
 {
-    const auto key = InstarroProperties::getContentLibraryKey ("Tovi3");
-    EXPECT_EQ (key, "InstallLocation_Tovi3_ContentLibrary");
+    EXPECT_EQ (InstarroProperties::getContentLibraryKey ("Tovi3"), "InstallLocation_Tovi3_ContentLibrary");
 
+    enum class Recorded
+    {
+        none,
+        installed, // the folder holds "Library.Tovi3"
+        stale      // the folder no longer holds it
+    };
+
+    struct Case
+    {
+        const char* name;
+        Recorded perUser, allUsers;
+        const char* expected; // "user", "all" or "" for none
+    };
+
+    const Case cases[] = {
+        {"per-user installation only", Recorded::installed, Recorded::none, "user"},
+        {"all-users installation only", Recorded::none, Recorded::installed, "all"},
+        {"both: the user's own comes first", Recorded::installed, Recorded::installed, "user"},
+        {"stale per-user value hides nothing", Recorded::stale, Recorded::installed, "all"},
+        {"nothing recorded", Recorded::none, Recorded::none, ""},
+    };
+
+    for (const auto& c : cases)
+    {
+        Folders folders;
+        const auto userLibrary = tovi::test::makeTemporaryFolder ("user library");
+        const auto allUsersLibrary = tovi::test::makeTemporaryFolder ("all users library");
+
+        const auto record = [&] (Recorded recorded, const juce::File& settings, const juce::File& folder)
+        {
+            if (recorded == Recorded::none)
+                return;
+
+            if (recorded == Recorded::installed)
+            {
+                ASSERT_TRUE (folder.getChildFile ("Library.Tovi3").createDirectory().wasOk());
+            }
+
+            // Written under another letter case than the reader asks for.
+            folders.write (settings, "installlocation_tovi3_CONTENTLIBRARY", folder.getFullPathName());
+        };
+
+        record (c.perUser, folders.userFile(), userLibrary);
+        record (c.allUsers, folders.allUsersFile(), allUsersLibrary);
+
+        const juce::String expected = juce::String (c.expected) == "user"  ? userLibrary.getFullPathName()
+                                      : juce::String (c.expected) == "all" ? allUsersLibrary.getFullPathName()
+                                                                           : juce::String();
+
+        EXPECT_EQ (InstarroProperties::readContentLibraryLocation ("Tovi3", folders.locations), expected)
+            << c.name;
+    }
+}
+
+TEST (InstarroProperties, ContentLibraryWithoutAnInstalledFolderGivesTheRecordedValue)
+{
+    // The caller then looks for "Library.Tovi3" in it, finds nothing and tells the user.
     Folders folders;
-    EXPECT_EQ (InstarroProperties::readContentLibraryLocation ("Tovi3", folders.locations), "");
+    folders.write (folders.userFile(), "InstallLocation_Tovi3_ContentLibrary", "/gone/per/user");
+    folders.write (folders.allUsersFile(), "InstallLocation_Tovi3_ContentLibrary", "/gone/all/users");
 
-    folders.write (folders.userFile(), key, "/per/user/library");
-    EXPECT_EQ (InstarroProperties::readContentLibraryLocation ("Tovi3", folders.locations), "");
+    EXPECT_EQ (InstarroProperties::readContentLibraryLocation ("Tovi3", folders.locations), "/gone/per/user");
+}
 
-    folders.write (folders.allUsersFile(), "installlocation_tovi3_contentlibrary", "/all/users/library");
-    EXPECT_EQ (InstarroProperties::readContentLibraryLocation ("Tovi3", folders.locations),
-               "/all/users/library");
+TEST (InstarroProperties, EachInstallationScopeHasItsOwnFileWithoutFallback)
+{
+    Folders folders;
+    folders.write (folders.allUsersFile(), "InstallLocation_VST3_64", "/usr/local/lib/vst3/Kelvarn");
+    folders.write (folders.userFile(), "InstallLocation_VST_64", "/home/me/.vst");
+
+    {
+        InstarroProperties properties (folders.locations);
+        auto* user = properties.getSettingsFile (InstarroProperties::Scope::currentUser);
+        auto* allUsers = properties.getSettingsFile (InstarroProperties::Scope::allUsers);
+
+        EXPECT_EQ (user->getFile(), folders.userFile());
+        EXPECT_EQ (allUsers->getFile(), folders.allUsersFile());
+        EXPECT_EQ (user->getValue ("installlocation_vst3_64"), "");
+        EXPECT_EQ (user->getValue ("INSTALLLOCATION_VST_64"), "/home/me/.vst");
+        EXPECT_EQ (allUsers->getValue ("InstallLocation_VST_64"), "");
+        EXPECT_EQ (allUsers->getValue ("installLocation_VST3_64"), "/usr/local/lib/vst3/Kelvarn");
+
+        allUsers->setValue ("InstallLocation_Tovi3_VST3_64", "/usr/local/lib/vst3/Kelvarn");
+    }
+
+    EXPECT_TRUE (folders.allUsersFile().loadFileAsString().contains ("InstallLocation_Tovi3_VST3_64"));
+    EXPECT_FALSE (folders.userFile().loadFileAsString().contains ("InstallLocation_Tovi3_VST3_64"));
 }
 
 TEST (InstarroProperties, ReadingTheContentLibraryWritesNothing)

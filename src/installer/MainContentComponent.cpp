@@ -1,0 +1,460 @@
+#include "installer/MainContentComponent.h"
+
+#include "installer/LibraryInstaller.h"
+#include "installer/LicenseScreen.h"
+#include "installer/MyLookAndFeel.h"
+#include "installer/PluginBundleInstaller.h"
+#include "installer/ProgressComponent.h"
+#include "shared/SystemInformation.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+using VantLib::Platform::FolderLocations;
+
+namespace
+{
+// The settings of a run for all users live below the all-users root only; a run for one user
+// keeps them with the user's own settings.
+FolderLocations settingsLocations (const InstallerEnvironment& environment)
+{
+    if (environment.isForAllUsers())
+        return {{}, {}, {}, environment.allUsersRoot};
+
+    return environment.currentUserLocations;
+}
+
+void runMessageLoopBriefly()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+} // namespace
+
+MainContentComponent::MainContentComponent (const juce::String& commandLineText, MyLookAndFeel* laf,
+                                            const InstallerEnvironment& runEnvironment)
+    : environment (runEnvironment)
+    , progressComponent (std::make_unique<ProgressComponent>())
+    , commandLine (commandLineText)
+    , properties (settingsLocations (runEnvironment))
+    , lookAndFeel (laf)
+    , locations (runEnvironment.currentUserLocations)
+{
+    jassert (environment.presenter != nullptr);
+
+    readCommandLine();
+
+    for (auto* button : {&cancelButton, &installButton, &uninstallButton})
+        button->addListener (this);
+
+    addAndMakeVisible (cancelButton);
+    addAndMakeVisible (installButton);
+    addChildComponent (uninstallButton);
+    uninstallButton.setEnabled (false);
+
+    addChildComponent (logEditor);
+    logWindow.setContentNonOwned (&logEditor, false);
+    logEditor.setMultiLine (true, true);
+    logEditor.setFont (juce::Font (12.0f));
+    logWindow.setBounds (100, 100, 400, 400);
+    logWindow.setResizable (true, true);
+
+    loadPackage();
+    readMetadata();
+    createRows();
+
+    licenseText = readZipEntryAsString ("metaData/license.txt");
+
+    if (licenseText.isEmpty())
+        fail ("missing licenseTxt", 2003);
+
+    licenseScreen = std::make_unique<LicenseScreen> (licenseText, *this);
+    addAndMakeVisible (*licenseScreen);
+
+    createLogo();
+
+    addChildComponent (*progressComponent);
+    setSize (800, 600);
+}
+
+MainContentComponent::~MainContentComponent()
+{
+    logWindow.clearContentComponent();
+}
+
+//==============================================================================
+juce::StringArray MainContentComponent::splitCommandLine (const juce::String& text)
+{
+    juce::StringArray tokens;
+    tokens.addTokens (text.trim(), " \n\r\t", "\"");
+    tokens.removeEmptyStrings (false);
+
+    for (auto& token : tokens)
+    {
+        if (token.startsWithChar ('"') || token.startsWithChar ('\''))
+        {
+            token = token.substring (1);
+
+            if (token.endsWithChar ('"') || token.endsWithChar ('\''))
+                token = token.dropLastCharacters (1);
+        }
+    }
+
+    return tokens;
+}
+
+bool MainContentComponent::isPlainFileName (const juce::String& name)
+{
+    if (name.isEmpty() || name.startsWithChar ('.') || name.startsWithChar ('~') || name.contains (".."))
+        return false;
+
+    for (auto character : name)
+        if (character == '/' || character == '\\' || character < 0x20 || character == 0x7f)
+            return false;
+
+    return true;
+}
+
+void MainContentComponent::readCommandLine()
+{
+    if (! environment.isForAllUsers())
+    {
+        // A run for one user installs for the account running it, whatever the command line says.
+        userName = environment.currentUserName;
+        userHome = locations.getHomeFolder().getFullPathName();
+        return;
+    }
+
+    const auto tokens = splitCommandLine (commandLine);
+    userName = tokens[0];
+    userHome = tokens[1];
+
+    checkUserHome();
+
+    if (userName.isEmpty())
+        fail ("Couldn't detect username. Please contact support.", 1001);
+    else
+        ownerAccount = UserAccount::find (userName);
+
+    // The command line tells the folders of that user; the running account's variables do not.
+    locations = FolderLocations (userHome.isEmpty() ? juce::File() : juce::File (userHome), {}, {},
+                                 environment.allUsersRoot);
+}
+
+void MainContentComponent::checkUserHome()
+{
+    if (userHome.startsWithChar ('/') && juce::File (userHome).isDirectory())
+        return;
+
+    const auto answer = showBox ({juce::MessageBoxIconType::QuestionIcon,
+                                  "Something went wrong",
+                                  "Couldn't detect user directory: '" + userHome +
+                                      "'. Please contact support.\nDo you want to continue the installation?",
+                                  {"Yes", "No"}});
+
+    if (answer == 1 && ! quitRequested)
+    {
+        environment.setReturnValue (1000);
+        quit();
+    }
+
+    // Without a home folder no owners are changed.
+    userHome = {};
+}
+
+void MainContentComponent::loadPackage()
+{
+    const auto packageFile = environment.bundleFolder.getChildFile ("Contents/Resources/data.zip");
+
+    if (environment.bundleFolder == juce::File() || ! packageFile.existsAsFile())
+        fail ("Can't locate resources", 1998);
+    else if (! packageFile.loadFileAsData (packageData))
+        packageData.reset();
+
+    const auto expected = environment.expectedDigest;
+    const auto computed = juce::SHA256 (packageData).toHexString();
+
+    if (computed != expected)
+        fail ("Checksum Error\n" + expected + "\n" + computed, 1999);
+
+    package = std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (packageData, false), true);
+
+    for (int i = 0; i < package->getNumEntries(); ++i)
+        logText << package->getEntry (i)->filename << "\n";
+}
+
+void MainContentComponent::readMetadata()
+{
+    productName = readZipEntryAsString ("metaData/productName.txt");
+
+    if (productName.isEmpty())
+    {
+        fail ("missing productName", 2000);
+    }
+    else if (! isPlainFileName (productName))
+    {
+        // The name becomes part of folder names: never use one that could lead elsewhere.
+        productName = {};
+        fail ("invalid productName", 2000);
+    }
+
+    fullName = readZipEntryAsString ("metaData/FullName.txt");
+
+    if (fullName.isEmpty())
+        fullName = productName;
+
+    productNameAdd = readZipEntryAsString ("metaData/productNameAdd.txt");
+
+    if (productNameAdd.isEmpty())
+        fail ("missing productNameAdd", 2001);
+
+    version = readZipEntryAsString ("metaData/version.txt");
+
+    if (version.isEmpty())
+        fail ("missing version", 2002);
+
+    logText << "username:'" << userName << "'\n"
+            << "Version: " << version << "\n"
+            << "ProductName: " << productName << "\n"
+            << "FullName: " << fullName << "\n"
+            << "ProductNameAdd: " << productNameAdd << "\n";
+
+    if (environment.isForAllUsers() && userName.isNotEmpty() && ! ownerAccount)
+        logText << "unknown user:'" << userName << "', file owners stay unchanged\n";
+}
+
+void MainContentComponent::createRows()
+{
+    const auto anyEntryBeginsWith = [this] (const juce::String& start)
+    {
+        for (int i = 0; i < package->getNumEntries(); ++i)
+            if (package->getEntry (i)->filename.startsWith (start))
+                return true;
+
+        return false;
+    };
+
+    if (anyEntryBeginsWith ("ContentLibrary"))
+        installers.add (new LibraryInstaller (*this));
+
+    installers.add (new PlugLocationInstallerMAC_AudioUnit (*this));
+
+    if (anyEntryBeginsWith ("VST/"))
+        installers.add (new PlugLocationInstallerMAC_VST (*this));
+
+    installers.add (new PlugLocationInstallerMAC_VST3 (*this));
+    installers.add (new PlugLocationInstallerMAC_AAX (*this));
+
+    for (auto* row : installers)
+        addAndMakeVisible (row);
+}
+
+void MainContentComponent::createLogo()
+{
+    const auto index = package->getIndexOfFileName ("metaData/logo.svg");
+    std::unique_ptr<juce::InputStream> stream (index >= 0 ? package->createStreamForEntry (index) : nullptr);
+
+    if (stream != nullptr)
+        logo = juce::Drawable::createFromImageDataStream (*stream);
+
+    if (logo == nullptr)
+    {
+        juce::GlyphArrangement glyphs;
+        const auto font =
+            lookAndFeel != nullptr ? juce::Font (lookAndFeel->getDisplayTypeface()) : juce::Font();
+        glyphs.addLineOfText (font.withHeight (30.0f), fullName, 0.0f, 30.0f);
+
+        juce::Path outline;
+        glyphs.createPath (outline);
+
+        auto fallback = std::make_unique<juce::DrawablePath>();
+        fallback->setPath (outline);
+        fallback->setFill (juce::Colour (0xffffffff));
+        logo = std::move (fallback);
+    }
+
+    if (stream == nullptr)
+        fail ("missing logo", 2004);
+}
+
+juce::String MainContentComponent::readZipEntryAsString (const juce::String& entryName) const
+{
+    if (package == nullptr)
+        return {};
+
+    for (int i = 0; i < package->getNumEntries(); ++i)
+    {
+        if (package->getEntry (i)->filename != entryName)
+            continue;
+
+        if (std::unique_ptr<juce::InputStream> stream (package->createStreamForEntry (i)); stream != nullptr)
+            return stream->readEntireStreamAsString();
+
+        return {};
+    }
+
+    return {};
+}
+
+//==============================================================================
+int MainContentComponent::showBox (const MessagePresenter::Box& box)
+{
+    if (quitRequested)
+        return box.buttons.size() - 1;
+
+    return environment.presenter->show (box);
+}
+
+void MainContentComponent::quit()
+{
+    quitRequested = true;
+    environment.quit();
+}
+
+void MainContentComponent::fail (const juce::String& message, int exitCode, const juce::String& title)
+{
+    if (quitRequested)
+        return;
+
+    showBox ({juce::MessageBoxIconType::InfoIcon, title, message, {"OK"}});
+    environment.setReturnValue (exitCode);
+    quit();
+}
+
+//==============================================================================
+void MainContentComponent::addLogLine (const juce::String& line)
+{
+    if (logEditor.isVisible())
+    {
+        logEditor.setText (logEditor.getText() + line + "\n", true);
+        logEditor.moveCaretToEnd();
+    }
+
+    if (line != progressComponent->statusText)
+    {
+        progressComponent->statusText = line;
+        progressComponent->repaint();
+        runMessageLoopBriefly();
+    }
+}
+
+void MainContentComponent::showProgressStep (int row, int numRows)
+{
+    const auto value = (float) row / (float) numRows;
+    progressComponent->setVisible (value < 1.0f);
+    progressComponent->progress = value;
+    progressComponent->repaint();
+    runMessageLoopBriefly();
+}
+
+void MainContentComponent::showProgressEnd()
+{
+    progressComponent->setVisible (false);
+    progressComponent->progress = 1.0f;
+    progressComponent->repaint();
+    runMessageLoopBriefly();
+}
+
+//==============================================================================
+void MainContentComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff001f36));
+
+    g.setFont (juce::Font (16.0f));
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x80));
+    g.drawFittedText (productNameAdd + " " + version, 0, 80, 800, 20, juce::Justification::centred, -1, 0.0f);
+
+    if (logo != nullptr)
+        logo->drawWithin (g, {100.0f, 20.0f, 600.0f, 50.0f}, juce::RectanglePlacement::centred, 1.0f);
+}
+
+void MainContentComponent::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto top = juce::jmin (h, 100);
+
+    licenseScreen->setBounds (0, top, w, h - top);
+    cancelButton.setBounds (10, h - 90, w / 2 - 15, 80);
+    installButton.setBounds (w / 2 + 5, h - 90, w / 2 - 15, 80);
+    uninstallButton.setBounds (w - 100, 80, 90, 20);
+
+    const auto rowPitch = (h - 200) / 3;
+
+    for (int i = 0; i < installers.size(); ++i)
+        installers[i]->setBounds (i % 2 == 0 ? 10 : w / 2 + 5, 110 + (i / 2) * rowPitch, w / 2 - 15,
+                                  rowPitch - 10);
+
+    progressComponent->setBounds (juce::Rectangle<int> (400, 100).withCentre ({w / 2, h / 2}));
+}
+
+void MainContentComponent::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.mods.isCtrlDown() && event.mods.isAltDown())
+        showLogWindow();
+}
+
+void MainContentComponent::showLogWindow()
+{
+    logEditor.setText (
+        VantLib::getSystemReport ("\r\n") + "\n" + "CommandLine:" + commandLine + "\n" + logText, true);
+    logEditor.moveCaretToEnd();
+    logWindow.setVisible (true);
+}
+
+//==============================================================================
+void MainContentComponent::handleCommandMessage (int)
+{
+    const auto scope =
+        isForAllUsers() ? InstarroProperties::Scope::allUsers : InstarroProperties::Scope::currentUser;
+    auto* settings = properties.getSettingsFile (scope);
+
+    for (int i = 0; i < installers.size(); ++i)
+    {
+        auto& row = *installers[i];
+        showProgressStep (i, installers.size());
+
+        if (row.isLibrary())
+            row.addAndMakeVisible (*row.hideSettingsComponent);
+
+        row.storedLocation = settings->getValue (row.getInstallLocationKey());
+
+        if (row.storedLocation.isEmpty())
+            row.storedLocation = settings->getValue ("InstallLocation_" + row.getSettingsKeyId());
+
+        const auto offer = row.findInstallFolder();
+        row.folderChooser.setCurrentFile (offer.startsWithChar ('/') ? juce::File (offer) : juce::File(),
+                                          true, juce::dontSendNotification);
+
+        if (const auto name = row.getDisplayName(); row.enableToggle.getButtonText() != name)
+            row.enableToggle.setButtonText (name);
+
+        // Rows of kinds this system has no folder for take part in nothing.
+        if (row.isEnabled() && ! packageHoldsFolder (row.getPackageFolder()))
+        {
+            juce::String entries;
+
+            for (int e = 0; e < package->getNumEntries(); ++e)
+                entries << package->getEntry (e)->filename << "\n";
+
+            fail ("Please contact support:\n\npath not found:\n" + row.getPackageFolder() +
+                      "\n\nzip content:\n" + entries,
+                  3000, "Internal Error");
+        }
+    }
+
+    showProgressEnd();
+}
+
+bool MainContentComponent::packageHoldsFolder (const juce::String& folder) const
+{
+    for (int i = 0; i < package->getNumEntries(); ++i)
+        if (package->getEntry (i)->filename.startsWith (folder))
+            return true;
+
+    return false;
+}
+
+void MainContentComponent::buttonClicked (juce::Button* button)
+{
+    if (button == &cancelButton)
+        quit();
+}

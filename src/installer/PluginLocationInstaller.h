@@ -1,0 +1,104 @@
+#pragma once
+
+#include "installer/InstallFolderChooser.h"
+#include "installer/MainContentComponent.h"
+
+/** One row of the installer: a kind of content that the package can put on the disk (a plug-in
+    bundle or the content library), with its on/off toggle, its folder chooser and a status line.
+
+    The flows learn everything that differs between the kinds through the operations below and
+    never test a row's class. A row that is not enabled (a kind this system has no folder for)
+    draws at half opacity, has its toggle off and no folder, and takes part in nothing.
+*/
+class MainContentComponent::PluginLocationInstaller : public juce::Component
+{
+public:
+    class HideSettingsComponent;
+
+    explicit PluginLocationInstaller (MainContentComponent& owner);
+    ~PluginLocationInstaller() override;
+
+    /** The row covers its folder chooser, so that the folder is not changed by accident. */
+    virtual bool isLibrary() const { return false; }
+
+    /** The text of the toggle: the format name and its width, " (not enabled)" when the row is
+        not enabled. */
+    virtual juce::String getDisplayName() const;
+
+    virtual juce::String getFormatName() const = 0;
+    virtual bool is64Bit() const = 0;
+
+    /** The folder to offer in the chooser. */
+    virtual juce::String findInstallFolder() = 0;
+
+    /** The last part of the settings keys of this row ("VST3_64"). */
+    virtual juce::String getSettingsKeyId() const;
+
+    /** The row's content inside the package. */
+    virtual juce::String getPackageFolder() const;
+
+    /** True: the content is every entry whose name begins with getPackageFolder; false: the one
+        entry of that name. */
+    virtual bool isPackageFolder() const { return false; }
+
+    /** Empty: removal deletes the whole target; else the file patterns it deletes inside it. */
+    virtual juce::String getRemoveWildcard() const { return {}; }
+
+    /** The bundle or folder the row installs inside the chosen folder. */
+    virtual juce::String getBundleName() const = 0;
+
+    /** The folder offer shared by the plug-in kinds: the stored folder when it holds the bundle,
+        else the parent of the bundle found below the stored, system or user folder, else the
+        stored folder, else the maker's sub-folder ("Kelvarn") of the system or user folder (or,
+        without useMakerSubFolder, the folder itself). */
+    juce::String findPluginFolder (const juce::File& systemFolder, const juce::File& userFolder,
+                                   bool useMakerSubFolder);
+
+    /** The chosen folder with getBundleName appended. */
+    juce::File getTargetFolder() const;
+
+    /** "InstallLocation_" + product + "_" + getSettingsKeyId(). */
+    juce::String getInstallLocationKey() const;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    juce::String storedLocation;
+    MainContentComponent& owner;
+    std::unique_ptr<HideSettingsComponent> hideSettingsComponent;
+    InstallFolderChooser folderChooser;
+    juce::ToggleButton enableToggle;
+    juce::String statusText;
+
+protected:
+    /** For the kinds this system has no folder for. */
+    void disable();
+
+    /** The first item named getBundleName below folder (any depth, letter case ignored), as its
+        parent folder; empty when there is none. */
+    juce::String searchBundleParent (const juce::File& folder);
+
+    /** The plug-in folder of a kind for this run: for all users the system folder, else the
+        user's. */
+    juce::File getFolderForRun (VantLib::Platform::FolderLocations::Kind allUsersKind,
+                                VantLib::Platform::FolderLocations::Kind userKind) const;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (PluginLocationInstaller)
+};
+
+/** The cover over the library row's folder chooser: it dims the chooser and takes its clicks; the
+    first click explains and fades the cover away for good. */
+class MainContentComponent::PluginLocationInstaller::HideSettingsComponent : public juce::Component
+{
+public:
+    explicit HideSettingsComponent (MainContentComponent& owner);
+
+    void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+private:
+    MainContentComponent* owner;
+
+    JUCE_DECLARE_NON_COPYABLE (HideSettingsComponent)
+};

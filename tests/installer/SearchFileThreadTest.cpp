@@ -1,0 +1,225 @@
+#include "installer/SearchFileThread.h"
+
+#include "shared/NestedTimer.h"
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace
+{
+juce::File makeTree (const juce::StringArray& files, const juce::StringArray& folders = {})
+{
+    const auto root = tovi::test::makeTemporaryFolder ("search");
+
+    for (const auto& folder : folders)
+        root.getChildFile (folder).createDirectory();
+
+    for (const auto& file : files)
+    {
+        root.getChildFile (file).getParentDirectory().createDirectory();
+        root.getChildFile (file).replaceWithText ("x");
+    }
+
+    return root;
+}
+
+juce::StringArray relativeNames (const juce::Array<juce::File>& found, const juce::File& root)
+{
+    juce::StringArray names;
+
+    for (const auto& file : found)
+        names.add (file.getRelativePathFrom (root));
+
+    names.sort (false);
+    return names;
+}
+
+/** A search whose worker stops after a given number of entries and waits there until it is asked
+    to stop, so that the test can look at the window and cancel while the walk is under way. */
+class PacedSearch : public SearchFileThread
+{
+public:
+    PacedSearch (const juce::File& folder, juce::Array<juce::File>& found, const juce::String& wildcards,
+                 int holdAfter)
+        : SearchFileThread (folder, found, juce::File::findFiles, true, wildcards)
+        , holdAfterEntries (holdAfter)
+    {
+    }
+
+    std::atomic<int> entriesExamined{0};
+    std::atomic<bool> holding{false};
+
+protected:
+    void entryExamined() override
+    {
+        if (++entriesExamined != holdAfterEntries)
+            return;
+
+        holding = true;
+
+        while (! threadShouldExit())
+            wait (5);
+    }
+
+private:
+    const int holdAfterEntries;
+};
+
+TEST (SearchFileThread, WildcardsSplitAtSemicolonsAndCommasWithBlanksTrimmed)
+{
+    struct Case
+    {
+        const char* wildcards;
+        juce::StringArray patterns;
+    };
+
+    const Case cases[] = {
+        {" *.tovi3 ; ;*.TXT", {"*.tovi3", "*.TXT"}},
+        {"*.tovi3;*.tovi3_relocated;*.txt", {"*.tovi3", "*.tovi3_relocated", "*.txt"}},
+        {"a,b;;c", {"a", "b", "c"}},
+        {"\"x;y\";z", {"\"x;y\"", "z"}},
+        {"   ", {}},
+        {"", {}},
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Array<juce::File> found;
+        SearchFileThread search (juce::File(), found, juce::File::findFiles, true, c.wildcards);
+        EXPECT_EQ (search.getPatterns(), c.patterns) << c.wildcards;
+    }
+}
+
+TEST (SearchFileThread, FindsMatchingNamesAtAnyDepthIgnoringLetterCase)
+{
+    const auto root = makeTree ({"a.tovi3", "deep/er/B.TOVI3", "notes.Txt", "c.wav", "x.tovi3.bak"});
+
+    juce::Array<juce::File> found;
+    const auto result =
+        SearchFileThread::find (root, found, juce::File::findFiles, true, " *.tovi3 ; ;*.TXT");
+
+    EXPECT_EQ (relativeNames (found, root), juce::StringArray ({"a.tovi3", "deep/er/B.TOVI3", "notes.Txt"}));
+    EXPECT_EQ (result.numFound, 3);
+    EXPECT_FALSE (result.cancelled);
+}
+
+TEST (SearchFileThread, FindsFoldersNamedLikeABundleAlsoInsideAnother)
+{
+    const auto root = makeTree ({"Tovi3.vst3.txt"}, {"Vendor/TOVI3.vst3/Contents", "Outer.vst3/Tovi3.vst3"});
+
+    juce::Array<juce::File> found;
+    SearchFileThread::find (root, found, juce::File::findDirectories, true, "Tovi3.vst3");
+
+    EXPECT_EQ (relativeNames (found, root),
+               juce::StringArray ({"Outer.vst3/Tovi3.vst3", "Vendor/TOVI3.vst3"}));
+}
+
+TEST (SearchFileThread, EachCallCountsOnlyWhatItAppended)
+{
+    const auto root = makeTree ({"a.txt", "b.txt"});
+
+    juce::Array<juce::File> found;
+    EXPECT_EQ (SearchFileThread::find (root, found, juce::File::findFiles, true, "*.txt").numFound, 2);
+    EXPECT_EQ (SearchFileThread::find (root, found, juce::File::findFiles, true, "*.txt").numFound, 2);
+    EXPECT_EQ (found.size(), 4);
+}
+
+TEST (SearchFileThread, MissingFolderOrNoPatternsFindNothing)
+{
+    const auto root = makeTree ({"a.txt"});
+
+    for (const auto& [folder, wildcards] : {std::pair{root.getChildFile ("missing"), juce::String ("*")},
+                                            std::pair{root, juce::String (" ; ")}})
+    {
+        juce::Array<juce::File> found;
+        const auto result = SearchFileThread::find (folder, found, juce::File::findFiles, true, wildcards);
+        EXPECT_EQ (result.numFound, 0);
+        EXPECT_FALSE (result.cancelled);
+    }
+}
+
+TEST (SearchFileThread, LinksToOutsideFoldersAreNotFollowed)
+{
+    const auto outside = makeTree ({"outside.tovi3", "sub/deeper.tovi3"});
+    const auto root = makeTree ({"inside.tovi3"});
+    ASSERT_TRUE (outside.createSymbolicLink (root.getChildFile ("link"), true));
+    ASSERT_TRUE (root.getChildFile ("inner").createDirectory().wasOk());
+    ASSERT_TRUE (outside.getChildFile ("sub").createSymbolicLink (root.getChildFile ("inner/link"), true));
+
+    juce::Array<juce::File> found;
+    SearchFileThread::find (root, found, juce::File::findFiles, true, "*.tovi3");
+
+    EXPECT_EQ (relativeNames (found, root), juce::StringArray ({"inside.tovi3"}));
+}
+
+TEST (SearchFileThread, QuickSearchNeverShowsItsWindow)
+{
+    const auto root = makeTree ({"a.txt", "b.txt", "c.txt"});
+    juce::Array<juce::File> found;
+    PacedSearch search (root, found, "*.txt", -1);
+
+    auto* window = search.getAlertWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getName(), "Search for previously installed *.txt, please wait");
+
+    float highestAlpha = 0.0f;
+    VantLib::NestedTimer watch;
+    watch.callback = [&] { highestAlpha = juce::jmax (highestAlpha, window->getAlpha()); };
+    watch.startTimer (1);
+
+    const auto startTime = juce::Time::getMillisecondCounterHiRes();
+    const auto result = search.search();
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - startTime;
+    watch.stopTimer();
+
+    EXPECT_EQ (result.numFound, 3);
+
+    // Only a search that ended within the first second can tell.
+    if (elapsed < 900.0)
+    {
+        EXPECT_EQ (highestAlpha, 0.0f);
+    }
+}
+
+TEST (SearchFileThread, LongSearchShowsItsWindowAfterOneSecondAndCancelKeepsWhatWasFound)
+{
+    const auto root = makeTree ({"1/a.txt", "2/b.txt", "3/c.txt", "4/d.txt", "5/e.txt", "6/f.txt"});
+    juce::Array<juce::File> found;
+    constexpr int heldAt = 4;
+    PacedSearch search (root, found, "*.txt", heldAt);
+    auto* window = search.getAlertWindow();
+
+    double shownAfterMs = -1.0;
+    bool cancelled = false;
+    const auto startTime = juce::Time::getMillisecondCounterHiRes();
+    VantLib::NestedTimer watch;
+    watch.callback = [&]
+    {
+        if (shownAfterMs < 0.0 && window->getAlpha() > 0.0f)
+            shownAfterMs = juce::Time::getMillisecondCounterHiRes() - startTime;
+
+        // Once the window shows and the worker waits, the user cancels.
+        if (shownAfterMs >= 0.0 && search.holding && ! cancelled)
+        {
+            for (auto* child : window->getChildren())
+                if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                    button->triggerClick();
+
+            cancelled = true;
+        }
+    };
+    watch.startTimer (5);
+
+    const auto result = search.search();
+    watch.stopTimer();
+
+    EXPECT_GE (shownAfterMs, 990.0);
+    EXPECT_TRUE (result.cancelled);
+    EXPECT_EQ (search.entriesExamined.load(), heldAt);
+    EXPECT_EQ (result.numFound, heldAt);
+    EXPECT_EQ (found.size(), heldAt);
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+#include "TestInstallation.h"
+
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+#include <juce_cryptography/juce_cryptography.h>
+
+#include <algorithm>
+
+namespace tovi::test
+{
+
+const char* const testLogo = R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="40">)"
+                             R"(<rect x="0" y="0" width="200" height="40" fill="#ff0000"/></svg>)";
+
+PackageEntries soundPackage()
+{
+    return {
+        {"metaData/productName.txt", "Tovi3"},
+        {"metaData/FullName.txt", "Tovi3 Reverb"},
+        {"metaData/productNameAdd.txt", "Convolution Reverb"},
+        {"metaData/version.txt", "1.1.38"},
+        {"metaData/license.txt", "Licence agreement\nof the test package."},
+        {"metaData/logo.svg", testLogo},
+        {"VST3/Tovi3.vst3/Contents/x86_64-linux/Tovi3.so", "vst3 plug-in"},
+    };
+}
+
+PackageEntries without (PackageEntries entries, const juce::String& name)
+{
+    entries.erase (
+        std::remove_if (entries.begin(), entries.end(), [&] (const auto& e) { return e.first == name; }),
+        entries.end());
+    return entries;
+}
+
+PackageEntries with (PackageEntries entries, const juce::String& name, const juce::String& content)
+{
+    for (auto& entry : entries)
+    {
+        if (entry.first == name)
+        {
+            entry.second = content;
+            return entries;
+        }
+    }
+
+    entries.emplace_back (name, content);
+    return entries;
+}
+
+juce::String digestOf (const juce::File& file)
+{
+    return juce::SHA256 (file).toHexString();
+}
+
+TestInstallation::TestInstallation (InstallerEnvironment::RunKind runKind)
+    : bundle (makeTemporaryFolder ("bundle"))
+    , root (makeTemporaryFolder ("root"))
+    , home (makeTemporaryFolder ("home"))
+    , configHome (home.getChildFile ("config"))
+    , dataHome (home.getChildFile ("data"))
+{
+    environment.runKind = runKind;
+    environment.allUsersRoot = root;
+    environment.currentUserName = "player";
+    environment.currentUserLocations = VantLib::Platform::FolderLocations (home, configHome, dataHome, root);
+    environment.bundleFolder = bundle;
+    environment.presenter = &presenter;
+    environment.setReturnValue = [this] (int value) { returnValues.push_back (value); };
+    environment.quit = [this] { ++quitRequests; };
+}
+
+void TestInstallation::installPackage (const PackageEntries& entries)
+{
+    juce::ZipFile::Builder builder;
+
+    for (const auto& [name, content] : entries)
+        builder.addEntry (
+            new juce::MemoryInputStream (content.toRawUTF8(), content.getNumBytesAsUTF8(), true), 9, name,
+            juce::Time (2024, 0, 1, 12, 0));
+
+    const auto file = getPackageFile();
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+
+    {
+        juce::FileOutputStream stream (file);
+        ASSERT_TRUE (stream.openedOk());
+        ASSERT_TRUE (builder.writeToStream (stream, nullptr));
+    }
+
+    environment.expectedDigest = digestOf (file);
+}
+
+std::unique_ptr<MainContentComponent> TestInstallation::start (const juce::String& commandLine)
+{
+    return std::make_unique<MainContentComponent> (commandLine, &lookAndFeel, environment);
+}
+
+juce::File TestInstallation::getSettingsFile (bool forAllUsers) const
+{
+    return forAllUsers ? root.getChildFile ("var/lib/Kelvarn/Instarro/Instarro.settings")
+                       : configHome.getChildFile ("Kelvarn/Instarro/Instarro.settings");
+}
+
+void TestInstallation::storeSetting (bool forAllUsers, const juce::String& key,
+                                     const juce::String& value) const
+{
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    juce::PropertiesFile settings (getSettingsFile (forAllUsers), options);
+    settings.setValue (key, value);
+    settings.save();
+}
+
+} // namespace tovi::test
