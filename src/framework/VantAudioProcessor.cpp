@@ -50,18 +50,17 @@ juce::String getWrapperSuffix (juce::AudioProcessor::WrapperType type)
 }
 } // namespace
 
-VantAudioProcessor::VantAudioProcessor (const BusesProperties& buses,
-                                        OverSamplingConfiguration::Algorithm algorithm, bool filterUpsampled,
-                                        bool filterDownsampled, bool usePartitionedConvolution, int factor,
-                                        double cutOffNyquist, int bandlimitFilterSize, bool useMinimumPhase,
-                                        int minimumPhaseOrder, int reservedValue)
-    : juce::AudioProcessor (buses)
-    , oversamplingConfiguration (algorithm, filterUpsampled, filterDownsampled, usePartitionedConvolution,
-                                 factor, cutOffNyquist, bandlimitFilterSize, useMinimumPhase,
-                                 minimumPhaseOrder, reservedValue)
+VantAudioProcessor::VantAudioProcessor (const Options& options)
+    : juce::AudioProcessor (options.buses)
     , constructionTimeMs (juce::Time::currentTimeMillis())
+    , oversamplingConfiguration (options.algorithm, options.filterUpsampled, options.filterDownsampled,
+                                 options.usePartitionedConvolution, options.factor, options.cutOffNyquist,
+                                 options.bandlimitFilterSize, options.useMinimumPhase,
+                                 options.minimumPhaseOrder, options.reservedValue)
 {
     hostIdentityProvider = [this] { return HostIdentity::ofThisProcess (hostType, wrapperType); };
+    sleepDuringFade = [] (int milliseconds)
+    { std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds)); };
 
     OversamplingManager<float>::create (oversampler, oversamplingConfiguration);
     OversamplingManager<double>::create (oversamplerDouble, oversamplingConfiguration);
@@ -214,8 +213,7 @@ void VantAudioProcessor::fade (float targetLevel, float seconds)
 
     queueJob (new FadeLevelJob (*this, targetLevel, seconds));
 
-    const auto waitMs = getFadeWaitMilliseconds (seconds, targetLevel == 0.0f);
-    std::this_thread::sleep_for (std::chrono::milliseconds (waitMs));
+    sleepDuringFade (getFadeWaitMilliseconds (seconds, targetLevel == 0.0f));
 }
 
 void VantAudioProcessor::beginSuspension (bool withFade)
@@ -285,6 +283,35 @@ bool VantAudioProcessor::getPermanentFlag (const juce::Identifier& key, bool def
 {
     const juce::ScopedLock sl (permanentDataLock);
     return permanentData.hasProperty (key) ? static_cast<bool> (permanentData[key]) : defaultValue;
+}
+
+void VantAudioProcessor::setPermanentFlag (const juce::Identifier& key, bool value)
+{
+    {
+        const juce::ScopedLock sl (permanentDataLock);
+        permanentData.setProperty (key, value, nullptr);
+    }
+
+    barsBroadcaster.sendChangeMessage();
+}
+
+AuxSend<float>::Ptr VantAudioProcessor::getActiveAuxSend() const
+{
+    const juce::ScopedLock sl (getCallbackLock());
+    return activeAuxSend;
+}
+
+AuxSend<float>::Ptr VantAudioProcessor::getInactiveAuxSend() const
+{
+    const juce::ScopedLock sl (getCallbackLock());
+    return inactiveAuxSend;
+}
+
+void VantAudioProcessor::setAuxSend (AuxSend<float>::Ptr send, bool isActive)
+{
+    const juce::ScopedLock sl (getCallbackLock());
+    activeAuxSend = isActive ? send : nullptr;
+    inactiveAuxSend = isActive ? nullptr : send;
 }
 
 juce::String VantAudioProcessor::getVersionText()

@@ -38,10 +38,11 @@ class PresetIndepenentState;
     for a while after a value change; a tree of data that survives state loads ("PermanentData");
     the user's message lists; and a table of virtual hooks that the product overrides.
 
-    Lock order when nested: prepareLock, defaultStateLock, stateLock, permanentDataLock,
-    suspendLock, then the callback lock. The audio thread already holds the callback lock, so it
-    only ever tries prepareLock. prepareLock comes first because a preparation may store the
-    default state. A state load holds prepareLock throughout, since it replaces the oversampling
+    Its locks are private and taken only by its own members, so the class alone keeps their
+    order when nested: prepareLock, defaultStateLock, stateLock, permanentDataLock, suspendLock,
+    then the callback lock. The audio thread already holds the callback lock, so it only ever
+    tries prepareLock. prepareLock comes first because a preparation may store the default
+    state. A state load holds prepareLock throughout, since it replaces the oversampling
     configuration that a preparation reads; a save takes only stateLock, so that saving never
     silences the audio thread. The product's saveState hook (and the settings it touches) runs
     under stateLock and must not wait for prepareLock.
@@ -100,12 +101,27 @@ public:
     static constexpr size_t maxStateBytes = 64 * 1024 * 1024;
     static constexpr int maxStateDepth = 64;
 
-    /** The oversampling values become both the defaults and the current values of
-        oversamplingConfiguration; reservedValue is kept there unread. */
-    VantAudioProcessor (const BusesProperties& buses, OverSamplingConfiguration::Algorithm algorithm,
-                        bool filterUpsampled, bool filterDownsampled, bool usePartitionedConvolution,
-                        int factor, double cutOffNyquist, int bandlimitFilterSize, bool useMinimumPhase,
-                        int minimumPhaseOrder, int reservedValue);
+    /** What a processor is built with: its buses and the oversampling values, which become both
+        the defaults and the current values of its oversampling configuration (reservedValue is
+        kept there unread). The defaults are the product's. */
+    struct Options
+    {
+        BusesProperties buses = BusesProperties()
+                                    .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                    .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+        OverSamplingConfiguration::Algorithm algorithm = OverSamplingConfiguration::GenerationV1;
+        bool filterUpsampled = false;
+        bool filterDownsampled = false;
+        bool usePartitionedConvolution = false;
+        int factor = 1;
+        double cutOffNyquist = 0.93;
+        int bandlimitFilterSize = 64;
+        bool useMinimumPhase = false;
+        int minimumPhaseOrder = 4;
+        int reservedValue = 0;
+    };
+
+    explicit VantAudioProcessor (const Options& options);
     ~VantAudioProcessor() override;
 
     //==============================================================================
@@ -250,13 +266,6 @@ public:
     void scanPresetFolder (const juce::File& folder, const juce::String& fileExtension,
                            bool createDefaultPreset);
 
-    /** The bypass delay and the oversampling manager of a sample precision. */
-    template <typename SampleType>
-    std::unique_ptr<AudioSampleFIFO<SampleType>>& getBypassDelayFifo();
-
-    template <typename SampleType>
-    std::unique_ptr<OversamplingManager<SampleType>>& getOversampler();
-
     //==============================================================================
     // Jobs and fades
     /** Queues a job for the audio thread, running the queue first when it is (nearly) full. */
@@ -286,23 +295,83 @@ public:
     /** The text of this instance's "Plugin" section of the diagnostics report. */
     juce::String getDiagnosticsText();
 
+    MessageList& getMessages() noexcept { return messages; }
+    MessageList& getErrors() noexcept { return errors; }
+
     //==============================================================================
+    // What the editor, the frame and the product's parts read and set
+    bool isPrepared() const noexcept { return prepared; }
+
+    /** True for 4000 ms after construction, or after loading a state saved while fresh. */
+    bool isStateFresh() const noexcept { return stateIsFresh; }
+
+    /** Set by every parameter change; the preset box clears it when it saves or loads a preset. */
+    bool isActivePresetModified() const noexcept { return activePresetModified; }
+    void setActivePresetModified (bool isModified) noexcept { activePresetModified = isModified; }
+
+    bool isStateAActive() const noexcept { return stateAIsActive; }
+
+    /** The channel limit (-1: none), chosen by the user or automatically by preparation. */
+    int getActiveAudioChannels() const noexcept { return activeAudioChannels; }
+
+    /** The preset folder and extension that scanPresetFolder remembered. */
+    juce::File getPresetFolder() const { return presetFolder; }
+    juce::String getPresetFileExtension() const { return presetFileExtension; }
+
+    /** Stores a flag of "PermanentData" and tells the bars' listeners. */
+    void setPermanentFlag (const juce::Identifier& key, bool value);
+
+    OverSamplingConfiguration& getOversamplingConfiguration() noexcept { return oversamplingConfiguration; }
+
+    Shared& getShared() noexcept { return *shared; }
+
+    AuxManager<float>& getAuxManager() noexcept { return auxManager; }
+
+    /** This instance's aux send, held active (fed by the audio thread) or inactive; at most one
+        of the two is set. */
+    AuxSend<float>::Ptr getActiveAuxSend() const;
+    AuxSend<float>::Ptr getInactiveAuxSend() const;
+
+    /** Makes the send this instance's active or inactive send, clearing the other one; a null
+        send leaves the instance without one. */
+    void setAuxSend (AuxSend<float>::Ptr send, bool isActive);
+
+    /** Open editors of this instance, counted by the editor base. */
+    int getEditorCount() const noexcept { return editorCount; }
+    void editorOpened() noexcept { ++editorCount; }
+    void editorClosed() noexcept { --editorCount; }
+
+    juce::ChangeBroadcaster& getPreparedBroadcaster() noexcept { return preparedBroadcaster; }
+    juce::ChangeBroadcaster& getPresetLoadedBroadcaster() noexcept { return presetLoadedBroadcaster; }
+    juce::ChangeBroadcaster& getStateLoadedBroadcaster() noexcept { return stateLoadedBroadcaster; }
+    juce::ChangeBroadcaster& getActivePresetBroadcaster() noexcept { return activePresetBroadcaster; }
+    juce::ChangeBroadcaster& getBarsBroadcaster() noexcept { return barsBroadcaster; }
+
+protected:
+    //==============================================================================
+    /** Whether an editor was open when the current piece of audio started (audio thread). */
+    bool isEditorAttached() const noexcept { return editorAttached; }
+
+    /** The bypass delay and the oversampling manager of a sample precision. */
+    template <typename SampleType>
+    std::unique_ptr<AudioSampleFIFO<SampleType>>& getBypassDelayFifo();
+
+    template <typename SampleType>
+    std::unique_ptr<OversamplingManager<SampleType>>& getOversampler();
+
+    /** Hold every suspension (so every fade, load and re-preparation), or every preparation,
+        back for as long as the returned lock lives; the holder takes no other lock meanwhile. */
+    juce::ScopedLock holdBackSuspensions() { return juce::ScopedLock (suspendLock); }
+    juce::ScopedLock holdBackPreparations() { return juce::ScopedLock (prepareLock); }
+
+    //==============================================================================
+    // Within the product's reach (and so within its tests')
     Diagnostics diagnostics;
     juce::AudioProcessorParameter* bypassParameter = nullptr;
     bool forceAudioUnitHighResolution = true;
 
-    juce::ChangeBroadcaster preparedBroadcaster;
-
-    juce::CriticalSection trackPropertiesLock;
-    juce::String trackName;
-    juce::uint32 trackColour = 0;
-
-    juce::ChangeBroadcaster presetLoadedBroadcaster;
     NestedTimerAutoStop parameterRefreshTimer;
-    juce::ChangeBroadcaster stateLoadedBroadcaster;
-
     int suspendCount = 0;
-    juce::CriticalSection suspendLock;
 
     /** Set by the product in prepareEngine when it wants the host position read every block. */
     bool readsPlayHead = false;
@@ -312,12 +381,6 @@ public:
 
     juce::SharedResourcePointer<Shared> shared;
 
-    juce::CriticalSection messageListLock;
-    MessageList messages{messageListLock};
-    MessageList errors{messageListLock};
-
-    const juce::PluginHostType hostType;
-
     /** Where preparation and the layout check learn who runs the plug-in; tests replace it. */
     HostIdentity::Provider hostIdentityProvider;
 
@@ -325,7 +388,6 @@ public:
     int lastSecondInputChannelCount = -1;
     /** Written under prepareLock; a save reads it without. */
     std::atomic<int> activeAudioChannels{-1};
-    int numProcessingChannels = 0;
     bool monoInput = false;
 
     std::atomic<bool> hasProcessedAudio{false};
@@ -334,13 +396,9 @@ public:
     juce::StringArray inputChannelNames;
     juce::StringArray outputChannelNames;
 
-    juce::CriticalSection gestureLock;
     juce::Array<int> pendingGestureTicks;
 
     juce::MemoryBlock alternateState;
-    bool stateAIsActive = true;
-    juce::MemoryBlock defaultState;
-    juce::CriticalSection defaultStateLock;
 
     /** The output level ramp: written by fade jobs, applied by the block road, both under the
         callback lock. */
@@ -354,49 +412,13 @@ public:
     JobFifo jobFifo{jobFifoCapacity};
     std::unique_ptr<Job> currentJob;
 
-    std::atomic<int> editorCount{0};
-    bool editorAttached = false;
-
-    juce::CriticalSection prepareLock;
-    bool isPrepared = false;
-
-    OverSamplingConfiguration oversamplingConfiguration;
-    std::unique_ptr<AudioSampleFIFO<float>> bypassDelayFifo;
-    std::unique_ptr<OversamplingManager<float>> oversampler;
-    std::unique_ptr<AudioSampleFIFO<double>> bypassDelayFifoDouble;
-    std::unique_ptr<OversamplingManager<double>> oversamplerDouble;
-
-    std::atomic<bool> stateIsFresh{true};
     int restoredVersionNumber = -1;
     int restoredMainBusInputChannels = -1;
     int restoredMainBusOutputChannels = -1;
     std::unique_ptr<FreshStateTimer> freshStateTimer;
 
-    juce::ChangeBroadcaster activePresetBroadcaster;
-    juce::File presetFolder;
-    juce::String presetFileExtension;
-    juce::ChangeBroadcaster barsBroadcaster;
-
-    std::atomic<bool> activePresetModified{false};
-
-    /** Held around every whole state save and load, so that neither sees half of another. */
-    juce::CriticalSection stateLock;
-
-    juce::CriticalSection permanentDataLock;
-    bool permanentDataRestored = false;
     juce::ValueTree permanentData{"PermanentData"};
-
     bool activeAudioChannelsAutomatic = false;
-
-    juce::MidiBuffer subBlockMidi, splitMidiCurrent;
-    juce::MidiBuffer midiDelayCarried, midiDelayIncoming, midiDelayNext;
-
-    NestedTimerAutoStop openGLErrorTimer;
-
-    /** This instance's aux send, in the first while the audio thread feeds it, in the second
-        while it is kept but not fed; both read and replaced under the callback lock. */
-    AuxSend<float>::Ptr activeAuxSend, inactiveAuxSend;
-    AuxManager<float> auxManager;
 
     const juce::int64 constructionTimeMs;
 
@@ -404,11 +426,12 @@ public:
         replace it. */
     std::function<juce::int64()> millisecondClock = [] { return juce::Time::currentTimeMillis(); };
 
-    ScopedChangeListener oversamplingListener{"VantAudioProcessor"};
+    /** How a fade waits for its ramp to play: a plain sleep of the calling thread; tests replace
+        it. */
+    std::function<void (int milliseconds)> sleepDuringFade;
 
 private:
-    friend class QueueControlThread;
-
+    //==============================================================================
     void refreshParameters();
     void fade (float targetLevel, float seconds);
 
@@ -446,10 +469,10 @@ private:
     // Preparation
     /** Prepares in the precision in use; a preparation that throws leaves preparationFailed set
         (the block road is silent then) and passes the exception on. */
-    void prepareInPrecisionInUse (int blockSize, double sampleRate);
+    void prepareInPrecisionInUse (int samplesPerBlock, double sampleRate);
 
     template <typename SampleType>
-    void preparePrecision (int blockSize, double sampleRate);
+    void preparePrecision (int samplesPerBlock, double sampleRate);
 
     void recordInputLayout();
     void chooseActiveAudioChannels();
@@ -462,11 +485,11 @@ private:
     bool reportLatency (int latency, double sampleRate);
 
     template <typename SampleType>
-    void prepareBypassDelay (std::unique_ptr<AudioSampleFIFO<SampleType>>& fifo, int blockSize, int latency,
-                             bool latencyChanged);
+    void prepareBypassDelay (std::unique_ptr<AudioSampleFIFO<SampleType>>& fifo, int samplesPerBlock,
+                             int latency, bool latencyChanged);
 
     /** Prepares both aux sends with the input channels, their names and the FIFO capacity. */
-    void prepareAuxSends (int blockSize);
+    void prepareAuxSends (int samplesPerBlock);
 
     /** Endpoint FIFOs hold three blocks, and never less than 512 samples. */
     static int getAuxSendCapacity (int blockSize) { return juce::jmax (512, 3 * blockSize); }
@@ -526,6 +549,71 @@ private:
 
     void processSubBlockOfPrecision (juce::AudioBuffer<float>& piece, juce::MidiBuffer& midi);
     void processSubBlockOfPrecision (juce::AudioBuffer<double>& piece, juce::MidiBuffer& midi);
+
+    //==============================================================================
+    juce::ChangeBroadcaster preparedBroadcaster;
+
+    juce::CriticalSection trackPropertiesLock;
+    juce::String trackName;
+    juce::uint32 trackColour = 0;
+
+    juce::ChangeBroadcaster presetLoadedBroadcaster;
+    juce::ChangeBroadcaster stateLoadedBroadcaster;
+
+    juce::CriticalSection suspendLock;
+
+    juce::CriticalSection messageListLock;
+    MessageList messages{messageListLock};
+    MessageList errors{messageListLock};
+
+    const juce::PluginHostType hostType;
+
+    int numProcessingChannels = 0;
+
+    juce::CriticalSection gestureLock;
+
+    bool stateAIsActive = true;
+    juce::MemoryBlock defaultState;
+    juce::CriticalSection defaultStateLock;
+
+    std::atomic<int> editorCount{0};
+    bool editorAttached = false;
+
+    juce::CriticalSection prepareLock;
+    bool prepared = false;
+
+    OverSamplingConfiguration oversamplingConfiguration;
+    std::unique_ptr<AudioSampleFIFO<float>> bypassDelayFifo;
+    std::unique_ptr<OversamplingManager<float>> oversampler;
+    std::unique_ptr<AudioSampleFIFO<double>> bypassDelayFifoDouble;
+    std::unique_ptr<OversamplingManager<double>> oversamplerDouble;
+
+    std::atomic<bool> stateIsFresh{true};
+
+    juce::ChangeBroadcaster activePresetBroadcaster;
+    juce::File presetFolder;
+    juce::String presetFileExtension;
+    juce::ChangeBroadcaster barsBroadcaster;
+
+    std::atomic<bool> activePresetModified{false};
+
+    /** Held around every whole state save and load, so that neither sees half of another. */
+    juce::CriticalSection stateLock;
+
+    juce::CriticalSection permanentDataLock;
+    bool permanentDataRestored = false;
+
+    juce::MidiBuffer subBlockMidi, splitMidiCurrent;
+    juce::MidiBuffer midiDelayCarried, midiDelayIncoming, midiDelayNext;
+
+    NestedTimerAutoStop openGLErrorTimer;
+
+    /** This instance's aux send, in the first while the audio thread feeds it, in the second
+        while it is kept but not fed; both read and replaced under the callback lock. */
+    AuxSend<float>::Ptr activeAuxSend, inactiveAuxSend;
+    AuxManager<float> auxManager;
+
+    ScopedChangeListener oversamplingListener{"VantAudioProcessor"};
 
     /** Set when a preparation threw; the block road is silent until one succeeds. */
     std::atomic<bool> preparationFailed{false};

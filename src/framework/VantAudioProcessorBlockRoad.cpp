@@ -111,7 +111,7 @@ bool VantAudioProcessor::followChannelConfiguration()
     if (! tryLock.isLocked())
         return false;
 
-    if (! isPrepared && ! preparationFailed)
+    if (! prepared && ! preparationFailed)
         return true;
 
     const int oldMainInputs = lastMainInputChannelCount;
@@ -119,7 +119,7 @@ bool VantAudioProcessor::followChannelConfiguration()
 
     try
     {
-        isPrepared = false;
+        prepared = false;
         releaseEngine();
         prepareInPrecisionInUse (getBlockSize(), getSampleRate());
     }

@@ -17,27 +17,27 @@ void VantAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
     prepareInPrecisionInUse (maximumExpectedSamplesPerBlock, sampleRate);
 }
 
-void VantAudioProcessor::prepareInPrecisionInUse (int blockSize, double sampleRate)
+void VantAudioProcessor::prepareInPrecisionInUse (int samplesPerBlock, double sampleRate)
 {
     const juce::ScopedLock sl (prepareLock);
 
     try
     {
         if (isUsingDoublePrecision())
-            preparePrecision<double> (blockSize, sampleRate);
+            preparePrecision<double> (samplesPerBlock, sampleRate);
         else
-            preparePrecision<float> (blockSize, sampleRate);
+            preparePrecision<float> (samplesPerBlock, sampleRate);
     }
     catch (...)
     {
-        isPrepared = false;
+        prepared = false;
         preparationFailed = true;
         throw;
     }
 }
 
 template <typename SampleType>
-void VantAudioProcessor::preparePrecision (int blockSize, double sampleRate)
+void VantAudioProcessor::preparePrecision (int samplesPerBlock, double sampleRate)
 {
     recordInputLayout();
     fillChannelNames (inputChannelNames, outputChannelNames);
@@ -46,8 +46,8 @@ void VantAudioProcessor::preparePrecision (int blockSize, double sampleRate)
     const int latency =
         prepareOversampler (getOversampler<SampleType>()) + getExtraLatencySamples (sampleRate);
     const bool latencyChanged = reportLatency (latency, sampleRate);
-    prepareBypassDelay (getBypassDelayFifo<SampleType>(), blockSize, latency, latencyChanged);
-    prepareAuxSends (blockSize);
+    prepareBypassDelay (getBypassDelayFifo<SampleType>(), samplesPerBlock, latency, latencyChanged);
+    prepareAuxSends (samplesPerBlock);
 
     positionInfo.resetToDefault();
     lastHostPpqPosition = -1.0;
@@ -55,10 +55,10 @@ void VantAudioProcessor::preparePrecision (int blockSize, double sampleRate)
 
     editorAttached = editorCount.load() > 0;
 
-    prepareEngine (blockSize, sampleRate);
+    prepareEngine (samplesPerBlock, sampleRate);
     resetEngine();
 
-    isPrepared = true;
+    prepared = true;
     preparationFailed = false;
     preparedBroadcaster.sendChangeMessage();
 }
@@ -195,10 +195,11 @@ bool VantAudioProcessor::reportLatency (int latency, double sampleRate)
 
 template <typename SampleType>
 void VantAudioProcessor::prepareBypassDelay (std::unique_ptr<AudioSampleFIFO<SampleType>>& fifo,
-                                             int blockSize, int latency, bool latencyChanged)
+                                             int samplesPerBlock, int latency, bool latencyChanged)
 {
     const int channels = juce::jmin (getTotalNumOutputChannels(), getChannelCountOfBus (true, 0));
-    const int capacity = juce::jmax (0, blockSize) + juce::jmax (0, latency) + bypassDelayHeadroomSamples;
+    const int capacity =
+        juce::jmax (0, samplesPerBlock) + juce::jmax (0, latency) + bypassDelayHeadroomSamples;
 
     if (fifo != nullptr && fifo->getNumChannels() == channels && fifo->getCapacity() == capacity &&
         ! latencyChanged)
@@ -214,7 +215,7 @@ void VantAudioProcessor::prepareBypassDelay (std::unique_ptr<AudioSampleFIFO<Sam
     fifo = std::move (primed);
 }
 
-void VantAudioProcessor::prepareAuxSends (int blockSize)
+void VantAudioProcessor::prepareAuxSends (int samplesPerBlock)
 {
     AuxSend<float>::Ptr sends[2];
 
@@ -226,14 +227,15 @@ void VantAudioProcessor::prepareAuxSends (int blockSize)
 
     for (auto& send : sends)
         if (send != nullptr)
-            send->prepare (getTotalNumInputChannels(), getAuxSendCapacity (blockSize), inputChannelNames);
+            send->prepare (getTotalNumInputChannels(), getAuxSendCapacity (samplesPerBlock),
+                           inputChannelNames);
 }
 
 //==============================================================================
 void VantAudioProcessor::releaseResources()
 {
     const juce::ScopedLock sl (prepareLock);
-    isPrepared = false;
+    prepared = false;
     preparationFailed = false;
     preparationRetryTimer.stopTimer();
     releaseEngine();
@@ -322,7 +324,7 @@ void VantAudioProcessor::reprepare (bool withFade)
     {
         const juce::ScopedLock sl (prepareLock);
 
-        if (! isPrepared && ! preparationFailed)
+        if (! prepared && ! preparationFailed)
             return;
     }
 
@@ -332,9 +334,9 @@ void VantAudioProcessor::reprepare (bool withFade)
     {
         const juce::ScopedLock sl (prepareLock);
 
-        if (isPrepared || preparationFailed)
+        if (prepared || preparationFailed)
         {
-            isPrepared = false;
+            prepared = false;
             releaseEngine();
             prepareInPrecisionInUse (getBlockSize(), getSampleRate());
         }

@@ -165,7 +165,7 @@ void VantAudioProcessor::applyStateData (const void* data, int sizeInBytes, bool
         const juce::ScopedLock sl (prepareLock);
         readStateData (data, sizeInBytes, fromHost, isPresetLoad);
 
-        if (! reprepareIfNeeded (false) && isPrepared)
+        if (! reprepareIfNeeded (false) && prepared)
             resetEngine();
     }
 
@@ -284,10 +284,7 @@ void VantAudioProcessor::restoreAuxSend (const juce::ValueTree& state, const Aux
     if (auxManager->addSend (send) == nullptr)
         return;
 
-    const bool isActive = state.getProperty ("AuxSendIsActive", false);
-    const juce::ScopedLock sl (getCallbackLock());
-    activeAuxSend = isActive ? send : nullptr;
-    inactiveAuxSend = isActive ? nullptr : send;
+    setAuxSend (send, state.getProperty ("AuxSendIsActive", false));
 }
 
 VantAudioProcessor::AuxSendShape VantAudioProcessor::getRestoredAuxSendShape()

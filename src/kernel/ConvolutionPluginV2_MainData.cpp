@@ -80,12 +80,12 @@ void ConvolutionPluginV2_MainData::processBlock (AudioView output, const AudioVi
 //==============================================================================
 void ConvolutionPluginV2_MainData::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    processor.activePresetModified = true;
+    processor.setActivePresetModified (true);
 
     if (source != &arrangement && source != &parameters)
         return;
 
-    if (! processor.isPrepared || transitionProcessor->getCallback() == nullptr)
+    if (! processor.isPrepared() || transitionProcessor->getCallback() == nullptr)
         return;
 
     // The first change of a quiet period builds at once; later ones are picked up by the

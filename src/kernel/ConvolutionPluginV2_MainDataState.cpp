@@ -253,7 +253,7 @@ void ConvolutionPluginV2_MainData::readState (const juce::ValueTree& state, bool
 
         if (adjustFormat)
         {
-            const bool report = processor.editorCount.load() > 0;
+            const bool report = processor.getEditorCount() > 0;
 
             if (! adjustImpulseFormat (savedInputs, currentInputs, 4000, 2000, report))
                 adjustImpulseFormat (savedInputs, currentInputs, 2000, 4000, report);
@@ -266,7 +266,7 @@ void ConvolutionPluginV2_MainData::readState (const juce::ValueTree& state, bool
     }
 
     // Without the lock: dropping the old kernels waits for their builds, which take it.
-    if (processor.isPrepared)
+    if (processor.isPrepared())
         installNewKernel();
     else
         transitionProcessor->flushIncomingKernels();

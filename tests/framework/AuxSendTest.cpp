@@ -28,9 +28,8 @@ AuxEndpoint::Ptr addEndpoint (Registry& registry, juce::int64 sendId)
 /** Gives the processor a registered send, as the top bar does. */
 Send::Ptr giveSend (TestProcessor& processor, juce::int64 id, const juce::String& name, bool active)
 {
-    auto send = processor.auxManager->addSend (makeSend (id, name));
-    const juce::ScopedLock sl (processor.getCallbackLock());
-    (active ? processor.activeAuxSend : processor.inactiveAuxSend) = send;
+    auto send = processor.getAuxManager()->addSend (makeSend (id, name));
+    processor.setAuxSend (send, active);
     return send;
 }
 
@@ -50,8 +49,8 @@ TEST (AuxRegistry, isSharedByAllInstancesAndGoneWithTheLast)
 {
     {
         TestProcessor first, second;
-        EXPECT_EQ (&first.auxManager.get(), &second.auxManager.get());
-        EXPECT_EQ (first.auxManager.getReferenceCount(), 2);
+        EXPECT_EQ (&first.getAuxManager().get(), &second.getAuxManager().get());
+        EXPECT_EQ (first.getAuxManager().getReferenceCount(), 2);
 
         giveSend (first, 7, "Kept", true);
     }
@@ -159,7 +158,7 @@ TEST (AuxSendProcessor, endpointFifosHoldThreeBlocksAndAtLeast512Samples)
 {
     TestProcessor processor;
     const auto send = giveSend (processor, 11, "Bus", true);
-    const auto endpoint = addEndpoint (processor.auxManager.get(), 11);
+    const auto endpoint = addEndpoint (processor.getAuxManager().get(), 11);
 
     processor.prepareLikeHost (48000.0, 512);
     EXPECT_EQ (endpoint->getFifo()->getCapacity(), 1536);
@@ -186,7 +185,7 @@ TEST (AuxSendProcessor, activeSendCopiesEachInputBlockIntoItsEndpointsWithoutAll
     TestProcessor processor;
     processor.writesWet = true; // the product's output must not reach the send
     giveSend (processor, 13, "Bus", true);
-    const auto endpoint = addEndpoint (processor.auxManager.get(), 13);
+    const auto endpoint = addEndpoint (processor.getAuxManager().get(), 13);
     processor.prepareLikeHost (48000.0, 512);
 
     auto first = rampBlock (512, 0.0f);
@@ -221,7 +220,7 @@ TEST (AuxSendProcessor, inactiveSendAndDoublePrecisionFeedNothing)
 {
     TestProcessor inactive;
     giveSend (inactive, 14, "Kept", false);
-    const auto idle = addEndpoint (inactive.auxManager.get(), 14);
+    const auto idle = addEndpoint (inactive.getAuxManager().get(), 14);
     inactive.prepareLikeHost (48000.0, 256);
     auto block = rampBlock (256, 0.0f);
     inactive.runBlock (block);
@@ -230,7 +229,7 @@ TEST (AuxSendProcessor, inactiveSendAndDoublePrecisionFeedNothing)
     TestProcessor doublePrecision;
     doublePrecision.setProcessingPrecision (juce::AudioProcessor::doublePrecision);
     giveSend (doublePrecision, 15, "Bus", true);
-    const auto endpoint = addEndpoint (doublePrecision.auxManager.get(), 15);
+    const auto endpoint = addEndpoint (doublePrecision.getAuxManager().get(), 15);
     doublePrecision.prepareLikeHost (48000.0, 256);
     juce::AudioBuffer<double> doubleBlock (2, 256);
     doubleBlock.clear();

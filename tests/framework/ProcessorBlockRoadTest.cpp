@@ -157,7 +157,7 @@ TYPED_TEST (ProcessorBypass, switchingBypassOnContinuesTheDelayedInputWithoutAGa
     auto& bypass = processor.addBypassParameter();
     prepareInPrecision<TypeParam> (processor, 48000.0, 256);
 
-    auto* fifo = processor.getBypassDelayFifo<TypeParam>().get();
+    const auto* fifo = processor.getBypassDelay<TypeParam>();
     ASSERT_NE (fifo, nullptr);
 
     // Not bypassed: the delay keeps exactly the latency, block after block.
@@ -230,14 +230,14 @@ TEST (ProcessorBypassLimits, blockLargerThanTheDelayIsSilentAndKeepsTheLatency)
     processor.wetValue = 0.7f;
     processor.addBypassParameter() = true;
     processor.prepareLikeHost (48000.0, 64);
-    ASSERT_EQ (processor.bypassDelayFifo->getCapacity(), 64 + 8 + 10);
+    ASSERT_EQ (processor.getBypassDelay<float>()->getCapacity(), 64 + 8 + 10);
 
     const auto outputs = runThrough<float> (processor, 2, 2, {200, 64});
 
     for (size_t t = 0; t < 200; ++t)
         ASSERT_EQ (outputs[0][t], 0.0f) << "skipped whole: silence, not the wet 0.7: " << t;
 
-    EXPECT_EQ (processor.bypassDelayFifo->getNumReady(), 8);
+    EXPECT_EQ (processor.getBypassDelay<float>()->getNumReady(), 8);
 
     // The next block comes out delayed by the latency again, after the 8 primed samples.
     const auto input = makeNoise<float> (264, 1);
@@ -264,10 +264,7 @@ TEST (ProcessorOutputRamp, followsTheRampFormulaAcrossBlocks)
 
         constexpr double a = 0.9, b = 0.15;
         constexpr int length = 1000;
-        processor.rampStartLevel = (float) a;
-        processor.rampTargetLevel = (float) b;
-        processor.rampLength = length;
-        processor.rampRemaining = length;
+        processor.setOutputRamp ({(float) a, (float) b, length, length});
 
         std::vector<double> gains;
 
@@ -302,8 +299,9 @@ TEST (ProcessorOutputRamp, followsTheRampFormulaAcrossBlocks)
             ASSERT_NEAR (gains[n], expected, 1.0e-7) << (precision.isDouble ? "double " : "float ") << n;
         }
 
-        EXPECT_EQ (processor.rampRemaining, 0);
-        EXPECT_EQ (processor.rampStartLevel, (float) b) << "the target level is applied from sample 232 on";
+        EXPECT_EQ (processor.getOutputRamp().remaining, 0);
+        EXPECT_EQ (processor.getOutputRamp().start, (float) b)
+            << "the target level is applied from sample 232 on";
     }
 }
 
@@ -311,10 +309,7 @@ TEST (ProcessorOutputRamp, suspendedPiecesAreSilentAndTheRampWaits)
 {
     TestProcessor processor;
     processor.prepareLikeHost (48000.0, 256);
-    processor.rampStartLevel = 1.0f;
-    processor.rampTargetLevel = 0.0f;
-    processor.rampLength = 1000;
-    processor.rampRemaining = 1000;
+    processor.setOutputRamp ({1.0f, 0.0f, 1000, 1000});
 
     processor.suspendProcessing (true);
     juce::AudioBuffer<float> buffer (2, 256);
@@ -328,7 +323,7 @@ TEST (ProcessorOutputRamp, suspendedPiecesAreSilentAndTheRampWaits)
         EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
     }
 
-    EXPECT_EQ (processor.rampRemaining, 1000);
+    EXPECT_EQ (processor.getOutputRamp().remaining, 1000);
     EXPECT_EQ (processor.numPieces, 0);
 }
 
@@ -341,7 +336,7 @@ TEST (ProcessorBlockRoad, blockWithoutSamplesDoesNothing)
     processor.runBlock (empty);
 
     EXPECT_EQ (processor.numPieces, 0);
-    EXPECT_FALSE (processor.hasProcessedAudio.load());
+    EXPECT_FALSE (processor.hasAudioRun());
 }
 
 //==============================================================================
@@ -380,15 +375,15 @@ TEST (ProcessorPlayHead, withoutAPlayHeadThePositionRunsOnEveryBlockAt120Bpm)
 {
     TestProcessor processor;
     processor.prepareLikeHost (48000.0, 480);
-    processor.readsPlayHead = true;
+    processor.setReadsPlayHead (true);
 
     const double perBlock = 480.0 * 120.0 / (60.0 * 48000.0);
 
     for (int block = 1; block <= 5; ++block)
     {
         runSilentBlocks (processor, 1, 480);
-        EXPECT_EQ (processor.positionInfo.bpm, 120.0);
-        EXPECT_NEAR (processor.positionInfo.ppqPosition, block * perBlock, 1.0e-12) << "block " << block;
+        EXPECT_EQ (processor.getPositionInfo().bpm, 120.0);
+        EXPECT_NEAR (processor.getPositionInfo().ppqPosition, block * perBlock, 1.0e-12) << "block " << block;
     }
 }
 
@@ -399,21 +394,21 @@ TEST (ProcessorPlayHead, stoppedHostPositionRunsOnEveryBlockAtTheHostTempo)
     head.position = hostPosition (90.0, 16.0);
     processor.setPlayHead (&head);
     processor.prepareLikeHost (44100.0, 441);
-    processor.readsPlayHead = true;
+    processor.setReadsPlayHead (true);
 
     const double perBlock = 441.0 * 90.0 / (60.0 * 44100.0);
 
     runSilentBlocks (processor, 1, 441);
-    EXPECT_EQ (processor.positionInfo.ppqPosition, 16.0) << "the host moved from nowhere to 16";
+    EXPECT_EQ (processor.getPositionInfo().ppqPosition, 16.0) << "the host moved from nowhere to 16";
 
     for (int block = 1; block <= 4; ++block)
     {
         runSilentBlocks (processor, 1, 441);
-        EXPECT_EQ (processor.positionInfo.bpm, 90.0);
-        EXPECT_NEAR (processor.positionInfo.ppqPosition, block * perBlock, 1.0e-12) << "block " << block;
+        EXPECT_EQ (processor.getPositionInfo().bpm, 90.0);
+        EXPECT_NEAR (processor.getPositionInfo().ppqPosition, block * perBlock, 1.0e-12) << "block " << block;
     }
 
-    EXPECT_EQ (processor.lastHostPpqPosition, 16.0);
+    EXPECT_EQ (processor.getLastHostPpqPosition(), 16.0);
     processor.setPlayHead (nullptr);
 }
 
@@ -423,18 +418,18 @@ TEST (ProcessorPlayHead, movingHostPositionIsTakenAsItIs)
     FakePlayHead head;
     processor.setPlayHead (&head);
     processor.prepareLikeHost (48000.0, 512);
-    processor.readsPlayHead = true;
+    processor.setReadsPlayHead (true);
 
     for (const double ppq : {1.0, 1.25, 1.5, 8.0})
     {
         head.position = hostPosition (140.0, ppq);
         runSilentBlocks (processor, 1, 512);
-        EXPECT_EQ (processor.positionInfo.ppqPosition, ppq);
-        EXPECT_EQ (processor.positionInfo.bpm, 140.0);
-        EXPECT_TRUE (processor.positionInfo.isPlaying);
+        EXPECT_EQ (processor.getPositionInfo().ppqPosition, ppq);
+        EXPECT_EQ (processor.getPositionInfo().bpm, 140.0);
+        EXPECT_TRUE (processor.getPositionInfo().isPlaying);
     }
 
-    EXPECT_EQ (processor.freeRunningPpqPosition, 0.0);
+    EXPECT_EQ (processor.getFreeRunningPpqPosition(), 0.0);
     processor.setPlayHead (nullptr);
 }
 
@@ -447,12 +442,12 @@ TEST (ProcessorPlayHead, hostTempoOfZeroBecomes120AndUnreadPositionStaysAtItsDef
     processor.prepareLikeHost (48000.0, 512);
 
     runSilentBlocks (processor, 1, 512);
-    EXPECT_EQ (processor.positionInfo.ppqPosition, 0.0) << "the product did not ask for the play head";
+    EXPECT_EQ (processor.getPositionInfo().ppqPosition, 0.0) << "the product did not ask for the play head";
 
-    processor.readsPlayHead = true;
+    processor.setReadsPlayHead (true);
     runSilentBlocks (processor, 1, 512);
-    EXPECT_EQ (processor.positionInfo.bpm, 120.0);
-    EXPECT_EQ (processor.positionInfo.ppqPosition, 3.0);
+    EXPECT_EQ (processor.getPositionInfo().bpm, 120.0);
+    EXPECT_EQ (processor.getPositionInfo().ppqPosition, 3.0);
     processor.setPlayHead (nullptr);
 }
 
@@ -485,7 +480,9 @@ std::vector<std::vector<std::pair<int, int>>> runMidi (TestProcessor& processor,
         processor.runBlock (buffer, midi);
 
         if (hostSentNothing)
+        {
             EXPECT_TRUE (midi.isEmpty()) << "the host's buffer comes back empty";
+        }
     }
 
     std::vector<std::vector<std::pair<int, int>>> pieces;
@@ -549,7 +546,7 @@ INSTANTIATE_TEST_SUITE_P (
         MidiDelayCase{
             "carriedAndNewInOnePiece", 20, {{32, {{20, 60}}}, {32, {{5, 61}}}}, {{}, {{8, 60}, {25, 61}}}},
         MidiDelayCase{"noDelayPassesEventsAsTheyAre", 0, {{64, {{3, 60}, {40, 61}}}}, {{{3, 60}, {40, 61}}}}),
-    [] (const ::testing::TestParamInfo<MidiDelayCase>& info) { return std::string (info.param.name); });
+    [] (const ::testing::TestParamInfo<MidiDelayCase>& item) { return std::string (item.param.name); });
 
 TEST (ProcessorMidiDelayPieces, eventsWaitAcrossPiecesCutByAJob)
 {
@@ -615,7 +612,7 @@ INSTANTIATE_TEST_SUITE_P (
                       {10, 54},
                       {{}, {{0, 60}, {0, 62}}}},
         MidiSplitCase{"eventOnTheLastSample", {64, {{63, 60}}}, {63, 1}, {{}, {{0, 60}}}}),
-    [] (const ::testing::TestParamInfo<MidiSplitCase>& info) { return std::string (info.param.name); });
+    [] (const ::testing::TestParamInfo<MidiSplitCase>& item) { return std::string (item.param.name); });
 
 TEST (ProcessorMidiSplitOff, pieceWithEventsIsOneCallWhenTheProductDoesNotSplit)
 {
@@ -633,7 +630,7 @@ TEST (ProcessorBlockRoadAllocations, tenThousandBlocksWithJobsFadesMidiAndBypass
     processor.midiDelay = 100;
     processor.splitsAtMidi = true;
     auto& bypass = processor.addBypassParameter();
-    processor.readsPlayHead = true;
+    processor.setReadsPlayHead (true);
     processor.prepareLikeHost (48000.0, 64);
 
     // The first fade jobs of the process come from the heap; later ones from their pool.

@@ -76,7 +76,7 @@ TEST (ProcessorDiagnostics, reportCarriesOneSectionPerInstanceInAddressOrder)
     { return "Plugin " + juce::String::toHexString ((juce::pointer_sized_uint) p) + "\n"; };
 
     const juce::String separator ("\n-------\n");
-    const auto report = first->diagnostics.buildReport();
+    const auto report = first->getDiagnostics().buildReport();
     ASSERT_TRUE (report.startsWith ("Diagnostics Report:\n===================\n"));
 
     const auto* low = std::min (first.get(), second.get());
@@ -92,7 +92,7 @@ TEST (ProcessorDiagnostics, reportCarriesOneSectionPerInstanceInAddressOrder)
 
     const auto firstNameLine = nameLineOf (first.get());
     first.reset();
-    const auto laterReport = second->diagnostics.buildReport();
+    const auto laterReport = second->getDiagnostics().buildReport();
 
     EXPECT_FALSE (laterReport.contains (firstNameLine));
     EXPECT_TRUE (laterReport.contains (nameLineOf (second.get())));

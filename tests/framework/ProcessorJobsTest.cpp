@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P (
         CutCase{"dueJobsRunBeforeAnyAudioInQueueOrder", {0, 0, 0}, {64}, {64}, {0, 0, 0}},
         CutCase{"jobDueAtTheBlockEndRunsThere", {512}, {512, 512}, {512, 512}, {512}},
         CutCase{"noJobsLeaveTheBlockWhole", {}, {256, 128}, {256, 128}, {}}),
-    [] (const ::testing::TestParamInfo<CutCase>& info) { return std::string (info.param.name); });
+    [] (const ::testing::TestParamInfo<CutCase>& item) { return std::string (item.param.name); });
 
 TEST (ProcessorJobs, jobsInQueueOrderAreTakenOneAtATime)
 {
@@ -195,12 +196,12 @@ TEST (ProcessorJobs, queueJobRunsAFullQueueFirst)
     for (int i = 0; i < 99; ++i)
         processor.queueJob (new RecordingJob (processor, runAt, 1000000));
 
-    ASSERT_EQ (processor.jobFifo.getNumReady(), 99);
+    ASSERT_EQ (processor.getNumQueuedJobs(), 99);
 
     processor.fadeOut (0.0f);
 
     EXPECT_EQ (runAt.size(), 99u) << "the 99 jobs ran at once, whatever their due counts";
-    EXPECT_EQ (processor.jobFifo.getNumReady(), 1) << "then the fade was queued";
+    EXPECT_EQ (processor.getNumQueuedJobs(), 1) << "then the fade was queued";
 }
 
 //==============================================================================
@@ -239,14 +240,10 @@ INSTANTIATE_TEST_SUITE_P (
                        WaitCase{"longBlocksAddAtMost50Ms", 44100.0, 4096, 0.3f, false, 300 + 50},
                        WaitCase{"twoBlocksAt44kHz", 44100.0, 1024, 0.1f, true, 100 + 46},
                        WaitCase{"unpreparedAdds50Ms", 0.0, 512, 0.2f, true, 200 + 50}),
-    [] (const ::testing::TestParamInfo<WaitCase>& info) { return std::string (info.param.name); });
+    [] (const ::testing::TestParamInfo<WaitCase>& item) { return std::string (item.param.name); });
 
 //==============================================================================
-struct RampState
-{
-    float start, target;
-    int remaining, length;
-};
+using RampState = TestProcessor::OutputRamp;
 
 struct FadeJobCase
 {
@@ -272,17 +269,15 @@ TEST_P (ProcessorFadeJob, setsTheRampFromTheLevelReached)
     TestProcessor processor;
     processor.setRateAndBufferSizeDetails (c.sampleRate, 512);
 
-    processor.rampStartLevel = c.before.start;
-    processor.rampTargetLevel = c.before.target;
-    processor.rampRemaining = c.before.remaining;
-    processor.rampLength = c.before.length;
+    processor.setOutputRamp (c.before);
 
     FadeLevelJob (processor, c.jobTarget, c.jobSeconds).execute();
 
-    EXPECT_FLOAT_EQ (processor.rampStartLevel, c.expected.start);
-    EXPECT_EQ (processor.rampTargetLevel, c.expected.target);
-    EXPECT_EQ (processor.rampRemaining, c.expected.remaining);
-    EXPECT_EQ (processor.rampLength, c.expected.length);
+    const auto ramp = processor.getOutputRamp();
+    EXPECT_FLOAT_EQ (ramp.start, c.expected.start);
+    EXPECT_EQ (ramp.target, c.expected.target);
+    EXPECT_EQ (ramp.remaining, c.expected.remaining);
+    EXPECT_EQ (ramp.length, c.expected.length);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -296,24 +291,23 @@ INSTANTIATE_TEST_SUITE_P (
         FadeJobCase{"reversalAtAQuarter", 48000.0, {0, 1, 7200, 9600}, 0.0f, 0.1f, {0.25f, 0, 4800, 4800}},
         FadeJobCase{"zeroSecondsTakesOneSample", 48000.0, {1, 1, 0, 1}, 0.0f, 0.0f, {1, 0, 1, 1}},
         FadeJobCase{"unpreparedTakesOneSample", 0.0, {1, 1, 0, 1}, 0.0f, 0.2f, {1, 0, 1, 1}}),
-    [] (const ::testing::TestParamInfo<FadeJobCase>& info) { return std::string (info.param.name); });
+    [] (const ::testing::TestParamInfo<FadeJobCase>& item) { return std::string (item.param.name); });
 
 //==============================================================================
 TEST (ProcessorFades, fadeOutRampsOver9600SamplesAt48kHzAndWaits221Ms)
 {
     TestProcessor processor;
     processor.prepareLikeHost (48000.0, 512);
+    std::vector<int> sleeps;
+    processor.setSleepDuringFade ([&] (int milliseconds) { sleeps.push_back (milliseconds); });
 
-    const auto started = juce::Time::getMillisecondCounterHiRes();
     processor.fadeOut (0.2f);
-    const auto waited = juce::Time::getMillisecondCounterHiRes() - started;
 
-    EXPECT_GE (waited, 221.0);
-    EXPECT_LT (waited, 2000.0);
+    EXPECT_EQ (sleeps, std::vector<int> ({221})) << "one wait, of the fade time plus two blocks";
 
     const auto gains = runGainBlocks (processor, 512, 20);
 
-    EXPECT_EQ (processor.rampLength, 9600);
+    EXPECT_EQ (processor.getOutputRamp().length, 9600);
 
     for (size_t n = 0; n < gains.size(); ++n)
     {
@@ -359,21 +353,19 @@ TEST (ProcessorFades, fadeOutAwayFromTheMessageThreadReturnsAtOnceAndQueuesNothi
 {
     TestProcessor processor;
     processor.prepareLikeHost (48000.0, 512);
-    double waited = -1.0;
+    std::atomic<int> sleeps{0};
+    processor.setSleepDuringFade ([&] (int) { ++sleeps; });
 
     std::thread other (
         [&]
         {
-            const auto started = juce::Time::getMillisecondCounterHiRes();
             processor.fadeOut (1.0f);
             processor.fadeIn (1.0f);
-            waited = juce::Time::getMillisecondCounterHiRes() - started;
         });
     other.join();
 
-    EXPECT_GE (waited, 0.0);
-    EXPECT_LT (waited, 500.0);
-    EXPECT_EQ (processor.jobFifo.getNumReady(), 0);
+    EXPECT_EQ (sleeps.load(), 0) << "neither fade waits";
+    EXPECT_EQ (processor.getNumQueuedJobs(), 0);
 }
 
 TEST (ProcessorFades, blockRoadWithJobsAndFadesDoesNotAllocate)
@@ -413,6 +405,6 @@ TEST (ProcessorFades, blockRoadWithJobsAndFadesDoesNotAllocate)
         processor.runBlock (buffer, midi);
 
     EXPECT_EQ (counter.getTotal(), 0);
-    EXPECT_EQ (processor.jobFifo.getNumReady(), 0);
-    EXPECT_TRUE (processor.currentJob == nullptr) << "every fade ran and went back to its pool";
+    EXPECT_EQ (processor.getNumQueuedJobs(), 0);
+    EXPECT_FALSE (processor.hasCurrentJob()) << "every fade ran and went back to its pool";
 }

@@ -1,4 +1,3 @@
-#include "framework/ScopedParameterChangeTimer.h"
 #include "support/MessageLoop.h"
 #include "support/TestProcessor.h"
 
@@ -67,7 +66,7 @@ struct GestureLog : public juce::AudioProcessorParameter::Listener
         for (int i = 0; i < n; ++i)
         {
             ++tick;
-            processor.parameterChangeTimer->timerCallback();
+            processor.tickGestureTimer();
         }
     }
 
@@ -112,19 +111,20 @@ TEST (ProcessorLifetime, instancesShareOneSharedObjectThatTheLastOneDeletes)
     auto first = std::make_unique<TestProcessor>();
     auto second = std::make_unique<TestProcessor>();
 
-    EXPECT_EQ (&first->shared.get(), &second->shared.get());
-    EXPECT_EQ (first->shared.getReferenceCount(), 2);
+    EXPECT_EQ (&first->getShared(), &second->getShared());
+    EXPECT_EQ (first->getSharedReferenceCount(), 2);
 
-    first->shared->openEditorCount = 7;
+    first->getShared().openEditorCount = 7;
     first.reset();
 
-    EXPECT_EQ (second->shared.getReferenceCount(), 1);
-    EXPECT_EQ (second->shared->openEditorCount.load(), 7) << "the first instance's exit kept it";
+    EXPECT_EQ (second->getSharedReferenceCount(), 1);
+    EXPECT_EQ (second->getShared().openEditorCount.load(), 7) << "the first instance's exit kept it";
 
     second.reset();
 
     TestProcessor third;
-    EXPECT_EQ (third.shared->openEditorCount.load(), 0) << "the last instance deleted it; this one is new";
+    EXPECT_EQ (third.getShared().openEditorCount.load(), 0)
+        << "the last instance deleted it; this one is new";
 }
 
 TEST (ProcessorLifetime, deletionListenersAreToldWhenTheProcessorGoes)
@@ -161,22 +161,22 @@ TEST (ProcessorLifetime, deletionListenersAreToldWhenTheProcessorGoes)
 TEST (ProcessorLifetime, parameterChangeMarksTheActivePresetModified)
 {
     TestProcessor processor;
-    EXPECT_FALSE (processor.activePresetModified.load());
+    EXPECT_FALSE (processor.isActivePresetModified());
 
     processor.gain->setValueNotifyingHost (0.3f);
 
-    EXPECT_TRUE (processor.activePresetModified.load());
+    EXPECT_TRUE (processor.isActivePresetModified());
 }
 
 TEST (ProcessorLifetime, newInstanceIsFreshAndUnprepared)
 {
     TestProcessor processor;
 
-    EXPECT_TRUE (processor.stateIsFresh.load());
-    EXPECT_FALSE (processor.isPrepared);
-    EXPECT_TRUE (processor.freshStateTimer != nullptr);
-    EXPECT_EQ (processor.permanentData.getType().toString(), "PermanentData");
-    EXPECT_EQ (processor.positionInfo.bpm, 120.0);
+    EXPECT_TRUE (processor.isStateFresh());
+    EXPECT_FALSE (processor.isPrepared());
+    EXPECT_TRUE (processor.isFreshStateTimerRunning());
+    EXPECT_EQ (processor.getPermanentData().getType().toString(), "PermanentData");
+    EXPECT_EQ (processor.getPositionInfo().bpm, 120.0);
 }
 
 //==============================================================================
@@ -188,15 +188,15 @@ TEST (ProcessorGestures, holdingTwiceKeepsTenEntriesAndOneGestureThatEndsOnTheTe
     processor.holdChangeGesture (0, 10);
     processor.holdChangeGesture (0, 10);
 
-    EXPECT_EQ (processor.pendingGestureTicks.size(), 10);
-    EXPECT_TRUE (processor.parameterChangeTimer->isTimerRunning());
+    EXPECT_EQ (processor.getPendingGestureTicks(), 10);
+    EXPECT_TRUE (processor.isGestureTimerRunning());
 
     log.tickTimes (9);
     EXPECT_EQ (log.events, (std::vector<GestureLog::Event>{{0, true, 0}}));
 
     log.tickTimes (1);
     EXPECT_EQ (log.events, (std::vector<GestureLog::Event>{{0, true, 0}, {0, false, 10}}));
-    EXPECT_FALSE (processor.parameterChangeTimer->isTimerRunning());
+    EXPECT_FALSE (processor.isGestureTimerRunning());
 }
 
 TEST (ProcessorGestures, secondParameterEndsTenTicksAfterTheFirst)
@@ -233,8 +233,8 @@ TEST (ProcessorGestures, indexThatNamesNoParameterDoesNothing)
     processor.holdChangeGesture (3, 10);
     processor.holdChangeGesture (-1, 10);
 
-    EXPECT_TRUE (processor.pendingGestureTicks.isEmpty());
-    EXPECT_FALSE (processor.parameterChangeTimer->isTimerRunning());
+    EXPECT_EQ (processor.getPendingGestureTicks(), 0);
+    EXPECT_FALSE (processor.isGestureTimerRunning());
     EXPECT_TRUE (log.events.empty());
 }
 
@@ -246,8 +246,8 @@ TEST (ProcessorLifetime, permanentFlagFallsBackToItsDefault)
     EXPECT_FALSE (processor.getPermanentFlag ("topBarVisible", false));
     EXPECT_TRUE (processor.getPermanentFlag ("topBarVisible", true));
 
-    processor.permanentData.setProperty ("topBarVisible", true, nullptr);
-    processor.permanentData.setProperty ("leftBarVisible", 0, nullptr);
+    processor.setPermanentFlag ("topBarVisible", true);
+    processor.getPermanentData().setProperty ("leftBarVisible", 0, nullptr);
 
     EXPECT_TRUE (processor.getPermanentFlag ("topBarVisible", false));
     EXPECT_FALSE (processor.getPermanentFlag ("leftBarVisible", true));
@@ -295,16 +295,16 @@ TEST (ProcessorPreparation, preparationStoresRateAndBlockSizeAndCallsTheProduct)
     TestProcessor processor;
     processor.prepareLikeHost (44100.0, 256);
 
-    EXPECT_TRUE (processor.isPrepared);
+    EXPECT_TRUE (processor.isPrepared());
     EXPECT_EQ (processor.prepareCalls, 1);
     EXPECT_EQ (processor.resetCalls, 1);
     EXPECT_EQ (processor.preparedBlockSize, 256);
     EXPECT_EQ (processor.preparedSampleRate, 44100.0);
-    EXPECT_EQ (processor.numProcessingChannels, 2);
-    EXPECT_EQ (processor.lastMainInputChannelCount, 2);
+    EXPECT_EQ (processor.getNumProcessingChannels(), 2);
+    EXPECT_EQ (processor.getLastMainInputChannelCount(), 2);
 
     processor.releaseResources();
-    EXPECT_FALSE (processor.isPrepared);
+    EXPECT_FALSE (processor.isPrepared());
     EXPECT_EQ (processor.releaseCalls, 1);
 }
 
@@ -328,12 +328,12 @@ TEST (ProcessorPreparation, limitingTheChannelsPreparesAgainAndResumes)
 
     processor.setActiveAudioChannels (1);
 
-    EXPECT_EQ (processor.numProcessingChannels, 1);
+    EXPECT_EQ (processor.getNumProcessingChannels(), 1);
     EXPECT_EQ (processor.prepareCalls, 2);
     EXPECT_EQ (processor.releaseCalls, 1);
-    EXPECT_TRUE (processor.isPrepared);
+    EXPECT_TRUE (processor.isPrepared());
     EXPECT_FALSE (processor.isSuspended());
-    EXPECT_EQ (processor.suspendCount, 0);
+    EXPECT_EQ (processor.getSuspendCount(), 0);
 }
 
 TEST (ProcessorPreparation, unpreparedProcessorIsNotPreparedAgain)

@@ -22,14 +22,15 @@ TEST (ProcessorMessages, emptyTextIsIgnoredAndDuplicatesAreKept)
     processor.addMessage ("");
     processor.addMessage ("The channel configuration has changed.");
 
-    EXPECT_EQ (processor.messages.getLines(), juce::StringArray ("The channel configuration has changed.",
-                                                                 "The channel configuration has changed."));
+    EXPECT_EQ (processor.getMessages().getLines(),
+               juce::StringArray ("The channel configuration has changed.",
+                                  "The channel configuration has changed."));
 }
 
 TEST (ProcessorMessages, listenersAreToldAsynchronously)
 {
     TestProcessor processor;
-    ChangeCounter listener (processor.messages.broadcaster);
+    ChangeCounter listener (processor.getMessages().broadcaster);
 
     processor.addMessage ("one");
     EXPECT_EQ (listener.count, 0);
@@ -40,12 +41,12 @@ TEST (ProcessorMessages, listenersAreToldAsynchronously)
 TEST (ProcessorMessages, errorsGoToTheirOwnList)
 {
     TestProcessor processor;
-    ChangeCounter errorListener (processor.errors.broadcaster);
+    ChangeCounter errorListener (processor.getErrors().broadcaster);
 
     processor.addErrorMessage ("Could not open file: /missing.tovi3");
 
-    EXPECT_TRUE (processor.messages.getLines().isEmpty());
-    EXPECT_EQ (processor.errors.getLines(), juce::StringArray ("Could not open file: /missing.tovi3"));
+    EXPECT_TRUE (processor.getMessages().getLines().isEmpty());
+    EXPECT_EQ (processor.getErrors().getLines(), juce::StringArray ("Could not open file: /missing.tovi3"));
     EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return errorListener.count > 0; }, 2000));
 }
 
@@ -56,7 +57,7 @@ TEST (ProcessorMessages, listKeepsTheNewest256Lines)
     for (int i = 0; i < 300; ++i)
         processor.addMessage ("line " + juce::String (i));
 
-    const auto lines = processor.messages.getLines();
+    const auto lines = processor.getMessages().getLines();
     ASSERT_EQ (lines.size(), 256);
     EXPECT_EQ (lines[0], "line 44");
     EXPECT_EQ (lines[255], "line 299");
@@ -65,7 +66,7 @@ TEST (ProcessorMessages, listKeepsTheNewest256Lines)
 TEST (ProcessorMessages, audioThreadAddsWithoutLockingOrAllocatingAndTheLinesArriveInOrder)
 {
     TestProcessor processor;
-    ChangeCounter listener (processor.messages.broadcaster);
+    ChangeCounter listener (processor.getMessages().broadcaster);
     const juce::String latency =
         juce::String::fromUTF8 ("Plugin latency has changed to 1.33ms \xe2\x89\x88 64 samples");
     juce::int64 allocations = -1;
@@ -83,7 +84,7 @@ TEST (ProcessorMessages, audioThreadAddsWithoutLockingOrAllocatingAndTheLinesArr
 
     EXPECT_EQ (allocations, 0);
     EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return listener.count > 0; }, 2000));
-    EXPECT_EQ (processor.messages.getLines(),
+    EXPECT_EQ (processor.getMessages().getLines(),
                juce::StringArray ("The channel configuration has changed.", latency));
 }
 
@@ -95,7 +96,7 @@ TEST (ProcessorMessages, messageThreadLineFollowsLinesHandedOverBeforeIt)
     other.join();
     processor.addMessage ("second");
 
-    EXPECT_EQ (processor.messages.getLines(), juce::StringArray ("first", "second"));
+    EXPECT_EQ (processor.getMessages().getLines(), juce::StringArray ("first", "second"));
 }
 
 TEST (ProcessorMessages, overlongTextIsCutAtAWholeCharacter)

@@ -29,10 +29,10 @@ TEST_P (ProcessorOversamplingFactor, factorsOutsideOneTo256BecomeOneWithoutLaten
 {
     const auto& c = GetParam();
     TestProcessor processor;
-    processor.oversamplingConfiguration.current.factor = c.configuredFactor;
+    processor.getOversamplingConfiguration().current.factor = c.configuredFactor;
     processor.prepareLikeHost (48000.0, 512);
 
-    const auto& manager = *processor.oversampler;
+    const auto& manager = *processor.getOversamplingManager<float>();
     EXPECT_EQ (manager.factor, c.expectedFactor);
     EXPECT_EQ (manager.latency, 0);
     EXPECT_EQ (manager.sampleRate, 48000.0);
@@ -49,17 +49,18 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (PreparedFactorCase{"factorOne", 1, 1}, PreparedFactorCase{"factorZero", 0, 1},
                        PreparedFactorCase{"negativeFactor", -1, 1}, PreparedFactorCase{"factor300", 300, 1},
                        PreparedFactorCase{"factor256IsKept", 256, 256}),
-    [] (const ::testing::TestParamInfo<PreparedFactorCase>& info) { return std::string (info.param.name); });
+    [] (const ::testing::TestParamInfo<PreparedFactorCase>& item) { return std::string (item.param.name); });
 
 TEST (ProcessorOversampling, sampleRateZeroLeavesTheManagerAtItsConstructionValues)
 {
     TestProcessor processor;
     processor.prepareToPlay (0.0, 512);
 
-    EXPECT_EQ (processor.oversampler->factor, -1);
-    EXPECT_EQ (processor.oversampler->sampleRate, -1.0);
-    EXPECT_EQ (processor.oversampler->latency, 0);
-    EXPECT_TRUE (processor.isPrepared) << "the rest of the preparation ran";
+    const auto& manager = *processor.getOversamplingManager<float>();
+    EXPECT_EQ (manager.factor, -1);
+    EXPECT_EQ (manager.sampleRate, -1.0);
+    EXPECT_EQ (manager.latency, 0);
+    EXPECT_TRUE (processor.isPrepared()) << "the rest of the preparation ran";
     EXPECT_EQ (processor.prepareCalls, 1);
 }
 
@@ -67,16 +68,16 @@ TEST (ProcessorOversampling, changedAlgorithmReplacesTheManagerAtTheNextPreparat
 {
     TestProcessor processor;
     processor.prepareLikeHost (48000.0, 512);
-    const auto* before = processor.oversampler.get();
+    const auto* before = processor.getOversamplingManager<float>();
 
     processor.prepareLikeHost (48000.0, 512);
-    EXPECT_EQ (processor.oversampler.get(), before) << "kept while the algorithm stays";
+    EXPECT_EQ (processor.getOversamplingManager<float>(), before) << "kept while the algorithm stays";
 
-    processor.oversamplingConfiguration.setAlgorithm (OverSamplingConfiguration::Juce);
+    processor.getOversamplingConfiguration().setAlgorithm (OverSamplingConfiguration::Juce);
     processor.prepareLikeHost (48000.0, 512);
 
-    EXPECT_EQ (processor.oversampler->getName(), "Juce");
-    EXPECT_EQ (processor.oversamplerDouble->getName(), "GenerationV1")
+    EXPECT_EQ (processor.getOversamplingManager<float>()->getName(), "Juce");
+    EXPECT_EQ (processor.getOversamplingManager<double>()->getName(), "GenerationV1")
         << "only the precision in use is prepared";
 }
 
@@ -94,17 +95,17 @@ TEST (ProcessorOversampling, changedSettingsPrepareAgain)
     TestProcessor processor;
     processor.prepareLikeHost (48000.0, 512);
 
-    processor.oversamplingConfiguration.current.bandlimitFilterSize = 32;
+    processor.getOversamplingConfiguration().current.bandlimitFilterSize = 32;
     EXPECT_TRUE (processor.reprepareIfNeeded (false));
     EXPECT_EQ (processor.prepareCalls, 2);
-    EXPECT_EQ (processor.oversampler->bandlimitFilterSize, 32);
+    EXPECT_EQ (processor.getOversamplingManager<float>()->bandlimitFilterSize, 32);
     EXPECT_FALSE (processor.reprepareIfNeeded (false));
 }
 
 TEST (ProcessorOversampling, offlineRenderingPreparesAgainOnlyWhenAnOfflineFactorApplies)
 {
     TestProcessor processor;
-    processor.oversamplingConfiguration.current.factor = 2;
+    processor.getOversamplingConfiguration().current.factor = 2;
     processor.prepareLikeHost (48000.0, 512);
     ASSERT_EQ (processor.prepareCalls, 1);
 
@@ -112,10 +113,10 @@ TEST (ProcessorOversampling, offlineRenderingPreparesAgainOnlyWhenAnOfflineFacto
     EXPECT_EQ (processor.prepareCalls, 1) << "offline factor 0: the real-time factor stays";
     processor.setNonRealtime (false);
 
-    processor.oversamplingConfiguration.current.factorOffline = 4;
+    processor.getOversamplingConfiguration().current.factorOffline = 4;
     processor.setNonRealtime (true);
     EXPECT_EQ (processor.prepareCalls, 2);
-    EXPECT_EQ (processor.oversampler->factor, 4);
+    EXPECT_EQ (processor.getOversamplingManager<float>()->factor, 4);
 
     processor.setNonRealtime (true);
     EXPECT_EQ (processor.prepareCalls, 2) << "the same value does nothing";
@@ -138,7 +139,7 @@ TEST (ProcessorOversampling, configurationChangeTellsTheHostAboutNonParameterSta
     TestProcessor processor;
     processor.addListener (&listener);
 
-    processor.oversamplingConfiguration.setAlgorithm (OverSamplingConfiguration::GenerationV2FIR);
+    processor.getOversamplingConfiguration().setAlgorithm (OverSamplingConfiguration::GenerationV2FIR);
     EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return listener.nonParameterChanges == 1; }, 2000));
 
     processor.removeListener (&listener);
@@ -147,22 +148,24 @@ TEST (ProcessorOversampling, configurationChangeTellsTheHostAboutNonParameterSta
 TEST (ProcessorOversampling, reportsTheJuceStagesLatencyAndKeepsOutOfRangeFactorsFromThem)
 {
     tovi::test::TestProcessor processor;
-    processor.oversamplingConfiguration.setAlgorithm (juceStages);
-    processor.oversamplingConfiguration.current.factor = 2;
+    processor.getOversamplingConfiguration().setAlgorithm (juceStages);
+    processor.getOversamplingConfiguration().current.factor = 2;
     processor.prepareLikeHost (hostRate, 256);
 
-    auto* manager = dynamic_cast<VantLib::OversamplingManagerJuce<float>*> (processor.oversampler.get());
+    auto* manager = dynamic_cast<const VantLib::OversamplingManagerJuce<float>*> (
+        processor.getOversamplingManager<float>());
     ASSERT_NE (manager, nullptr);
     ASSERT_NE (manager->getOversampler(), nullptr);
     EXPECT_GT (manager->latency, 0);
     EXPECT_EQ (processor.getLatencySamples(), manager->latency);
 
     tovi::test::TestProcessor outOfRange;
-    outOfRange.oversamplingConfiguration.setAlgorithm (juceStages);
-    outOfRange.oversamplingConfiguration.current.factor = 300;
+    outOfRange.getOversamplingConfiguration().setAlgorithm (juceStages);
+    outOfRange.getOversamplingConfiguration().current.factor = 300;
     outOfRange.prepareLikeHost (hostRate, 256);
 
-    manager = dynamic_cast<VantLib::OversamplingManagerJuce<float>*> (outOfRange.oversampler.get());
+    manager = dynamic_cast<const VantLib::OversamplingManagerJuce<float>*> (
+        outOfRange.getOversamplingManager<float>());
     ASSERT_NE (manager, nullptr);
     EXPECT_EQ (manager->factor, 1);
     EXPECT_EQ (manager->getOversampler(), nullptr) << "never prepared";

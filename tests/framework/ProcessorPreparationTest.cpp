@@ -34,14 +34,15 @@ void runBlocks (TestProcessor& processor, int numBlocks, int blockSize = 64)
 void pretendHost (TestProcessor& processor, HostType type, const juce::String& path,
                   juce::AudioProcessor::WrapperType wrapper)
 {
-    processor.hostIdentityProvider = [type, path, wrapper]
-    {
-        VantLib::HostIdentity identity;
-        identity.hostType.type = type;
-        identity.hostApplicationPath = path;
-        identity.wrapperType = wrapper;
-        return identity;
-    };
+    processor.setHostIdentityProvider (
+        [type, path, wrapper]
+        {
+            VantLib::HostIdentity identity;
+            identity.hostType.type = type;
+            identity.hostApplicationPath = path;
+            identity.wrapperType = wrapper;
+            return identity;
+        });
 }
 
 bool setMainLayout (TestProcessor& processor, const AudioChannelSet& input, const AudioChannelSet& output)
@@ -56,7 +57,7 @@ int countLines (TestProcessor& processor, const juce::String& text)
 {
     int count = 0;
 
-    for (const auto& line : processor.messages.getLines())
+    for (const auto& line : processor.getMessages().getLines())
         if (line == text)
             ++count;
 
@@ -74,7 +75,7 @@ TEST (ProcessorLatency, firstPreparationTellsOnlyTheHost)
     processor.prepareLikeHost (48000.0, 512);
 
     EXPECT_EQ (processor.getLatencySamples(), 64);
-    EXPECT_TRUE (processor.messages.getLines().isEmpty());
+    EXPECT_TRUE (processor.getMessages().getLines().isEmpty());
 }
 
 TEST (ProcessorLatency, changeAfterAudioRanIsToldToTheUserInMillisecondsAndSamples)
@@ -101,12 +102,12 @@ TEST (ProcessorLatency, changeAfterAudioRanIsToldToTheUserInMillisecondsAndSampl
 
     EXPECT_EQ (processor.getLatencySamples(), 64);
     EXPECT_EQ (listener.changes, 1);
-    EXPECT_EQ (processor.messages.getLines(),
+    EXPECT_EQ (processor.getMessages().getLines(),
                juce::StringArray (juce::String (
                    juce::CharPointer_UTF8 ("Plugin latency has changed to 1.33ms \xe2\x89\x88 64 samples"))));
 
     processor.prepareLikeHost (48000.0, 512);
-    EXPECT_EQ (processor.messages.getLines().size(), 1) << "an unchanged latency says nothing";
+    EXPECT_EQ (processor.getMessages().getLines().size(), 1) << "an unchanged latency says nothing";
     EXPECT_EQ (listener.changes, 1);
 
     processor.removeListener (&listener);
@@ -118,22 +119,22 @@ TEST (ProcessorLatency, bypassDelayIsSizedForABlockPlusTheLatencyAndPrimedWithIt
     processor.extraLatency = 64;
     processor.prepareLikeHost (48000.0, 512);
 
-    ASSERT_NE (processor.bypassDelayFifo, nullptr);
-    EXPECT_EQ (processor.bypassDelayFifo->getCapacity(), 586);
-    EXPECT_EQ (processor.bypassDelayFifo->getNumChannels(), 2);
-    EXPECT_EQ (processor.bypassDelayFifo->getNumReady(), 64);
-    EXPECT_EQ (processor.bypassDelayFifoDouble, nullptr) << "only the precision in use";
+    ASSERT_NE (processor.getBypassDelay<float>(), nullptr);
+    EXPECT_EQ (processor.getBypassDelay<float>()->getCapacity(), 586);
+    EXPECT_EQ (processor.getBypassDelay<float>()->getNumChannels(), 2);
+    EXPECT_EQ (processor.getBypassDelay<float>()->getNumReady(), 64);
+    EXPECT_EQ (processor.getBypassDelay<double>(), nullptr) << "only the precision in use";
 
-    const auto* kept = processor.bypassDelayFifo.get();
+    const auto* kept = processor.getBypassDelay<float>();
     processor.prepareLikeHost (48000.0, 512);
-    EXPECT_EQ (processor.bypassDelayFifo.get(), kept) << "kept while nothing it depends on changed";
+    EXPECT_EQ (processor.getBypassDelay<float>(), kept) << "kept while nothing it depends on changed";
 
     processor.prepareLikeHost (48000.0, 256);
-    EXPECT_EQ (processor.bypassDelayFifo->getCapacity(), 330);
+    EXPECT_EQ (processor.getBypassDelay<float>()->getCapacity(), 330);
 
     processor.extraLatency = 10;
     processor.prepareLikeHost (48000.0, 256);
-    EXPECT_EQ (processor.bypassDelayFifo->getNumReady(), 10);
+    EXPECT_EQ (processor.getBypassDelay<float>()->getNumReady(), 10);
 }
 
 TEST (ProcessorLatency, resetLeavesTheBypassDelayAlone)
@@ -141,12 +142,12 @@ TEST (ProcessorLatency, resetLeavesTheBypassDelayAlone)
     TestProcessor processor;
     processor.extraLatency = 64;
     processor.prepareLikeHost (48000.0, 512);
-    const auto* fifo = processor.bypassDelayFifo.get();
+    const auto* fifo = processor.getBypassDelay<float>();
     const int resetsBefore = processor.resetCalls;
 
     processor.reset();
 
-    EXPECT_EQ (processor.bypassDelayFifo.get(), fifo);
+    EXPECT_EQ (processor.getBypassDelay<float>(), fifo);
     EXPECT_EQ (fifo->getNumReady(), 64);
     EXPECT_EQ (processor.resetCalls, resetsBefore + 1);
 }
@@ -183,9 +184,9 @@ TEST_P (ProcessorActiveChannels, firstPreparationLimitsChannelsOnlyWhereTheHostA
 
     processor.prepareLikeHost (48000.0, 512);
 
-    EXPECT_EQ (processor.activeAudioChannels, c.expectedActive);
-    EXPECT_EQ (processor.activeAudioChannelsAutomatic, c.expectedActive != -1);
-    EXPECT_EQ (processor.numProcessingChannels, 2);
+    EXPECT_EQ (processor.getActiveAudioChannels(), c.expectedActive);
+    EXPECT_EQ (processor.isActiveAudioChannelsAutomatic(), c.expectedActive != -1);
+    EXPECT_EQ (processor.getNumProcessingChannels(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -214,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P (
         HostCase{"aaxWrapper", HostType::AvidProTools, "", juce::AudioProcessor::wrapperType_AAX, 2, -1},
         HostCase{"productWithRoomForMoreChannels", HostType::Reaper, "",
                  juce::AudioProcessor::wrapperType_VST, 8, -1}),
-    [] (const ::testing::TestParamInfo<HostCase>& info) { return std::string (info.param.name); });
+    [] (const ::testing::TestParamInfo<HostCase>& item) { return std::string (item.param.name); });
 
 TEST (ProcessorActiveChannels, automaticMonoChoiceFollowsALaterStereoLayoutBeforeAudio)
 {
@@ -223,14 +224,14 @@ TEST (ProcessorActiveChannels, automaticMonoChoiceFollowsALaterStereoLayoutBefor
     pretendHost (processor, HostType::Reaper, "", juce::AudioProcessor::wrapperType_VST);
 
     processor.prepareLikeHost (48000.0, 512);
-    ASSERT_EQ (processor.activeAudioChannels, 1);
+    ASSERT_EQ (processor.getActiveAudioChannels(), 1);
 
     ASSERT_TRUE (setMainLayout (processor, AudioChannelSet::stereo(), AudioChannelSet::stereo()));
     processor.prepareLikeHost (48000.0, 512);
 
-    EXPECT_EQ (processor.activeAudioChannels, 2);
-    EXPECT_TRUE (processor.activeAudioChannelsAutomatic);
-    EXPECT_EQ (processor.numProcessingChannels, 2);
+    EXPECT_EQ (processor.getActiveAudioChannels(), 2);
+    EXPECT_TRUE (processor.isActiveAudioChannelsAutomatic());
+    EXPECT_EQ (processor.getNumProcessingChannels(), 2);
 }
 
 TEST (ProcessorActiveChannels, automaticMonoChoiceStaysOnceAudioRan)
@@ -245,8 +246,8 @@ TEST (ProcessorActiveChannels, automaticMonoChoiceStaysOnceAudioRan)
     ASSERT_TRUE (setMainLayout (processor, AudioChannelSet::stereo(), AudioChannelSet::stereo()));
     processor.prepareLikeHost (48000.0, 512);
 
-    EXPECT_EQ (processor.activeAudioChannels, 1);
-    EXPECT_EQ (processor.numProcessingChannels, 1);
+    EXPECT_EQ (processor.getActiveAudioChannels(), 1);
+    EXPECT_EQ (processor.getNumProcessingChannels(), 1);
 }
 
 TEST (ProcessorActiveChannels, userChoiceIsNoLongerAutomaticAndLimitsProcessing)
@@ -255,16 +256,16 @@ TEST (ProcessorActiveChannels, userChoiceIsNoLongerAutomaticAndLimitsProcessing)
     processor.maxInputs = processor.maxOutputs = 2;
     pretendHost (processor, HostType::Reaper, "", juce::AudioProcessor::wrapperType_VST);
     processor.prepareLikeHost (48000.0, 512);
-    ASSERT_TRUE (processor.activeAudioChannelsAutomatic);
+    ASSERT_TRUE (processor.isActiveAudioChannelsAutomatic());
 
     // Not on the message thread's fade road: fades would wait for blocks that never come.
     std::thread user ([&] { processor.setActiveAudioChannels (1); });
     user.join();
 
-    EXPECT_EQ (processor.activeAudioChannels, 1);
-    EXPECT_FALSE (processor.activeAudioChannelsAutomatic);
-    EXPECT_EQ (processor.numProcessingChannels, 1);
-    EXPECT_EQ (processor.oversampler->numChannels, 1);
+    EXPECT_EQ (processor.getActiveAudioChannels(), 1);
+    EXPECT_FALSE (processor.isActiveAudioChannelsAutomatic());
+    EXPECT_EQ (processor.getNumProcessingChannels(), 1);
+    EXPECT_EQ (processor.getOversamplingManager<float>()->numChannels, 1);
     EXPECT_EQ (processor.prepareCalls, 2);
 }
 
@@ -281,8 +282,8 @@ TEST (ProcessorChannelChange, changedInputLayoutPreparesAgainWithinTheBlock)
     EXPECT_EQ (countLines (processor, channelChangeMessage), 1);
     EXPECT_EQ (processor.releaseCalls, 1);
     EXPECT_EQ (processor.prepareCalls, 2);
-    EXPECT_EQ (processor.lastMainInputChannelCount, 1);
-    EXPECT_TRUE (processor.monoInput);
+    EXPECT_EQ (processor.getLastMainInputChannelCount(), 1);
+    EXPECT_TRUE (processor.isMonoInput());
     EXPECT_EQ (processor.numPieces, 4) << "the block itself is processed after the preparation";
 }
 
@@ -297,7 +298,7 @@ TEST (ProcessorChannelChange, unpreparedProcessorTellsOnceAndKeepsTheOldCounts)
 
     EXPECT_EQ (countLines (processor, channelChangeMessage), 1) << "once per layout, not once per block";
     EXPECT_EQ (processor.prepareCalls, 1);
-    EXPECT_EQ (processor.lastMainInputChannelCount, 2);
+    EXPECT_EQ (processor.getLastMainInputChannelCount(), 2);
     EXPECT_EQ (processor.numPieces, 4);
 
     ASSERT_TRUE (setMainLayout (processor, AudioChannelSet::stereo(), AudioChannelSet::stereo()));
@@ -328,12 +329,12 @@ TEST (ProcessorChannelChange, failedPreparationOnTheAudioThreadIsSilentAndTriedA
 
     EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
     EXPECT_EQ (processor.numPieces, 0);
-    EXPECT_FALSE (processor.isPrepared);
+    EXPECT_FALSE (processor.isPrepared());
 
     buffer.setSample (0, 5, 0.5f);
     processor.runBlock (buffer);
 
-    EXPECT_TRUE (processor.isPrepared);
+    EXPECT_TRUE (processor.isPrepared());
     EXPECT_EQ (buffer.getSample (0, 5), 0.5f);
     EXPECT_EQ (processor.numPieces, 1);
     EXPECT_EQ (countLines (processor, channelChangeMessage), 1);
@@ -343,14 +344,14 @@ TEST (ProcessorChannelChange, failedPreparationOnTheAudioThreadIsSilentAndTriedA
 TEST (ProcessorNonRealtime, failedPreparationDoesNotThrowAndIsTriedAgainLater)
 {
     TestProcessor processor;
-    processor.oversamplingConfiguration.current.factorOffline = 2;
+    processor.getOversamplingConfiguration().current.factorOffline = 2;
     processor.prepareLikeHost (48000.0, 64);
     processor.failingPreparations = 1;
 
     processor.setNonRealtime (true);
 
     EXPECT_TRUE (processor.isNonRealtime());
-    EXPECT_FALSE (processor.isPrepared);
+    EXPECT_FALSE (processor.isPrepared());
     EXPECT_FALSE (processor.isSuspended()) << "the failure does not leave the processor suspended";
 
     juce::AudioBuffer<float> buffer (2, 64);
@@ -359,8 +360,8 @@ TEST (ProcessorNonRealtime, failedPreparationDoesNotThrowAndIsTriedAgainLater)
     processor.runBlock (buffer);
     EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f) << "silent while unprepared";
 
-    EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return processor.isPrepared; }, 3000));
-    EXPECT_EQ (processor.oversampler->factor, 2);
+    EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return processor.isPrepared(); }, 3000));
+    EXPECT_EQ (processor.getOversamplingManager<float>()->factor, 2);
 
     buffer.setSample (1, 3, 0.5f);
     processor.runBlock (buffer);
@@ -429,7 +430,7 @@ INSTANTIATE_TEST_SUITE_P (
                    true},
         LayoutCase{"anyBeyondTheOutputMaximum", AudioChannelSet::stereo(), AudioChannelSet::create7point0(),
                    vst, true, false}),
-    [] (const ::testing::TestParamInfo<LayoutCase>& info) { return std::string (info.param.name); });
+    [] (const ::testing::TestParamInfo<LayoutCase>& item) { return std::string (item.param.name); });
 
 //==============================================================================
 TEST (ProcessorChannelNames, channelsAreNamedByTypeWithSidechainsMarked)
@@ -440,14 +441,14 @@ TEST (ProcessorChannelNames, channelsAreNamedByTypeWithSidechainsMarked)
                                  .withOutput ("Output", AudioChannelSet::createLCR(), true));
     processor.prepareLikeHost (48000.0, 64);
 
-    EXPECT_EQ (processor.inputChannelNames, juce::StringArray ("L", "R", "SC:C"));
-    EXPECT_EQ (processor.outputChannelNames, juce::StringArray ("L", "R", "C"));
+    EXPECT_EQ (processor.getInputChannelNames(), juce::StringArray ("L", "R", "SC:C"));
+    EXPECT_EQ (processor.getOutputChannelNames(), juce::StringArray ("L", "R", "C"));
 
     juce::StringArray inputs, outputs;
     processor.fillChannelNames (inputs, outputs);
-    EXPECT_EQ (inputs, processor.inputChannelNames);
+    EXPECT_EQ (inputs, processor.getInputChannelNames());
 
-    EXPECT_EQ (processor.lastSecondInputChannelCount, 1);
+    EXPECT_EQ (processor.getLastSecondInputChannelCount(), 1);
     EXPECT_EQ (processor.getInputChannelDisplayName (1, false), "Right");
     EXPECT_EQ (processor.getOutputChannelDisplayName (2, true), "C");
     EXPECT_EQ (processor.getOutputChannelDisplayName (7, true), "8") << "past the end";
@@ -461,7 +462,7 @@ TEST (ProcessorChannelNames, sidechainBusChannelsCarryTheirPrefix)
                                  .withOutput ("Output", AudioChannelSet::stereo(), true));
     processor.prepareLikeHost (48000.0, 64);
 
-    EXPECT_EQ (processor.inputChannelNames, juce::StringArray ("C", "SC:L", "SC:R"));
+    EXPECT_EQ (processor.getInputChannelNames(), juce::StringArray ("C", "SC:L", "SC:R"));
     EXPECT_EQ (processor.getInputChannelDisplayName (1, true), "SC:L");
     EXPECT_EQ (processor.getInputChannelDisplayName (2, false), "Sidechain R (3)");
 }

@@ -23,7 +23,7 @@ struct LoadObserver : public TestProcessor
         suspendedWhileLoading = isSuspended();
 
         const juce::ScopedLock sl (getCallbackLock());
-        fadedOutBeforeLoading = jobFifo.getNumReady() > 0 || rampTargetLevel == 0.0f;
+        fadedOutBeforeLoading = getNumQueuedJobs() > 0 || getOutputRamp().target == 0.0f;
     }
 
     bool suspendedWhileLoading = false;
@@ -61,7 +61,7 @@ TEST (ProcessorPresets, stateFileIsLoadedAsAPreset)
 
     LoadObserver processor;
     processor.setActivePreset ("mine");
-    MessageCounter loaded (processor.stateLoadedBroadcaster);
+    MessageCounter loaded (processor.getStateLoadedBroadcaster());
     processor.loadStateFile (file, true);
 
     EXPECT_NEAR (valueOf (processor.gain), 0.3f, 1.0e-6f);
@@ -70,7 +70,7 @@ TEST (ProcessorPresets, stateFileIsLoadedAsAPreset)
     EXPECT_TRUE (processor.fadedOutBeforeLoading);
     EXPECT_EQ (processor.getActivePreset(), "mine");
     EXPECT_EQ (loaded.dispatch(), 1);
-    EXPECT_EQ (processor.suspendCount, 0);
+    EXPECT_EQ (processor.getSuspendCount(), 0);
     EXPECT_FALSE (processor.isSuspended());
 }
 
@@ -86,7 +86,7 @@ TEST (ProcessorPresets, stateFileLoadedOnAnotherThreadIsSuspendedButNotFaded)
     EXPECT_EQ (processor.loadCalls, 1);
     EXPECT_TRUE (processor.suspendedWhileLoading);
     EXPECT_FALSE (processor.fadedOutBeforeLoading);
-    EXPECT_EQ (processor.jobFifo.getNumReady(), 0);
+    EXPECT_EQ (processor.getNumQueuedJobs(), 0);
 }
 
 TEST (ProcessorPresets, folderMissingFileOrEmptyPathLoadsNothing)
@@ -96,41 +96,45 @@ TEST (ProcessorPresets, folderMissingFileOrEmptyPathLoadsNothing)
     for (const auto& file : {folder, folder.getChildFile ("missing.Tovi3Preset"), juce::File()})
     {
         TestProcessor processor;
-        MessageCounter loaded (processor.stateLoadedBroadcaster);
+        MessageCounter loaded (processor.getStateLoadedBroadcaster());
         processor.loadStateFile (file, true);
 
         EXPECT_EQ (processor.loadCalls, 0);
         EXPECT_EQ (loaded.dispatch(), 0);
-        EXPECT_EQ (processor.jobFifo.getNumReady(), 0);
-        EXPECT_TRUE (processor.stateIsFresh.load());
+        EXPECT_EQ (processor.getNumQueuedJobs(), 0);
+        EXPECT_TRUE (processor.isStateFresh());
     }
 }
 
 TEST (ProcessorPresets, folderMissingFileOrEmptyPathNeverSuspends)
 {
-    // Every suspension goes through suspendLock: while the test holds it, a load that tried to
-    // suspend would wait, and the loader would not return.
+    // While the test holds suspensions back, a load that tried to suspend would wait, and the
+    // loader would not return.
     const auto folder = tovi::test::makeTemporaryFolder ("notAFile");
     TestProcessor processor;
     juce::WaitableEvent returned;
+    std::thread loader;
+    bool loaderReturned = false;
 
-    processor.suspendLock.enter();
-    std::thread loader (
-        [&]
-        {
-            for (const auto& file : {folder, folder.getChildFile ("missing.Tovi3Preset"), juce::File()})
-                processor.loadStateFile (file, true);
+    {
+        const auto suspensionsHeldBack = processor.holdBackSuspensions();
+        loader = std::thread (
+            [&]
+            {
+                for (const auto& file : {folder, folder.getChildFile ("missing.Tovi3Preset"), juce::File()})
+                    processor.loadStateFile (file, true);
 
-            returned.signal();
-        });
+                returned.signal();
+            });
 
-    const bool loaderReturned = returned.wait (2000);
-    processor.suspendLock.exit();
+        loaderReturned = returned.wait (10000);
+    }
+
     loader.join();
 
     EXPECT_TRUE (loaderReturned);
     EXPECT_FALSE (processor.isSuspended());
-    EXPECT_EQ (processor.suspendCount, 0);
+    EXPECT_EQ (processor.getSuspendCount(), 0);
 }
 
 TEST (ProcessorPresets, damagedStateFileOnlyClearsTheFreshFlag)
@@ -139,11 +143,11 @@ TEST (ProcessorPresets, damagedStateFileOnlyClearsTheFreshFlag)
     ASSERT_TRUE (file.replaceWithText ("Data"));
 
     TestProcessor processor;
-    MessageCounter loaded (processor.stateLoadedBroadcaster);
+    MessageCounter loaded (processor.getStateLoadedBroadcaster());
     std::thread loader ([&] { processor.loadStateFile (file, true); });
     loader.join();
 
-    EXPECT_FALSE (processor.stateIsFresh.load());
+    EXPECT_FALSE (processor.isStateFresh());
     EXPECT_EQ (processor.loadCalls, 0);
     EXPECT_EQ (loaded.dispatch(), 1);
 }
@@ -157,21 +161,21 @@ TEST (ProcessorPresets, switchingTwiceReturnsToTheFirstStateAndSide)
 
     // With an empty slot the first switch stores the state there and reloads it.
     processor.switchAB();
-    EXPECT_FALSE (processor.stateAIsActive);
-    EXPECT_FALSE (processor.alternateState.isEmpty());
+    EXPECT_FALSE (processor.isStateAActive());
+    EXPECT_FALSE (processor.getAlternateState().isEmpty());
     EXPECT_NEAR (valueOf (processor.gain), 0.2f, 1.0e-6f);
 
     processor.gain->setValueNotifyingHost (0.7f);
     processor.switchAB();
-    EXPECT_TRUE (processor.stateAIsActive);
+    EXPECT_TRUE (processor.isStateAActive());
     EXPECT_NEAR (valueOf (processor.gain), 0.2f, 1.0e-6f);
 
     processor.switchAB();
-    EXPECT_FALSE (processor.stateAIsActive);
+    EXPECT_FALSE (processor.isStateAActive());
     EXPECT_NEAR (valueOf (processor.gain), 0.7f, 1.0e-6f);
 
     EXPECT_EQ (processor.getActivePreset(), "kept");
-    EXPECT_EQ (processor.suspendCount, 0);
+    EXPECT_EQ (processor.getSuspendCount(), 0);
     EXPECT_FALSE (processor.isSuspended());
 }
 
@@ -188,14 +192,14 @@ TEST (ProcessorPresets, defaultStateIsLoadedAsAPresetAndClearsTheActivePreset)
     EXPECT_NEAR (valueOf (processor.gain), 0.3f, 1.0e-6f);
     EXPECT_TRUE (processor.lastLoadWasPresetLoad);
     EXPECT_EQ (processor.getActivePreset(), "");
-    EXPECT_EQ (processor.suspendCount, 0);
+    EXPECT_EQ (processor.getSuspendCount(), 0);
 }
 
 TEST (ProcessorPresets, withoutADefaultStateOnlyTheActivePresetIsCleared)
 {
     TestProcessor processor;
     processor.setActivePreset ("Mine.Tovi3Preset");
-    MessageCounter presetChanges (processor.activePresetBroadcaster);
+    MessageCounter presetChanges (processor.getActivePresetBroadcaster());
 
     processor.restoreDefaultState();
 
@@ -207,7 +211,7 @@ TEST (ProcessorPresets, withoutADefaultStateOnlyTheActivePresetIsCleared)
 TEST (ProcessorPresets, settingTheSameActivePresetAgainChangesNothing)
 {
     TestProcessor processor;
-    MessageCounter presetChanges (processor.activePresetBroadcaster);
+    MessageCounter presetChanges (processor.getActivePresetBroadcaster());
 
     processor.setActivePreset ("A");
     EXPECT_EQ (presetChanges.dispatch(), 1);
@@ -297,8 +301,8 @@ TEST (ProcessorFactoryPresets, everyEntryIsWrittenWithAnEmptyDefaultAndItsDigest
     FactoryProduct product;
     product.scan();
 
-    EXPECT_EQ (product.presetFolder, product.folder);
-    EXPECT_EQ (product.presetFileExtension, "Tovi3Preset");
+    EXPECT_EQ (product.getPresetFolder(), product.folder);
+    EXPECT_EQ (product.getPresetFileExtension(), "Tovi3Preset");
     EXPECT_EQ (contentOf (product.factoryFile ("Hall #large")), "abc");
     EXPECT_EQ (contentOf (product.factoryFile ("Plate #small")), "a");
     ASSERT_TRUE (product.factoryFile ("Empty").existsAsFile());
@@ -382,8 +386,8 @@ TEST (ProcessorFactoryPresets, withoutPropertiesOnlyTheExtensionIsRemembered)
     product.properties = nullptr;
     product.scan();
 
-    EXPECT_EQ (product.presetFileExtension, "Tovi3Preset");
-    EXPECT_EQ (product.presetFolder, juce::File());
+    EXPECT_EQ (product.getPresetFileExtension(), "Tovi3Preset");
+    EXPECT_EQ (product.getPresetFolder(), juce::File());
     EXPECT_FALSE (product.folder.exists());
 }
 
@@ -393,6 +397,6 @@ TEST (ProcessorFactoryPresets, aFileWhereTheFolderShouldBeStopsTheScan)
     ASSERT_TRUE (product.folder.replaceWithText ("not a folder"));
     product.scan();
 
-    EXPECT_EQ (product.presetFolder, product.folder);
+    EXPECT_EQ (product.getPresetFolder(), product.folder);
     EXPECT_EQ (product.storedHash(), "");
 }

@@ -106,8 +106,9 @@ TEST (ProcessorState, chunkIsJuceTreeStreamOfDataWithTheFrameworkKeysTypesAndOrd
 {
     TestProcessor processor;
     processor.independentState.setIntProperty ("GuiWidth", 1200);
-    auto send = processor.auxManager->addSend (new VantLib::AuxSend<float> (4242, "Room bus", 2, 512, {}));
-    processor.activeAuxSend = send;
+    auto send =
+        processor.getAuxManager()->addSend (new VantLib::AuxSend<float> (4242, "Room bus", 2, 512, {}));
+    processor.setAuxSend (send, true);
 
     const auto chunk = saveChunk (processor);
     ASSERT_GE (chunk.getSize(), 5u);
@@ -164,7 +165,7 @@ TEST (ProcessorState, chunkIsJuceTreeStreamOfDataWithTheFrameworkKeysTypesAndOrd
     EXPECT_TRUE (static_cast<bool> (auxState["AuxSendIsActive"]));
 
     // The live permanent data holds what was saved.
-    EXPECT_TRUE (processor.permanentData.isEquivalentTo (permanent));
+    EXPECT_TRUE (processor.getPermanentData().isEquivalentTo (permanent));
 
     const auto parameters = root.getChildWithName ("Parameters");
     EXPECT_EQ (propertyNames (parameters), juce::StringArray ("parametersAreIDs", "id_GAIN", "id_MIX", "p2"));
@@ -189,7 +190,7 @@ TEST (ProcessorState, inactiveSendIsSavedAsNotActiveAndNoSendAsAnEmptyTree)
                    .getNumProperties(),
                0);
 
-    processor.inactiveAuxSend = new VantLib::AuxSend<float> (77, "Kept", 2, 512, {});
+    processor.setAuxSend (new VantLib::AuxSend<float> (77, "Kept", 2, 512, {}), false);
     const auto auxState = saveTree (processor)
                               .getChildWithName ("VantAudioProcessorData")
                               .getChildWithName ("PermanentData")
@@ -203,10 +204,10 @@ TEST (ProcessorState, repeatedSavesKeepThePermanentChildrenLastAndSingle)
 {
     TestProcessor processor;
     saveTree (processor);
-    processor.permanentData.setProperty ("topBarVisible", true, nullptr);
+    processor.setPermanentFlag ("topBarVisible", true);
     saveTree (processor);
 
-    EXPECT_EQ (childTypes (processor.permanentData),
+    EXPECT_EQ (childTypes (processor.getPermanentData()),
                juce::StringArray ("AuxSendState", "PresetIndependentState"));
 }
 
@@ -216,17 +217,17 @@ TEST (ProcessorState, savedParametersOversamplingAndProductKeysComeBackOnAFreshI
     source.gain->setValueNotifyingHost (0.8f);
     source.plain->setValue (0.6f);
 
-    auto& configuration = source.oversamplingConfiguration;
+    auto& configuration = source.getOversamplingConfiguration();
     configuration.setAlgorithm (VantLib::OverSamplingConfiguration::GenerationV2FIR);
     configuration.current = {4, 8, 0.8, 128, true, 6};
-    source.activePresetModified = false; // as after the preset box saved a preset
+    source.setActivePresetModified (false); // as after the preset box saved a preset
 
     const auto chunk = saveChunk (source);
 
     TestProcessor target;
     ProcessorListener listener;
     target.addListener (&listener);
-    MessageCounter loaded (target.stateLoadedBroadcaster);
+    MessageCounter loaded (target.getStateLoadedBroadcaster());
 
     hostLoad (target, chunk);
 
@@ -236,14 +237,14 @@ TEST (ProcessorState, savedParametersOversamplingAndProductKeysComeBackOnAFreshI
     EXPECT_EQ (target.loadCalls, 1);
     EXPECT_EQ (target.lastLoadedTestKey, "saved");
     EXPECT_FALSE (target.lastLoadWasPresetLoad);
-    EXPECT_EQ (target.restoredVersionNumber, 11038);
-    EXPECT_EQ (target.restoredMainBusInputChannels, 2);
-    EXPECT_EQ (target.restoredMainBusOutputChannels, 2);
-    EXPECT_TRUE (target.stateIsFresh.load());
+    EXPECT_EQ (target.getRestoredVersionNumber(), 11038);
+    EXPECT_EQ (target.getRestoredMainBusInputChannels(), 2);
+    EXPECT_EQ (target.getRestoredMainBusOutputChannels(), 2);
+    EXPECT_TRUE (target.isStateFresh());
     EXPECT_FALSE (target.isSuspended());
-    EXPECT_EQ (target.suspendCount, 0);
+    EXPECT_EQ (target.getSuspendCount(), 0);
 
-    const auto& loadedConfiguration = target.oversamplingConfiguration;
+    const auto& loadedConfiguration = target.getOversamplingConfiguration();
     EXPECT_EQ (loadedConfiguration.algorithm, VantLib::OverSamplingConfiguration::GenerationV2FIR);
     EXPECT_EQ (loadedConfiguration.current.factor, 4);
     EXPECT_EQ (loadedConfiguration.current.factorOffline, 8);
@@ -252,15 +253,16 @@ TEST (ProcessorState, savedParametersOversamplingAndProductKeysComeBackOnAFreshI
     EXPECT_TRUE (loadedConfiguration.current.useMinimumPhase);
     EXPECT_EQ (loadedConfiguration.current.minimumPhaseOrder, 6);
 
-    // About 100 ms later every parameter is announced once; that is no change by the user.
-    EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return listener.changes.size() == 3; }, 2000));
-    tovi::test::pumpMessagesFor (200);
+    // About 100 ms later every parameter is announced once; that is no change by the user. The
+    // refresh is a one-shot timer that announces synchronously: once it stopped, none follows.
+    EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return listener.changes.size() == 3; }, 10000));
+    EXPECT_FALSE (target.isParameterRefreshPending());
     EXPECT_EQ (listener.changes, (std::map<int, int>{{0, 1}, {1, 1}, {2, 1}}));
-    EXPECT_EQ (loaded.count, 1);
-    EXPECT_FALSE (target.activePresetModified.load());
+    EXPECT_EQ (loaded.dispatch(), 1);
+    EXPECT_FALSE (target.isActivePresetModified());
 
     target.gain->setValueNotifyingHost (0.1f);
-    EXPECT_TRUE (target.activePresetModified.load());
+    EXPECT_TRUE (target.isActivePresetModified());
 
     target.removeListener (&listener);
 }
@@ -316,35 +318,35 @@ TEST (ProcessorState, refreshAfterALoadNeverPutsBackAValueThatALaterLoadSet)
 TEST (ProcessorState, chunkSavedAfterTheFreshTimeLoadsAsNotFresh)
 {
     TestProcessor source;
-    source.stateIsFresh = false;
+    source.endFreshState();
     const auto chunk = saveChunk (source);
 
     TestProcessor target;
     hostLoad (target, chunk);
-    EXPECT_FALSE (target.stateIsFresh.load());
+    EXPECT_FALSE (target.isStateFresh());
 }
 
 TEST (ProcessorState, treeWithoutKeysTakesEveryDefault)
 {
     TestProcessor processor;
-    processor.oversamplingConfiguration.current.factor = 4;
+    processor.getOversamplingConfiguration().current.factor = 4;
     processor.gain->setValueNotifyingHost (0.9f);
 
     hostLoad (processor, juce::ValueTree ("Other"));
 
     EXPECT_EQ (processor.loadCalls, 1);
-    EXPECT_FALSE (processor.stateIsFresh.load());
-    EXPECT_EQ (processor.restoredVersionNumber, 0);
-    EXPECT_EQ (processor.restoredMainBusInputChannels, -1);
-    EXPECT_EQ (processor.restoredMainBusOutputChannels, -1);
-    EXPECT_EQ (processor.oversamplingConfiguration.current.factor, 4); // no processor data: untouched
+    EXPECT_FALSE (processor.isStateFresh());
+    EXPECT_EQ (processor.getRestoredVersionNumber(), 0);
+    EXPECT_EQ (processor.getRestoredMainBusInputChannels(), -1);
+    EXPECT_EQ (processor.getRestoredMainBusOutputChannels(), -1);
+    EXPECT_EQ (processor.getOversamplingConfiguration().current.factor, 4); // no processor data: untouched
     EXPECT_NEAR (valueOf (processor.gain), 0.9f, 1.0e-6f);             // no parameters: untouched
 
     juce::ValueTree root ("Data");
     root.appendChild (juce::ValueTree ("VantAudioProcessorData"), nullptr);
     hostLoad (processor, root);
-    EXPECT_EQ (processor.oversamplingConfiguration.current.factor, 1);
-    EXPECT_EQ (processor.activeAudioChannels, -1);
+    EXPECT_EQ (processor.getOversamplingConfiguration().current.factor, 1);
+    EXPECT_EQ (processor.getActiveAudioChannels(), -1);
 }
 
 //==============================================================================
@@ -403,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P (
                          {{"parametersAreIDs", 1}, {"id_MIX", std::numeric_limits<double>::infinity()}},
                          true,
                          1.0f}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& item) { return std::string (item.param.name); });
 
 TEST (ProcessorState, productCanKeepParametersOnPresetLoads)
 {
@@ -441,18 +443,18 @@ void expectSurvivedLoad (TestProcessor& processor, MessageCounter& loaded, const
     processor.setStateInformation (data, (int) size);
 
     ASSERT_EQ (loaded.dispatch(), before + 1);
-    ASSERT_EQ (processor.suspendCount, 0);
+    ASSERT_EQ (processor.getSuspendCount(), 0);
     ASSERT_FALSE (processor.isSuspended());
 }
 
 /** Checks that a load of unreadable data only cleared the fresh-state flag. */
 void expectOnlyFreshFlagCleared (TestProcessor& processor)
 {
-    EXPECT_FALSE (processor.stateIsFresh.load());
+    EXPECT_FALSE (processor.isStateFresh());
     EXPECT_EQ (processor.loadCalls, 0);
-    EXPECT_EQ (processor.restoredVersionNumber, -1);
+    EXPECT_EQ (processor.getRestoredVersionNumber(), -1);
     EXPECT_NEAR (valueOf (processor.gain), 0.9f, 1.0e-6f);
-    EXPECT_FALSE (processor.parameterRefreshTimer.isTimerRunning());
+    EXPECT_FALSE (processor.isParameterRefreshPending());
 }
 } // namespace
 
@@ -460,7 +462,7 @@ TEST (ProcessorStateRobustness, emptyChunkOnlyClearsTheFreshFlag)
 {
     TestProcessor processor;
     static_cast<juce::AudioProcessorParameter*> (processor.gain)->setValue (0.9f);
-    MessageCounter loaded (processor.stateLoadedBroadcaster);
+    MessageCounter loaded (processor.getStateLoadedBroadcaster());
 
     const char zero[] = {0};
     expectSurvivedLoad (processor, loaded, nullptr, 0);
@@ -478,7 +480,7 @@ TEST (ProcessorStateRobustness, everyTruncationOfAValidChunkOnlyClearsTheFreshFl
 
     TestProcessor processor;
     static_cast<juce::AudioProcessorParameter*> (processor.gain)->setValue (0.9f);
-    MessageCounter loaded (processor.stateLoadedBroadcaster);
+    MessageCounter loaded (processor.getStateLoadedBroadcaster());
 
     for (size_t length = 0; length < chunk.getSize(); ++length)
     {
@@ -493,7 +495,7 @@ TEST (ProcessorStateRobustness, everyTruncationOfAValidChunkOnlyClearsTheFreshFl
 TEST (ProcessorStateRobustness, randomBytesNeverCrashTheReader)
 {
     TestProcessor processor;
-    MessageCounter loaded (processor.stateLoadedBroadcaster);
+    MessageCounter loaded (processor.getStateLoadedBroadcaster());
     juce::Random random (20240611);
 
     for (int i = 0; i < 1000; ++i)
@@ -523,7 +525,7 @@ TEST (ProcessorStateRobustness, chunkClaimingTwoBillionChildrenIsUnreadable)
     {
         TestProcessor processor;
         static_cast<juce::AudioProcessorParameter*> (processor.gain)->setValue (0.9f);
-        MessageCounter loaded (processor.stateLoadedBroadcaster);
+        MessageCounter loaded (processor.getStateLoadedBroadcaster());
 
         juce::MemoryOutputStream bytes;
         bytes.write ("Data", 5);
@@ -552,7 +554,7 @@ TEST (ProcessorStateRobustness, hundredThousandNestedTreesAreUnreadable)
 
     TestProcessor processor;
     static_cast<juce::AudioProcessorParameter*> (processor.gain)->setValue (0.9f);
-    MessageCounter loaded (processor.stateLoadedBroadcaster);
+    MessageCounter loaded (processor.getStateLoadedBroadcaster());
 
     expectSurvivedLoad (processor, loaded, bytes.getData(), bytes.getDataSize());
     expectOnlyFreshFlagCleared (processor);
@@ -569,10 +571,10 @@ TEST (ProcessorStateRobustness, exhaustedMemoryWhileLoadingCountsAsUnreadableDat
     const auto chunk = saveChunk (source);
 
     RunsOutOfMemory processor;
-    MessageCounter loaded (processor.stateLoadedBroadcaster);
+    MessageCounter loaded (processor.getStateLoadedBroadcaster());
 
     expectSurvivedLoad (processor, loaded, chunk.getData(), chunk.getSize());
-    EXPECT_FALSE (processor.stateIsFresh.load());
+    EXPECT_FALSE (processor.isStateFresh());
 }
 
 TEST (ProcessorStateRobustness, otherExceptionsLeaveTheProcessorRunning)
@@ -587,7 +589,7 @@ TEST (ProcessorStateRobustness, otherExceptionsLeaveTheProcessorRunning)
 
     Throws processor;
     EXPECT_THROW (hostLoad (processor, chunk), std::runtime_error);
-    EXPECT_EQ (processor.suspendCount, 0);
+    EXPECT_EQ (processor.getSuspendCount(), 0);
     EXPECT_FALSE (processor.isSuspended());
 }
 
@@ -603,7 +605,7 @@ TEST (ProcessorStatePermanentData, onlyTheFirstHostChunkReplacesIt)
     processor.applyStateData (preset.getData(), (int) preset.getSize(), false, true);
     EXPECT_EQ (processor.getActivePreset(), "first");
 
-    EXPECT_EQ (static_cast<int> (processor.permanentData["firstReconstructedVersionNumberID"]), 11038);
+    EXPECT_EQ (static_cast<int> (processor.getPermanentData()["firstReconstructedVersionNumberID"]), 11038);
 }
 
 TEST (ProcessorStatePermanentData, chunkWithoutPermanentDataLeavesItForALaterHostChunk)
@@ -621,16 +623,16 @@ TEST (ProcessorStatePermanentData, chunkWithoutPermanentDataLeavesItForALaterHos
 TEST (ProcessorStatePermanentData, restoresModifiedFlagHighResolutionAndPresetIndependentState)
 {
     TestProcessor source;
-    source.activePresetModified = true;
-    source.forceAudioUnitHighResolution = false;
+    source.setActivePresetModified (true);
+    source.setForceAudioUnitHighResolution (false);
     source.independentState.setIntProperty ("GuiWidth", 1300);
-    source.permanentData.setProperty ("firstReconstructedVersionNumberID", 10900, nullptr);
+    source.getPermanentData().setProperty ("firstReconstructedVersionNumberID", 10900, nullptr);
     const auto chunk = saveChunk (source);
 
     TestProcessor preset;
     preset.applyStateData (chunk.getData(), (int) chunk.getSize(), false, true);
-    EXPECT_FALSE (preset.activePresetModified.load());
-    EXPECT_TRUE (preset.forceAudioUnitHighResolution);
+    EXPECT_FALSE (preset.isActivePresetModified());
+    EXPECT_TRUE (preset.forcesAudioUnitHighResolution());
     EXPECT_EQ (preset.independentState.getInt ("GuiWidth", 0), 0);
 
     TestProcessor host;
@@ -640,13 +642,12 @@ TEST (ProcessorStatePermanentData, restoresModifiedFlagHighResolutionAndPresetIn
     hostLoad (host, chunk);
     host.removeListener (&listener);
 
-    EXPECT_TRUE (host.activePresetModified.load());
-    EXPECT_FALSE (host.forceAudioUnitHighResolution);
+    EXPECT_TRUE (host.isActivePresetModified());
     EXPECT_FALSE (host.forcesAudioUnitHighResolution());
     EXPECT_EQ (listener.parameterInfoChanges, 1);
     EXPECT_EQ (host.independentState.getInt ("GuiWidth", 0), 1300);
     EXPECT_EQ (host.independentState.getInt ("GuiHeight", 0), 0); // replaced whole
-    EXPECT_EQ (static_cast<int> (host.permanentData["firstReconstructedVersionNumberID"]), 10900);
+    EXPECT_EQ (static_cast<int> (host.getPermanentData()["firstReconstructedVersionNumberID"]), 10900);
 }
 
 TEST (ProcessorStatePermanentData, missingPresetIndependentStateEmptiesTheSettings)
@@ -681,11 +682,11 @@ TEST_P (ProcessorStateAaxWindow, laterHostChunkReplacesPermanentDataOnlyWithinNi
     TestProcessor processor;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
-    juce::int64 now = processor.constructionTimeMs + 1000;
-    processor.millisecondClock = [&now] { return now; };
+    juce::int64 now = processor.getConstructionTimeMs() + 1000;
+    processor.setMillisecondClock ([&now] { return now; });
 
     hostLoad (processor, chunkWithActivePreset ("first"));
-    now = processor.constructionTimeMs + GetParam().secondLoadAfterMs;
+    now = processor.getConstructionTimeMs() + GetParam().secondLoadAfterMs;
     hostLoad (processor, chunkWithActivePreset ("second"));
 
     EXPECT_EQ (processor.getActivePreset(), GetParam().expectedPreset);
@@ -697,7 +698,7 @@ INSTANTIATE_TEST_SUITE_P (
                        WindowCase{"aaxAfter89999ms", juce::AudioProcessor::wrapperType_AAX, 89999, "second"},
                        WindowCase{"aaxAfter90s", juce::AudioProcessor::wrapperType_AAX, 90000, "first"},
                        WindowCase{"vstAfter30s", juce::AudioProcessor::wrapperType_VST, 30000, "first"}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& item) { return std::string (item.param.name); });
 
 //==============================================================================
 TEST (ProcessorStateAuxSend, savedSendComesBackOnAFreshInstanceOfTheProcess)
@@ -706,8 +707,9 @@ TEST (ProcessorStateAuxSend, savedSendComesBackOnAFreshInstanceOfTheProcess)
 
     {
         TestProcessor source;
-        source.inactiveAuxSend =
-            source.auxManager->addSend (new VantLib::AuxSend<float> (31337, "Drums", 2, 512, {}));
+        source.setAuxSend (
+            source.getAuxManager()->addSend (new VantLib::AuxSend<float> (31337, "Drums", 2, 512, {})),
+            false);
         chunk = saveChunk (source);
     }
 
@@ -715,13 +717,14 @@ TEST (ProcessorStateAuxSend, savedSendComesBackOnAFreshInstanceOfTheProcess)
     target.prepareLikeHost (48000.0, 1024);
     hostLoad (target, chunk);
 
-    ASSERT_NE (target.inactiveAuxSend, nullptr);
-    EXPECT_EQ (target.activeAuxSend, nullptr);
-    EXPECT_EQ (target.inactiveAuxSend->getId(), 31337);
-    EXPECT_EQ (target.inactiveAuxSend->getDisplayName(), "Drums");
-    EXPECT_EQ (target.inactiveAuxSend->getNumChannels(), 2);
-    EXPECT_EQ (target.inactiveAuxSend->getCapacity(), 3072);
-    EXPECT_TRUE (target.auxManager->sends.contains (target.inactiveAuxSend.get()));
+    const auto send = target.getInactiveAuxSend();
+    ASSERT_NE (send, nullptr);
+    EXPECT_EQ (target.getActiveAuxSend(), nullptr);
+    EXPECT_EQ (send->getId(), 31337);
+    EXPECT_EQ (send->getDisplayName(), "Drums");
+    EXPECT_EQ (send->getNumChannels(), 2);
+    EXPECT_EQ (send->getCapacity(), 3072);
+    EXPECT_TRUE (target.getAuxManager()->sends.contains (send.get()));
 
     // The next save writes it again.
     const auto auxState = saveTree (target)
@@ -735,34 +738,37 @@ TEST (ProcessorStateAuxSend, savedSendComesBackOnAFreshInstanceOfTheProcess)
 TEST (ProcessorStateAuxSend, sendOfALiveInstanceIsNotTakenByItsCopy)
 {
     TestProcessor original;
-    const auto send = original.auxManager->addSend (new VantLib::AuxSend<float> (555, "Bus", 2, 512, {}));
-    original.activeAuxSend = send;
+    const auto send =
+        original.getAuxManager()->addSend (new VantLib::AuxSend<float> (555, "Bus", 2, 512, {}));
+    original.setAuxSend (send, true);
     const auto chunk = saveChunk (original);
 
     TestProcessor copy;
     hostLoad (copy, chunk);
 
-    EXPECT_EQ (copy.activeAuxSend, nullptr);
-    EXPECT_EQ (copy.inactiveAuxSend, nullptr);
-    EXPECT_EQ (original.auxManager->sends.size(), 1);
-    EXPECT_EQ (original.activeAuxSend, send);
+    EXPECT_EQ (copy.getActiveAuxSend(), nullptr);
+    EXPECT_EQ (copy.getInactiveAuxSend(), nullptr);
+    EXPECT_EQ (original.getAuxManager()->sends.size(), 1);
+    EXPECT_EQ (original.getActiveAuxSend(), send);
 }
 
 TEST (ProcessorStateAuxSend, instanceWithoutInputsPreparesItsSendForTheMaximumInputs)
 {
     TestProcessor source;
-    source.activeAuxSend = source.auxManager->addSend (new VantLib::AuxSend<float> (808, "Bus", 2, 512, {}));
+    source.setAuxSend (source.getAuxManager()->addSend (new VantLib::AuxSend<float> (808, "Bus", 2, 512, {})),
+                       true);
     auto chunk = saveChunk (source);
-    source.activeAuxSend = nullptr;
+    source.setAuxSend (nullptr, true);
 
     TestProcessor target (
         TestProcessor::BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true));
     target.maxInputs = 6;
     hostLoad (target, chunk);
 
-    ASSERT_NE (target.activeAuxSend, nullptr);
-    EXPECT_EQ (target.activeAuxSend->getNumChannels(), 6);
-    EXPECT_EQ (target.activeAuxSend->getCapacity(), 512);
+    const auto send = target.getActiveAuxSend();
+    ASSERT_NE (send, nullptr);
+    EXPECT_EQ (send->getNumChannels(), 6);
+    EXPECT_EQ (send->getCapacity(), 512);
 }
 
 //==============================================================================
@@ -786,9 +792,8 @@ TEST_P (ProcessorStateActiveChannels, storedCountReplacesOnlyUnsetOrAutomaticCho
 {
     const auto& c = GetParam();
     TestProcessor processor;
-    processor.activeAudioChannels = c.activeBefore;
-    processor.activeAudioChannelsAutomatic = c.automaticBefore;
-    processor.hasProcessedAudio = c.audioRan;
+    processor.setActiveAudioChannelChoice (c.activeBefore, c.automaticBefore);
+    processor.setAudioHasRun (c.audioRan);
 
     juce::ValueTree processorData ("VantAudioProcessorData");
 
@@ -800,8 +805,8 @@ TEST_P (ProcessorStateActiveChannels, storedCountReplacesOnlyUnsetOrAutomaticCho
     const auto chunk = chunkOf (root);
     processor.applyStateData (chunk.getData(), (int) chunk.getSize(), c.fromHost, false);
 
-    EXPECT_EQ (processor.activeAudioChannels, c.expected);
-    EXPECT_EQ (processor.activeAudioChannelsAutomatic, c.expectedAutomatic);
+    EXPECT_EQ (processor.getActiveAudioChannels(), c.expected);
+    EXPECT_EQ (processor.isActiveAudioChannelsAutomatic(), c.expectedAutomatic);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -814,14 +819,14 @@ INSTANTIATE_TEST_SUITE_P (
                        ChannelCase{"automaticMonoAfterAudioStays", 1, true, true, -2, true, 1, true},
                        ChannelCase{"userChoiceStays", 2, false, false, 1, true, 2, false},
                        ChannelCase{"presetLoadChangesNothing", -1, false, false, 1, false, -1, false}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& item) { return std::string (item.param.name); });
 
 //==============================================================================
 TEST (ProcessorStateEngine, loadOfAPreparedInstanceResetsTheEngineOrPreparesAgain)
 {
     TestProcessor source;
     const auto sameSettings = saveChunk (source);
-    source.oversamplingConfiguration.setAlgorithm (VantLib::OverSamplingConfiguration::Juce);
+    source.getOversamplingConfiguration().setAlgorithm (VantLib::OverSamplingConfiguration::Juce);
     const auto otherAlgorithm = saveChunk (source);
 
     TestProcessor processor;
@@ -854,7 +859,7 @@ TEST (ProcessorStateEngine, customFormatProductOnlyGetsItsOwnHooks)
     };
 
     CustomFormat processor;
-    MessageCounter loaded (processor.stateLoadedBroadcaster);
+    MessageCounter loaded (processor.getStateLoadedBroadcaster());
     const auto chunk = [&]
     {
         juce::MemoryBlock block;
@@ -867,5 +872,5 @@ TEST (ProcessorStateEngine, customFormatProductOnlyGetsItsOwnHooks)
     EXPECT_EQ (processor.received, juce::MemoryBlock ("xyz", 3));
     EXPECT_EQ (loaded.dispatch(), 1);
     EXPECT_EQ (processor.loadCalls, 0);
-    EXPECT_TRUE (processor.stateIsFresh.load());
+    EXPECT_TRUE (processor.isStateFresh());
 }

@@ -177,7 +177,7 @@ TEST (ProcessorStateThreading, hostLoadsInterleavedWithPresetLoadsAndSavesNeverM
     EXPECT_TRUE (isOneInput (final));
     EXPECT_GT (saves.load(), 0);
     EXPECT_EQ (mixedSaves.load(), 0);
-    EXPECT_EQ (processor.suspendCount, 0);
+    EXPECT_EQ (processor.getSuspendCount(), 0);
     EXPECT_FALSE (processor.isSuspended());
 }
 
@@ -186,9 +186,9 @@ TEST (ProcessorStateThreading, defaultStateRestoresAndPreparationsThatStoreItNev
     /** Stores the default state while preparing, as the product does for a fresh mono input. */
     struct StoresDefaultWhilePreparing : public TestProcessor
     {
-        void prepareEngine (int blockSize, double sampleRate) override
+        void prepareEngine (int samplesPerBlock, double sampleRate) override
         {
-            TestProcessor::prepareEngine (blockSize, sampleRate);
+            TestProcessor::prepareEngine (samplesPerBlock, sampleRate);
             storeDefaultState();
         }
     };
@@ -226,7 +226,7 @@ TEST (ProcessorStateThreading, defaultStateRestoresAndPreparationsThatStoreItNev
 
     runConcurrently ({preparations, restores, hostLoads, hostSaves}, 60000);
 
-    EXPECT_EQ (processor.suspendCount, 0);
-    EXPECT_TRUE (processor.isPrepared);
+    EXPECT_EQ (processor.getSuspendCount(), 0);
+    EXPECT_TRUE (processor.isPrepared());
     EXPECT_EQ (processor.getActivePreset(), "");
 }

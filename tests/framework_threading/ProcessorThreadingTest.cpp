@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 using tovi::test::TestProcessor;
 using Job = VantLib::VantAudioProcessor::Job;
@@ -39,6 +43,66 @@ struct ThreadRecordingJob : public Job
     std::atomic<int>& runCount;
     std::atomic<bool>& ranOnControlThread;
 };
+
+/** How often the calling thread has slept (its voluntary context switches). */
+long getSleepsOfThisThread()
+{
+    rusage usage{};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+/** Notes on which thread it ran and how often that thread had slept by then. */
+struct SleepCountingJob : public Job
+{
+    struct Record
+    {
+        juce::WaitableEvent ran;
+        std::atomic<int> runs{0};
+        std::atomic<bool> onControlThread{false};
+        std::atomic<long> sleeps{0};
+    };
+
+    explicit SleepCountingJob (Record& recordToFill)
+        : record (recordToFill)
+    {
+    }
+
+    void execute() override
+    {
+        auto* thread = juce::Thread::getCurrentThread();
+        record.onControlThread = thread != nullptr && thread->getThreadName() == "QueueControlThread";
+        record.sleeps = getSleepsOfThisThread();
+        ++record.runs;
+        record.ran.signal();
+    }
+
+    Record& record;
+};
+
+/** Waits until another thread makes the condition true, or the time-out passed. */
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return condition();
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    return true;
+}
+
+/** Runs one block and waits until the control thread's next poll has taken its mark. */
+void runBlockSeenByTheControlThread (TestProcessor& processor, juce::AudioBuffer<float>& buffer)
+{
+    buffer.clear();
+    processor.runBlock (buffer);
+    ASSERT_TRUE (waitUntil ([&] { return ! processor.isBlockMarkPending(); }, 10000));
+}
 
 /** Calls the block road every 10 ms, as a host's audio thread does, until stopped. */
 class FakeAudioThread
@@ -81,56 +145,54 @@ private:
 
 TEST (ProcessorThreading, controlThreadRunsQueuedJobsWhenNoBlocksArrive)
 {
+    // The first job marks the poll that ran it; the second, queued right then, has to wait for
+    // the polls without a block that come after it.
+    SleepCountingJob::Record first, second;
     TestProcessor processor;
     processor.prepareLikeHost (48000.0, 512);
 
-    std::atomic<int> runs{0};
-    std::atomic<bool> onControlThread{false};
-    const auto queued = juce::Time::getMillisecondCounterHiRes();
-    processor.queueJob (new ThreadRecordingJob (runs, onControlThread, 1000000));
+    processor.queueJob (new SleepCountingJob (first));
+    ASSERT_TRUE (first.ran.wait (10000));
+    processor.queueJob (new SleepCountingJob (second));
+    ASSERT_TRUE (second.ran.wait (10000));
 
-    // It takes 11 polls of 100 ms without a block, so nothing happens at first.
-    std::this_thread::sleep_for (std::chrono::milliseconds (500));
-    EXPECT_EQ (runs.load(), 0);
+    EXPECT_EQ (first.runs.load(), 1);
+    EXPECT_EQ (second.runs.load(), 1);
+    EXPECT_TRUE (first.onControlThread.load());
+    EXPECT_TRUE (second.onControlThread.load());
 
-    while (runs.load() == 0 && juce::Time::getMillisecondCounterHiRes() - queued < 5000.0)
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-
-    const auto took = juce::Time::getMillisecondCounterHiRes() - queued;
-
-    EXPECT_EQ (runs.load(), 1);
-    EXPECT_TRUE (onControlThread.load());
-    EXPECT_LT (took, 2500.0) << "within about 1.1 s, with room for a loaded machine";
+    // The control thread sleeps once per poll: it ran the job at the 11th poll without a block,
+    // not earlier, and not a round of 11 later.
+    const auto polls = second.sleeps.load() - first.sleeps.load();
+    EXPECT_GE (polls, 11);
+    EXPECT_LT (polls, 22);
 }
 
 TEST (ProcessorThreading, controlThreadStaysIdleWhileBlocksArrive)
 {
-    TestProcessor processor;
-    processor.prepareLikeHost (48000.0, 480);
-
     std::atomic<int> runs{0};
     std::atomic<bool> onControlThread{false};
+    TestProcessor processor;
+    processor.prepareLikeHost (48000.0, 480);
+    juce::AudioBuffer<float> buffer (2, 480);
 
-    {
-        FakeAudioThread audio (processor);
+    // This thread plays the host's audio thread, with a block before every poll of the control
+    // thread. The first block after the queueing takes the first job as its current job; the
+    // others wait in the queue far longer than the test lasts, where only the control thread
+    // could run them.
+    runBlockSeenByTheControlThread (processor, buffer);
 
-        // The audio thread takes the first as its current job; the others wait in the queue
-        // far longer than the test lasts, where only the control thread could run them.
-        for (int i = 0; i < 4; ++i)
-            processor.queueJob (new ThreadRecordingJob (runs, onControlThread, 100000000));
+    for (int i = 0; i < 4; ++i)
+        processor.queueJob (new ThreadRecordingJob (runs, onControlThread, 100000000));
 
-        std::this_thread::sleep_for (std::chrono::milliseconds (1600));
+    for (int poll = 0; poll < 25; ++poll) // more than twice the 11 polls without a block it takes
+        runBlockSeenByTheControlThread (processor, buffer);
 
-        EXPECT_EQ (runs.load(), 0);
-        EXPECT_FALSE (onControlThread.load());
-    }
+    EXPECT_EQ (runs.load(), 0);
+    EXPECT_FALSE (onControlThread.load());
 
     // Once the blocks stop, the queued ones run through the control thread.
-    const auto stopped = juce::Time::getMillisecondCounterHiRes();
-
-    while (runs.load() < 3 && juce::Time::getMillisecondCounterHiRes() - stopped < 5000.0)
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-
+    EXPECT_TRUE (waitUntil ([&] { return runs.load() == 3; }, 10000));
     EXPECT_EQ (runs.load(), 3);
     EXPECT_TRUE (onControlThread.load());
 }
@@ -139,23 +201,28 @@ TEST (ProcessorThreading, fadeOutWhileTheHostPlaysSilencesTheOutput)
 {
     TestProcessor processor;
     processor.prepareLikeHost (48000.0, 480);
+    std::vector<int> sleeps;
+    processor.setSleepDuringFade (
+        [&] (int milliseconds)
+        {
+            sleeps.push_back (milliseconds);
+            std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds));
+        });
 
     FakeAudioThread audio (processor);
 
-    const auto started = juce::Time::getMillisecondCounterHiRes();
     processor.fadeOut (0.05f);
-    const auto waited = juce::Time::getMillisecondCounterHiRes() - started;
 
-    EXPECT_GE (waited, 70.0); // 50 ms plus two blocks of 10 ms
-    EXPECT_LT (waited, 2000.0);
+    EXPECT_EQ (sleeps, std::vector<int> ({70})) << "50 ms plus two blocks of 10 ms";
 
     EXPECT_TRUE (tovi::test::pumpMessagesUntil (
         [&]
         {
             const juce::ScopedLock sl (processor.getCallbackLock());
-            return processor.rampTargetLevel == 0.0f && processor.rampRemaining == 0;
+            const auto ramp = processor.getOutputRamp();
+            return ramp.target == 0.0f && ramp.remaining == 0;
         },
-        3000));
+        10000));
 
     audio.stop();
 
@@ -190,7 +257,7 @@ TEST (ProcessorThreading, initialisationRunsOnceAcrossEightConcurrentConstructio
     EXPECT_EQ (VantLib::Platform::getInitialisationCount(), 1);
     EXPECT_EQ (VantLib::Platform::vectorInstructionsEnabled().load(),
                VantLib::Platform::getProcessorFeatures().hasSSE3);
-    EXPECT_EQ (processors[0]->shared.getReferenceCount(), 8);
+    EXPECT_EQ (processors[0]->getSharedReferenceCount(), 8);
 
     processors.clear();
 }
@@ -266,10 +333,10 @@ TEST (ProcessorThreading, messagesFromTheAudioThreadJoinTheListWhileTheMessageTh
 
     audio.join();
 
-    EXPECT_TRUE (
-        tovi::test::pumpMessagesUntil ([&] { return processor.messages.getLines().size() == 80; }, 3000));
+    EXPECT_TRUE (tovi::test::pumpMessagesUntil (
+        [&] { return processor.getMessages().getLines().size() == 80; }, 3000));
 
-    const auto lines = processor.messages.getLines();
+    const auto lines = processor.getMessages().getLines();
     EXPECT_EQ (lines.size(), 80);
     EXPECT_EQ (lines.indexOf ("from the editor 0") < lines.indexOf ("from the editor 39"), true);
 }
@@ -290,7 +357,7 @@ TEST (ProcessorThreading, audioThreadNeverWaitsForAPreparationHeldElsewhere)
     std::thread preparing (
         [&]
         {
-            const juce::ScopedLock sl (processor.prepareLock);
+            const auto preparationsHeldBack = processor.holdBackPreparations();
             holding = true;
 
             while (! release)
@@ -308,7 +375,7 @@ TEST (ProcessorThreading, audioThreadNeverWaitsForAPreparationHeldElsewhere)
     audio.join();
 
     EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f) << "silence while the lock is busy";
-    EXPECT_EQ (processor.lastMainInputChannelCount, 2) << "the old counts stay for the next block";
+    EXPECT_EQ (processor.getLastMainInputChannelCount(), 2) << "the old counts stay for the next block";
     EXPECT_EQ (processor.numPieces, 0);
 
     release = true;
@@ -322,7 +389,7 @@ TEST (ProcessorThreading, audioThreadNeverWaitsForAPreparationHeldElsewhere)
         });
     nextAudio.join();
 
-    EXPECT_EQ (processor.lastMainInputChannelCount, 1);
+    EXPECT_EQ (processor.getLastMainInputChannelCount(), 1);
     EXPECT_EQ (processor.prepareCalls, 2);
     EXPECT_EQ (buffer.getSample (0, 1), 0.5f);
 }

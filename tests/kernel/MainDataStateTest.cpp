@@ -242,7 +242,7 @@ TEST (MainDataState, aRelocationMarkerPointsEveryItemOfTheMissingFileAtTheNewOne
         EXPECT_EQ (processor.mainData.getArrangement().getItem (i)->trackNumber, i);
     }
 
-    const auto lines = processor.messages.getLines();
+    const auto lines = processor.getMessages().getLines();
     ASSERT_EQ (lines.size(), 1);
     EXPECT_EQ (lines[0], "Replaced " + missing.getFullPathName() + " with " + moved.getFullPathName() + "\n");
 }
@@ -287,7 +287,7 @@ TEST (MainDataState, aMarkerThatIsNotAPlainImpulseFileNameBesideTheMissingFileIs
                    stateWithItems ({{missing.getFullPathName(), "Halls/Hall.tovi3", "UserImpulses"}}));
 
         EXPECT_EQ (fieldsOfItem (processor.mainData, 0).absolutePath, missing.getFullPathName());
-        EXPECT_TRUE (processor.messages.getLines().isEmpty());
+        EXPECT_TRUE (processor.getMessages().getLines().isEmpty());
     }
 }
 
@@ -451,7 +451,7 @@ TEST (MainDataLayoutFiles, choosingALayoutLoadsTheSiblingOnlyWhenKeepingTheFile)
     EXPECT_EQ (fileNameInUse (stereo), "Room mono.tovi3");
     EXPECT_EQ (stereo.mainData.getParameters().getChannelLayoutCode(), 2500);
 
-    const auto lines = stereo.messages.getLines();
+    const auto lines = stereo.getMessages().getLines();
     ASSERT_EQ (lines.size(), 1);
     EXPECT_EQ (lines[0], "Replaced Room true stereo.tovi3 with Room mono.tovi3 ");
 }
@@ -500,15 +500,15 @@ TEST (MainDataLoad, theLayoutNameIsReportedOnlyWhenAskedAndChanged)
     ASSERT_TRUE (tovi::test::writeFloatWave (file, 2, 10, 48000.0, [] (int, int) { return 0.1f; }));
 
     processor.mainData.loadImpulseFiles ({file.getFullPathName()});
-    EXPECT_TRUE (processor.messages.getLines().isEmpty());
+    EXPECT_TRUE (processor.getMessages().getLines().isEmpty());
 
     processor.mainData.switches.layoutReport = true;
     processor.mainData.loadImpulseFiles ({file.getFullPathName()});
-    EXPECT_TRUE (processor.messages.getLines().isEmpty()); // the routing did not change
+    EXPECT_TRUE (processor.getMessages().getLines().isEmpty()); // the routing did not change
 
     processor.mainData.getParameters().setChannelLayout (1000);
     processor.mainData.loadImpulseFiles ({file.getFullPathName()});
-    EXPECT_EQ (processor.messages.getLines(), juce::StringArray ("Stereo to Stereo"));
+    EXPECT_EQ (processor.getMessages().getLines(), juce::StringArray ("Stereo to Stereo"));
 }
 
 TEST (MainDataLoad, theFileAttributesSetTheDirectImpulseMode)
@@ -569,7 +569,7 @@ TEST (MainDataLoad, anUnreadableFileKeepsTheImpulseAndReportsTheError)
 
     EXPECT_EQ (mainData.getArrangement().getHashCode(), hash);
     EXPECT_EQ (mainData.getParameters().getChannelLayoutCode(), 3000);
-    const auto errors = processor.errors.getLines();
+    const auto errors = processor.getErrors().getLines();
     ASSERT_EQ (errors.size(), 1);
     EXPECT_TRUE (errors[0].contains (broken.getFullPathName()));
 }

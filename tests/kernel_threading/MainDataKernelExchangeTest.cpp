@@ -59,7 +59,7 @@ TEST (MainDataKernelExchange, changesWhileNotPreparedBuildNothingAndPreparingBui
 
     EXPECT_EQ (processor.mainData.requests.load(), 0);
     EXPECT_EQ (processor.mainData.builds.load(), 0);
-    EXPECT_TRUE (processor.activePresetModified.load());
+    EXPECT_TRUE (processor.isActivePresetModified());
 
     processor.prepareLikeHost (sampleRate, blockSize);
 
@@ -84,10 +84,10 @@ TEST (MainDataKernelExchange, tenChangesWithinHalfASecondGiveExactlyTwoKernels)
     // One change every four blocks: ten changes within 40 blocks (0.43 s).
     for (int change = 0; change < 10; ++change)
     {
-        processor.activePresetModified = false;
+        processor.setActivePresetModified (false);
         processor.mainData.getParameters().setDouble ("DampingLow", -1.0 - change);
         ASSERT_TRUE (
-            tovi::test::pumpMessagesUntil ([&] { return processor.activePresetModified.load(); }, 5000));
+            tovi::test::pumpMessagesUntil ([&] { return processor.isActivePresetModified(); }, 5000));
 
         for (int block = 0; block < 4; ++block)
             ASSERT_TRUE (processBlock (processor, in, out));
@@ -183,10 +183,10 @@ TEST (MainDataKernelExchange, theAudioPathAllocatesNothingThroughAChangeAndItsFo
     // the audio thread makes when the request period of one second ends.
     for (double dampingLow : {-3.0, -6.0})
     {
-        processor.activePresetModified = false;
+        processor.setActivePresetModified (false);
         processor.mainData.getParameters().setDouble ("DampingLow", dampingLow);
         ASSERT_TRUE (
-            tovi::test::pumpMessagesUntil ([&] { return processor.activePresetModified.load(); }, 5000));
+            tovi::test::pumpMessagesUntil ([&] { return processor.isActivePresetModified(); }, 5000));
     }
 
     // The first change's kernel is built on its own thread.

@@ -4,11 +4,15 @@
 
 #include "core/PluginState.h"
 #include "core/PresetIndepenentState.h"
+#include "framework/FreshStateTimer.h"
+#include "framework/ScopedParameterChangeTimer.h"
 #include "framework/VantAudioProcessor.h"
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <new>
+#include <utility>
 
 namespace tovi::test
 {
@@ -31,7 +35,8 @@ private:
 
 /** Passes audio through (or writes a constant "wet" value) and records what the base hands it;
     its hooks count their calls and answer what the test sets. The records are preallocated, so
-    the block road can be checked for allocations. Built with the product's oversampling values. */
+    the block road can be checked for allocations. Built with the product's oversampling values;
+    it also lets tests look at, and set up, the base's own members. */
 class TestProcessor : public VantLib::VantAudioProcessor
 {
 public:
@@ -48,8 +53,7 @@ public:
     }
 
     explicit TestProcessor (const BusesProperties& buses = stereoBuses())
-        : VantLib::VantAudioProcessor (buses, VantLib::OverSamplingConfiguration::GenerationV1, false, false,
-                                       false, 1, 0.93, 64, false, 4, 0)
+        : VantLib::VantAudioProcessor (withBuses (buses))
     {
         addParameter (
             gain = new juce::AudioParameterFloat (juce::ParameterID ("GAIN", 1), "Gain", 0.0f, 1.0f, 0.5f));
@@ -59,10 +63,10 @@ public:
     }
 
     /** Prepares as a host does: rate and block size first, then prepareToPlay. */
-    void prepareLikeHost (double sampleRate, int blockSize)
+    void prepareLikeHost (double sampleRate, int samplesPerBlock)
     {
-        setRateAndBufferSizeDetails (sampleRate, blockSize);
-        prepareToPlay (sampleRate, blockSize);
+        setRateAndBufferSizeDetails (sampleRate, samplesPerBlock);
+        prepareToPlay (sampleRate, samplesPerBlock);
     }
 
     /** Adds a host bypass switch and makes it the processor's bypass parameter. */
@@ -72,6 +76,12 @@ public:
         addParameter (bypass);
         bypassParameter = bypass;
         return *bypass;
+    }
+
+    /** Replaces the host the processor believes it runs in. */
+    void setHostIdentityProvider (VantLib::HostIdentity::Provider provider)
+    {
+        hostIdentityProvider = std::move (provider);
     }
 
     /** Runs one block as the host wrapper does, under the callback lock. */
@@ -134,7 +144,7 @@ public:
             VantLib::VantAudioProcessor::processSubBlockDouble (buffer, midi);
     }
 
-    void prepareEngine (int blockSize, double sampleRate) override
+    void prepareEngine (int samplesPerBlock, double sampleRate) override
     {
         if (failingPreparations > 0)
         {
@@ -143,7 +153,7 @@ public:
         }
 
         ++prepareCalls;
-        preparedBlockSize = blockSize;
+        preparedBlockSize = samplesPerBlock;
         preparedSampleRate = sampleRate;
     }
 
@@ -179,6 +189,108 @@ public:
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
+
+    //==============================================================================
+    // What tests look at, or set up, inside the base
+    using VantLib::VantAudioProcessor::holdBackPreparations;
+    using VantLib::VantAudioProcessor::holdBackSuspensions;
+
+    /** The output level ramp of the fade jobs. */
+    struct OutputRamp
+    {
+        float start, target;
+        int remaining, length;
+    };
+
+    OutputRamp getOutputRamp() const { return {rampStartLevel, rampTargetLevel, rampRemaining, rampLength}; }
+
+    void setOutputRamp (const OutputRamp& ramp)
+    {
+        rampStartLevel = ramp.start;
+        rampTargetLevel = ramp.target;
+        rampRemaining = ramp.remaining;
+        rampLength = ramp.length;
+    }
+
+    int getNumQueuedJobs() const { return jobFifo.getNumReady(); }
+    bool hasCurrentJob() const { return currentJob != nullptr; }
+
+    /** Replaces what fades do while their ramp plays (a plain sleep). */
+    void setSleepDuringFade (std::function<void (int milliseconds)> sleep)
+    {
+        sleepDuringFade = std::move (sleep);
+    }
+
+    template <typename SampleType>
+    const VantLib::AudioSampleFIFO<SampleType>* getBypassDelay()
+    {
+        return getBypassDelayFifo<SampleType>().get();
+    }
+
+    template <typename SampleType>
+    const VantLib::OversamplingManager<SampleType>* getOversamplingManager()
+    {
+        return getOversampler<SampleType>().get();
+    }
+
+    void setReadsPlayHead (bool shouldRead) { readsPlayHead = shouldRead; }
+    const juce::AudioPlayHead::CurrentPositionInfo& getPositionInfo() const { return positionInfo; }
+    double getLastHostPpqPosition() const { return lastHostPpqPosition; }
+    double getFreeRunningPpqPosition() const { return freeRunningPpqPosition; }
+
+    bool hasAudioRun() const { return hasProcessedAudio; }
+    void setAudioHasRun (bool hasRun) { hasProcessedAudio = hasRun; }
+
+    /** Whether the control thread has yet to take the mark of the last block. */
+    bool isBlockMarkPending() const { return blockArrived; }
+
+    int getLastMainInputChannelCount() const { return lastMainInputChannelCount; }
+    int getLastSecondInputChannelCount() const { return lastSecondInputChannelCount; }
+    bool isMonoInput() const { return monoInput; }
+    const juce::StringArray& getInputChannelNames() const { return inputChannelNames; }
+    const juce::StringArray& getOutputChannelNames() const { return outputChannelNames; }
+
+    bool isActiveAudioChannelsAutomatic() const { return activeAudioChannelsAutomatic; }
+
+    /** Sets the channel limit as preparation or the user left it, without preparing. */
+    void setActiveAudioChannelChoice (int active, bool isAutomatic)
+    {
+        activeAudioChannels = active;
+        activeAudioChannelsAutomatic = isAutomatic;
+    }
+
+    int getSuspendCount() const { return suspendCount; }
+
+    int getPendingGestureTicks() const { return pendingGestureTicks.size(); }
+    bool isGestureTimerRunning() const { return parameterChangeTimer->isTimerRunning(); }
+
+    /** One tick of the timer that ends held change gestures. */
+    void tickGestureTimer() { parameterChangeTimer->timerCallback(); }
+
+    bool isParameterRefreshPending() const { return parameterRefreshTimer.isTimerRunning(); }
+
+    bool isFreshStateTimerRunning() const { return freshStateTimer->isTimerRunning(); }
+
+    /** Ends the fresh state as the fresh-state timer does when it fires. */
+    void endFreshState() { freshStateTimer->timerCallback(); }
+
+    int getRestoredVersionNumber() const { return restoredVersionNumber; }
+    int getRestoredMainBusInputChannels() const { return restoredMainBusInputChannels; }
+    int getRestoredMainBusOutputChannels() const { return restoredMainBusOutputChannels; }
+
+    /** The live "PermanentData" tree (a handle: what a test sets in it, the processor has). */
+    juce::ValueTree getPermanentData() const { return permanentData; }
+
+    void setForceAudioUnitHighResolution (bool shouldForce) { forceAudioUnitHighResolution = shouldForce; }
+
+    const juce::MemoryBlock& getAlternateState() const { return alternateState; }
+
+    juce::int64 getConstructionTimeMs() const { return constructionTimeMs; }
+    void setMillisecondClock (std::function<juce::int64()> clock) { millisecondClock = std::move (clock); }
+
+    int getSharedReferenceCount() const { return shared.getReferenceCount(); }
+
+    VantLib::Diagnostics& getDiagnostics() { return diagnostics; }
 
     //==============================================================================
     juce::AudioParameterFloat* gain = nullptr;
@@ -220,6 +332,14 @@ public:
     double preparedSampleRate = 0.0;
     bool lastLoadWasPresetLoad = false;
     juce::String lastLoadedTestKey;
+
+private:
+    static Options withBuses (const BusesProperties& buses)
+    {
+        Options options;
+        options.buses = buses;
+        return options;
+    }
 };
 
 } // namespace tovi::test
