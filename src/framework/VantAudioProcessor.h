@@ -6,6 +6,7 @@
 #include "core/CircularFIFOOwned.h"
 #include "core/DeletionBroadcaster.h"
 #include "core/FileAccessCallback.h"
+#include "core/SkinDbClientDescription.h"
 #include "framework/HostIdentity.h"
 #include "framework/MessageList.h"
 #include "oversampling/OverSamplingConfiguration.h"
@@ -80,12 +81,7 @@ public:
         std::atomic<int> openEditorCount{0};
     };
 
-    struct SkinStoreInfo
-    {
-        juce::Identifier clientId;
-        juce::String text;
-        juce::StringArray colourGroups;
-    };
+    using SkinStoreInfo = SkinDbClientDescription;
 
     struct FactoryPreset
     {
