@@ -381,7 +381,7 @@ TEST_F (MainDataBuild, aFileThatWouldTakeFarMoreMemoryThanItsSizeIsRefusedAndThe
     load (amplifying);
 
     const auto path = amplifying.getFullPathName();
-    const auto errors = processor.errors.getLines();
+    const auto errors = processor.getErrors().getLines();
     ASSERT_EQ (errors.size(), 1);
     EXPECT_EQ (errors[0], "Not enough memory to read file:" + path + "\nCould not open file:" + path + "\n");
     ASSERT_EQ (mainData.getArrangement().getNumChannels(), 2);
