@@ -8,24 +8,21 @@ namespace VantLib
 /** The pool record behind InheritablePool: up to a fixed number of free memory blocks of one
     class, reused last in, first out.
 
-    The lock is held only for the pop or the push (and, on the first take, for sizing the slot
-    list); blocks are never allocated or freed under it, and no other lock is taken inside it, so
-    callers may create and delete pooled objects while holding locks of their own.
+    The slot list is sized by the constructor, which runs when the pool is set up at load, so no
+    take or store ever allocates. The lock is held only for the pop or the push; blocks are never
+    allocated or freed under it, and no other lock is taken inside it, so callers may create and
+    delete pooled objects while holding locks of their own.
 */
 class BasicPool
 {
 public:
-    BasicPool() = default;
-    ~BasicPool() { clear(); }
+    explicit BasicPool (int capacity) { slots.insertMultiple (0, nullptr, capacity); }
+    ~BasicPool() { release(); }
 
-    /** The block stored last, or null when none is stored. The first take gives the pool its
-        capacity slots. */
-    void* take (int capacity)
+    /** The block stored last, or null when none is stored. */
+    void* take()
     {
         const juce::ScopedLock sl (lock);
-
-        if (slots.isEmpty())
-            slots.insertMultiple (0, nullptr, capacity);
 
         if (numStored > 0)
             return slots.getUnchecked (--numStored);
@@ -33,8 +30,8 @@ public:
         return nullptr;
     }
 
-    /** Keeps the block for a later take; false when the pool is full (or was never taken from)
-        and the caller must free the block itself. */
+    /** Keeps the block for a later take; false when the pool is full (or released) and the
+        caller must free the block itself. */
     bool store (void* block)
     {
         const juce::ScopedLock sl (lock);
@@ -46,27 +43,29 @@ public:
         return true;
     }
 
-    /** Frees every stored block and the slot list. Objects alive at this moment are not touched. */
+    /** Frees every stored block; the pool keeps its slots and goes on working. Objects alive at
+        this moment are not touched. */
     void clear()
     {
-        for (;;)
-        {
-            void* block = nullptr;
-
-            {
-                const juce::ScopedLock sl (lock);
-
-                if (numStored == 0)
-                    break;
-
-                block = slots.getUnchecked (--numStored);
-            }
-
+        while (auto* block = take())
             ::operator delete (block);
+    }
+
+    /** Frees the stored blocks and the slot list: from then on every take gives null and every
+        store is refused, so the pool passes blocks straight to the heap. */
+    void release()
+    {
+        juce::Array<void*> list;
+        int count = 0;
+
+        {
+            const juce::ScopedLock sl (lock);
+            list.swapWith (slots);
+            std::swap (count, numStored);
         }
 
-        const juce::ScopedLock sl (lock);
-        slots.clear();
+        for (int i = 0; i < count; ++i)
+            ::operator delete (list.getUnchecked (i));
     }
 
     int getNumStored() const

@@ -33,23 +33,39 @@ BasicPool& poolOf()
 }
 } // namespace
 
-TEST (InheritablePool, firstTakeGivesNullAndSizesThePool)
+TEST (InheritablePool, poolHasItsSlotsFromLoadAndTheFirstTakeGivesNullWithoutAllocating)
 {
-    EXPECT_EQ (poolOf<1>().getNumSlots(), 0);
+    EXPECT_EQ (poolOf<1>().getNumSlots(), 3);
+
+    tovi::test::AllocationCounter counter;
     EXPECT_EQ (Pooled<1>::takeFromPool(), nullptr);
+    EXPECT_EQ (counter.getTotal(), 0);
     EXPECT_EQ (poolOf<1>().getNumSlots(), 3);
     EXPECT_EQ (poolOf<1>().getNumStored(), 0);
 }
 
-TEST (InheritablePool, returnToAPoolNeverTakenFromFreesTheBlock)
+TEST (InheritablePool, firstCreationAllocatesOnlyItsBlock)
+{
+    tovi::test::AllocationCounter counter;
+    auto* object = new Pooled<8>();
+
+    EXPECT_EQ (counter.getAllocations(), 1) << "the slot list exists before the first creation";
+    delete object;
+    EXPECT_EQ (counter.getDeallocations(), 0);
+    EXPECT_EQ (poolOf<8>().getNumStored(), 1);
+}
+
+TEST (InheritablePool, blockReturnedBeforeAnyTakeIsKeptForTheNextCreation)
 {
     void* block = ::operator new (sizeof (Pooled<2>));
 
     tovi::test::AllocationCounter counter;
     Pooled<2>::returnToPool (block);
+    auto* object = new Pooled<2>();
 
-    EXPECT_EQ (counter.getDeallocations(), 1);
-    EXPECT_EQ (poolOf<2>().getNumStored(), 0);
+    EXPECT_EQ (counter.getTotal(), 0);
+    EXPECT_EQ (static_cast<void*> (object), block);
+    delete object;
 }
 
 TEST (InheritablePool, blocksAreReusedLastInFirstOut)
@@ -113,13 +129,11 @@ TEST (InheritablePool, warmedUpPoolNeverReachesTheHeap)
 
 TEST (InheritablePool, throwingConstructorReturnsTheBlockToThePool)
 {
-    Pooled<6>::takeFromPool(); // sizes the pool
-
     EXPECT_THROW (new Pooled<6> (true), std::runtime_error);
     EXPECT_EQ (poolOf<6>().getNumStored(), 1);
 }
 
-TEST (InheritablePool, clearPoolFreesExactlyTheStoredBlocks)
+TEST (InheritablePool, clearPoolFreesExactlyTheStoredBlocksAndThePoolGoesOnWorking)
 {
     auto* alive = new Pooled<7>();
     delete new Pooled<7>();
@@ -134,11 +148,35 @@ TEST (InheritablePool, clearPoolFreesExactlyTheStoredBlocks)
         Pooled<7>::clearPool();
 
         EXPECT_EQ (poolOf<7>().getNumStored(), 0);
-        EXPECT_EQ (poolOf<7>().getNumSlots(), 0);
-        // The two blocks and the slot list.
-        EXPECT_EQ (counter.getDeallocations(), 3);
+        EXPECT_EQ (poolOf<7>().getNumSlots(), 3);
+        EXPECT_EQ (counter.getDeallocations(), 2);
     }
 
     EXPECT_EQ (alive->value, 42);
     delete alive;
+    EXPECT_EQ (poolOf<7>().getNumStored(), 1);
+}
+
+TEST (BasicPool, releaseFreesBlocksAndSlotsAndThenPassesEveryBlockToTheHeap)
+{
+    BasicPool pool (3);
+    void* a = ::operator new (16);
+    void* b = ::operator new (16);
+    ASSERT_TRUE (pool.store (a));
+    ASSERT_TRUE (pool.store (b));
+
+    {
+        tovi::test::AllocationCounter counter;
+        pool.release();
+
+        // The two blocks and the slot list.
+        EXPECT_EQ (counter.getDeallocations(), 3);
+    }
+
+    EXPECT_EQ (pool.getNumSlots(), 0);
+    EXPECT_EQ (pool.take(), nullptr);
+
+    void* c = ::operator new (16);
+    EXPECT_FALSE (pool.store (c));
+    ::operator delete (c);
 }
