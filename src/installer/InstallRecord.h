@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 /** What one row put on the disk: its target folder, then each folder, file and link below it
     (paths relative to the target, "/" between components). A row keeps it as
     "<product>_<kind id>.installed" beside the installer's settings, so that a later run can
@@ -20,4 +22,22 @@ struct InstallRecord
     /** Replaces the file at once, making its folder when missing; answers the system's reason
         when that fails, else nothing. */
     juce::String save (const juce::File& file) const;
+
+    struct Reading;
+
+    /** Reads a record. A file that is not a record gives none; an item whose path could lead
+        outside the target (absolute, "..", "~", control characters) is left out. Each fault is
+        reported. A missing file is no fault. */
+    static Reading load (const juce::File& file);
+
+    /** The files and links together: what removal deletes. */
+    juce::StringArray getFilesAndLinks() const;
+
+    bool operator== (const InstallRecord& other) const;
+};
+
+struct InstallRecord::Reading
+{
+    std::optional<InstallRecord> record; ///< none when there is no file or it is no record
+    juce::StringArray problems;          ///< one log line per fault found
 };

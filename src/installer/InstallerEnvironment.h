@@ -2,8 +2,10 @@
 
 #include "installer/MessagePresenter.h"
 #include "platform/FolderLocations.h"
+#include "platform/SystemVolumes.h"
 
 #include <functional>
+#include <memory>
 
 /** What the installer is given besides its command line, fixed for the whole run.
 
@@ -38,6 +40,10 @@ struct InstallerEnvironment
     /** The folder that stands for the application bundle: the package is its
         "Contents/Resources/data.zip". */
     juce::File bundleFolder;
+
+    /** Names the volumes and measures their room for the installation plan. */
+    std::shared_ptr<const VantLib::Platform::VolumeProvider> volumes =
+        std::make_shared<VantLib::Platform::SystemVolumes>();
 
     /** Shows every message box; not owned. */
     MessagePresenter* presenter = nullptr;

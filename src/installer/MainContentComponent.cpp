@@ -5,9 +5,12 @@
 #include "installer/MyLookAndFeel.h"
 #include "installer/PluginBundleInstaller.h"
 #include "installer/ProgressComponent.h"
+#include "installer/SearchFileThread.h"
 #include "shared/SystemInformation.h"
 
 #include <juce_cryptography/juce_cryptography.h>
+
+#include <sys/stat.h>
 
 using VantLib::Platform::FolderLocations;
 
@@ -26,6 +29,42 @@ FolderLocations settingsLocations (const InstallerEnvironment& environment)
 void runMessageLoopBriefly()
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
+// The item itself, links not followed.
+std::optional<struct stat> statusOf (const juce::File& item)
+{
+    struct stat info
+    {
+    };
+
+    if (::lstat (item.getFullPathName().toRawUTF8(), &info) != 0)
+        return std::nullopt;
+
+    return info;
+}
+
+// What an installation replaces: a file's size, or the sum of the regular files below a folder,
+// found without following links. A link itself counts nothing.
+juce::int64 sizeOfExisting (const juce::File& target)
+{
+    const auto status = statusOf (target);
+
+    if (! status || S_ISLNK (status->st_mode))
+        return 0;
+
+    if (! S_ISDIR (status->st_mode))
+        return status->st_size;
+
+    juce::Array<juce::File> found;
+    SearchFileThread::find (target, found, juce::File::findFiles, true, "*");
+    juce::int64 total = 0;
+
+    for (const auto& file : found)
+        if (const auto fileStatus = statusOf (file); fileStatus && S_ISREG (fileStatus->st_mode))
+            total += fileStatus->st_size;
+
+    return total;
 }
 } // namespace
 
@@ -440,6 +479,12 @@ void MainContentComponent::handleCommandMessage (int)
     }
 
     showProgressEnd();
+
+    // "Uninstall" is offered only for what this installer recorded.
+    juce::StringArray foldersToCreate, targetsToCreate, removable;
+    planInstallation (false, foldersToCreate, targetsToCreate, removable);
+    uninstallButton.setVisible (true);
+    uninstallButton.setEnabled (! removable.isEmpty());
 }
 
 VantLib::SafePropertiesFile* MainContentComponent::getRunSettings()
@@ -455,6 +500,82 @@ bool MainContentComponent::packageHoldsFolder (const juce::String& folder) const
             return true;
 
     return false;
+}
+
+//==============================================================================
+InstallationReport::SpaceFigures MainContentComponent::planInstallation (bool install,
+                                                                         juce::StringArray& foldersToCreate,
+                                                                         juce::StringArray& targetsToCreate,
+                                                                         juce::StringArray& targetsToReplace)
+{
+    InstallationReport::SpaceFigures figures;
+
+    for (int i = 0; i < installers.size(); ++i)
+    {
+        auto& row = *installers[i];
+        showProgressStep (i, installers.size());
+        const auto chosen = row.getChosenFolder();
+
+        // A row without a folder installs and removes nothing.
+        if (! row.enableToggle.getToggleState() || chosen == juce::File())
+            continue;
+
+        if (! chosen.isDirectory())
+            foldersToCreate.add (chosen.getFullPathName());
+
+        const auto target = row.getTargetFolder();
+        const auto path = target.getFullPathName();
+        const auto status = statusOf (target);
+        auto& space = figures[nameVolumeOf (target)];
+
+        if (! status)
+            targetsToCreate.add (path);
+
+        if (! install)
+        {
+            if (status && S_ISDIR (status->st_mode) && row.readInstallRecord().record)
+                targetsToReplace.add (path);
+
+            continue;
+        }
+
+        if (space.free < 0)
+            space.free = measureFreeSpace (target);
+
+        space.required += row.getPackageBytes();
+
+        if (status)
+        {
+            targetsToReplace.add (path);
+            space.required -= sizeOfExisting (target);
+        }
+    }
+
+    showProgressEnd();
+    return figures;
+}
+
+juce::String MainContentComponent::nameVolumeOf (const juce::File& item) const
+{
+    for (auto folder = item;; folder = folder.getParentDirectory())
+    {
+        if (folder.exists())
+            return environment.volumes->getVolumeName (folder);
+
+        if (folder.getParentDirectory() == folder)
+            return {};
+    }
+}
+
+juce::int64 MainContentComponent::measureFreeSpace (const juce::File& item) const
+{
+    auto folder = item;
+
+    for (int step = 0; step < 5 && ! folder.exists(); ++step)
+        folder = folder.getParentDirectory();
+
+    const auto available = environment.volumes->getAvailableBytes (folder).value_or (0);
+    return juce::jmax ((juce::int64) 0, available - reservedBytes);
 }
 
 void MainContentComponent::buttonClicked (juce::Button* button)

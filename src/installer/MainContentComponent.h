@@ -1,5 +1,6 @@
 #pragma once
 
+#include "installer/InstallationReport.h"
 #include "installer/InstallerEnvironment.h"
 #include "installer/UserAccount.h"
 #include "shared/InstarroProperties.h"
@@ -63,6 +64,20 @@ public:
 
     void buttonClicked (juce::Button*) override;
 
+    /** Plans an installation (install true) or a removal of the switched-on rows that have a
+        folder, appending to the lists in row order: the chosen folders that do not exist, the
+        targets that do not exist, and the targets that an installation replaces (any item there)
+        or a removal removes (a folder with this installer's record of it). In install mode it
+        also gives, per volume, the bytes the rows add less what they replace and the room
+        there; a removal reads no package entry, searches nothing and leaves the figures at
+        {0, -1}. */
+    InstallationReport::SpaceFigures planInstallation (bool install, juce::StringArray& foldersToCreate,
+                                                       juce::StringArray& targetsToCreate,
+                                                       juce::StringArray& targetsToReplace);
+
+    /** Room kept free on every volume. */
+    static constexpr juce::int64 reservedBytes = 10 * 1024 * 1024;
+
     //==============================================================================
     const juce::String& getProductName() const noexcept { return productName; }
     const juce::String& getFullName() const noexcept { return fullName; }
@@ -75,6 +90,7 @@ public:
     juce::String getLogEditorText() const { return logEditor.getText(); }
     const juce::Drawable* getLogo() const noexcept { return logo.get(); }
     LicenseScreen* getLicenseScreen() const noexcept { return licenseScreen.get(); }
+    const juce::TextButton& getUninstallButton() const noexcept { return uninstallButton; }
     const juce::OwnedArray<PluginLocationInstaller>& getInstallers() const noexcept { return installers; }
 
     /** The account whose files the installer may hand over: only in a run for all users, and only
@@ -104,6 +120,13 @@ private:
     bool packageHoldsFolder (const juce::String& folder) const;
     void showLogWindow();
     void readStoredLocation (PluginLocationInstaller& row);
+
+    /** The name of the volume that holds the nearest existing folder up from the item. */
+    juce::String nameVolumeOf (const juce::File& item) const;
+
+    /** The room on the volume of the item, measured at its nearest existing parent at most five
+        folders up, less the reserve; 0 when it cannot be measured. */
+    juce::int64 measureFreeSpace (const juce::File& item) const;
 
     /** The settings file of this run's kind: the all-users one or the running user's. */
     VantLib::SafePropertiesFile* getRunSettings();

@@ -12,32 +12,6 @@ using Kind = PackageFolderContent::Kind;
 // Longer texts are not links a bundle needs; the system's limit for a path is 4096 bytes.
 constexpr size_t longestLinkText = 4095;
 
-bool hasControlCharacters (const juce::String& text)
-{
-    for (auto character : text)
-        if (character < 0x20 || character == 0x7f)
-            return true;
-
-    return false;
-}
-
-// The components of an entry's path below the target; none when the path could lead elsewhere
-// (JUCE's getChildFile would resolve "..", "/" and "~" there).
-std::optional<juce::StringArray> componentsBelowTarget (const juce::String& path)
-{
-    if (path.startsWithChar ('/') || path.startsWithChar ('~') || path.containsChar ('\\') ||
-        hasControlCharacters (path))
-        return std::nullopt;
-
-    const auto components = pathComponents (path);
-
-    for (const auto& component : components)
-        if (component == "." || component == "..")
-            return std::nullopt;
-
-    return components;
-}
-
 bool isFolderName (const juce::String& relative)
 {
     return relative.endsWithChar ('/') || relative.endsWithChar ('\\');
@@ -115,7 +89,7 @@ PackageFolderContent::PackageFolderContent (juce::ZipFile& zip, const ZipDirecto
             continue; // the folder's own entry
 
         const auto* listed = directory.getEntry (i);
-        const auto components = componentsBelowTarget (relative);
+        const auto components = componentsBelowFolder (relative);
         const auto nameIsPlain =
             listed == nullptr || listed->name != entry->filename || listed->nameIsPlainText;
 

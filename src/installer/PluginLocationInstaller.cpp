@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <sys/stat.h>
 
 namespace
@@ -69,6 +70,52 @@ bool isExistingFolder (const juce::File& folder)
 juce::File folderFromText (const juce::String& path)
 {
     return path.startsWithChar ('/') ? juce::File (path) : juce::File();
+}
+
+// Adds the items of more that the record does not list yet.
+void addMissingItems (InstallRecord& record, const InstallRecord& more)
+{
+    for (const auto& [list, additions] :
+         {std::pair{&record.folders, &more.folders}, std::pair{&record.files, &more.files},
+          std::pair{&record.links, &more.links}})
+    {
+        std::set<juce::String> listed (list->begin(), list->end());
+
+        for (const auto& path : *additions)
+            if (listed.insert (path).second)
+                list->add (path);
+    }
+}
+
+// The files and links of the record that are still at their places, and the recorded folders
+// that hold them. A folder that only holds what was not installed is no longer the record's.
+InstallRecord remainsOf (const InstallRecord& record, const RecordedFileRemover& disk)
+{
+    using Found = RecordedFileRemover::Found;
+    InstallRecord remains{record.target, {}, {}, {}};
+    std::set<juce::String> holders;
+
+    for (const auto& [list, recorded] :
+         {std::pair{&remains.files, &record.files}, std::pair{&remains.links, &record.links}})
+    {
+        for (const auto& path : *recorded)
+        {
+            if (disk.find (path) != Found::fileOrLink)
+                continue;
+
+            list->add (path);
+
+            for (auto end = path.lastIndexOfChar ('/'); end > 0;
+                 end = path.substring (0, end).lastIndexOfChar ('/'))
+                holders.insert (path.substring (0, end));
+        }
+    }
+
+    for (const auto& folder : record.folders)
+        if (holders.count (folder) > 0)
+            remains.folders.add (folder);
+
+    return remains;
 }
 } // namespace
 
@@ -261,7 +308,8 @@ bool MainContentComponent::PluginLocationInstaller::installFromPackage()
     }
 
     // The old installation is not emptied first: each file is replaced in one step, so an
-    // interrupted installation leaves every file old or new.
+    // interrupted installation leaves every file old or new; what the new package drops is
+    // removed after the last new entry.
     const auto target = getTargetFolder();
     owner.addLogLine ("Create File: " + target.getFullPathName());
 
@@ -322,13 +370,20 @@ auto MainContentComponent::PluginLocationInstaller::writeContent (const PackageF
     const auto destinationOf = [&targetPath] (const PackageFolderContent::Item& item)
     { return targetPath + "/" + item.path; };
 
-    // Recorded first with what the row is about to write, so that an interrupted installation
-    // can still be removed.
+    // The old record is read before anything changes: it tells what the new package drops.
+    const auto oldReading = readInstallRecord();
+    logProblems (oldReading);
+    const auto old = oldReading.record.value_or (InstallRecord{targetPath, {}, {}, {}});
+
+    // Recorded first with what the row is about to write and what the old installation has, so
+    // that an interrupted installation can still be removed.
     InstallRecord record{targetPath, content.getFolders(), {}, {}};
 
     for (const auto& item : content.getItems())
         if (item.canBeOpened && item.kind != ItemKind::folder)
             (item.kind == ItemKind::file ? record.files : record.links).add (item.path);
+
+    addMissingItems (record, old);
 
     if (const auto problem = record.save (recordFile); problem.isNotEmpty())
         return {"Could not create:\n" + recordFile.getFullPathName() + "\n" + problem};
@@ -410,10 +465,190 @@ auto MainContentComponent::PluginLocationInstaller::writeContent (const PackageF
 
     record.folders = writer.getFoldersReached();
 
+    // What the new package drops goes only once the new installation is complete; after a
+    // failed write the old files stay, recorded, for a later run.
+    auto callbacks = getRemovalCallbacks();
+    callbacks.removed = [this] (const juce::String& path, bool isFolder)
+    { owner.addLogLine ((isFolder ? "Delete Empty Folder " : "Remove Single File: ") + path); };
+    RecordedFileRemover remover (getTargetFolder(), callbacks);
+
+    if (written.errorText.isEmpty() && ! removeDroppedItems (old, content, remover))
+        written.stopped = true;
+
+    // The record lists what is there now: the new installation and what is left of the old one.
+    addMissingItems (record, remainsOf (old, remover));
+
     if (const auto problem = record.save (recordFile); problem.isNotEmpty() && written.errorText.isEmpty())
         written.errorText = "Could not create:\n" + recordFile.getFullPathName() + "\n" + problem;
 
     return written;
+}
+
+bool MainContentComponent::PluginLocationInstaller::removeDroppedItems (const InstallRecord& old,
+                                                                        const PackageFolderContent& content,
+                                                                        RecordedFileRemover& remover)
+{
+    std::set<juce::String> kept;
+
+    for (const auto& item : content.getItems())
+        kept.insert (item.path);
+
+    for (const auto& folder : content.getFolders())
+        kept.insert (folder);
+
+    const auto dropped = [&kept] (const juce::StringArray& paths)
+    {
+        juce::StringArray result;
+
+        for (const auto& path : paths)
+            if (kept.count (path) == 0)
+                result.add (path);
+
+        return result;
+    };
+
+    const auto files = dropped (old.getFilesAndLinks()), folders = dropped (old.folders);
+
+    if (files.isEmpty() && folders.isEmpty())
+        return true;
+
+    owner.addLogLine ("Delete/Replace Files");
+    return remover.remove (files, folders);
+}
+
+InstallRecord::Reading MainContentComponent::PluginLocationInstaller::readInstallRecord() const
+{
+    auto reading = InstallRecord::load (getInstallRecordFile());
+    const auto target = getTargetFolder();
+
+    if (reading.record && (target == juce::File() || reading.record->target != target.getFullPathName()))
+    {
+        reading.problems.add ("Install record for another folder: " + reading.record->target);
+        reading.record.reset();
+    }
+
+    return reading;
+}
+
+void MainContentComponent::PluginLocationInstaller::logProblems (const InstallRecord::Reading& reading)
+{
+    for (const auto& problem : reading.problems)
+        owner.addLogLine (problem);
+}
+
+juce::int64 MainContentComponent::PluginLocationInstaller::getPackageBytes() const
+{
+    if (! enableToggle.getToggleState())
+        return 0;
+
+    constexpr int chunkSize = 65536;
+    const auto folder = getPackageFolder();
+    auto& package = *owner.package;
+    juce::HeapBlock<char> buffer (chunkSize);
+    juce::int64 total = 0;
+
+    for (int i = 0; i < package.getNumEntries(); ++i)
+    {
+        const auto* entry = package.getEntry (i);
+
+        if (! entry->filename.startsWith (folder) || entry->isSymbolicLink)
+            continue;
+
+        const std::unique_ptr<juce::InputStream> stream (package.createStreamForEntry (i));
+
+        if (stream == nullptr)
+            continue;
+
+        for (int numRead; (numRead = stream->read (buffer, chunkSize)) > 0;)
+            total += numRead;
+    }
+
+    return total;
+}
+
+//==============================================================================
+bool MainContentComponent::PluginLocationInstaller::removeInstalledFiles()
+{
+    const auto target = getTargetFolder();
+    const auto path = target.getFullPathName();
+    owner.addLogLine ("Remove File: " + path);
+
+    struct stat info
+    {
+    };
+
+    if (path.isEmpty() || ::lstat (path.toRawUTF8(), &info) != 0)
+        return true;
+
+    const auto reading = readInstallRecord();
+    logProblems (reading);
+
+    if (! reading.record)
+    {
+        owner.addLogLine ("Not installed by this installer: " + path);
+        return true;
+    }
+
+    RecordedFileRemover remover (target, getRemovalCallbacks());
+
+    if (! remover.hasTargetFolder())
+    {
+        owner.addLogLine ("Keep File: " + path);
+        return true;
+    }
+
+    owner.addLogLine ("Remove Folder: " + path);
+    const auto& record = *reading.record;
+
+    if (record.getFilesAndLinks().size() > maxFilesPerRemoval)
+    {
+        showInternalError ((isLibrary() ? "57846\n" : "82468\n") + path);
+        return false;
+    }
+
+    owner.addLogLine ("Delete/Replace Files");
+    const auto finished =
+        remover.remove (record.getFilesAndLinks(), record.folders) && remover.removeTargetWhenEmpty();
+
+    // The record stays for what could not be removed, so that a later run can finish the job.
+    const auto remains = remainsOf (record, remover);
+    const auto recordFile = getInstallRecordFile();
+
+    if (remains.getFilesAndLinks().isEmpty())
+    {
+        if (! recordFile.deleteFile())
+            owner.addLogLine ("Could not remove the install record: " + recordFile.getFullPathName());
+    }
+    else if (const auto problem = remains.save (recordFile); problem.isNotEmpty())
+    {
+        owner.addLogLine ("Could not update the install record: " + recordFile.getFullPathName() + ": " +
+                          problem);
+    }
+
+    return finished;
+}
+
+RecordedFileRemover::Callbacks MainContentComponent::PluginLocationInstaller::getRemovalCallbacks()
+{
+    using Answer = RecordedFileRemover::Answer;
+
+    return {[this] (const juce::String& line) { owner.addLogLine (line); },
+            [this] (const juce::String& path, bool isFolder)
+            {
+                if (isFolder)
+                    owner.addLogLine ("Delete Empty Folder " + path);
+            },
+            [this] (const juce::String& path, bool isFolder)
+            {
+                const auto answer = owner.showBox (
+                    {Icon::QuestionIcon,
+                     "An error has occurred",
+                     juce::String ("Please close all running applications. Could not remove/replace the ") +
+                         (isFolder ? "directory" : "file") + ":\n" + path,
+                     {"Retry", "Ignore", "Cancel Installation"}});
+
+                return answer == 0 ? Answer::retry : answer == 1 ? Answer::ignore : Answer::cancel;
+            }};
 }
 
 void MainContentComponent::PluginLocationInstaller::recordInstallLocation()

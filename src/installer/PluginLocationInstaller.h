@@ -1,7 +1,9 @@
 #pragma once
 
 #include "installer/InstallFolderChooser.h"
+#include "installer/InstallRecord.h"
 #include "installer/MainContentComponent.h"
+#include "installer/RecordedFileRemover.h"
 
 class PackageFolderContent;
 class ZipDirectory;
@@ -67,6 +69,24 @@ public:
         of the run's settings file. */
     juce::File getInstallRecordFile() const;
 
+    /** The record of this row's installation at its current target, with the faults found in
+        it; no record when there is none, it cannot be read, or it speaks of another target. */
+    InstallRecord::Reading readInstallRecord() const;
+
+    /** The bytes of the row's package content, every entry read out and counted (links and
+        folders count nothing); 0 when the row is switched off. */
+    juce::int64 getPackageBytes() const;
+
+    /** Removes what the row's installation record lists at its target: recorded files and links
+        that are still there, then recorded folders and the target when they became empty.
+        Anything else stays. True when the flow may go on (also when nothing was installed here,
+        or a failure was ignored); false when the user cancelled or the record lists more files
+        than one removal deletes, in which case nothing is deleted. */
+    bool removeInstalledFiles();
+
+    /** The most files and links one removal deletes. */
+    static constexpr int maxFilesPerRemoval = 150;
+
     /** Puts the row's content from the package below its target. True when the run goes on (the
         row was installed, perhaps with errors that were shown, or is switched off); false when it
         must end (refused package content, "Cancel Installation"). */
@@ -121,6 +141,14 @@ private:
     bool createFolder (const juce::File& folder, juce::Array<juce::File>& madeByCreation);
 
     Written writeContent (const PackageFolderContent& content, const ZipDirectory& directory);
+
+    /** Removes what the old installation had and the new package has not; false for "Cancel
+        Installation". */
+    bool removeDroppedItems (const InstallRecord& old, const PackageFolderContent& content,
+                             RecordedFileRemover& remover);
+
+    RecordedFileRemover::Callbacks getRemovalCallbacks();
+    void logProblems (const InstallRecord::Reading& reading);
     void showInternalError (const juce::String& details);
     void recordInstallLocation();
 

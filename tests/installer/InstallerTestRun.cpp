@@ -75,6 +75,13 @@ juce::String InstallerTestRun::runningUserName()
 }
 
 //==============================================================================
+ZipItems packageWith (const ZipItems& content)
+{
+    auto items = toZipItems (without (soundPackage(), "VST3/Tovi3.vst3/Contents/x86_64-linux/Tovi3.so"));
+    items.insert (items.end(), content.begin(), content.end());
+    return items;
+}
+
 juce::StringArray listingOf (const juce::File& folder)
 {
     namespace fs = std::filesystem;

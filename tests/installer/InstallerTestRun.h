@@ -43,6 +43,9 @@ private:
     juce::String userName;
 };
 
+/** The metadata entries of the sound package followed by these. */
+ZipItems packageWith (const ZipItems& content);
+
 /** Every item below the folder, links not followed: its path relative to the folder, its kind and
     its size or link text, one line each, sorted. */
 juce::StringArray listingOf (const juce::File& folder);
