@@ -122,8 +122,8 @@ TEST (AudioFileSource, readsEveryBasicFormatThatJuceWrites)
         double worst = 0;
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 100; i < frames - 100; ++i) // lossy codecs smear the very edges
-                worst = juce::jmax (
-                    worst, std::abs ((double) impulse.samples.getSample (ch, i) - signalAt (ch, i, 48000.0)));
+                worst = juce::jmax (worst, std::abs ((double) impulse.samples.getSample (ch, i) -
+                                                     (double) signalAt (ch, i, 48000.0)));
         EXPECT_LE (worst, c.tolerance);
     }
 }
