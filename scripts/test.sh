@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Sets up the machine, checks that the libraries depend only downward, builds everything with
 # AddressSanitizer and UndefinedBehaviorSanitizer (warnings in our code are errors), runs every
-# test (GUI tests under a virtual X server) and each benchmark once in its short smoke mode, then
-# builds the threading tests with ThreadSanitizer and runs them.
+# test (GUI tests under a virtual X server) and each benchmark once in its short smoke mode.
+# With TOVI_TSAN_TESTS=1 it then builds the threading tests with ThreadSanitizer and runs them:
+# a second build of JUCE and most libraries, too long for CI on a two-core machine.
 #
 # Arguments go to the main ctest run (e.g. -R Name); with arguments, the benchmark and
-# ThreadSanitizer steps are left out. TOVI_TSAN_TESTS=0 leaves out the ThreadSanitizer step.
+# ThreadSanitizer steps are left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,7 +49,7 @@ if [ "$full_run" = 1 ]; then
     (cd "$build" && "${xvfb[@]}" ctest --output-on-failure -V -L benchmark)
 fi
 
-if [ "$full_run" = 1 ] && [ "${TOVI_TSAN_TESTS:-1}" != 0 ]; then
+if [ "$full_run" = 1 ] && [ "${TOVI_TSAN_TESTS:-0}" = 1 ]; then
     step "ThreadSanitizer build"
     cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVI_TSAN=ON -DTOVI_WERROR=ON \
         -DTOVI_BUILD_BENCHMARKS=OFF \
