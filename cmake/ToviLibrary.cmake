@@ -41,9 +41,12 @@ function (tovi_add_test name)
     target_link_libraries (tovi_${name}_tests PRIVATE tovi_test_support ${ARG_DEPENDS})
     target_include_directories (tovi_${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     tovi_warnings (tovi_${name}_tests)
+    # The labels go on the folder: gtest_discover_tests passes a list property on as separate
+    # words, which kept only the first label (and lost the timeout after it).
+    set_property (DIRECTORY APPEND PROPERTY LABELS ${name} ${ARG_LABELS})
     gtest_discover_tests (tovi_${name}_tests
         DISCOVERY_TIMEOUT 120
-        PROPERTIES LABELS "${name};${ARG_LABELS}" TIMEOUT 600)
+        PROPERTIES TIMEOUT 600)
 
     # The ThreadSanitizer build makes only these (cmake --build ... --target tovi_threading_tests).
     if ("threading" IN_LIST ARG_LABELS)
