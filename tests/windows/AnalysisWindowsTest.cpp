@@ -1,9 +1,4 @@
-#include "windows/AudioWindow.h"
-#include "windows/BlackmanHarrisWindow.h"
-#include "windows/BlackmanWindow2.h"
-#include "windows/HammingWindow.h"
-#include "windows/HannWindow.h"
-#include "windows/RectangularWindow.h"
+#include "windows/AnalysisWindows.h"
 
 #include <gtest/gtest.h>
 
