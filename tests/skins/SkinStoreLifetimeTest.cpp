@@ -1,5 +1,5 @@
-#include "gui/skins/SkinColourReference.h"
-#include "gui_skins/SkinTestSupport.h"
+#include "skins/SkinColourReference.h"
+#include "skins/SkinTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gui/skins/SkinColourReference.h"
+#include "skins/SkinColourReference.h"
 
 namespace VantLib
 {

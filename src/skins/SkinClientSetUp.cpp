@@ -1,6 +1,6 @@
-#include "gui/skins/SkinClientSetUp.h"
+#include "skins/SkinClientSetUp.h"
 
-#include "gui/skins/FactorySkin.h"
+#include "skins/FactorySkin.h"
 
 namespace VantLib::SkinDb
 {

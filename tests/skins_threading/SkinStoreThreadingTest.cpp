@@ -1,6 +1,6 @@
-#include "gui/skins/SkinClientSetUp.h"
-#include "gui/skins/SkinColourReference.h"
-#include "gui_skins/SkinTestSupport.h"
+#include "skins/SkinClientSetUp.h"
+#include "skins/SkinColourReference.h"
+#include "skins/SkinTestSupport.h"
 
 #include "support/AllocationCounter.h"
 

@@ -1,4 +1,4 @@
-#include "gui/skins/FactorySkin.h"
+#include "skins/FactorySkin.h"
 
 #include <FactorySkinData.h>
 

@@ -1,7 +1,7 @@
-#include "gui/skins/SkinStoreInternal.h"
+#include "skins/SkinStoreInternal.h"
 
-#include "gui/skins/SkinColourIds.h"
-#include "gui/skins/SkinColourReference.h"
+#include "skins/SkinColourIds.h"
+#include "skins/SkinColourReference.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

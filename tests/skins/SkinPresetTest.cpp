@@ -1,6 +1,6 @@
-#include "gui/skins/SkinClientSetUp.h"
-#include "gui_skins/ExpectedSkinTables.h"
-#include "gui_skins/SkinTestSupport.h"
+#include "skins/SkinClientSetUp.h"
+#include "skins/ExpectedSkinTables.h"
+#include "skins/SkinTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "gui/skins/SkinColourReference.h"
-#include "gui/skins/SkinClientSetUp.h"
-#include "gui_skins/ExpectedSkinTables.h"
-#include "gui_skins/SkinTestSupport.h"
+#include "skins/SkinColourReference.h"
+#include "skins/SkinClientSetUp.h"
+#include "skins/ExpectedSkinTables.h"
+#include "skins/SkinTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gui/skins/SkinColourTools.h"
+#include "skins/SkinColourTools.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/skins/SkinColourIds.h"
-#include "gui/skins/SkinStoreInternal.h"
+#include "skins/SkinColourIds.h"
+#include "skins/SkinStoreInternal.h"
 
 #include "support/MessageLoop.h"
 

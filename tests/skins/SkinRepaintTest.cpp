@@ -1,4 +1,4 @@
-#include "gui_skins/SkinTestSupport.h"
+#include "skins/SkinTestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "gui/skins/SkinStoreInternal.h"
+#include "skins/SkinStoreInternal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/skins/SkinStoreInternal.h"
+#include "skins/SkinStoreInternal.h"
 
 namespace VantLib::SkinDb
 {

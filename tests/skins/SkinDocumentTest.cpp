@@ -1,5 +1,5 @@
-#include "gui_skins/ExpectedSkinTables.h"
-#include "gui_skins/SkinTestSupport.h"
+#include "skins/ExpectedSkinTables.h"
+#include "skins/SkinTestSupport.h"
 
 #include <gtest/gtest.h>
 

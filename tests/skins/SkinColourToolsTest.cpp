@@ -1,5 +1,5 @@
-#include "gui/skins/SkinColourTools.h"
-#include "gui_skins/SkinTestSupport.h"
+#include "skins/SkinColourTools.h"
+#include "skins/SkinTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "framework/PluginProperties.h"
-#include "gui/skins/SkinClientSetUp.h"
-#include "gui_skins/SkinTestSupport.h"
+#include "skins/SkinClientSetUp.h"
+#include "skins/SkinTestSupport.h"
 
 #include "support/TemporaryHome.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/skins/SkinStoreInternal.h"
+#include "skins/SkinStoreInternal.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
