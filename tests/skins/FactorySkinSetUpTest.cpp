@@ -1,6 +1,6 @@
+#include "skins/ExpectedSkinTables.h"
 #include "skins/FactorySkin.h"
 #include "skins/SkinClientSetUp.h"
-#include "skins/ExpectedSkinTables.h"
 #include "skins/SkinTestSupport.h"
 
 #include <gtest/gtest.h>

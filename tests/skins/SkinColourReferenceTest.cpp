@@ -1,6 +1,6 @@
 #include "skins/SkinColourReference.h"
-#include "skins/SkinClientSetUp.h"
 #include "skins/ExpectedSkinTables.h"
+#include "skins/SkinClientSetUp.h"
 #include "skins/SkinTestSupport.h"
 
 #include <gtest/gtest.h>

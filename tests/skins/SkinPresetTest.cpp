@@ -1,5 +1,5 @@
-#include "skins/SkinClientSetUp.h"
 #include "skins/ExpectedSkinTables.h"
+#include "skins/SkinClientSetUp.h"
 #include "skins/SkinTestSupport.h"
 
 #include <gtest/gtest.h>
