@@ -33,6 +33,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVI_SANITIZ
 step "dependencies"
 python3 tools/check-dependencies "$build/dependencies/tovi.dot"
 
+step "format"
+tools/check-format --all
+
 step "build"
 cmake --build "$build" -j "$jobs"
 
