@@ -106,7 +106,9 @@ TEST (ImpulseEdits, TailPeakIsLimitedToThreeDecibels)
                     << c.name;
 
         if (c.expectedGain < 1.0)
+        {
             EXPECT_NEAR (buffer.getSample (1, c.peakPosition), plusThreeDecibels, 1.0e-6) << c.name;
+        }
     }
 }
 
