@@ -107,10 +107,21 @@ bool SpectrumAnalyzerFFT::analyzeBlock (juce::AudioBuffer<float>& block)
         auto* z = spectrumWork.getWritePointer (pair);
 
         // Windowed on the way into the transform: channel 2j as the real, 2j + 1 as the imaginary parts.
-        for (int k = 0; k < n; ++k)
+        if (im != nullptr)
         {
-            z[2 * k] = re[k] * w[k];
-            z[2 * k + 1] = im != nullptr ? im[k] * w[k] : 0.0f;
+            for (int k = 0; k < n; ++k)
+            {
+                z[2 * k] = re[k] * w[k];
+                z[2 * k + 1] = im[k] * w[k];
+            }
+        }
+        else
+        {
+            for (int k = 0; k < n; ++k)
+            {
+                z[2 * k] = re[k] * w[k];
+                z[2 * k + 1] = 0.0f;
+            }
         }
 
         TOVICONVOLUTION4::complexForwardFFT (2 * n, z, fftWork.ip, fftWork.ip[0], fftWork.w);

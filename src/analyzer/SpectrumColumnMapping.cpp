@@ -23,32 +23,37 @@ void SpectrumColumnMapping::map (const float* magnitudes, const float* lnFrequen
 
     const float decibelFactor = power ? 10.0f : 20.0f;
     const float span = lnTo - lnFrom;
+    const float* const tiltFactors = tilt;
+    const bool searching = searchesPeaks();
+    const int largestGap = gapSize;
+    auto* const gaps = gapRecords;
 
     // A tilted magnitude of 0 (or less) is the empty level.
-    const auto tilted = [&] (int bin) { return std::max (magnitudes[bin] * tilt[bin], 0.0f); };
-    const auto levelOf = [&] (float value)
-    { return value > 0.0f ? decibelFactor * std::log10 (value) + offset : emptyLevel; };
+    const auto tilted = [=] (int bin) { return std::max (magnitudes[bin] * tiltFactors[bin], 0.0f); };
+    // D log10 (v) as D log10 (2) log2 (v): the C library's log2 is much the quicker.
+    const float decibelsPerOctave = decibelFactor * 0.30103f;
+    const auto levelOf = [=] (float value)
+    { return value > 0.0f ? decibelsPerOctave * std::log2 (value) + offset : emptyLevel; };
 
     const auto inSelection = [this] (int column)
     { return selectionStart == -1 || (selectionStart <= column && column <= selectionEnd); };
 
-    // The working list's threshold as a tilted magnitude, worked out again whenever it moves.
-    float thresholdLevel = std::numeric_limits<float>::quiet_NaN();
-    float thresholdValue = 0.0f;
+    // The working list's threshold as a tilted magnitude (none without entries), worked out again
+    // after every offer that changed the list, so that each bin costs one comparison.
+    const auto thresholdOf = [&]
+    {
+        if (! searching || workingPeaks->getEntries().empty())
+            return std::numeric_limits<float>::infinity();
+
+        return std::pow (10.0f, (workingPeaks->levelThreshold - offset) / decibelFactor);
+    };
+
+    float thresholdValue = thresholdOf();
 
     const auto offerPeak = [&] (int bin, float value)
     {
-        if (workingPeaks->getEntries().empty())
-            return;
-
-        if (workingPeaks->levelThreshold != thresholdLevel)
-        {
-            thresholdLevel = workingPeaks->levelThreshold;
-            thresholdValue = std::pow (10.0f, (thresholdLevel - offset) / decibelFactor);
-        }
-
-        if (value > thresholdValue)
-            workingPeaks->offer (lnFrequencies[bin], levelOf (value));
+        workingPeaks->offer (lnFrequencies[bin], levelOf (value));
+        thresholdValue = thresholdOf();
     };
 
     int bin = 0;
@@ -64,6 +69,7 @@ void SpectrumColumnMapping::map (const float* magnitudes, const float* lnFrequen
         float hitValue = 0.0f;
         bool hit = false;
         bool finished = false;
+        const bool offering = searching && inSelection (i);
         ++columnsSinceHit;
 
         while (bin < numBins)
@@ -72,7 +78,7 @@ void SpectrumColumnMapping::map (const float* magnitudes, const float* lnFrequen
             const float value = tilted (bin);
             loudest = std::max (loudest, value);
 
-            if (searchesPeaks() && inSelection (i) && magnitudes[bin] > 0.0f)
+            if (offering && value > thresholdValue && magnitudes[bin] > 0.0f)
                 offerPeak (bin, value);
 
             if (lowerEdge < left)
@@ -89,11 +95,11 @@ void SpectrumColumnMapping::map (const float* magnitudes, const float* lnFrequen
             {
                 hitValue = hit ? std::max (hitValue, value) : value;
                 hit = true;
-                const int gap = std::min (gapSize, columnsSinceHit - 2);
+                const int gap = std::min (largestGap, columnsSinceHit - 2);
                 columnsSinceHit = 0;
 
-                if (gap > 0 && gapRecords != nullptr)
-                    gapRecords->emplace_back (i, gap);
+                if (gap > 0 && gaps != nullptr)
+                    gaps->emplace_back (i, gap);
 
                 ++bin;
             }
@@ -127,11 +133,11 @@ void SpectrumColumnMapping::map (const float* magnitudes, const float* lnFrequen
 
     maxLevel = std::max (maxLevel, levelOf (loudest));
 
-    if (searchesPeaks())
+    if (searching)
     {
         if (selectionStart == -1)
             for (; bin < numBins; ++bin)
-                if (magnitudes[bin] > 0.0f)
+                if (tilted (bin) > thresholdValue && magnitudes[bin] > 0.0f)
                     offerPeak (bin, tilted (bin));
 
         keepStrongestPeaks();
