@@ -4,7 +4,7 @@
 #include "analyzer/SpectrumAnalyzerAbstract.h"
 #include "convolution/EngineFFT.h"
 #include "convolution/MemoryManager.h"
-#include "windows/AudioWindow.h"
+#include "windows/AnalysisWindows.h"
 
 namespace VantLib
 {
