@@ -4,7 +4,7 @@
 function (tovi_warnings target)
     target_compile_options (${target} PRIVATE
         -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align -Wunused
-        -Wnull-dereference -Wdouble-promotion)
+        -Wnull-dereference)
     if (TOVI_WERROR)
         target_compile_options (${target} PRIVATE -Werror)
     endif()
