@@ -230,12 +230,21 @@ TEST (InstallationPlan, ListsWhatIsCreatedAndReplacedAndSumsTheBytesPerVolume)
     auto& run = planned.run;
     const auto root = run.installation.root;
 
-    // The old VST bundle, with a link to a big file outside that its size must not include.
+    // The old VST bundle, with links to a big file and to a folder of big files outside, which its
+    // size must not include.
     auto& vst = run.row ("VST");
     ASSERT_TRUE (vst.installFromPackage());
     const auto vstTarget = vst.getTargetFolder();
-    ASSERT_TRUE (root.getChildFile ("big").replaceWithData (bytesOfSize (4000000).getData(), 4000000));
+
+    for (const auto& name : {"big", "bigFolder/big"})
+    {
+        ASSERT_TRUE (root.getChildFile (name).getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (root.getChildFile (name).replaceWithData (bytesOfSize (4000000).getData(), 4000000));
+    }
+
     ASSERT_TRUE (root.getChildFile ("big").createSymbolicLink (vstTarget.getChildFile ("big"), true));
+    ASSERT_TRUE (
+        root.getChildFile ("bigFolder").createSymbolicLink (vstTarget.getChildFile ("linked"), true));
 
     run.restart (newPackage);
     ASSERT_TRUE (root.getChildFile ("other").createDirectory().wasOk());

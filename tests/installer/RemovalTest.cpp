@@ -566,6 +566,127 @@ TEST (RemovingInstalledFiles, UndeletableFolderIsRetriedIgnoredOrCancelled)
     }
 }
 
+mode_t modeOf (const juce::File& item)
+{
+    struct stat info
+    {
+    };
+
+    EXPECT_EQ (::lstat (item.getFullPathName().toRawUTF8(), &info), 0) << item.getFullPathName();
+    return info.st_mode & 07777;
+}
+
+TEST (RemovingInstalledFiles, ReadOnlyRecordedFolderIsEmptiedGivingOnlyItsOwnerTheWritePermission)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand the files to another user";
+
+    for (const auto withOwnFile : {false, true})
+    {
+        SCOPED_TRACE (withOwnFile ? "with a read-only file of the user's own in it" : "only installed files");
+        RemovalAsOrdinaryUser removal;
+        const auto lockedFolder = removal.target.getChildFile ("locked");
+        const auto ownFile = lockedFolder.getChildFile ("mine.txt");
+
+        if (withOwnFile)
+        {
+            ASSERT_TRUE (ownFile.replaceWithText ("my own"));
+            RemovalAsOrdinaryUser::giveToNobody (ownFile);
+            ASSERT_EQ (::chmod (ownFile.getFullPathName().toRawUTF8(), 0444), 0);
+        }
+
+        ASSERT_EQ (::chmod (lockedFolder.getChildFile ("b.txt").getFullPathName().toRawUTF8(), 0444), 0);
+        ASSERT_EQ (::chmod (lockedFolder.getFullPathName().toRawUTF8(), 0555), 0);
+        const auto targetMode = modeOf (removal.target);
+
+        auto result = false;
+        {
+            tovi::test::ScopedUnprivilegedUser user;
+
+            if (! user.isActive())
+                GTEST_SKIP() << "cannot act as an unprivileged user";
+
+            result = removal.run.vst3().removeInstalledFiles();
+        }
+
+        EXPECT_TRUE (result);
+        EXPECT_EQ (removal.run.boxMessages(), juce::StringArray());
+
+        if (withOwnFile)
+        {
+            EXPECT_EQ (tovi::test::pathsBelow (removal.target),
+                       juce::StringArray ({"locked", "locked/mine.txt"}));
+            EXPECT_EQ (modeOf (lockedFolder), (mode_t) 0755) << "the owner's write bit only";
+            EXPECT_EQ (modeOf (ownFile), (mode_t) 0444);
+            EXPECT_EQ (modeOf (removal.target), targetMode);
+        }
+        else
+        {
+            EXPECT_FALSE (existsItself (removal.target));
+        }
+    }
+}
+
+//==============================================================================
+TEST (ReplacingAnInstallation, DroppedFileThatCannotBeDeletedIsAskedAboutAndStaysRecorded)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand the files to another user";
+
+    struct Case
+    {
+        juce::StringArray answers;
+        bool result;
+    };
+
+    const Case cases[] = {
+        {{"Retry", "Ignore"}, true},
+        {{"Cancel Installation"}, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.answers.joinIntoString (", "));
+        RemovalAsOrdinaryUser removal;
+        auto& run = removal.run;
+        const auto lockedFolder = removal.target.getChildFile ("locked");
+        ASSERT_EQ (::lchown (lockedFolder.getFullPathName().toRawUTF8(), 0, 0), 0);
+
+        // The new package drops "locked/b.txt", which the ordinary user cannot delete.
+        run.restart (bundlePackage ({bundleFile ("a.txt", "new a"), bundleFile ("z.txt", "new z")}));
+        run.installation.presenter.answers = c.answers;
+
+        auto result = ! c.result;
+        {
+            tovi::test::ScopedUnprivilegedUser user;
+
+            if (! user.isActive())
+                GTEST_SKIP() << "cannot act as an unprivileged user";
+
+            result = run.vst3().installFromPackage();
+        }
+
+        EXPECT_EQ (result, c.result);
+
+        juce::StringArray expectedBoxes;
+
+        for (int i = 0; i < c.answers.size(); ++i)
+            expectedBoxes.add ("An error has occurred: Please close all running applications. Could not "
+                               "remove/replace the file:\n" +
+                               lockedFolder.getChildFile ("b.txt").getFullPathName());
+
+        EXPECT_EQ (run.boxMessages(), expectedBoxes);
+        EXPECT_EQ (lockedFolder.getChildFile ("b.txt").loadFileAsString(), "x");
+        EXPECT_EQ (removal.target.getChildFile ("a.txt").loadFileAsString(), "new a");
+
+        // The file left behind stays recorded beside the new installation, for a later removal.
+        const auto record = recordOf (run.vst3());
+        ASSERT_TRUE (record.has_value());
+        EXPECT_EQ (sorted (record->files), sorted ({binaryPath, "a.txt", "z.txt", "locked/b.txt"}));
+        EXPECT_TRUE (record->folders.contains ("locked"));
+    }
+}
+
 //==============================================================================
 TEST (ReplacingAnInstallation, FilesTheNewPackageDropsGoAndTheRecordIsTheNewInstallation)
 {
