@@ -1,12 +1,26 @@
 #pragma once
 
+#include "dsp_filters/Filter.h"
 #include "equalizer/EqualizerCore.h"
+#include "exchange/TransitionKernelProcessor.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
 
 namespace VantLib::Equalizer
 {
 
-/** One band of the equaliser. */
-class Core::Filter
+/** One band of the equaliser: its live record, the designs that realise it and the kernel
+    processor that exchanges its IIR kernels.
+
+    Setters take the band lock, write the live record and update the band: nothing, a glide of
+    the running kernel, or a new kernel that warms up and cross-fades in. On the audio thread a
+    setter never waits: when the lock is busy the value waits for the next block, the newest
+    value winning. The audio thread reads the record through a lock-free snapshot.
+*/
+class Core::Filter : public juce::ChangeBroadcaster
 {
 public:
     /** One band's settings, copied by value and compared field by field: doubles compare
@@ -56,6 +70,139 @@ public:
         re-designed at once, a gliding one glides over 40 ms of the design rate. Allocates
         nothing, takes no lock and never throws. */
     static void applyParameters (Dsp::Filter& design, const FilterParameter& parameters) noexcept;
+
+    /** The order applyParameters writes into a design that has one: at most 18 and within the
+        design's range. */
+    static int getOrderToApply (const Dsp::Filter& design, int order) noexcept;
+
+    class IIRKernel;
+    class ParameterSnapshot;
+    using KernelProcessor = TransitionKernelProcessor<IIRKernel>;
+
+    explicit Filter (Core& owner);
+    ~Filter() override;
+
+    //==============================================================================
+    // Setters: any thread.
+    void setType (int type);
+    void setBypass (bool shouldBeBypassed);
+    void setGain (double decibels);
+    void setFrequency (double hertz);
+    void setQ (double q);
+    void setBandwidth (double octaves);
+    void setSlope (double slope);
+    void setOrder (int order);
+    void setRippleDb (double decibels);
+    void setStopBandDb (double decibels);
+    void setTransitionWidth (double width);
+    void setClampToRanges (bool shouldClamp);
+    void setPhaseMode (int phaseMode);
+    void setGainQLink (int link);
+
+    /** 0 all channels, 1 mid, 2 side, 3 + k the single channel k; other values act as 0. */
+    void setMsMode (int mode) noexcept { msMode.store (mode); }
+    int getMsMode() const noexcept { return msMode.load(); }
+
+    /** The mid/side flag of the channel pair 0 to 7 (channels 2 pair and 2 pair + 1); a change
+        sends a change message. Other pairs are ignored and read false. */
+    void setMsChannelActive (int pair, bool shouldBeActive);
+    bool isMsChannelActive (int pair) const noexcept;
+
+    /** Puts the band back to its defaults (type 0: off); the sample rates stay. */
+    void resetToDefaults();
+
+    /** A copy of the live record (takes the band lock). */
+    FilterParameter getParameters() const;
+
+    /** The design of the band's type carrying the applied values, or null while the band is
+        off. Only under the band lock. */
+    const Dsp::Filter* getDisplayDesign() const noexcept { return displayDesign.get(); }
+
+    /** Whether the band's last block produced a non-finite sum and was undone. */
+    bool isOutputInvalid() const noexcept { return outputInvalid.load(); }
+
+    const juce::CriticalSection& getLock() const noexcept { return bandLock; }
+    KernelProcessor& getKernelProcessor() noexcept { return kernelProcessor; }
+
+    /** Realises a changed live record: nothing, a glide or a new kernel. Band lock held. */
+    void update();
+
+private:
+    friend class Core;
+
+    /** The fields a setter writes; the audio thread keeps a busy setter's value by field. */
+    enum class Field
+    {
+        type,
+        bypass,
+        gain,
+        frequency,
+        q,
+        bandwidth,
+        slope,
+        order,
+        rippleDb,
+        stopBandDb,
+        transitionWidth,
+        clampToRanges,
+        phaseMode,
+        gainQLink,
+        numFields
+    };
+
+    static constexpr int numFields = static_cast<int> (Field::numFields);
+    static constexpr int numMsPairs = 8;
+
+    void setField (Field field, double value);
+    void writeField (Field field, double value);
+    void applyPendingValues();
+
+    void rebuild (bool active);
+    void glide();
+    void releaseDisplayDesign();
+    void handOver (IIRKernel* kernel);
+    void retire (IIRKernel* kernel);
+    void moveParkedKernelIn();
+    bool kernelQueueHasRoom() const noexcept;
+
+    /** Tells the change listeners, from the audio thread through the core's timer. */
+    void notifyChange();
+
+    // Audio thread.
+    bool hasKernelWork() const noexcept;
+    bool isIdle() const noexcept;
+    void process (AudioView block, int numChannels, AudioView input) noexcept;
+    void restoreUnfilteredChannels (AudioView block, int numChannels, AudioView input) const noexcept;
+
+    /** The glide generation the audio thread reads: a kernel behind it glides to the live record. */
+    std::uint32_t getGlideGeneration() const noexcept
+    {
+        return glideGeneration.load (std::memory_order_acquire);
+    }
+    bool readLiveParameters (FilterParameter& copy) const noexcept;
+
+    Core& core;
+    FilterParameter parameters;
+    std::atomic<int> msMode{0};
+    juce::CriticalSection bandLock;
+    FilterParameter appliedParameters;
+    std::unique_ptr<Dsp::Filter> displayDesign, typeDesign;
+    KernelProcessor kernelProcessor;
+    std::atomic<bool> outputInvalid{false};
+    std::array<std::atomic<bool>, numMsPairs> msChannels{};
+
+    std::unique_ptr<ParameterSnapshot> snapshot;
+    std::atomic<std::uint32_t> glideGeneration{0};
+    std::atomic<bool> hasDisplayDesign{false};
+    std::atomic<int> audioPhaseMode{0};
+    std::atomic<IIRKernel*> parkedKernel{nullptr};
+    std::atomic<bool> changeMessagePending{false};
+
+    // Values a setter on the audio thread could not write yet; only the audio thread uses them.
+    std::array<double, numFields> pendingValues{};
+    std::uint32_t pendingFields = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (Filter)
 };
 
 } // namespace VantLib::Equalizer

@@ -35,6 +35,20 @@ double shelfSlopeLimit (double gainMagnitude)
     return std::exp (0.7819609325417196 - std::log ((gainMagnitude - 10.5) * 0.107) / 1.7404661748405046);
 }
 
+/** The value within the native values at the ends of the design's control range for the id,
+    which the design must have. */
+double clampedToDesignRange (const Dsp::Filter& design, int id, double value) noexcept
+{
+    const auto info = design.getParamInfo (design.paramIndex[id]);
+    const double lowest = info.toNativeValue (0.0);
+    const double highest = info.toNativeValue (1.0);
+
+    if (lowest > value)
+        return lowest;
+
+    return value <= highest ? value : highest;
+}
+
 /** The parameter set under construction for one design. */
 class ParameterSet
 {
@@ -78,17 +92,9 @@ public:
         write (id, parameters.clampToRanges ? clampedToRange (id, value) : value);
     }
 
-    /** The value within the native values at the ends of the design's control range. */
     double clampedToRange (int id, double value) const noexcept
     {
-        const auto info = design.getParamInfo (design.paramIndex[id]);
-        const double lowest = info.toNativeValue (0.0);
-        const double highest = info.toNativeValue (1.0);
-
-        if (lowest > value)
-            return lowest;
-
-        return value <= highest ? value : highest;
+        return clampedToDesignRange (design, id, value);
     }
 
     void hand (int glideLength) noexcept
@@ -144,9 +150,8 @@ void Core::Filter::applyParameters (Dsp::Filter& design, const FilterParameter& 
     const double frequency = set.usable (p.frequency, frequencyField);
     double f = frequency < lowestFrequency ? lowestFrequency : std::min (frequency, highestFrequency);
 
-    // Whatever the band asks, no design gets an order beyond its own range or above 18.
     if (set.has (Dsp::idOrder))
-        set.write (Dsp::idOrder, set.clampedToRange (Dsp::idOrder, std::min (p.order, highestOrder)));
+        set.write (Dsp::idOrder, getOrderToApply (design, p.order));
 
     if (set.has (Dsp::idSlope))
     {
@@ -179,6 +184,12 @@ void Core::Filter::applyParameters (Dsp::Filter& design, const FilterParameter& 
 
     set.write (Dsp::idFrequency, f);
     set.hand (glideLengthAt (designRate));
+}
+
+// Whatever the band asks, no design gets an order beyond its own range or above 18.
+int Core::Filter::getOrderToApply (const Dsp::Filter& design, int order) noexcept
+{
+    return static_cast<int> (clampedToDesignRange (design, Dsp::idOrder, std::min (order, highestOrder)));
 }
 
 } // namespace VantLib::Equalizer

@@ -1,0 +1,1 @@
+tovi_add_benchmark (equalizer DEPENDS tovi_equalizer)

@@ -1,0 +1,430 @@
+#include "equalizer/EqualizerCoreFilter.h"
+
+#include "dsp_filters/Filter.h"
+#include "equalizer/EqualizerCoreFilterIIRKernel.h"
+#include "equalizer/EqualizerCoreFilterParameterSnapshot.h"
+#include "equalizer/FilterTypes.h"
+
+#include <cmath>
+
+namespace VantLib::Equalizer
+{
+
+namespace
+{
+constexpr double resetFrequency = 692.8203230275511; // between 10 Hz and 48 kHz, geometrically
+constexpr float resetBandwidth = 1.3f;
+constexpr float resetQ = 0.7f;
+
+bool isActiveType (int type) noexcept
+{
+    return type >= 1 && type <= numFilterTypes && getFilterTypeInfo (type).offerState != unavailable;
+}
+
+/** Orders above which a design cannot glide to a new frequency and is made afresh instead. */
+bool isAboveGlidingOrder (int type, int order) noexcept
+{
+    switch (type)
+    {
+        case 16: // band passes of Butterworth, Elliptic, Bessel, Legendre
+        case 49:
+        case 57:
+        case 66:
+            return order > 2;
+        case 20: // Butterworth band shelf
+            return order > 6;
+        case 14: // high cuts of Butterworth, Elliptic, Bessel, Legendre
+        case 47:
+        case 55:
+        case 64:
+            return order > 8;
+        default:
+            return false;
+    }
+}
+} // namespace
+
+using Filter = Core::Filter;
+
+Filter::Filter (Core& owner)
+    : core (owner)
+    , kernelProcessor (owner.getCallbackLock(), Core::kernelQueueCapacity, nullptr)
+    , snapshot (std::make_unique<ParameterSnapshot>())
+{
+    kernelProcessor.flushIncomingKernels();
+    resetToDefaults();
+}
+
+Filter::~Filter()
+{
+    retire (parkedKernel.exchange (nullptr));
+}
+
+//==============================================================================
+void Filter::setType (int type)
+{
+    setField (Field::type, type);
+}
+void Filter::setBypass (bool shouldBeBypassed)
+{
+    setField (Field::bypass, shouldBeBypassed ? 1.0 : 0.0);
+}
+void Filter::setGain (double decibels)
+{
+    setField (Field::gain, decibels);
+}
+void Filter::setFrequency (double hertz)
+{
+    setField (Field::frequency, hertz);
+}
+void Filter::setQ (double q)
+{
+    setField (Field::q, q);
+}
+void Filter::setBandwidth (double octaves)
+{
+    setField (Field::bandwidth, octaves);
+}
+void Filter::setSlope (double slope)
+{
+    setField (Field::slope, slope);
+}
+void Filter::setOrder (int order)
+{
+    setField (Field::order, order);
+}
+void Filter::setRippleDb (double decibels)
+{
+    setField (Field::rippleDb, decibels);
+}
+void Filter::setStopBandDb (double decibels)
+{
+    setField (Field::stopBandDb, decibels);
+}
+void Filter::setTransitionWidth (double width)
+{
+    setField (Field::transitionWidth, width);
+}
+void Filter::setClampToRanges (bool shouldClamp)
+{
+    setField (Field::clampToRanges, shouldClamp ? 1.0 : 0.0);
+}
+void Filter::setPhaseMode (int phaseMode)
+{
+    setField (Field::phaseMode, phaseMode);
+}
+void Filter::setGainQLink (int link)
+{
+    setField (Field::gainQLink, link);
+}
+
+void Filter::setField (Field field, double value)
+{
+    if (core.isAudioThread())
+    {
+        const juce::ScopedTryLock sl (bandLock);
+
+        if (! sl.isLocked())
+        {
+            pendingValues[(size_t) field] = value;
+            pendingFields |= 1u << (int) field;
+            return;
+        }
+
+        pendingFields &= ~(1u << (int) field);
+        writeField (field, value);
+        return;
+    }
+
+    const juce::ScopedLock sl (bandLock);
+    writeField (field, value);
+}
+
+void Filter::writeField (Field field, double value)
+{
+    auto& p = parameters;
+    const int integer = static_cast<int> (value);
+
+    switch (field)
+    {
+        case Field::type:
+            if (integer != p.type || typeDesign == nullptr)
+            {
+                typeDesign.reset();
+                Dsp::Filter* design = nullptr;
+                Core::createFilterDesigns (integer, &design, nullptr);
+                typeDesign.reset (design);
+            }
+
+            p.type = integer;
+            break;
+        case Field::bypass:
+            p.bypass = value != 0.0;
+            break;
+        case Field::gain:
+            p.gain = value;
+            break;
+        case Field::frequency:
+            p.frequency = value;
+            break;
+        case Field::q:
+            p.q = value;
+            break;
+        case Field::bandwidth:
+            p.bandwidth = value;
+            break;
+        case Field::slope:
+            p.slope = value;
+            break;
+        case Field::order:
+            p.order = integer;
+            break;
+        case Field::rippleDb:
+            p.rippleDb = value;
+            break;
+        case Field::stopBandDb:
+            p.stopBandDb = value;
+            break;
+        case Field::transitionWidth:
+            p.transitionWidth = value;
+            break;
+        case Field::clampToRanges:
+            p.clampToRanges = value != 0.0;
+            break;
+        case Field::phaseMode:
+            p.phaseMode = integer;
+            break;
+        case Field::gainQLink:
+            p.gainQLink = integer;
+            break;
+        case Field::numFields:
+            break;
+    }
+
+    snapshot->publish (p);
+    update();
+}
+
+void Filter::applyPendingValues()
+{
+    if (pendingFields == 0)
+        return;
+
+    const juce::ScopedTryLock sl (bandLock);
+
+    if (! sl.isLocked())
+        return;
+
+    for (int field = 0; field < numFields; ++field)
+    {
+        const auto bit = 1u << field;
+
+        if ((pendingFields & bit) != 0)
+        {
+            pendingFields &= ~bit;
+            writeField (static_cast<Field> (field), pendingValues[(size_t) field]);
+        }
+    }
+}
+
+//==============================================================================
+void Filter::setMsChannelActive (int pair, bool shouldBeActive)
+{
+    if (pair < 0 || pair >= numMsPairs)
+        return;
+
+    if (msChannels[(size_t) pair].exchange (shouldBeActive) != shouldBeActive)
+        notifyChange();
+}
+
+bool Filter::isMsChannelActive (int pair) const noexcept
+{
+    return pair >= 0 && pair < numMsPairs && msChannels[(size_t) pair].load();
+}
+
+void Filter::resetToDefaults()
+{
+    const juce::ScopedLock sl (bandLock);
+
+    typeDesign.reset();
+    releaseDisplayDesign();
+    parameters.resetToBandDefaults();
+    snapshot->publish (parameters);
+
+    setType (0);
+    setGain (0.0);
+    setFrequency (resetFrequency);
+    setSlope (1.0);
+    setBandwidth (resetBandwidth);
+    setQ (resetQ);
+    setOrder (1);
+    setRippleDb (0.001);
+    setTransitionWidth (-16.0);
+    setStopBandDb (3.0);
+    setBypass (false);
+    setMsMode (0);
+
+    for (int pair = 0; pair < numMsPairs; ++pair)
+        setMsChannelActive (pair, pair == 0);
+}
+
+Filter::FilterParameter Filter::getParameters() const
+{
+    const juce::ScopedLock sl (bandLock);
+    return parameters;
+}
+
+bool Filter::readLiveParameters (FilterParameter& copy) const noexcept
+{
+    return snapshot->read (copy);
+}
+
+void Filter::notifyChange()
+{
+    if (core.isAudioThread())
+        changeMessagePending.store (true);
+    else
+        sendChangeMessage();
+}
+
+//==============================================================================
+void Filter::update()
+{
+    const auto& p = parameters;
+    const bool active = ! p.bypass && isActiveType (p.type);
+    bool needsRebuild = (displayDesign != nullptr) != active;
+
+    if (displayDesign == nullptr)
+    {
+        needsRebuild = needsRebuild || p.type != noFilterType;
+    }
+    else
+    {
+        const int orderIndex = displayDesign->paramIndex[Dsp::idOrder];
+        needsRebuild = needsRebuild || p.type != displayDesign->equalizerType ||
+                       (orderIndex >= 0 && static_cast<int> (displayDesign->params[orderIndex]) !=
+                                               getOrderToApply (*displayDesign, p.order));
+    }
+
+    needsRebuild = needsRebuild || isAboveGlidingOrder (p.type, p.order) ||
+                   (p.phaseMode == 0 && appliedParameters.phaseMode != 0);
+
+    if (needsRebuild)
+        rebuild (active);
+    else
+        glide();
+
+    audioPhaseMode.store (appliedParameters.phaseMode);
+}
+
+void Filter::rebuild (bool active)
+{
+    Dsp::Filter* oneChannel = nullptr;
+    Dsp::Filter* eightChannels = nullptr;
+
+    if (active)
+        Core::createFilterDesigns (parameters.type, &oneChannel, &eightChannels);
+
+    std::unique_ptr<Dsp::Filter> display (oneChannel), smoothed (eightChannels);
+    const auto generation = glideGeneration.load();
+
+    if (display != nullptr && smoothed != nullptr)
+    {
+        const auto applied = parameters;
+        applyParameters (*display, applied);
+        displayDesign = std::move (display);
+        hasDisplayDesign.store (true);
+        appliedParameters = applied;
+
+        if (applied.phaseMode == 0)
+        {
+            applyParameters (*smoothed, applied);
+            handOver (new IIRKernel (std::move (smoothed), *this, generation));
+        }
+    }
+    else
+    {
+        displayDesign.reset();
+        hasDisplayDesign.store (false);
+        appliedParameters = parameters;
+
+        if (parameters.phaseMode == 0)
+            handOver (new IIRKernel (nullptr, *this, generation));
+    }
+
+    core.bandListHasChanged();
+}
+
+void Filter::glide()
+{
+    if (displayDesign == nullptr || parameters == appliedParameters)
+        return;
+
+    applyParameters (*displayDesign, parameters);
+    appliedParameters = parameters;
+
+    if (parameters.phaseMode == 0)
+        glideGeneration.fetch_add (1, std::memory_order_release);
+}
+
+/** Without its design the band is off: the running kernel fades out to an empty one. */
+void Filter::releaseDisplayDesign()
+{
+    if (displayDesign == nullptr)
+        return;
+
+    displayDesign.reset();
+    hasDisplayDesign.store (false);
+
+    if (appliedParameters.phaseMode == 0)
+        handOver (new IIRKernel (nullptr, *this, glideGeneration.load()));
+
+    core.bandListHasChanged();
+}
+
+//==============================================================================
+/** Band lock held. A kernel that finds the queue full and the callback lock busy waits beside the
+    queue (the newest one wins) until the audio thread moves it in; the lock is only tried, since
+    the audio thread may hold it while it waits for nothing but may still try this band's lock. */
+void Filter::handOver (IIRKernel* kernel)
+{
+    retire (parkedKernel.exchange (nullptr));
+
+    if (kernelQueueHasRoom())
+    {
+        kernelProcessor.addKernel (kernel);
+        return;
+    }
+
+    const juce::ScopedTryLock sl (core.getCallbackLock());
+
+    if (sl.isLocked())
+        kernelProcessor.addKernel (kernel);
+    else
+        parkedKernel.store (kernel);
+}
+
+void Filter::moveParkedKernelIn()
+{
+    if (parkedKernel.load() == nullptr)
+        return;
+
+    const juce::ScopedTryLock sl (bandLock);
+
+    if (sl.isLocked() && kernelQueueHasRoom())
+        kernelProcessor.addKernel (parkedKernel.exchange (nullptr));
+}
+
+bool Filter::kernelQueueHasRoom() const noexcept
+{
+    // A push needs two free slots; with fewer, addKernel would empty the queue under the lock.
+    return kernelProcessor.getNumIncomingKernels() < Core::kernelQueueCapacity - 1;
+}
+
+void Filter::retire (IIRKernel* kernel)
+{
+    if (kernel != nullptr && ! kernelProcessor.getDeletionQueue().push (kernel))
+        delete kernel;
+}
+
+} // namespace VantLib::Equalizer
