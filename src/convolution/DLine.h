@@ -53,6 +53,9 @@ public:
     int getStepCount() const noexcept { return steps; }
     const MemoryManager& getMemory() const noexcept { return memory; }
 
+    /** Everything the stage holds: its buffers, spectra and transform tables. */
+    size_t getMemoryBytes() const noexcept { return memory.getTotalBytes() + fftMemory.getTotalBytes(); }
+
     DLine (const DLine&) = delete;
     DLine& operator= (const DLine&) = delete;
 

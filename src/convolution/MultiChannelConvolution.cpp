@@ -108,6 +108,17 @@ void MultiChannelConvolution::reset() noexcept
         middle->reset();
 }
 
+size_t MultiChannelConvolution::getMemoryBytes() const noexcept
+{
+    size_t total = 0;
+
+    for (auto index : {headStage, middleStage, tailStage})
+        if (const auto* stage = getStage (index))
+            total += stage->getMemoryBytes();
+
+    return total;
+}
+
 const DLine* MultiChannelConvolution::getStage (StageIndex index) const noexcept
 {
     switch (index)
