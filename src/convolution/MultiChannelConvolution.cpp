@@ -1,5 +1,7 @@
 #include "convolution/MultiChannelConvolution.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 
 namespace TOVICONVOLUTION4
@@ -79,6 +81,9 @@ void MultiChannelConvolution::process (bool clear, int numSamples, const float* 
 {
     if (numSamples < 1 || head == nullptr)
         return;
+
+    // Denormal input or decaying tails must not slow the transforms down.
+    const juce::ScopedNoDenormals noDenormals;
 
     // The first stage to run replaces the outputs (when asked to), the others add to them.
     if (tail != nullptr)
