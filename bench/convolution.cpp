@@ -1,13 +1,20 @@
-// True-stereo convolution side by side: this engine, zita-convolver and juce::dsp::Convolution,
-// all with no added latency, on 3 s and 10 s impulses at 48 kHz in 64- and 256-sample blocks.
-// For each it reports the set-up time, the CPU time of all threads per second of audio (and its
-// ratio to zita-convolver's), the 99.9th percentile and longest wall time of one process call,
-// and the 99.9th percentile of the calling thread's CPU time per call (which leaves out
-// preemption on a busy machine, and for zita-convolver the work of its own threads).
-// Run it by hand in a Release build; it takes about a minute. With --smoke (CI) it measures each
+// True-stereo convolution side by side: this engine, zita-convolver (process (true), quantum and
+// minimum partition = the block) and juce::dsp::Convolution, all with no added latency, on 3 s and
+// 10 s impulses at 48 kHz in 64-, 256- and 1024-sample blocks over 20 s of noise. For each it
+// reports the set-up time, the CPU time of all threads per second of audio (and its ratio to
+// zita-convolver's), the 99.9th percentile and the longest wall time of one process call and the
+// 99.9th percentile of the calling thread's CPU time per call (which leaves out preemption on a
+// busy machine, and for zita-convolver the work of its own threads), each also as a share of the
+// block's duration. Then the bytes the engine holds for a 10 s true-stereo impulse and a 64 x 64
+// set of 3 s, beside the bytes of the impulse spectra themselves.
+//
+// Run it by hand in a Release build; it takes a few minutes. --path sse or --path avx2 forces the
+// engine's kernels (the header line names the path that ran). With --smoke (CI) it measures each
 // case over a short stretch only: the figures show that everything runs, and the ratios are rough.
 
 #include "convolution/Convolution.h"
+#include "convolution/OptimizedConvolution.h"
+#include "platform/ProcessorFeatures.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <zita-convolver.h>
@@ -21,6 +28,7 @@
 #include <memory>
 #include <random>
 #include <sched.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -36,7 +44,7 @@ struct Durations
     double measuredSeconds;
 };
 
-constexpr Durations fullRun{2.0, 30.0};
+constexpr Durations fullRun{2.0, 20.0};
 constexpr Durations smokeRun{0.5, 1.0};
 
 using Clock = std::chrono::steady_clock;
@@ -57,15 +65,15 @@ double cpuSeconds (clockid_t clock)
     return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
 }
 
-/** A room-like true-stereo impulse: impulse channels LL, LR, RL, RR of decaying noise. */
-juce::AudioBuffer<float> makeImpulse (double seconds)
+/** A room-like impulse of decaying noise; true stereo is impulse channels LL, LR, RL, RR. */
+juce::AudioBuffer<float> makeImpulse (double seconds, int channels = 4)
 {
     const int length = (int) (seconds * sampleRate);
-    juce::AudioBuffer<float> impulse (4, length);
+    juce::AudioBuffer<float> impulse (channels, length);
     std::mt19937 random (1);
     std::uniform_real_distribution<float> value (-0.1f, 0.1f);
 
-    for (int c = 0; c < 4; ++c)
+    for (int c = 0; c < channels; ++c)
         for (int n = 0; n < length; ++n)
             impulse.setSample (c, n, value (random) * (float) std::exp (-3.0 * n / (double) length));
 
@@ -321,23 +329,11 @@ Figures measure (Contender& contender, const juce::AudioBuffer<float>& impulse, 
     figures.p999ThreadCpuUs = percentile999 (times.threadCpuUs);
     return figures;
 }
-} // namespace
 
-int main (int argc, char* argv[])
+void compareEngines (const Durations& durations)
 {
-    const bool smoke = argc > 1 && std::strcmp (argv[1], "--smoke") == 0;
-
-    if (argc > 1 && ! smoke)
-    {
-        std::fprintf (stderr, "usage: %s [--smoke]\n", argv[0]);
-        return 2;
-    }
-
-    const Durations durations = smoke ? smokeRun : fullRun;
-    juce::ScopedNoDenormals noDenormals;
-
     std::vector<std::vector<float>> noise ((size_t) numChannels,
-                                           std::vector<float> ((size_t) (10 * sampleRate)));
+                                           std::vector<float> ((size_t) (20 * sampleRate)));
     std::mt19937 random (2);
     std::uniform_real_distribution<float> value (-0.5f, 0.5f);
 
@@ -345,15 +341,15 @@ int main (int argc, char* argv[])
         for (auto& x : channel)
             x = value (random);
 
-    std::printf ("%-8s %-6s %-24s %11s %14s %8s %14s %8s %12s %17s %8s %10s\n", "impulse", "block", "engine",
-                 "prepare ms", "CPU s/audio s", "vs zita", "p99.9 call us", "% block", "max call us",
-                 "p99.9 call CPU us", "% block", "rel. diff");
+    std::printf ("%-8s %-6s %-24s %11s %14s %8s %14s %8s %12s %8s %17s %8s %10s\n", "impulse", "block",
+                 "engine", "prepare ms", "CPU s/audio s", "vs zita", "p99.9 call us", "% block",
+                 "max call us", "% block", "p99.9 call CPU us", "% block", "rel. diff");
 
     for (double impulseSeconds : {3.0, 10.0})
     {
         const auto impulse = makeImpulse (impulseSeconds);
 
-        for (int blockSize : {64, 256})
+        for (int blockSize : {64, 256, 1024})
         {
             ZitaContender zita;
             ToviContender tovi;
@@ -369,15 +365,100 @@ int main (int argc, char* argv[])
                     zitaCpu = f.cpuPerAudioSecond;
 
                 const double blockUs = 1.0e6 * blockSize / sampleRate;
-                std::printf ("%-8s %-6d %-24s %11.1f %14.5f %8.2f %14.1f %8.1f %12.1f %17.1f %8.1f %10.2e\n",
-                             (std::to_string ((int) impulseSeconds) + " s").c_str(), blockSize,
-                             contender->getName(), f.prepareMs, f.cpuPerAudioSecond,
-                             f.cpuPerAudioSecond / zitaCpu, f.p999Us, 100.0 * f.p999Us / blockUs, f.maxUs,
-                             f.p999ThreadCpuUs, 100.0 * f.p999ThreadCpuUs / blockUs, f.differenceToFirst);
+                std::printf (
+                    "%-8s %-6d %-24s %11.1f %14.5f %8.2f %14.1f %8.1f %12.1f %8.1f %17.1f %8.1f %10.2e\n",
+                    (std::to_string ((int) impulseSeconds) + " s").c_str(), blockSize, contender->getName(),
+                    f.prepareMs, f.cpuPerAudioSecond, f.cpuPerAudioSecond / zitaCpu, f.p999Us,
+                    100.0 * f.p999Us / blockUs, f.maxUs, 100.0 * f.maxUs / blockUs, f.p999ThreadCpuUs,
+                    100.0 * f.p999ThreadCpuUs / blockUs, f.differenceToFirst);
                 std::fflush (stdout);
             }
         }
     }
+}
 
+/** The minimal half spectra of the impulse, as stored for every partition of every stage. */
+size_t impulseSpectrumBytes (const TOVICONVOLUTION4::MultiChannelConvolution& engine, int channels)
+{
+    using Engine = TOVICONVOLUTION4::MultiChannelConvolution;
+    size_t bytes = 0;
+
+    for (auto index : {Engine::headStage, Engine::middleStage, Engine::tailStage})
+        if (const auto* stage = engine.getStage (index); stage != nullptr && ! stage->isEmpty())
+            bytes += (size_t) channels * (size_t) stage->getPartitionCount() *
+                     (size_t) (stage->getTransformLength() / 8 + 1) * 8 * sizeof (float);
+
+    return bytes;
+}
+
+void reportMemory (const char* what, int channels, int impulseChannels, double seconds,
+                   std::unique_ptr<VantLib::ConvolutionRouting> routing)
+{
+    VantLib::OptimizedConvolution<float> convolution;
+
+    if (! convolution.prepare (
+            channels, channels,
+            std::make_unique<juce::AudioBuffer<float>> (makeImpulse (seconds, impulseChannels)),
+            std::move (routing), 0))
+    {
+        fail ("Tovi engine: prepare failed");
+        return;
+    }
+
+    const auto& engine = *convolution.getEngine();
+    const auto total = engine.getMemoryBytes();
+    const auto spectra = impulseSpectrumBytes (engine, impulseChannels);
+    const auto delayLine = impulseSpectrumBytes (engine, channels);
+    std::printf ("%-34s %12.2f %16.2f %16.2f %12.2f %18.2f\n", what, total / 1.0e6, spectra / 1.0e6,
+                 delayLine / 1.0e6, (double) total / (double) spectra,
+                 (double) total / (double) (spectra + delayLine));
+}
+
+void reportMemory()
+{
+    std::printf ("\n%-34s %12s %16s %16s %12s %18s\n", "engine memory", "MB", "impulse spectra",
+                 "input spectra", "x impulse", "x all spectra");
+    reportMemory ("10 s true stereo", 2, 4, 10.0,
+                  std::make_unique<VantLib::ConvolutionRouting> (
+                      VantLib::ConvolutionRouting{{0, 0, 0}, {0, 1, 1}, {1, 2, 0}, {1, 3, 1}}));
+
+    auto diagonal = std::make_unique<VantLib::ConvolutionRouting>();
+
+    for (int c = 0; c < 64; ++c)
+        diagonal->push_back ({c, c, c});
+
+    reportMemory ("3 s, 64 inputs x 64 impulses", 64, 64, 3.0, std::move (diagonal));
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    using namespace VantLib::Platform;
+    bool smoke = false;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp (argv[i], "--smoke") == 0)
+        {
+            smoke = true;
+        }
+        else if (std::strcmp (argv[i], "--path") == 0 && i + 1 < argc)
+        {
+            const bool sse = std::strcmp (argv[++i], "sse") == 0;
+            setVectorPath (sse ? VectorPath::sse : VectorPath::avx2);
+        }
+        else
+        {
+            std::fprintf (stderr, "usage: %s [--smoke] [--path sse|avx2]\n", argv[0]);
+            return 2;
+        }
+    }
+
+    juce::ScopedNoDenormals noDenormals;
+    std::printf ("engine kernels: %s (best on this processor: %s)\n", getVectorPathName (getVectorPath()),
+                 getVectorPathName (getBestVectorPath()));
+
+    compareEngines (smoke ? smokeRun : fullRun);
+    reportMemory();
     return failures == 0 ? 0 : 1;
 }

@@ -5,51 +5,11 @@
 #include <algorithm>
 #include <string>
 
-#if defined(__SSE__) || defined(_M_X64)
-#include <xmmintrin.h>
-#endif
-
 namespace TOVICONVOLUTION4
 {
 namespace
 {
 using VantLib::Platform::VectorOps;
-
-/** dest (+)= x * h, complex, over groups [first, end) of the half-spectrum layout. */
-template <bool overwrite>
-void multiplyGroups (float* dest, const float* x, const float* h, int first, int end) noexcept
-{
-    for (int g = first; g < end; ++g)
-    {
-        float* d = dest + 8 * g;
-        const float* a = x + 8 * g;
-        const float* b = h + 8 * g;
-
-#if defined(__SSE__) || defined(_M_X64)
-        const __m128 ar = _mm_load_ps (a), ai = _mm_load_ps (a + 4);
-        const __m128 br = _mm_load_ps (b), bi = _mm_load_ps (b + 4);
-        __m128 re = _mm_sub_ps (_mm_mul_ps (ar, br), _mm_mul_ps (ai, bi));
-        __m128 im = _mm_add_ps (_mm_mul_ps (ar, bi), _mm_mul_ps (ai, br));
-
-        if (! overwrite)
-        {
-            re = _mm_add_ps (re, _mm_load_ps (d));
-            im = _mm_add_ps (im, _mm_load_ps (d + 4));
-        }
-
-        _mm_store_ps (d, re);
-        _mm_store_ps (d + 4, im);
-#else
-        for (int l = 0; l < 4; ++l)
-        {
-            const float re = a[l] * b[l] - a[l + 4] * b[l + 4];
-            const float im = a[l] * b[l + 4] + a[l + 4] * b[l];
-            d[l] = overwrite ? re : d[l] + re;
-            d[l + 4] = overwrite ? im : d[l + 4] + im;
-        }
-#endif
-    }
-}
 
 std::string bufferName (int exponent, int channel, const char* role, int floats)
 {
@@ -129,12 +89,12 @@ void DLine::init (int newExponent, int numInputs, int numImpulseChannels, int nu
     segmentLength = -1;
     empty = true;
     routing = newRouting;
-    routes.clear();
+    outputRoutes.assign ((size_t) nOut, {});
 
     for (int i = 0; i < nIn; ++i)
         for (int j = 0; j < nIR; ++j)
             if (const int o = routing[(size_t) i][(size_t) j]; o >= 0 && o < nOut)
-                routes.push_back ({i, j, o});
+                outputRoutes[(size_t) o].push_back ({i, j, o});
 }
 
 void DLine::setSegmentLength (int length)
@@ -144,6 +104,13 @@ void DLine::setSegmentLength (int length)
     W = (int) (((long long) segmentLength + P - 1) / P);
     inputSpectra.resize (nIn, W, bufferFloats);
     impulseSpectra.resize (nIR, W, bufferFloats);
+
+    size_t mostRoutes = 0;
+
+    for (const auto& list : outputRoutes)
+        mostRoutes = std::max (mostRoutes, list.size());
+
+    products.assign (mostRoutes * (size_t) std::max (W, 1), {});
 }
 
 void DLine::loadImpulseChannel (int channel, const float* source)
@@ -236,20 +203,15 @@ void DLine::rotateOutputBuffers() noexcept
     }
 }
 
-void DLine::accumulateQuarters (const Route& route, const float* inputSpectrum, int term, int firstQuarter,
-                                int lastQuarter) noexcept
+void DLine::accumulateQuarters (int output, int numProducts, int firstQuarter, int lastQuarter) noexcept
 {
     const int groupsPerQuarter = N / 32;
     const int firstGroup = firstQuarter * groupsPerQuarter;
     const int endGroup = (lastQuarter + 1) * groupsPerQuarter + (lastQuarter == 3 ? 1 : 0);
-    auto& flags = clearFlags[(size_t) route.output];
-    float* dest = workBuffer[(size_t) route.output];
-    const float* h = impulseSpectra.get (route.impulseChannel, term);
+    auto& flags = clearFlags[(size_t) output];
 
-    if (flags[(size_t) firstQuarter])
-        multiplyGroups<true> (dest, inputSpectrum, h, firstGroup, endGroup);
-    else
-        multiplyGroups<false> (dest, inputSpectrum, h, firstGroup, endGroup);
+    multiplyAccumulate (workBuffer[(size_t) output], products.data(), numProducts, firstGroup, endGroup,
+                        flags[(size_t) firstQuarter]);
 
     for (int q = firstQuarter; q <= lastQuarter; ++q)
         flags[(size_t) q] = false;

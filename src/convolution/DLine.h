@@ -4,6 +4,7 @@
 #include "convolution/MemoryManager.h"
 #include "convolution/RoutingMatrix.h"
 #include "convolution/SampleBuffers.h"
+#include "convolution/SpectrumProducts.h"
 
 #include <array>
 #include <vector>
@@ -53,6 +54,9 @@ public:
     int getStepCount() const noexcept { return steps; }
     const MemoryManager& getMemory() const noexcept { return memory; }
 
+    /** Everything the stage holds: its buffers, spectra and transform tables. */
+    size_t getMemoryBytes() const noexcept { return memory.getTotalBytes() + fftMemory.getTotalBytes(); }
+
     DLine (const DLine&) = delete;
     DLine& operator= (const DLine&) = delete;
 
@@ -73,12 +77,11 @@ protected:
     /** outputBuffer2 <- outputBuffer1 <- outConvertBuffer <- former outputBuffer2. */
     void rotateOutputBuffers() noexcept;
 
-    /** Adds inputSpectrum x the spectrum of impulse partition `term` to the route's workBuffer,
-        over the quarters [firstQuarter, lastQuarter] of the spectrum (quarter 3 includes the last
-        group). The run overwrites instead when its first quarter's clear flag is set; the flags
-        of the quarters it covers are then cleared. */
-    void accumulateQuarters (const Route& route, const float* inputSpectrum, int term, int firstQuarter,
-                             int lastQuarter) noexcept;
+    /** Adds the first numProducts entries of `products` to the workBuffer of `output`, over the
+        quarters [firstQuarter, lastQuarter] of the spectrum (quarter 3 includes the last group).
+        The run overwrites instead when its first quarter's clear flag is set; the flags of the
+        quarters it covers are then cleared. */
+    void accumulateQuarters (int output, int numProducts, int firstQuarter, int lastQuarter) noexcept;
 
     void setAllClearFlags (bool value) noexcept;
     void swapWorkAndOutConvertBuffers() noexcept;
@@ -101,7 +104,8 @@ protected:
     std::vector<std::array<bool, 4>> clearFlags;
 
     RoutingMatrix routing;
-    std::vector<Route> routes;
+    std::vector<std::vector<Route>> outputRoutes; // the routes of each output
+    std::vector<SpectrumProduct> products;        // room for every route of one output x W terms
     int nIn = 0, nIR = 0, nOut = 0, inPairs = 0, outPairs = 0;
 
     int segmentLength = -1;

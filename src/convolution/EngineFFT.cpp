@@ -1,11 +1,19 @@
 #include "convolution/EngineFFT.h"
 
 #include "convolution/MemoryManager.h"
+#include "platform/ProcessorFeatures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TOVI_HAS_AVX2_PATH 1
+#else
+#define TOVI_HAS_AVX2_PATH 0
+#endif
 
 /*  The complex transform is a decimation-in-frequency FFT built from radix-4 passes. A pass over
     a block of m points leaves four independent sub-blocks of m / 4 points; their outputs are
@@ -46,18 +54,20 @@ int reverseBits (int x, int bits) noexcept
 }
 
 /** The tables as built by makeFFTTables: twiddles exp (2 pi i k / size) for k < size / 2 and
-    the bit reversal of revBits-bit numbers. */
+    the bit reversal of revBits-bit numbers; and whether the passes run 8 floats wide. */
 struct Tables
 {
     const float* w;
     int size;
     const int* rev;
     int revBits;
+    bool wide;
 };
 
 Tables getTables (const int* ip, int nw, const float* w) noexcept
 {
-    return {w, 2 * nw, ip + 2, ip[1]};
+    return {w, 2 * nw, ip + 2, ip[1],
+            VantLib::Platform::getVectorPath() == VantLib::Platform::VectorPath::avx2};
 }
 
 void ensureTables (int n, int* ip, float* w)
@@ -110,10 +120,97 @@ inline void butterfly4 (float* a0, float* a1, float* a2, float* a3, float y[8]) 
     }
 }
 
+#if TOVI_HAS_AVX2_PATH
+#define TOVI_AVX2 __attribute__ ((target ("avx2,fma")))
+
+/*  Four complex points [re, im, re, im, ...] per 8-wide vector: the butterflies of four
+    consecutive j at once, with their twiddles gathered from the table at the pass's stride. */
+
+/** [re, im] -> [im, re] */
+TOVI_AVX2 inline __m256 swapParts (__m256 v) noexcept
+{
+    return _mm256_permute_ps (v, 0xb1);
+}
+
+/** v * w, or v * conj (w) for the inverse; w holds [cos, sin] pairs. */
+template <bool inverse>
+TOVI_AVX2 inline __m256 multiplyByTwiddles (__m256 v, __m256 w) noexcept
+{
+    const __m256 c = _mm256_moveldup_ps (w);
+    const __m256 crossed = _mm256_mul_ps (swapParts (v), _mm256_movehdup_ps (w));
+    return inverse ? _mm256_fmsubadd_ps (v, c, crossed) : _mm256_fmaddsub_ps (v, c, crossed);
+}
+
+/** The twiddles of table entries index[0..3]; entries from halfTable on are taken from the first
+    half circle and negated. */
+TOVI_AVX2 inline __m256 gatherTwiddles (const float* w, __m128i index, int halfTable) noexcept
+{
+    const __m128i beyond = _mm_cmpgt_epi32 (index, _mm_set1_epi32 (halfTable - 1));
+    index = _mm_sub_epi32 (index, _mm_and_si128 (beyond, _mm_set1_epi32 (halfTable)));
+    // The masked form with a defined source: the plain one trips the compiler's uninitialised check.
+    const __m256d all = _mm256_castsi256_pd (_mm256_set1_epi32 (-1));
+    const __m256 pairs = _mm256_castpd_ps (
+        _mm256_mask_i32gather_pd (_mm256_setzero_pd(), reinterpret_cast<const double*> (w), index, all, 8));
+    const __m256i sign = _mm256_and_si256 (_mm256_cvtepi32_epi64 (beyond), _mm256_set1_epi32 (INT32_MIN));
+    return _mm256_xor_ps (pairs, _mm256_castsi256_ps (sign));
+}
+
+template <bool inverse>
+TOVI_AVX2 void radix4PassWide (float* a, int m, const Tables& t) noexcept
+{
+    const int quarter = m / 4;
+    const int stride = t.size / m;
+    const int halfTable = t.size / 2;
+    float* a0 = a;
+    float* a1 = a + 2 * quarter;
+    float* a2 = a + 4 * quarter;
+    float* a3 = a + 6 * quarter;
+    const __m256 oddSigns =
+        _mm256_castsi256_ps (_mm256_set_epi32 (INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0));
+    const __m128i steps = _mm_mullo_epi32 (_mm_set_epi32 (3, 2, 1, 0), _mm_set1_epi32 (stride));
+
+    for (int j = 0; j < quarter; j += 4)
+    {
+        const int k = 2 * j;
+        const __m256 x0 = _mm256_loadu_ps (a0 + k), x1 = _mm256_loadu_ps (a1 + k);
+        const __m256 x2 = _mm256_loadu_ps (a2 + k), x3 = _mm256_loadu_ps (a3 + k);
+        const __m256 t0 = _mm256_add_ps (x0, x2), t1 = _mm256_sub_ps (x0, x2);
+        const __m256 t2 = _mm256_add_ps (x1, x3), t3 = _mm256_sub_ps (x1, x3);
+
+        // +i t3 = [-t3.im, t3.re]; the forward takes t1 + i t3 and t1 - i t3, the inverse the reverse.
+        const __m256 t3Swapped = swapParts (t3);
+        const __m256 plusI = _mm256_addsub_ps (t1, t3Swapped);
+        const __m256 minusI = _mm256_add_ps (t1, _mm256_xor_ps (t3Swapped, oddSigns));
+
+        const __m128i index1 = _mm_add_epi32 (_mm_set1_epi32 (j * stride), steps);
+        const __m128i index2 = _mm_add_epi32 (index1, index1);
+        const __m128i index3 = _mm_add_epi32 (index2, index1);
+
+        _mm256_storeu_ps (a0 + k, _mm256_add_ps (t0, t2));
+        _mm256_storeu_ps (a1 + k, multiplyByTwiddles<inverse> (_mm256_sub_ps (t0, t2),
+                                                               gatherTwiddles (t.w, index2, halfTable)));
+        _mm256_storeu_ps (a2 + k, multiplyByTwiddles<inverse> (inverse ? minusI : plusI,
+                                                               gatherTwiddles (t.w, index1, halfTable)));
+        _mm256_storeu_ps (a3 + k, multiplyByTwiddles<inverse> (inverse ? plusI : minusI,
+                                                               gatherTwiddles (t.w, index3, halfTable)));
+    }
+}
+
+#undef TOVI_AVX2
+#endif
+
 /** One radix-4 level over a block of m >= 8 points. */
 template <bool inverse>
 void radix4Pass (float* a, int m, const Tables& t) noexcept
 {
+#if TOVI_HAS_AVX2_PATH
+    if (t.wide && m >= 16)
+    {
+        radix4PassWide<inverse> (a, m, t);
+        return;
+    }
+#endif
+
     const int quarter = m / 4;
     const int stride = t.size / m;
     const int halfTable = t.size / 2;

@@ -80,6 +80,16 @@ void MemoryManager::release (void* aligned) noexcept
     }
 }
 
+size_t MemoryManager::getTotalBytes() const noexcept
+{
+    size_t total = 0;
+
+    for (const auto& record : records)
+        total += record.allocation.totalBytes;
+
+    return total;
+}
+
 std::vector<MemoryManager::Allocation> MemoryManager::getAllocations() const
 {
     std::vector<Allocation> result;

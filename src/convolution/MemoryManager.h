@@ -47,6 +47,9 @@ public:
     /** Number of blocks held. */
     int getCount() const noexcept { return (int) records.size(); }
 
+    /** The bytes taken from the system for the blocks held (their totalBytes). */
+    size_t getTotalBytes() const noexcept;
+
     /** The blocks held, newest first. */
     std::vector<Allocation> getAllocations() const;
 

@@ -1,5 +1,7 @@
 #include "convolution/MultiChannelConvolution.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 
 namespace TOVICONVOLUTION4
@@ -80,6 +82,9 @@ void MultiChannelConvolution::process (bool clear, int numSamples, const float* 
     if (numSamples < 1 || head == nullptr)
         return;
 
+    // Denormal input or decaying tails must not slow the transforms down.
+    const juce::ScopedNoDenormals noDenormals;
+
     // The first stage to run replaces the outputs (when asked to), the others add to them.
     if (tail != nullptr)
     {
@@ -106,6 +111,17 @@ void MultiChannelConvolution::reset() noexcept
 
     if (middle != nullptr)
         middle->reset();
+}
+
+size_t MultiChannelConvolution::getMemoryBytes() const noexcept
+{
+    size_t total = 0;
+
+    for (auto index : {headStage, middleStage, tailStage})
+        if (const auto* stage = getStage (index))
+            total += stage->getMemoryBytes();
+
+    return total;
 }
 
 const DLine* MultiChannelConvolution::getStage (StageIndex index) const noexcept

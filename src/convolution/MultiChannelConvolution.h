@@ -67,6 +67,9 @@ public:
     const Plan& getStagePlan() const noexcept { return plan; }
     const DLine* getStage (StageIndex index) const noexcept;
 
+    /** The bytes all stages hold. */
+    size_t getMemoryBytes() const noexcept;
+
     int getNumInputs() const noexcept { return nIn; }
     int getNumImpulseChannels() const noexcept { return nIR; }
     int getNumOutputs() const noexcept { return nOut; }

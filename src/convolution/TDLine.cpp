@@ -136,18 +136,30 @@ void TDLine::accumulate (int upTo, bool final) noexcept
             return;
     }
 
-    // Portion p is quarter p mod 4 of term W - 1 - p / 4: oldest term first.
-    for (const auto& route : routes)
+    // Portion p is quarter p mod 4 of term W - 1 - p / 4: oldest term first. A run of whole terms
+    // goes in one pass per output, a partly covered term on its own.
+    for (int p = macCursor; p <= upTo;)
     {
-        for (int p = macCursor; p <= upTo;)
+        const int firstTerm = p / 4;
+        const int firstQuarter = p % 4;
+        const int lastTerm = firstQuarter == 0 ? std::max (firstTerm, (upTo + 1) / 4 - 1) : firstTerm;
+        const int lastQuarter = std::min (3, upTo - 4 * lastTerm);
+
+        for (int o = 0; o < nOut; ++o)
         {
-            const int termIndex = p / 4;
-            const int firstQuarter = p % 4;
-            const int lastQuarter = std::min (3, upTo - 4 * termIndex);
-            const float* x = inputSpectra.get (route.input, (completionSlot + termIndex) % W);
-            accumulateQuarters (route, x, W - 1 - termIndex, firstQuarter, lastQuarter);
-            p = 4 * termIndex + lastQuarter + 1;
+            int count = 0;
+
+            for (const auto& route : outputRoutes[(size_t) o])
+                for (int termIndex = firstTerm; termIndex <= lastTerm; ++termIndex)
+                    products[(size_t) count++] = {
+                        inputSpectra.get (route.input, (completionSlot + termIndex) % W),
+                        impulseSpectra.get (route.impulseChannel, W - 1 - termIndex)};
+
+            if (count > 0)
+                accumulateQuarters (o, count, firstQuarter, lastQuarter);
         }
+
+        p = 4 * lastTerm + lastQuarter + 1;
     }
 
     macCursor = upTo + 1;

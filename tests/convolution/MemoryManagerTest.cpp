@@ -124,3 +124,16 @@ TEST (MemoryManager, oversizedRequestsThrowBadAllocAndRecordNothing)
     EXPECT_THROW (memory.allocateArray<float> (huge / 2, "overflow when multiplying"), std::bad_alloc);
     EXPECT_EQ (memory.getCount(), 0);
 }
+
+TEST (MemoryManager, totalBytesAreTheSumOfWhatEveryHeldBlockTookFromTheSystem)
+{
+    MemoryManager memory;
+    EXPECT_EQ (memory.getTotalBytes(), 0u);
+
+    auto* a = memory.allocate (1, "a");
+    memory.allocate (100, "b");
+    EXPECT_EQ (memory.getTotalBytes(), (16u + 16u) + (112u + 16u));
+
+    memory.release (a);
+    EXPECT_EQ (memory.getTotalBytes(), 112u + 16u);
+}

@@ -68,4 +68,21 @@ TEST (ProcessorFeatures, reportsWhatTheProcessorSupports)
     EXPECT_EQ (f.hasSSE3, flags.count ("pni") == 1);
     EXPECT_EQ (f.hasAVX, flags.count ("avx") == 1);
     EXPECT_EQ (f.hasAVX2, flags.count ("avx2") == 1);
+    EXPECT_EQ (f.hasFMA, flags.count ("fma") == 1);
+}
+
+TEST (ProcessorFeatures, vectorPathIsTheWidestTheProcessorRunsAndCanOnlyBeForcedNarrower)
+{
+    const auto& f = getProcessorFeatures();
+    const auto best = f.hasAVX2 && f.hasFMA ? VectorPath::avx2 : VectorPath::sse;
+    EXPECT_EQ (getBestVectorPath(), best);
+    EXPECT_EQ (getVectorPath(), best);
+
+    setVectorPath (VectorPath::sse);
+    EXPECT_EQ (getVectorPath(), VectorPath::sse);
+    EXPECT_STREQ (getVectorPathName (getVectorPath()), "SSE");
+
+    setVectorPath (VectorPath::avx2);
+    EXPECT_EQ (getVectorPath(), best);
+    EXPECT_STREQ (getVectorPathName (VectorPath::avx2), "AVX2");
 }

@@ -1,0 +1,158 @@
+#include "convolution/SpectrumProducts.h"
+
+#include "platform/ProcessorFeatures.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TOVI_HAS_AVX2_PATH 1
+#else
+#define TOVI_HAS_AVX2_PATH 0
+#endif
+
+namespace TOVICONVOLUTION4
+{
+namespace
+{
+#if defined(__SSE__) || defined(_M_X64)
+void multiplyAccumulate4 (float* dest, const SpectrumProduct* products, int numProducts, int firstGroup,
+                          int endGroup, bool overwrite) noexcept
+{
+    for (int g = firstGroup; g < endGroup; ++g)
+    {
+        const int offset = 8 * g;
+        __m128 re = overwrite ? _mm_setzero_ps() : _mm_load_ps (dest + offset);
+        __m128 im = overwrite ? _mm_setzero_ps() : _mm_load_ps (dest + offset + 4);
+
+        for (int p = 0; p < numProducts; ++p)
+        {
+            const float* a = products[p].x + offset;
+            const float* b = products[p].h + offset;
+            const __m128 ar = _mm_load_ps (a), ai = _mm_load_ps (a + 4);
+            const __m128 br = _mm_load_ps (b), bi = _mm_load_ps (b + 4);
+            re = _mm_add_ps (re, _mm_sub_ps (_mm_mul_ps (ar, br), _mm_mul_ps (ai, bi)));
+            im = _mm_add_ps (im, _mm_add_ps (_mm_mul_ps (ar, bi), _mm_mul_ps (ai, br)));
+        }
+
+        _mm_store_ps (dest + offset, re);
+        _mm_store_ps (dest + offset + 4, im);
+    }
+}
+#else
+void multiplyAccumulate4 (float* dest, const SpectrumProduct* products, int numProducts, int firstGroup,
+                          int endGroup, bool overwrite) noexcept
+{
+    for (int g = firstGroup; g < endGroup; ++g)
+    {
+        float* d = dest + 8 * g;
+
+        for (int l = 0; l < 4; ++l)
+        {
+            float re = overwrite ? 0.0f : d[l];
+            float im = overwrite ? 0.0f : d[l + 4];
+
+            for (int p = 0; p < numProducts; ++p)
+            {
+                const float* a = products[p].x + 8 * g;
+                const float* b = products[p].h + 8 * g;
+                re += a[l] * b[l] - a[l + 4] * b[l + 4];
+                im += a[l] * b[l + 4] + a[l + 4] * b[l];
+            }
+
+            d[l] = re;
+            d[l + 4] = im;
+        }
+    }
+}
+#endif
+
+#if TOVI_HAS_AVX2_PATH
+/*  A group [re0..3 | im0..3] fills one 8-wide vector. With x = [a.re | a.im] and h = [b.re | b.im],
+    x * h = [a.re b.re | a.im b.im] and x * swap (h) = [a.re b.im | a.im b.re]: both sums are kept
+    as they are, with one lane swap per product, and the halves are combined once per group,
+    re = lower - upper of the first and im = lower + upper of the second. The buffers are aligned
+    to 16 bytes only, hence the unaligned loads. */
+__attribute__ ((target ("avx2,fma"))) inline __m256 combineHalves (__m256 direct, __m256 crossed) noexcept
+{
+    const __m256 directSwapped = _mm256_permute2f128_ps (direct, direct, 1);
+    const __m256 crossedSwapped = _mm256_permute2f128_ps (crossed, crossed, 1);
+    return _mm256_blend_ps (_mm256_sub_ps (direct, directSwapped), _mm256_add_ps (crossed, crossedSwapped),
+                            0xf0);
+}
+
+__attribute__ ((target ("avx2,fma"))) void multiplyAccumulate8 (float* dest, const SpectrumProduct* products,
+                                                                int numProducts, int firstGroup, int endGroup,
+                                                                bool overwrite) noexcept
+{
+    int g = firstGroup;
+
+    // Two groups at a time keep four independent sums in flight.
+    for (; g + 2 <= endGroup; g += 2)
+    {
+        const int offset = 8 * g;
+        __m256 direct0 = _mm256_setzero_ps(), crossed0 = _mm256_setzero_ps();
+        __m256 direct1 = _mm256_setzero_ps(), crossed1 = _mm256_setzero_ps();
+
+        for (int p = 0; p < numProducts; ++p)
+        {
+            const float* a = products[p].x + offset;
+            const float* b = products[p].h + offset;
+            const __m256 x0 = _mm256_loadu_ps (a), x1 = _mm256_loadu_ps (a + 8);
+            const __m256 h0 = _mm256_loadu_ps (b), h1 = _mm256_loadu_ps (b + 8);
+            direct0 = _mm256_fmadd_ps (x0, h0, direct0);
+            crossed0 = _mm256_fmadd_ps (x0, _mm256_permute2f128_ps (h0, h0, 1), crossed0);
+            direct1 = _mm256_fmadd_ps (x1, h1, direct1);
+            crossed1 = _mm256_fmadd_ps (x1, _mm256_permute2f128_ps (h1, h1, 1), crossed1);
+        }
+
+        __m256 y0 = combineHalves (direct0, crossed0);
+        __m256 y1 = combineHalves (direct1, crossed1);
+
+        if (! overwrite)
+        {
+            y0 = _mm256_add_ps (y0, _mm256_loadu_ps (dest + offset));
+            y1 = _mm256_add_ps (y1, _mm256_loadu_ps (dest + offset + 8));
+        }
+
+        _mm256_storeu_ps (dest + offset, y0);
+        _mm256_storeu_ps (dest + offset + 8, y1);
+    }
+
+    for (; g < endGroup; ++g)
+    {
+        const int offset = 8 * g;
+        __m256 direct = _mm256_setzero_ps(), crossed = _mm256_setzero_ps();
+
+        for (int p = 0; p < numProducts; ++p)
+        {
+            const __m256 x = _mm256_loadu_ps (products[p].x + offset);
+            const __m256 h = _mm256_loadu_ps (products[p].h + offset);
+            direct = _mm256_fmadd_ps (x, h, direct);
+            crossed = _mm256_fmadd_ps (x, _mm256_permute2f128_ps (h, h, 1), crossed);
+        }
+
+        __m256 y = combineHalves (direct, crossed);
+
+        if (! overwrite)
+            y = _mm256_add_ps (y, _mm256_loadu_ps (dest + offset));
+
+        _mm256_storeu_ps (dest + offset, y);
+    }
+}
+#endif
+} // namespace
+
+void multiplyAccumulate (float* dest, const SpectrumProduct* products, int numProducts, int firstGroup,
+                         int endGroup, bool overwrite) noexcept
+{
+#if TOVI_HAS_AVX2_PATH
+    if (VantLib::Platform::getVectorPath() == VantLib::Platform::VectorPath::avx2)
+    {
+        multiplyAccumulate8 (dest, products, numProducts, firstGroup, endGroup, overwrite);
+        return;
+    }
+#endif
+
+    multiplyAccumulate4 (dest, products, numProducts, firstGroup, endGroup, overwrite);
+}
+
+} // namespace TOVICONVOLUTION4
