@@ -66,10 +66,11 @@ void Core::Filter::ParameterSnapshot::publish (const FilterParameter& parameters
 {
     const auto start = sequence.load (std::memory_order_relaxed) + 1;
     sequence.store (start, std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_release);
 
+    // Release stores: a reader that sees any new word also sees the odd count before it. No
+    // fences, which ThreadSanitizer cannot follow.
     forEachField (parameters, [this] (int index, const auto& field)
-                  { words[(size_t) index].store (toWord (field), std::memory_order_relaxed); });
+                  { words[(size_t) index].store (toWord (field), std::memory_order_release); });
 
     sequence.store (start + 1, std::memory_order_release);
 }
@@ -84,10 +85,9 @@ bool Core::Filter::ParameterSnapshot::read (FilterParameter& parameters) const n
             continue;
 
         FilterParameter copy;
+        // Acquire loads keep the second look at the count after every word.
         forEachField (copy, [this] (int index, auto& field)
-                      { fromWord (words[(size_t) index].load (std::memory_order_relaxed), field); });
-
-        std::atomic_thread_fence (std::memory_order_acquire);
+                      { fromWord (words[(size_t) index].load (std::memory_order_acquire), field); });
 
         if (sequence.load (std::memory_order_relaxed) == before)
         {
