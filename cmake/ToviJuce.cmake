@@ -69,5 +69,6 @@ get_target_property (juce_processors_module juce::juce_audio_processors INTERFAC
 set_source_files_properties (${juce_processors_module}/juce_audio_processors/juce_audio_processors.cpp
                              PROPERTIES INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR}/cmake/vst2)
 
-target_include_directories (tovi_juce INTERFACE $<TARGET_PROPERTY:tovi_juce,INCLUDE_DIRECTORIES>)
+# SYSTEM: our warnings (tovi_warnings) are about our code, not JUCE's headers.
+target_include_directories (tovi_juce SYSTEM INTERFACE $<TARGET_PROPERTY:tovi_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions (tovi_juce INTERFACE $<TARGET_PROPERTY:tovi_juce,COMPILE_DEFINITIONS>)

@@ -5,7 +5,7 @@
 #include "core/PresetIndepenentState.h"
 #include "framework/SharedPluginProperties.h"
 #include "framework/VantAudioProcessor.h"
-#include "gui/skins/SkinStoreInternal.h"
+#include "skins/SkinStoreInternal.h"
 #include "impulse/ContentLibraryCallback.h"
 #include "kernel/ConvolutionPluginV2_MainData.h"
 #include "platform/FolderLocations.h"
