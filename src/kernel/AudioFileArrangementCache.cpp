@@ -18,7 +18,8 @@ juce::String describeReadErrors (const AudioFileArrangement& arrangement, const 
     problems.removeEmptyStrings();
     problems.removeDuplicates (false);
 
-    return "The impulse " + names.joinIntoString (", ") + " could not be read:\n" + problems.joinIntoString ("\n");
+    return "The impulse " + names.joinIntoString (", ") + " could not be read:\n" +
+           problems.joinIntoString ("\n");
 }
 } // namespace
 
@@ -46,8 +47,8 @@ AudioFileArrangementCache::Result AudioFileArrangementCache::load (const AudioFi
         juce::String readErrors;
         bool ignoredResampled = false;
         bool loadTruncated = false;
-        impulse = snapshot.createAudioBuffer (true, readErrors, ignoredResampled, loadTruncated, rate,
-                                              maxSeconds);
+        impulse =
+            snapshot.createAudioBuffer (true, readErrors, ignoredResampled, loadTruncated, rate, maxSeconds);
         truncated = loadTruncated;
 
         if (readErrors != lastReadErrors && readErrors.isNotEmpty())

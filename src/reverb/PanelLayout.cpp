@@ -2,18 +2,8 @@
 
 juce::Array<juce::Identifier> createDefaultPanelLayout()
 {
-    return {"ShowBasicParametersPanel",
-            "ShowMixPanel",
-            "ShowEqPanel",
-            "EQMaximized",
-            "ShowFileBrowserPanel",
-            "BrowserMaximized",
-            "ShowModulationPanel",
-            "ModulationMaximized",
-            "ShowDampingPanel",
-            "ShowDelayPanel",
-            "ShowDynamicsPanel",
-            "ShowRoutingPanel",
-            "ShowImagePanel",
-            "IrBrowserSize"};
+    return {"ShowBasicParametersPanel", "ShowMixPanel",     "ShowEqPanel",         "EQMaximized",
+            "ShowFileBrowserPanel",     "BrowserMaximized", "ShowModulationPanel", "ModulationMaximized",
+            "ShowDampingPanel",         "ShowDelayPanel",   "ShowDynamicsPanel",   "ShowRoutingPanel",
+            "ShowImagePanel",           "IrBrowserSize"};
 }

@@ -81,7 +81,8 @@ void Tovi3AudioProcessor::findContentLibrary()
 {
     contentLibraryFolder = VantLib::ContentLibraryCallback::findLibraryFolder (folders);
 
-    if (! juce::File::isAbsolutePath (contentLibraryFolder) || ! juce::File (contentLibraryFolder).isDirectory())
+    if (! juce::File::isAbsolutePath (contentLibraryFolder) ||
+        ! juce::File (contentLibraryFolder).isDirectory())
     {
         contentLibraryFolder.clear();
         addMessage (contentLibraryMissing);

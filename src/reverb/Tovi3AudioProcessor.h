@@ -5,10 +5,10 @@
 #include "core/PresetIndepenentState.h"
 #include "framework/SharedPluginProperties.h"
 #include "framework/VantAudioProcessor.h"
-#include "skins/SkinStoreInternal.h"
 #include "impulse/ContentLibraryCallback.h"
 #include "kernel/ConvolutionPluginV2_MainData.h"
 #include "platform/FolderLocations.h"
+#include "skins/SkinStoreInternal.h"
 
 #include <atomic>
 #include <memory>
@@ -24,8 +24,7 @@
     The processor is also the user's impulse library (the folder stored under
     "ImpulseLibraryPath"); the content library is the second library of the convolution model.
 */
-class Tovi3AudioProcessor : public VantLib::VantAudioProcessor,
-                            public juce::ChangeBroadcaster
+class Tovi3AudioProcessor : public VantLib::VantAudioProcessor, public juce::ChangeBroadcaster
 {
 public:
     /** The preset-dependent settings, saved in every state chunk. */

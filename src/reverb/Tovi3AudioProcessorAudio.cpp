@@ -28,17 +28,17 @@ void silenceNonFiniteSamples (VantLib::AudioView block, int numChannels)
 } // namespace
 
 //==============================================================================
-void Tovi3AudioProcessor::prepareEngine (int blockSize, double sampleRate)
+void Tovi3AudioProcessor::prepareEngine (int maxBlockSize, double rate)
 {
     // The model sizes its kernels from the processor's own figures, which hosts set before
     // preparing; a caller that did not gets them set here.
     if (getBlockSize() <= 0 || getSampleRate() <= 0.0)
-        setRateAndBufferSizeDetails (sampleRate, blockSize);
+        setRateAndBufferSizeDetails (rate, maxBlockSize);
 
     followMonoInputOfFreshInstance();
     mainData->prepareToPlay();
 
-    pieceSize = juce::jmax (1, juce::jmin (blockSize, getBlockSize()));
+    pieceSize = juce::jmax (1, juce::jmin (maxBlockSize, getBlockSize()));
     const int numChannels = juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());
     inputBuffer.ensureSize (numChannels, pieceSize);
     wetBuffer.ensureSize (numChannels, pieceSize);
@@ -94,7 +94,8 @@ void Tovi3AudioProcessor::processPiece (VantLib::AudioView host)
 
     // Outputs beyond the inputs carry the last input as their dry signal.
     for (int c = numInputs; c < numOutputs && numInputs > 0; ++c)
-        host.getSingleChannelBlock ((size_t) c).copyFrom (host.getSingleChannelBlock ((size_t) numInputs - 1));
+        host.getSingleChannelBlock ((size_t) c)
+            .copyFrom (host.getSingleChannelBlock ((size_t) numInputs - 1));
 
     host.getSubsetChannelBlock (0, (size_t) numOutputs).add (wet);
 }

@@ -77,8 +77,9 @@ constexpr int directSoundHalfWidth = 96 + 1; // 2 ms at 48 kHz, and the sample i
 
 /** Checks one output channel against dry + gain x the file's channel: exact outside the direct
     sound's neighbourhood, nothing at the direct sound, never more than the file inside. */
-void expectWetFromFile (const juce::AudioBuffer<float>& output, int outputChannel, const juce::AudioBuffer<float>& file,
-                        int fileChannel, float gain, float dry, float tolerance)
+void expectWetFromFile (const juce::AudioBuffer<float>& output, int outputChannel,
+                        const juce::AudioBuffer<float>& file, int fileChannel, float gain, float dry,
+                        float tolerance)
 {
     const int direct = tovi::test::directSoundIndex (fileChannel);
     float largest = 0.0f;
@@ -99,7 +100,8 @@ void expectWetFromFile (const juce::AudioBuffer<float>& output, int outputChanne
 }
 } // namespace
 
-TEST (ProcessorAudio, unitImpulseOnTheLeftGivesTheDrySampleAndTheLeftSourceChannelsOfTheFileWithoutTheirDirectSound)
+TEST (ProcessorAudio,
+      unitImpulseOnTheLeftGivesTheDrySampleAndTheLeftSourceChannelsOfTheFileWithoutTheirDirectSound)
 {
     PreparedReverb reverb;
     const auto file = readImpulse (reverb.installation.getDefaultImpulse());
@@ -131,10 +133,12 @@ TEST (ProcessorAudio, monoInputOnStereoOutputsGivesTheDryInputOnBothSidesWithThe
     // default impulse's sibling made for that.
     auto& mainData = processor.getMainData();
     EXPECT_EQ (mainData.getParameters().getChannelLayoutCode(), 2000);
-    EXPECT_EQ (mainData.getArrangement().getDistinctFilePaths(), juce::StringArray (sibling.getFullPathName()));
+    EXPECT_EQ (mainData.getArrangement().getDistinctFilePaths(),
+               juce::StringArray (sibling.getFullPathName()));
 
     const auto file = readImpulse (sibling);
-    const auto output = processor.render (unitImpulseOnTheLeft (tovi::test::defaultImpulseLength + blockSize), {blockSize});
+    const auto output =
+        processor.render (unitImpulseOnTheLeft (tovi::test::defaultImpulseLength + blockSize), {blockSize});
     const float gain = mainData.getTransitionProcessor().getCurrentKernel()->getAutoGainFactor();
     const float tolerance = 1.0e-5f * gain * file.getMagnitude (0, file.getNumSamples());
 
@@ -157,7 +161,8 @@ TEST (ProcessorAudio, blocksOfAnySizeUpToFourTimesThePreparedOneSoundAsOneLongRe
     const auto reference = fixed.processor->render (input, {blockSize});
     const auto pieces = random.processor->render (input, randomSizes);
 
-    EXPECT_LE (tovi::test::largestDifference (reference, pieces), 1.0e-5f * reference.getMagnitude (0, input.getNumSamples()));
+    EXPECT_LE (tovi::test::largestDifference (reference, pieces),
+               1.0e-5f * reference.getMagnitude (0, input.getNumSamples()));
 }
 
 TEST (ProcessorAudio, nonFiniteAndDenormalInputGivesFiniteOutputAndTheNextCleanInputSoundsNormal)
@@ -229,7 +234,8 @@ TEST (ProcessorAudio, blocksAfterTheFirstAllocateNothing)
     const auto runBlock = [&] (int index, int length)
     {
         for (int c = 0; c < 2; ++c)
-            block.copyFrom (c, 0, input, c, (index * blockSize) % (input.getNumSamples() - blockSize), length);
+            block.copyFrom (c, 0, input, c, (index * blockSize) % (input.getNumSamples() - blockSize),
+                            length);
 
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, 0, length);
         reverb.processor->runBlock (view);

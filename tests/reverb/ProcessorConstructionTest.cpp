@@ -120,7 +120,9 @@ TEST (ProcessorConstruction, libraryWithoutTheDefaultImpulseLoadsNothingAndSaysN
         installation.installLibrary (false);
 
         if (asFolder)
+        {
             ASSERT_TRUE (installation.getDefaultImpulse().createDirectory());
+        }
 
         ReverbUnderTest processor (installation.folders);
 
@@ -145,25 +147,46 @@ TEST (ProcessorConstruction, userImpulseFolderIsSettledFromStoredOlderAndDefault
     const auto home = [] (Installation& i, const char* path) { return i.home.getChildFile (path); };
 
     const Case cases[] = {
-        {"stored folder that exists", [&] (Installation& i) { return home (i, "mine").getFullPathName(); }, {},
-         [&] (Installation& i) { return home (i, "mine"); }, true},
-        {"stored folder that is missing is made", [&] (Installation& i) { return home (i, "new").getFullPathName(); },
-         {}, [&] (Installation& i) { return home (i, "new"); }, true},
-        {"stored folder below a missing folder is not made",
-         [&] (Installation& i) { return home (i, "gone/deeper").getFullPathName(); }, {},
-         [&] (Installation& i) { return home (i, "gone/deeper"); }, false},
-        {"nothing stored, no older file", {}, {}, [] (Installation& i) { return defaultImpulseFolder (i.folders); },
+        {"stored folder that exists",
+         [&] (Installation& i) { return home (i, "mine").getFullPathName(); },
+         {},
+         [&] (Installation& i) { return home (i, "mine"); },
          true},
-        {"nothing stored, older file names a folder", {},
+        {"stored folder that is missing is made",
+         [&] (Installation& i) { return home (i, "new").getFullPathName(); },
+         {},
+         [&] (Installation& i) { return home (i, "new"); },
+         true},
+        {"stored folder below a missing folder is not made",
+         [&] (Installation& i) { return home (i, "gone/deeper").getFullPathName(); },
+         {},
+         [&] (Installation& i) { return home (i, "gone/deeper"); },
+         false},
+        {"nothing stored, no older file",
+         {},
+         {},
+         [] (Installation& i) { return defaultImpulseFolder (i.folders); },
+         true},
+        {"nothing stored, older file names a folder",
+         {},
          [&] (Installation& i) { return home (i, "older").getFullPathName(); },
-         [&] (Installation& i) { return home (i, "older"); }, true},
-        {"nothing stored, older file names a file", {},
+         [&] (Installation& i) { return home (i, "older"); },
+         true},
+        {"nothing stored, older file names a file",
+         {},
          [&] (Installation& i) { return home (i, "older.txt").getFullPathName(); },
-         [] (Installation& i) { return defaultImpulseFolder (i.folders); }, true},
-        {"nothing stored, older file names a relative path", {}, [] (Installation&) { return juce::String ("older"); },
-         [] (Installation& i) { return defaultImpulseFolder (i.folders); }, true},
-        {"a relative stored path counts as none", [] (Installation&) { return juce::String ("relative/folder"); }, {},
-         [] (Installation& i) { return defaultImpulseFolder (i.folders); }, true},
+         [] (Installation& i) { return defaultImpulseFolder (i.folders); },
+         true},
+        {"nothing stored, older file names a relative path",
+         {},
+         [] (Installation&) { return juce::String ("older"); },
+         [] (Installation& i) { return defaultImpulseFolder (i.folders); },
+         true},
+        {"a relative stored path counts as none",
+         [] (Installation&) { return juce::String ("relative/folder"); },
+         {},
+         [] (Installation& i) { return defaultImpulseFolder (i.folders); },
+         true},
     };
 
     for (const auto& c : cases)
@@ -200,8 +223,8 @@ TEST (ProcessorConstruction, storedImpulseFolderLeavesTheOlderSettingsFileUnopen
     Installation installation;
     writeOlderSettings (installation.folders, installation.home.getFullPathName());
     StoredProperties stored;
-    stored.properties->propertiesFile->setValue ("ImpulseLibraryPath",
-                                                 installation.home.getChildFile ("missing").getFullPathName());
+    stored.properties->propertiesFile->setValue (
+        "ImpulseLibraryPath", installation.home.getChildFile ("missing").getFullPathName());
 
     tovi::test::FileOpenCounter opens (olderSettingsFile (installation.folders));
     ASSERT_TRUE (opens.isWatching());
@@ -230,8 +253,12 @@ TEST (ProcessorConstruction, storedPanelLayoutReplacesTheLayoutKeysOnly)
     EXPECT_FALSE (tree.hasProperty ("NotALayoutKey"));
 
     for (const auto& key : createDefaultPanelLayout())
+    {
         if (key != juce::Identifier ("ShowEqPanel") && key != juce::Identifier ("IrBrowserSize"))
+        {
             EXPECT_FALSE (tree.hasProperty (key)) << key.toString();
+        }
+    }
 }
 
 TEST (ProcessorConstruction, panelLayoutThatDoesNotDecodeLeavesTheSettingsAlone)
@@ -274,7 +301,8 @@ TEST (ProcessorConstruction, instancesShareOnePropertiesObjectWhichTheLastOneWri
 
     // The last one gone, the file holds the value; a new instance reads it from there.
     EXPECT_EQ (VantLib::SharedPluginProperties<Properties>().getReferenceCount(), 1);
-    EXPECT_TRUE (propertiesFile.loadFileAsString().contains (installation.home.getChildFile ("chosen").getFullPathName()));
+    EXPECT_TRUE (propertiesFile.loadFileAsString().contains (
+        installation.home.getChildFile ("chosen").getFullPathName()));
 
     ASSERT_TRUE (propertiesFile.replaceWithText (propertiesFile.loadFileAsString().replace (
         installation.home.getChildFile ("chosen").getFullPathName(),
@@ -288,8 +316,8 @@ TEST (ProcessorConstruction, constructionThatThrowsGivesBackItsReferenceOnThePro
 {
     struct FailingProcessor : public ReverbUnderTest
     {
-        explicit FailingProcessor (const VantLib::Platform::FolderLocations& folders)
-            : ReverbUnderTest (folders)
+        explicit FailingProcessor (const VantLib::Platform::FolderLocations& folderTable)
+            : ReverbUnderTest (folderTable)
             , afterwards (fail())
         {
         }
@@ -327,7 +355,8 @@ TEST (ProcessorConstruction, presetsLiveBesideThePropertiesFile)
 {
     Installation installation;
     ReverbUnderTest processor (installation.folders);
-    const auto expected = processor.getProperties().propertiesFile->getFile().getSiblingFile ("Tovi3 Presets");
+    const auto expected =
+        processor.getProperties().propertiesFile->getFile().getSiblingFile ("Tovi3 Presets");
 
     EXPECT_EQ (processor.getPresetFolder(), expected);
     EXPECT_EQ (processor.getPresetFileExtension(), "Tovi3Preset");

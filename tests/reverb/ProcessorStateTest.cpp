@@ -20,7 +20,8 @@ juce::ValueTree readChunk (const juce::MemoryBlock& chunk)
 /** A user impulse of two channels: a spike and a short decay of its own. */
 float userImpulseSample (int channel, int index)
 {
-    return (index == 100 + 50 * channel ? 0.8f : 0.0f) + 0.1f * std::exp (-(float) index / 300.0f) * (float) ((index % 7) - 3) / 3.0f;
+    return (index == 100 + 50 * channel ? 0.8f : 0.0f) +
+           0.1f * std::exp (-(float) index / 300.0f) * (float) ((index % 7) - 3) / 3.0f;
 }
 
 juce::MemoryBlock stateWithUserImpulse (const Installation& installation, const juce::File& impulse)
@@ -74,7 +75,8 @@ TEST (ProcessorState, restoredChunkBringsBackTheImpulseAndTheSound)
                juce::StringArray (impulse.getFullPathName()));
 
     const auto input = tovi::test::makeBurst (2, 16 * blockSize, 4 * blockSize, 9);
-    EXPECT_LE (tovi::test::largestDifference (original.render (input, {blockSize}), restored.render (input, {blockSize})),
+    EXPECT_LE (tovi::test::largestDifference (original.render (input, {blockSize}),
+                                              restored.render (input, {blockSize})),
                1.0e-6f);
 }
 
@@ -87,7 +89,8 @@ TEST (ProcessorState, savedImpulseThatCannotBeReadIsReportedOnceAndLeavesTheDryS
     };
 
     const Case cases[] = {
-        {"overwritten with other bytes", [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText ("not an impulse")); }},
+        {"overwritten with other bytes",
+         [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText ("not an impulse")); }},
         {"cut short",
          [] (const juce::File& f)
          {
@@ -151,10 +154,12 @@ TEST (ProcessorState, chunksThatAreEmptyRandomCutOrForeignKeepThePreviousState)
             for (size_t i = 0; i < bytes.getSize(); ++i)
                 bytes[i] = (char) (random() & 0xff);
 
-            chunks.push_back ({"random " + juce::String (size) + " bytes, seed " + juce::String (seed), bytes});
+            chunks.push_back (
+                {"random " + juce::String (size) + " bytes, seed " + juce::String (seed), bytes});
         }
 
-    for (const size_t cut : {(size_t) 1, (size_t) 10, valid.getSize() / 3, valid.getSize() / 2, valid.getSize() - 1})
+    for (const size_t cut :
+         {(size_t) 1, (size_t) 10, valid.getSize() / 3, valid.getSize() / 2, valid.getSize() - 1})
         chunks.push_back ({"cut at " + juce::String ((int) cut), juce::MemoryBlock (valid.getData(), cut)});
 
     {
@@ -188,7 +193,8 @@ TEST (ProcessorState, statesBeforeLevelTwoMarkTheirDampingAsTheOldForm)
         bool oldFormat;
     };
 
-    const Row rows[] = {{1, -3.0, true}, {0, -3.0, true}, {1, 0.0, false}, {2, -3.0, false}, {-1, -3.0, false}};
+    const Row rows[] = {
+        {1, -3.0, true}, {0, -3.0, true}, {1, 0.0, false}, {2, -3.0, false}, {-1, -3.0, false}};
 
     for (const auto& row : rows)
     {
@@ -210,6 +216,7 @@ TEST (ProcessorState, statesBeforeLevelTwoMarkTheirDampingAsTheOldForm)
         root.writeToStream (stream);
         processor.setStateInformation (stream.getData(), (int) stream.getDataSize());
 
-        EXPECT_EQ (processor.getMainData().getParameters().getBoolProperty ("DampingOldFormat", false), row.oldFormat);
+        EXPECT_EQ (processor.getMainData().getParameters().getBoolProperty ("DampingOldFormat", false),
+                   row.oldFormat);
     }
 }

@@ -26,15 +26,23 @@ const juce::String libraryMissing{"Can't find content library, please run setup 
 
 /** Where channel c of the default impulse has its direct sound (its strongest peak) and a later
     reflection. */
-inline int directSoundIndex (int channel) { return 480 + 97 * channel; }
-inline int reflectionIndex (int channel) { return 1500 + 53 * channel; }
+inline int directSoundIndex (int channel)
+{
+    return 480 + 97 * channel;
+}
+inline int reflectionIndex (int channel)
+{
+    return 1500 + 53 * channel;
+}
 
 /** The small true-stereo impulse installed as "Church true stereo.tovi3": every channel (LL, LR,
     RL, RR) a direct sound and a reflection at places of its own, and a decaying tone of its own. */
 inline float defaultImpulseSample (int channel, int index)
 {
-    const float spikes = index == directSoundIndex (channel) ? 0.6f : (index == reflectionIndex (channel) ? 0.3f : 0.0f);
-    return spikes + 0.08f * std::sin (0.013f * (float) (channel + 1) * (float) index) * std::exp (-(float) index / 900.0f);
+    const float spikes =
+        index == directSoundIndex (channel) ? 0.6f : (index == reflectionIndex (channel) ? 0.3f : 0.0f);
+    return spikes + 0.08f * std::sin (0.013f * (float) (channel + 1) * (float) index) *
+                        std::exp (-(float) index / 900.0f);
 }
 
 /** Writes a ".tovi3" impulse with the project's writer. */
@@ -58,7 +66,8 @@ struct Installation
 {
     juce::File home = makeTemporaryFolder ("home");
     juce::File root = makeTemporaryFolder ("root");
-    VantLib::Platform::FolderLocations folders = VantLib::Platform::FolderLocations::forHomeFolder (home, root);
+    VantLib::Platform::FolderLocations folders =
+        VantLib::Platform::FolderLocations::forHomeFolder (home, root);
 
     /** Where a per-user installation puts the library ("Library.Tovi3" inside). */
     juce::File installFolder = home.getChildFile ("installed/Kelvarn/Tovi3");
@@ -73,7 +82,10 @@ struct Installation
     }
 
     juce::File getLibraryFolder() const { return installFolder.getChildFile ("Library.Tovi3"); }
-    juce::File getDefaultImpulse() const { return getLibraryFolder().getChildFile ("Church true stereo.tovi3"); }
+    juce::File getDefaultImpulse() const
+    {
+        return getLibraryFolder().getChildFile ("Church true stereo.tovi3");
+    }
 
     /** An installed library, with the default impulse when asked. */
     void installLibrary (bool withDefaultImpulse = true)
@@ -95,10 +107,10 @@ public:
 
     const juce::MemoryBlock& getAlternateState() const { return alternateState; }
 
-    void prepareLikeHost (double sampleRate, int blockSize)
+    void prepareLikeHost (double rate, int maxBlockSize)
     {
-        setRateAndBufferSizeDetails (sampleRate, blockSize);
-        prepareToPlay (sampleRate, blockSize);
+        setRateAndBufferSizeDetails (rate, maxBlockSize);
+        prepareToPlay (rate, maxBlockSize);
     }
 
     void runBlock (juce::AudioBuffer<float>& buffer)
@@ -110,7 +122,8 @@ public:
 
     /** Runs the input through in blocks of the given sizes (cycled), in place on a copy with as
         many channels as the processor's larger side. */
-    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, const std::vector<int>& blockSizes)
+    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input,
+                                     const std::vector<int>& blockSizes)
     {
         const int numChannels = juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());
         const int length = input.getNumSamples();

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <ostream>
 
 using namespace ContentLibrary;
 
@@ -26,6 +29,11 @@ struct Row
     Vec3 micRight() const { return room != nullptr ? room->micRight : outdoor->micRight; }
 };
 
+void PrintTo (const Row& row, std::ostream* os)
+{
+    *os << row.fileName;
+}
+
 std::vector<Row> getRows()
 {
     std::vector<Row> rows;
@@ -45,14 +53,16 @@ std::vector<Row> getRows()
 std::vector<Row> getRowsWhere (bool (*keep) (const Row&))
 {
     auto rows = getRows();
-    rows.erase (std::remove_if (rows.begin(), rows.end(), [keep] (const Row& r) { return ! keep (r); }), rows.end());
+    rows.erase (std::remove_if (rows.begin(), rows.end(), [keep] (const Row& r) { return ! keep (r); }),
+                rows.end());
     return rows;
 }
 
 std::string testName (const testing::TestParamInfo<Row>& info)
 {
-    return info.param.fileName.upToLastOccurrenceOf (".", false, false).retainCharacters (
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").toStdString();
+    return info.param.fileName.upToLastOccurrenceOf (".", false, false)
+        .retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")
+        .toStdString();
 }
 
 /** The reverberation time the row implies: Eyring's formula with air absorption for a room,
@@ -67,7 +77,8 @@ Bands impliedDecay (const Row& row)
     Bands decay{};
 
     for (size_t b = 0; b < decay.size(); ++b)
-        decay[b] = 0.161 * volume / (-surface * std::log (1.0 - row.room->absorption[b]) + 4.0 * airAttenuation[b] * volume);
+        decay[b] = 0.161 * volume /
+                   (-surface * std::log (1.0 - row.room->absorption[b]) + 4.0 * airAttenuation[b] * volume);
 
     return decay;
 }
@@ -89,14 +100,36 @@ std::vector<std::pair<Vec3, Vec3>> channelPaths (const Row& row)
             {row.sourceRight(), row.micRight()}};
 }
 
+/** The length of the shortest path with one reflection: off a wall, the floor or the ceiling of
+    a room; off the ground outdoors. */
+double firstReflectionDistance (const Row& row, Vec3 source, Vec3 microphone)
+{
+    if (row.outdoor != nullptr)
+        return distanceBetween ({source.x, source.y, -source.z}, microphone);
+
+    const auto size = row.room->size;
+    const std::vector<Vec3> images{
+        {-source.x, source.y, source.z}, {2.0 * size.x - source.x, source.y, source.z},
+        {source.x, -source.y, source.z}, {source.x, 2.0 * size.y - source.y, source.z},
+        {source.x, source.y, -source.z}, {source.x, source.y, 2.0 * size.z - source.z}};
+    double shortest = std::numeric_limits<double>::max();
+
+    for (const auto& image : images)
+        shortest = std::min (shortest, distanceBetween (image, microphone));
+
+    return shortest;
+}
+
 const std::vector<double> measuredBands{125.0, 250.0, 500.0, 1000.0, 2000.0, 4000.0};
 
 /** The first sample at which the Schroeder curve of the channel falls below level dB. */
 int timeOfDecay (const juce::AudioBuffer<float>& impulse, int channel, double level)
 {
-    std::vector<double> samples (impulse.getReadPointer (channel), impulse.getReadPointer (channel) + impulse.getNumSamples());
+    std::vector<double> samples (impulse.getReadPointer (channel),
+                                 impulse.getReadPointer (channel) + impulse.getNumSamples());
     const auto curve = tovi::test::schroederDecay (samples);
-    const auto found = std::find_if (curve.begin(), curve.end(), [level] (double value) { return value < level; });
+    const auto found =
+        std::find_if (curve.begin(), curve.end(), [level] (double value) { return value < level; });
     return (int) std::distance (curve.begin(), found);
 }
 } // namespace
@@ -105,7 +138,8 @@ int timeOfDecay (const juce::AudioBuffer<float>& impulse, int channel, double le
 TEST (ContentLibrary, writesTheThirtyFourFilesOfTheTableWhichReadBackWithTheirChannelCounts)
 {
     const auto folder = tovi::test::generateLibrary ({});
-    const auto written = folder.getChildFile ("Library.Tovi3").findChildFiles (juce::File::findFiles, false, "*");
+    const auto written =
+        folder.getChildFile ("Library.Tovi3").findChildFiles (juce::File::findFiles, false, "*");
 
     EXPECT_EQ (written.size(), 34);
     EXPECT_EQ (getRows().size(), 34u);
@@ -167,8 +201,8 @@ TEST (ContentLibrary, largerSpacesOfAFamilyDecayLonger)
 
         for (const auto& name : family)
         {
-            const auto times =
-                tovi::test::bandReverberationTimes (tovi::test::readLibraryFile (folder, name), {500.0, 1000.0}, sampleRate);
+            const auto times = tovi::test::bandReverberationTimes (tovi::test::readLibraryFile (folder, name),
+                                                                   {500.0, 1000.0}, sampleRate);
             const double midBand = 0.5 * (times[0] + times[1]);
             EXPECT_GT (midBand, previous) << name;
             previous = midBand;
@@ -184,7 +218,8 @@ class LibraryDecay : public testing::TestWithParam<Row>
 TEST_P (LibraryDecay, eachOctaveBandDecaysWithinTenPercentOfTheTimeTheRowImplies)
 {
     const auto& row = GetParam();
-    const auto impulse = tovi::test::readLibraryFile (tovi::test::generateLibrary ({row.fileName}), row.fileName);
+    const auto impulse =
+        tovi::test::readLibraryFile (tovi::test::generateLibrary ({row.fileName}), row.fileName);
     const auto implied = impliedDecay (row);
 
     const auto measured = tovi::test::bandReverberationTimes (impulse, measuredBands, sampleRate);
@@ -194,7 +229,8 @@ TEST_P (LibraryDecay, eachOctaveBandDecaysWithinTenPercentOfTheTimeTheRowImplies
 }
 
 INSTANTIATE_TEST_SUITE_P (RoomsAndDevices, LibraryDecay,
-                          testing::ValuesIn (getRowsWhere ([] (const Row& r) { return r.outdoor == nullptr; })),
+                          testing::ValuesIn (getRowsWhere ([] (const Row& r)
+                                                           { return r.outdoor == nullptr; })),
                           testName);
 
 //==============================================================================
@@ -205,14 +241,22 @@ class LibrarySpace : public testing::TestWithParam<Row>
 TEST_P (LibrarySpace, directSoundArrivesAfterItsDistanceAtTheSpeedOfSound)
 {
     const auto& row = GetParam();
-    const auto impulse = tovi::test::readLibraryFile (tovi::test::generateLibrary ({row.fileName}), row.fileName);
+    const auto impulse =
+        tovi::test::readLibraryFile (tovi::test::generateLibrary ({row.fileName}), row.fileName);
     const auto paths = channelPaths (row);
     ASSERT_EQ ((int) paths.size(), impulse.getNumChannels());
 
     for (int c = 0; c < impulse.getNumChannels(); ++c)
     {
-        const double expected = distanceBetween (paths[(size_t) c].first, paths[(size_t) c].second) / 343.0 * 48000.0;
-        const int searchEnd = juce::jmin (impulse.getNumSamples(), (int) expected + 24);
+        const auto [source, microphone] = paths[(size_t) c];
+        const double samplesPerMetre = 48000.0 / 343.0;
+        const double expected = distanceBetween (source, microphone) * samplesPerMetre;
+
+        // The loudest sample before the first reflection can take over: under a low ceiling it
+        // follows the direct sound within a few samples, as loud.
+        const double reflection = firstReflectionDistance (row, source, microphone) * samplesPerMetre;
+        const int searchEnd =
+            juce::jmin (impulse.getNumSamples(), (int) std::ceil (0.5 * (expected + reflection)));
         int loudest = 0;
 
         for (int i = 0; i < searchEnd; ++i)
@@ -224,7 +268,8 @@ TEST_P (LibrarySpace, directSoundArrivesAfterItsDistanceAtTheSpeedOfSound)
 }
 
 INSTANTIATE_TEST_SUITE_P (RoomsAndOutdoors, LibrarySpace,
-                          testing::ValuesIn (getRowsWhere ([] (const Row& r) { return r.device == nullptr; })),
+                          testing::ValuesIn (getRowsWhere ([] (const Row& r)
+                                                           { return r.device == nullptr; })),
                           testName);
 
 //==============================================================================
@@ -235,17 +280,26 @@ class LibraryTrueStereo : public testing::TestWithParam<Row>
 TEST_P (LibraryTrueStereo, leftAndRightTailsAreDecorrelated)
 {
     const auto& row = GetParam();
-    const auto impulse = tovi::test::readLibraryFile (tovi::test::generateLibrary ({row.fileName}), row.fileName);
+    const auto impulse =
+        tovi::test::readLibraryFile (tovi::test::generateLibrary ({row.fileName}), row.fileName);
 
-    // The tail: from 10 dB to 40 dB below the start of LL's energy decay.
-    const int start = timeOfDecay (impulse, 0, -10.0), end = timeOfDecay (impulse, 0, -40.0);
+    // The tail: from 10 dB to 40 dB below the start of LL's energy decay, and no earlier than
+    // 50 ms after the direct sound. The direct sound and the first reflections of these mirrored
+    // layouts reach LL and RR alike (outdoors the ground reflection can still be above -10 dB).
+    const auto* left = impulse.getReadPointer (0);
+    const auto direct = (int) std::distance (
+        left, std::max_element (left, left + impulse.getNumSamples(),
+                                [] (float a, float b) { return std::abs (a) < std::abs (b); }));
+    const int start = juce::jmax (timeOfDecay (impulse, 0, -10.0), direct + (int) (0.05 * sampleRate));
+    const int end = timeOfDecay (impulse, 0, -40.0);
     ASSERT_GT (end - start, 1000);
 
     EXPECT_LT (std::abs (tovi::test::correlation (impulse, 0, 3, start, end)), 0.3);
 }
 
 INSTANTIATE_TEST_SUITE_P (TrueStereoFiles, LibraryTrueStereo,
-                          testing::ValuesIn (getRowsWhere ([] (const Row& r) { return r.format == Format::trueStereo; })),
+                          testing::ValuesIn (getRowsWhere ([] (const Row& r)
+                                                           { return r.format == Format::trueStereo; })),
                           testName);
 
 //==============================================================================
@@ -265,7 +319,8 @@ TEST (ContentLibrary, installationRecordedForAUserOrForAllUsersIsWhereThePlugInF
         ASSERT_TRUE (writeLibrary (installed, {"Church true stereo.tovi3"}, error)) << error;
         ASSERT_TRUE (recordInstallation (installed, scope, folders, error)) << error;
 
-        EXPECT_EQ (InstarroProperties::readContentLibraryLocation ("Tovi3", folders), installed.getFullPathName());
+        EXPECT_EQ (InstarroProperties::readContentLibraryLocation ("Tovi3", folders),
+                   installed.getFullPathName());
         EXPECT_TRUE (installed.isAChildOf (scope == Scope::allUsers ? root : home));
 
         Tovi3AudioProcessor processor (folders);
@@ -291,5 +346,3 @@ TEST (ContentLibrary, writingWhereNoFolderCanBeMadeOrAnUnknownFileFailsWithAMess
     EXPECT_TRUE (error.contains ("Nowhere.tovi3")) << error;
     EXPECT_FALSE (folder.exists());
 }
-
-

@@ -154,8 +154,9 @@ TEST (Host, tailIsUnknownUnderVst2AndTheImpulseLengthAndTwoSecondsUnderVst3)
         auto& instance = plugin->getInstance();
         instance.prepareToPlay (sampleRate, blockSize);
 
-        const double expected =
-            plugin->getFormat() == LoadedPlugin::Format::vst3 ? impulse.getNumSamples() / sampleRate + 2.0 : 0.0;
+        const double expected = plugin->getFormat() == LoadedPlugin::Format::vst3
+                                    ? impulse.getNumSamples() / sampleRate + 2.0
+                                    : 0.0;
         EXPECT_NEAR (instance.getTailLengthSeconds(), expected, 1.0 / sampleRate) << plugin->getFormatName();
 
         instance.releaseResources();
@@ -170,7 +171,9 @@ TEST (Host, chunkSavedThroughTheHostBringsTheImpulseBackInANewInstance)
     {
         Tovi3AudioProcessor processor;
         processor.getMainData().loadImpulseFiles (
-            {installedLibrary().getChildFile ("Library.Tovi3/Living Room true stereo.tovi3").getFullPathName()});
+            {installedLibrary()
+                 .getChildFile ("Library.Tovi3/Living Room true stereo.tovi3")
+                 .getFullPathName()});
         processor.getStateInformation (otherImpulse);
     }
 
@@ -187,7 +190,8 @@ TEST (Host, chunkSavedThroughTheHostBringsTheImpulseBackInANewInstance)
         ASSERT_NE (restoring, nullptr);
         restoring->setChunk (chunk);
 
-        EXPECT_LE (largestDifference (renderTestSignal (*restoring), savedSound), 1.0e-6f) << restoring->getFormatName();
+        EXPECT_LE (largestDifference (renderTestSignal (*restoring), savedSound), 1.0e-6f)
+            << restoring->getFormatName();
     }
 
     EXPECT_GT (largestDifference (savedSound, defaultSound), 0.01f);
@@ -197,7 +201,8 @@ TEST (Host, chunkSavedThroughTheHostBringsTheImpulseBackInANewInstance)
 TEST (HostCommandLine, listsEveryParameterWithIndexIdNameLabelDefaultAndText)
 {
     installedLibrary();
-    const auto result = runHost ({"--plugin", tovi::test::getVst3Plugin().getFullPathName(), "--list-parameters"});
+    const auto result =
+        runHost ({"--plugin", tovi::test::getVst3Plugin().getFullPathName(), "--list-parameters"});
     ASSERT_EQ (result.exitCode, 0) << result.errors;
 
     auto plugin = load (tovi::test::getVst3Plugin());
@@ -209,8 +214,8 @@ TEST (HostCommandLine, listsEveryParameterWithIndexIdNameLabelDefaultAndText)
     EXPECT_EQ (lines[0], "index\tid\tname\tlabel\tdefault\ttext");
 
     for (const auto& p : parameters)
-        EXPECT_EQ (lines[p.index + 1], juce::String (p.index) + "\t" + p.id + "\t" + p.name + "\t" + p.label + "\t" +
-                                           juce::String (p.defaultValue, 6) + "\t" + p.text);
+        EXPECT_EQ (lines[p.index + 1], juce::String (p.index) + "\t" + p.id + "\t" + p.name + "\t" + p.label +
+                                           "\t" + juce::String (p.defaultValue, 6) + "\t" + p.text);
 }
 
 TEST (HostCommandLine, problemsGiveAClearMessageAndANonZeroExitAndWriteNothing)
@@ -234,27 +239,57 @@ TEST (HostCommandLine, problemsGiveAClearMessageAndANonZeroExitAndWriteNothing)
     };
 
     const Case cases[] = {
-        {"missing plug-in", {"--plugin", folder.getChildFile ("none.so").getFullPathName(), "--test-signal", "--output", output.getFullPathName()},
-         2, folder.getChildFile ("none.so").getFullPathName(), output},
-        {"unreadable audio file", {"--plugin", plugin, "--input", notAudio.getFullPathName(), "--output", output.getFullPathName()},
-         2, "Can't read the audio file", output},
+        {"missing plug-in",
+         {"--plugin", folder.getChildFile ("none.so").getFullPathName(), "--test-signal", "--output",
+          output.getFullPathName()},
+         2,
+         folder.getChildFile ("none.so").getFullPathName(),
+         output},
+        {"unreadable audio file",
+         {"--plugin", plugin, "--input", notAudio.getFullPathName(), "--output", output.getFullPathName()},
+         2,
+         "Can't read the audio file",
+         output},
         {"unknown option", {"--plugin", plugin, "--bogus"}, 1, "Unknown option --bogus", output},
-        {"bad number", {"--plugin", plugin, "--rate", "fast", "--test-signal", "--output", output.getFullPathName()},
-         1, "--rate takes a number", output},
-        {"block size out of range", {"--plugin", plugin, "--block", "0", "--test-signal", "--output", output.getFullPathName()},
-         1, "--block takes a whole number", output},
+        {"bad number",
+         {"--plugin", plugin, "--rate", "fast", "--test-signal", "--output", output.getFullPathName()},
+         1,
+         "--rate takes a number",
+         output},
+        {"block size out of range",
+         {"--plugin", plugin, "--block", "0", "--test-signal", "--output", output.getFullPathName()},
+         1,
+         "--block takes a whole number",
+         output},
         {"value missing", {"--plugin", plugin, "--output"}, 1, "--output needs a value", output},
-        {"bad layout", {"--plugin", plugin, "--layout", "3", "--test-signal", "--output", output.getFullPathName()},
-         1, "--layout takes", output},
+        {"bad layout",
+         {"--plugin", plugin, "--layout", "3", "--test-signal", "--output", output.getFullPathName()},
+         1,
+         "--layout takes",
+         output},
         {"nothing to do", {"--plugin", plugin}, 1, "Nothing to do", output},
-        {"folder that cannot hold files", {"--plugin", plugin, "--test-signal", "--output", blocker.getChildFile ("out.wav").getFullPathName()},
-         2, blocker.getFullPathName(), blocker.getChildFile ("out.wav")},
-        {"output is a folder", {"--plugin", plugin, "--test-signal", "--output", folder.getFullPathName()},
-         2, "is a folder", output},
-        {"refused layout", {"--plugin", plugin, "--layout", "2x1", "--test-signal", "--output", output.getFullPathName()},
-         2, "refuses 2 input(s) and 1 output(s)", output},
-        {"unreadable chunk", {"--plugin", plugin, "--chunk", folder.getChildFile ("none.chunk").getFullPathName(), "--test-signal", "--output", output.getFullPathName()},
-         2, "Can't read the chunk", output},
+        {"folder that cannot hold files",
+         {"--plugin", plugin, "--test-signal", "--output",
+          blocker.getChildFile ("out.wav").getFullPathName()},
+         2,
+         blocker.getFullPathName(),
+         blocker.getChildFile ("out.wav")},
+        {"output is a folder",
+         {"--plugin", plugin, "--test-signal", "--output", folder.getFullPathName()},
+         2,
+         "is a folder",
+         output},
+        {"refused layout",
+         {"--plugin", plugin, "--layout", "2x1", "--test-signal", "--output", output.getFullPathName()},
+         2,
+         "refuses 2 input(s) and 1 output(s)",
+         output},
+        {"unreadable chunk",
+         {"--plugin", plugin, "--chunk", folder.getChildFile ("none.chunk").getFullPathName(),
+          "--test-signal", "--output", output.getFullPathName()},
+         2,
+         "Can't read the chunk",
+         output},
     };
 
     for (const auto& c : cases)
@@ -265,7 +300,11 @@ TEST (HostCommandLine, problemsGiveAClearMessageAndANonZeroExitAndWriteNothing)
         EXPECT_EQ (result.exitCode, c.exitCode);
         EXPECT_TRUE (result.errors.contains (c.message)) << result.errors;
         EXPECT_FALSE (c.mustNotExist.existsAsFile());
-        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no).size(), 2);
+        EXPECT_EQ (folder
+                       .findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+                                        juce::File::FollowSymlinks::no)
+                       .size(),
+                   2);
     }
 }
 
@@ -277,10 +316,10 @@ TEST (HostCommandLine, programRendersTheTestSignalToAFloatWaveFileAndSavesTheChu
     const auto chunk = folder.getChildFile ("state.chunk");
 
     juce::ChildProcess program;
-    ASSERT_TRUE (program.start (juce::StringArray{tovi::test::getHostProgram().getFullPathName(), "--plugin",
-                                                  tovi::test::getVstPlugin().getFullPathName(), "--test-signal", "--tail",
-                                                  "1.5", "--output", output.getFullPathName(), "--save-chunk",
-                                                  chunk.getFullPathName()}));
+    ASSERT_TRUE (program.start (
+        juce::StringArray{tovi::test::getHostProgram().getFullPathName(), "--plugin",
+                          tovi::test::getVstPlugin().getFullPathName(), "--test-signal", "--tail", "1.5",
+                          "--output", output.getFullPathName(), "--save-chunk", chunk.getFullPathName()}));
     const auto printed = program.readAllProcessOutput();
     ASSERT_TRUE (program.waitForProcessToFinish (120000));
 
@@ -289,7 +328,8 @@ TEST (HostCommandLine, programRendersTheTestSignalToAFloatWaveFileAndSavesTheChu
     EXPECT_TRUE (printed.contains (output.getFullPathName())) << printed;
 
     juce::WavAudioFormat wav;
-    const std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (output.createInputStream().release(), true));
+    const std::unique_ptr<juce::AudioFormatReader> reader (
+        wav.createReaderFor (output.createInputStream().release(), true));
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->numChannels, 2u);
     EXPECT_EQ (reader->sampleRate, 48000.0);

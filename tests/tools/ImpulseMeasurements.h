@@ -20,8 +20,14 @@ namespace tovi::test
 class Biquad
 {
 public:
-    static Biquad lowPass (double frequency, double q, double sampleRate) { return make (frequency, q, sampleRate, false); }
-    static Biquad highPass (double frequency, double q, double sampleRate) { return make (frequency, q, sampleRate, true); }
+    static Biquad lowPass (double frequency, double q, double sampleRate)
+    {
+        return make (frequency, q, sampleRate, false);
+    }
+    static Biquad highPass (double frequency, double q, double sampleRate)
+    {
+        return make (frequency, q, sampleRate, true);
+    }
 
     double process (double x)
     {
@@ -125,13 +131,15 @@ inline double reverberationTime (const std::vector<double>& curve, double sample
 inline std::vector<double> bandReverberationTimes (const juce::AudioBuffer<float>& impulse,
                                                    const std::vector<double>& centres, double sampleRate)
 {
-    std::vector<std::vector<double>> energies (centres.size(), std::vector<double> ((size_t) impulse.getNumSamples()));
+    std::vector<std::vector<double>> energies (centres.size(),
+                                               std::vector<double> ((size_t) impulse.getNumSamples()));
 
     for (int c = 0; c < impulse.getNumChannels(); ++c)
     {
         for (size_t b = 0; b < centres.size(); ++b)
         {
-            const auto band = octaveBand (impulse.getReadPointer (c), impulse.getNumSamples(), centres[b], sampleRate);
+            const auto band =
+                octaveBand (impulse.getReadPointer (c), impulse.getNumSamples(), centres[b], sampleRate);
 
             for (size_t i = 0; i < band.size(); ++i)
                 energies[b][i] += band[i] * band[i];

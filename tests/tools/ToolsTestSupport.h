@@ -11,13 +11,19 @@
 namespace tovi::test
 {
 
-inline juce::File getVstPlugin() { return juce::File (TOVI_TEST_VST_PLUGIN); }
+inline juce::File getVstPlugin()
+{
+    return juce::File (TOVI_TEST_VST_PLUGIN);
+}
 /** The bundle folder "Tovi3.vst3" around the module Contents/<architecture>/Tovi3.so. */
 inline juce::File getVst3Plugin()
 {
     return juce::File (TOVI_TEST_VST3_MODULE).getParentDirectory().getParentDirectory().getParentDirectory();
 }
-inline juce::File getHostProgram() { return juce::File (TOVI_TEST_HOST_PROGRAM); }
+inline juce::File getHostProgram()
+{
+    return juce::File (TOVI_TEST_HOST_PROGRAM);
+}
 
 /** Generates the named library files (all for an empty list) into a fresh folder; the folder
     "Library.Tovi3" is inside the returned one. */
@@ -36,7 +42,8 @@ inline juce::File installLibraryForThisUser (const juce::StringArray& files)
     const auto folder = generateLibrary (files);
     juce::String error;
     EXPECT_TRUE (ContentLibrary::recordInstallation (folder, InstarroProperties::Scope::currentUser,
-                                                     VantLib::Platform::FolderLocations::forCurrentUser(), error))
+                                                     VantLib::Platform::FolderLocations::forCurrentUser(),
+                                                     error))
         << error;
     return folder;
 }
@@ -44,8 +51,8 @@ inline juce::File installLibraryForThisUser (const juce::StringArray& files)
 inline juce::AudioBuffer<float> readLibraryFile (const juce::File& folder, const juce::String& fileName)
 {
     juce::String error;
-    const auto content = VantLib::readImpulseContainerFile (folder.getChildFile ("Library.Tovi3").getChildFile (fileName),
-                                                            error, true, false, nullptr);
+    const auto content = VantLib::readImpulseContainerFile (
+        folder.getChildFile ("Library.Tovi3").getChildFile (fileName), error, true, false, nullptr);
     EXPECT_TRUE (content != nullptr) << fileName << ": " << error;
 
     if (content == nullptr)

@@ -71,7 +71,8 @@ void addArrival (std::vector<float>& samples, double position, const SynthesisBa
         sum += magnitudes.back() * current;
 
         const double w = x / arrivalHalfLength;
-        const double window = std::abs (w) >= 1.0 ? 0.0 : 0.42 + 0.5 * std::cos (pi * w) + 0.08 * std::cos (2.0 * pi * w);
+        const double window =
+            std::abs (w) >= 1.0 ? 0.0 : 0.42 + 0.5 * std::cos (pi * w) + 0.08 * std::cos (2.0 * pi * w);
         samples[(size_t) i] += (float) (sum / points * window);
     }
 }
@@ -158,7 +159,8 @@ struct TailEnvelope
     wraps round. */
 void levelOut (float* samples, int numSamples, double bandwidth)
 {
-    const int window = std::clamp ((int) std::round (4.0 / std::max (bandwidth, 88.0) * sampleRate), 1, numSamples);
+    const int window =
+        std::clamp ((int) std::round (4.0 / std::max (bandwidth, 88.0) * sampleRate), 1, numSamples);
     std::vector<double> power ((size_t) numSamples);
     double sum = 0.0, total = 0.0;
 
@@ -206,7 +208,8 @@ double getSynthesisBandLow (int band)
 
 double getSynthesisBandHigh (int band)
 {
-    return band == numSynthesisBands - 1 ? sampleRate / 2.0 : lowestCentre * std::pow (2.0, band) / std::sqrt (2.0);
+    return band == numSynthesisBands - 1 ? sampleRate / 2.0
+                                         : lowestCentre * std::pow (2.0, band) / std::sqrt (2.0);
 }
 
 SynthesisBands extendBands (const Bands& bands)
@@ -253,19 +256,23 @@ std::vector<float> BandSynthesiser::render (const ChannelPlan& plan)
             continue;
 
         const int first = binOf (getSynthesisBandLow (band), size);
-        const int last = band == numSynthesisBands - 1 ? fft.getNumBins() : binOf (getSynthesisBandHigh (band), size);
+        const int last =
+            band == numSynthesisBands - 1 ? fft.getNumBins() : binOf (getSynthesisBandHigh (band), size);
         auto* bins = fft.getSpectrum();
         std::fill (bins, bins + fft.getNumBins(), std::complex<float>());
         std::copy (spectrum.begin() + first, spectrum.begin() + last, bins + first);
         fft.inverse();
 
-        const TailEnvelope envelope (plan.tailDecay[(size_t) band], plan.tailStart[(size_t) band], plan.tailRiseSeconds);
+        const TailEnvelope envelope (plan.tailDecay[(size_t) band], plan.tailStart[(size_t) band],
+                                     plan.tailRiseSeconds);
         const double envelopeEnergy = envelope.energy (n);
-        const double gain = envelopeEnergy > 0.0 ? std::sqrt (plan.tailEnergy[(size_t) band] / envelopeEnergy) : 0.0;
+        const double gain =
+            envelopeEnergy > 0.0 ? std::sqrt (plan.tailEnergy[(size_t) band] / envelopeEnergy) : 0.0;
         float* bandNoise = fft.getSignal();
         levelOut (bandNoise, size, getSynthesisBandHigh (band) - getSynthesisBandLow (band));
 
-        envelope.forEach (n, [&] (int i, double value) { samples[(size_t) i] += (float) (gain * value) * bandNoise[i]; });
+        envelope.forEach (n, [&] (int i, double value)
+                          { samples[(size_t) i] += (float) (gain * value) * bandNoise[i]; });
     }
 
     for (const auto& arrival : plan.arrivals)
@@ -278,7 +285,8 @@ std::vector<float> BandSynthesiser::render (const ChannelPlan& plan)
         std::fill (limiter.getSignal(), limiter.getSignal() + limiter.getSize(), 0.0f);
         std::copy (samples.begin(), samples.end(), limiter.getSignal());
         limiter.forward();
-        applyBandLimit (limiter.getSpectrum(), limiter.getNumBins(), limiter.getSize(), plan.lowCutHz, plan.highCutHz);
+        applyBandLimit (limiter.getSpectrum(), limiter.getNumBins(), limiter.getSize(), plan.lowCutHz,
+                        plan.highCutHz);
         limiter.inverse();
         std::copy (limiter.getSignal(), limiter.getSignal() + n, samples.begin());
     }
@@ -287,9 +295,10 @@ std::vector<float> BandSynthesiser::render (const ChannelPlan& plan)
     return samples;
 }
 
-std::vector<float> BandSynthesiser::renderResponse (int numSamples, int fftSize,
-                                                    const std::function<std::complex<double> (double)>& response,
-                                                    double lowCutHz, double highCutHz)
+std::vector<float>
+BandSynthesiser::renderResponse (int numSamples, int fftSize,
+                                 const std::function<std::complex<double> (double)>& response,
+                                 double lowCutHz, double highCutHz)
 {
     auto& fft = getFft (fftSize);
     auto* bins = fft.getSpectrum();
@@ -316,7 +325,8 @@ void BandSynthesiser::applyBandLimit (std::complex<float>* bins, int numBins, in
                                       double highCutHz)
 {
     // Half-octave raised-cosine slopes below the low cut and above the high cut.
-    const auto slope = [] (double octavesInside) { return 0.5 - 0.5 * std::cos (pi * std::clamp (octavesInside * 2.0, 0.0, 1.0)); };
+    const auto slope = [] (double octavesInside)
+    { return 0.5 - 0.5 * std::cos (pi * std::clamp (octavesInside * 2.0, 0.0, 1.0)); };
 
     for (int k = 0; k < numBins; ++k)
     {

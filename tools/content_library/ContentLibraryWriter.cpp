@@ -16,7 +16,8 @@ const juce::String productName{"Tovi3"};
 
 juce::String describeSize (Vec3 size)
 {
-    return juce::String (size.x, 1) + " x " + juce::String (size.y, 1) + " x " + juce::String (size.z, 1) + " m";
+    return juce::String (size.x, 1) + " x " + juce::String (size.y, 1) + " x " + juce::String (size.z, 1) +
+           " m";
 }
 
 juce::String describeDecay (const Bands& decay)
@@ -36,9 +37,10 @@ std::vector<LibraryFile> getLibraryFiles()
                           [&room] (BandSynthesiser& s) { return renderRoom (room, s); }});
 
     for (const auto& space : outdoors)
-        files.push_back ({getFileName (space.name, space.format), getNumChannels (space.format),
-                          juce::String (space.name) + ": outdoors, " + juce::String (space.numTrees) + " trees",
-                          [&space] (BandSynthesiser& s) { return renderOutdoor (space, s); }});
+        files.push_back (
+            {getFileName (space.name, space.format), getNumChannels (space.format),
+             juce::String (space.name) + ": outdoors, " + juce::String (space.numTrees) + " trees",
+             [&space] (BandSynthesiser& s) { return renderOutdoor (space, s); }});
 
     for (const auto& device : devices)
         files.push_back ({getFileName (device.name, device.format), getNumChannels (device.format),
@@ -54,8 +56,8 @@ juce::File getDefaultInstallFolder (InstarroProperties::Scope scope,
                                     const VantLib::Platform::FolderLocations& locations)
 {
     using Kind = VantLib::Platform::FolderLocations::Kind;
-    const auto kind =
-        scope == InstarroProperties::Scope::allUsers ? Kind::allUsersApplicationSupport : Kind::userAudioMusicApps;
+    const auto kind = scope == InstarroProperties::Scope::allUsers ? Kind::allUsersApplicationSupport
+                                                                   : Kind::userAudioMusicApps;
     return locations.locate (kind, "Kelvarn/" + productName);
 }
 
@@ -66,7 +68,8 @@ bool writeLibrary (const juce::File& folder, const juce::StringArray& onlyFiles,
 
     for (const auto& name : onlyFiles)
     {
-        if (std::none_of (files.begin(), files.end(), [&name] (const LibraryFile& f) { return f.fileName == name; }))
+        if (std::none_of (files.begin(), files.end(),
+                          [&name] (const LibraryFile& f) { return f.fileName == name; }))
         {
             error = "The library has no file \"" + name + "\"";
             return false;
@@ -92,7 +95,8 @@ bool writeLibrary (const juce::File& folder, const juce::StringArray& onlyFiles,
             progress (file.fileName);
 
         const auto samples = file.render (synthesiser);
-        VantLib::AudioSampleBufferVant impulse (samples.getNumChannels(), samples.getNumSamples(), sampleRate);
+        VantLib::AudioSampleBufferVant impulse (samples.getNumChannels(), samples.getNumSamples(),
+                                                sampleRate);
 
         for (int c = 0; c < samples.getNumChannels(); ++c)
             impulse.samples.copyFrom (c, 0, samples, c, 0, samples.getNumSamples());
@@ -101,7 +105,8 @@ bool writeLibrary (const juce::File& folder, const juce::StringArray& onlyFiles,
         attributes.setString ("Description", file.description);
 
         juce::String writeError;
-        VantLib::writeImpulseContainer (library.getChildFile (file.fileName), impulse, attributes, {}, writeError);
+        VantLib::writeImpulseContainer (library.getChildFile (file.fileName), impulse, attributes, {},
+                                        writeError);
 
         if (writeError.isNotEmpty())
         {

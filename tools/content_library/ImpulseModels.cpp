@@ -169,7 +169,8 @@ juce::AudioBuffer<float> renderRoom (const Room& room, BandSynthesiser& synthesi
         common.tailEnergy[b] = 16.0 * pi / roomConstant;
     }
 
-    const auto paths = getChannelPaths (room.format, room.sourceLeft, room.sourceRight, room.micLeft, room.micRight);
+    const auto paths =
+        getChannelPaths (room.format, room.sourceLeft, room.sourceRight, room.micLeft, room.micRight);
     double latestDirect = 0.0;
 
     for (const auto& path : paths)
@@ -200,7 +201,8 @@ juce::AudioBuffer<float> renderRoom (const Room& room, BandSynthesiser& synthesi
                     if (i == 0 && j == 0 && k == 0)
                         continue;
 
-                    const Vec3 image{imageCoordinate (i, source.x, size.x), imageCoordinate (j, source.y, size.y),
+                    const Vec3 image{imageCoordinate (i, source.x, size.x),
+                                     imageCoordinate (j, source.y, size.y),
                                      imageCoordinate (k, source.z, size.z)};
                     const double metres = distance (image, microphone);
 
@@ -239,8 +241,9 @@ juce::AudioBuffer<float> renderOutdoor (const Outdoor& space, BandSynthesiser& s
     {
         // Evenly over the ring's area.
         const double r2 = unit (random);
-        const double radius = std::sqrt (space.nearestTree * space.nearestTree +
-                                         r2 * (space.farthestTree * space.farthestTree - space.nearestTree * space.nearestTree));
+        const double radius =
+            std::sqrt (space.nearestTree * space.nearestTree + r2 * (space.farthestTree * space.farthestTree -
+                                                                     space.nearestTree * space.nearestTree));
         const double angle = 2.0 * pi * unit (random);
         trees.push_back ({radius * std::cos (angle), radius * std::sin (angle), 1.5});
     }
@@ -378,7 +381,8 @@ juce::AudioBuffer<float> renderSpring (const Device& device, BandSynthesiser& sy
             const double u = std::sqrt (f / 1000.0);
             const double groupDelay = roundTrip * (0.6 + 0.8 / (1.0 + u));
             const double cycles = roundTrip * (0.6 * f + 1600.0 * (u - std::log1p (u)));
-            const double loopGain = std::pow (10.0, -3.0 * groupDelay / decay[(size_t) getSynthesisBandOf (f)]);
+            const double loopGain =
+                std::pow (10.0, -3.0 * groupDelay / decay[(size_t) getSynthesisBandOf (f)]);
             const double highPass = std::pow (f / 90.0, 2.0) / std::sqrt (1.0 + std::pow (f / 90.0, 4.0));
             const double lowPass = 1.0 / std::sqrt (1.0 + std::pow (f / 6000.0, 4.0));
             const auto halfWay = std::polar (1.0, -pi * cycles);
@@ -398,7 +402,8 @@ juce::AudioBuffer<float> renderSpring (const Device& device, BandSynthesiser& sy
 
 juce::AudioBuffer<float> renderDevice (const Device& device, BandSynthesiser& synthesiser)
 {
-    return device.kind == DeviceKind::plate ? renderPlate (device, synthesiser) : renderSpring (device, synthesiser);
+    return device.kind == DeviceKind::plate ? renderPlate (device, synthesiser)
+                                            : renderSpring (device, synthesiser);
 }
 
 } // namespace ContentLibrary

@@ -11,7 +11,8 @@ RealFft::RealFft (int fftSize)
     : size (fftSize)
 {
     signal = static_cast<float*> (fftwf_malloc (sizeof (float) * (size_t) size));
-    spectrum = static_cast<std::complex<float>*> (fftwf_malloc (sizeof (fftwf_complex) * (size_t) getNumBins()));
+    spectrum =
+        static_cast<std::complex<float>*> (fftwf_malloc (sizeof (fftwf_complex) * (size_t) getNumBins()));
 
     if (signal == nullptr || spectrum == nullptr)
     {

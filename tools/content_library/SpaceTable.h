@@ -75,11 +75,12 @@ struct Device
     DeviceKind kind;
     Format format;
     bool retro;
-    Bands decay;  ///< T60 as set on the unit, seconds
-    Vec3 size;    ///< plate: width, height and thickness in metres; spring: unused
+    Bands decay;    ///< T60 as set on the unit, seconds
+    Vec3 size;      ///< plate: width, height and thickness in metres; spring: unused
     double delayMs; ///< spring: round trip of the shortest spring at 1 kHz; plate: unused
 };
 
+// clang-format off
 inline constexpr std::array<Room, 29> rooms{{
     {"American Hall", Format::trueStereo, false, {45.0, 28.0, 16.0}, {8.1, 11.0, 1.6}, {8.1, 17.0, 1.6}, {23.8, 12.5, 3.0}, {23.8, 15.5, 3.0}, {0.233, 0.249, 0.265, 0.271, 0.284, 0.283}},
     {"Car Park Retro", Format::trueStereo, true, {60.0, 40.0, 2.6}, {10.8, 17.0, 1.4}, {10.8, 23.0, 1.4}, {31.8, 18.5, 1.7}, {31.8, 21.5, 1.7}, {0.063, 0.063, 0.064, 0.065, 0.068, 0.063}},
@@ -127,6 +128,7 @@ inline constexpr std::array<Device, 3> devices{{
     {"Vocal Plate small Retro", DeviceKind::plate, Format::trueStereo, true, {1.3, 1.6, 1.7, 1.6, 1.4, 1.1},
      {1.4, 0.7, 0.0005}, 0.0},
 }};
+// clang-format on
 
 /** The file a row is written to: its name, " true stereo" or " stereo", ".tovi3". */
 inline juce::String getFileName (const char* name, Format format)

@@ -131,7 +131,8 @@ private:
         if (problem.isNotEmpty())
             return minimum;
 
-        const bool numeric = text.isNotEmpty() && text.containsOnly (wholeNumber ? "0123456789" : "0123456789.-+eE");
+        const bool numeric =
+            text.isNotEmpty() && text.containsOnly (wholeNumber ? "0123456789" : "0123456789.-+eE");
         const double value = text.getDoubleValue();
 
         if (! numeric || ! (value >= minimum && value <= maximum))
@@ -147,8 +148,8 @@ private:
         const auto outputs = text.fromFirstOccurrenceOf ("x", false, false);
 
         if (problem.isEmpty() && (! text.contains ("x") || ! inputs.containsOnly ("0123456789") ||
-                                  ! outputs.containsOnly ("0123456789") || inputs.isEmpty() || outputs.isEmpty() ||
-                                  inputs.length() > 2 || outputs.length() > 2))
+                                  ! outputs.containsOnly ("0123456789") || inputs.isEmpty() ||
+                                  outputs.isEmpty() || inputs.length() > 2 || outputs.length() > 2))
         {
             problem = "--layout takes inputs x outputs, for example 2x2, not \"" + text + "\"";
             return;
@@ -190,7 +191,8 @@ bool writeChunkFile (const juce::File& file, const juce::MemoryBlock& chunk, juc
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
 
     if (! temporary.getFile().replaceWithData (chunk.getData(), chunk.getSize()) ||
-        temporary.getFile().getSize() != (juce::int64) chunk.getSize() || ! temporary.overwriteTargetFileWithTemporary())
+        temporary.getFile().getSize() != (juce::int64) chunk.getSize() ||
+        ! temporary.overwriteTargetFileWithTemporary())
     {
         error = "Couldn't write the file " + file.getFullPathName();
         return false;
@@ -260,7 +262,8 @@ int runHost (const juce::StringArray& arguments, juce::String& output, juce::Str
     if (options.chunk != juce::File() && ! readChunkFile (options.chunk, chunk, problem))
         return fail (errors, problem);
 
-    auto plugin = LoadedPlugin::load (options.plugin, options.render.sampleRate, options.render.blockSize, problem);
+    auto plugin =
+        LoadedPlugin::load (options.plugin, options.render.sampleRate, options.render.blockSize, problem);
 
     if (plugin == nullptr)
         return fail (errors, problem);
@@ -280,8 +283,9 @@ int runHost (const juce::StringArray& arguments, juce::String& output, juce::Str
         auto& instance = plugin->getInstance();
 
         if (options.input == juce::File())
-            signal = makeTestSignal (options.render.sampleRate, juce::jmax (1, instance.getTotalNumInputChannels()),
-                                     options.render.seed, testSignalSeconds, 0.0);
+            signal = makeTestSignal (options.render.sampleRate,
+                                     juce::jmax (1, instance.getTotalNumInputChannels()), options.render.seed,
+                                     testSignalSeconds, 0.0);
 
         RenderStatistics statistics;
         const auto rendered = render (instance, signal, options.render, statistics);
@@ -289,11 +293,13 @@ int runHost (const juce::StringArray& arguments, juce::String& output, juce::Str
         if (! writeFloatWaveFile (options.output, rendered, options.render.sampleRate, problem))
             return fail (errors, problem);
 
-        output << plugin->getFormatName() << " " << instance.getName() << ": " << statistics.describe() << "\n"
+        output << plugin->getFormatName() << " " << instance.getName() << ": " << statistics.describe()
+               << "\n"
                << options.output.getFullPathName() << "\n";
     }
 
-    if (options.saveChunk != juce::File() && ! writeChunkFile (options.saveChunk, plugin->getChunk(), problem))
+    if (options.saveChunk != juce::File() &&
+        ! writeChunkFile (options.saveChunk, plugin->getChunk(), problem))
         return fail (errors, problem);
 
     return exitDone;

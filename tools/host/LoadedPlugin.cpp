@@ -45,7 +45,8 @@ VstSpeakerArrangement makeArrangement (int numChannels)
     VstSpeakerArrangement arrangement;
     std::memset (&arrangement, 0, sizeof (arrangement));
     arrangement.numChannels = numChannels;
-    arrangement.type = numChannels == 0 ? kSpeakerArrEmpty : (numChannels == 1 ? kSpeakerArrMono : kSpeakerArrStereo);
+    arrangement.type =
+        numChannels == 0 ? kSpeakerArrEmpty : (numChannels == 1 ? kSpeakerArrMono : kSpeakerArrStereo);
     return arrangement;
 }
 
@@ -54,7 +55,8 @@ juce::AudioChannelSet channelSetFor (int numChannels)
     if (numChannels <= 0)
         return juce::AudioChannelSet::disabled();
 
-    return numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::canonicalChannelSet (numChannels);
+    return numChannels == 1 ? juce::AudioChannelSet::mono()
+                            : juce::AudioChannelSet::canonicalChannelSet (numChannels);
 }
 } // namespace
 
@@ -90,7 +92,8 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load (const juce::File& path, double
     }
 
     juce::String message;
-    plugin->instance = plugin->formats.createPluginInstance (*types.getFirst(), sampleRate, blockSize, message);
+    plugin->instance =
+        plugin->formats.createPluginInstance (*types.getFirst(), sampleRate, blockSize, message);
 
     if (plugin->instance == nullptr)
     {
@@ -120,8 +123,7 @@ bool LoadedPlugin::offerVstArrangement (int numInputs, int numOutputs)
 {
     auto inputs = makeArrangement (numInputs), outputs = makeArrangement (numOutputs);
     return juce::VSTPluginFormat::dispatcher (instance.get(), effSetSpeakerArrangement, 0,
-                                              (juce::pointer_sized_int) &inputs, &outputs, 0.0f)
-           != 0;
+                                              (juce::pointer_sized_int) &inputs, &outputs, 0.0f) != 0;
 }
 
 bool LoadedPlugin::supportsLayout (int numInputs, int numOutputs)
@@ -154,7 +156,8 @@ juce::MemoryBlock LoadedPlugin::getChunk()
     juce::MemoryBlock hostState;
     instance->getStateInformation (hostState);
 
-    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+    if (const auto xml =
+            juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
         if (const auto* component = xml->getChildByName (vst3ComponentState))
             if (chunk.fromBase64Encoding (component->getAllSubText()))
                 removeJucePrivateData (chunk);

@@ -102,7 +102,8 @@ juce::AudioBuffer<float> render (juce::AudioProcessor& plugin, const juce::Audio
 
     for (int position = 0; position < total;)
     {
-        const int n = juce::jmin (settings.randomBlocks ? blockSizes (random) : settings.blockSize, total - position);
+        const int n =
+            juce::jmin (settings.randomBlocks ? blockSizes (random) : settings.blockSize, total - position);
         block.setSize (block.getNumChannels(), n, false, false, true);
         block.clear();
 
@@ -168,8 +169,8 @@ juce::AudioBuffer<float> makeTestSignal (double sampleRate, int numChannels, juc
         for (int c = 0; c < signal.getNumChannels(); ++c)
         {
             std::mt19937 channelRandom = pluckRandom;
-            addPluck (signal.getWritePointer (c), active, start, frequency, 0.4f * pan (c, position), channelRandom,
-                      sampleRate);
+            addPluck (signal.getWritePointer (c), active, start, frequency, 0.4f * pan (c, position),
+                      channelRandom, sampleRate);
         }
     }
 

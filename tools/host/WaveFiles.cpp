@@ -27,7 +27,8 @@ void convertRate (juce::AudioBuffer<float>& samples, double sourceRate, double t
         for (int position = 0; written < expected; position += chunk)
         {
             for (int i = 0; i < chunk; ++i)
-                in[(size_t) i] = position + i < samples.getNumSamples() ? samples.getSample (c, position + i) : 0.0;
+                in[(size_t) i] =
+                    position + i < samples.getNumSamples() ? samples.getSample (c, position + i) : 0.0;
 
             const double* out = nullptr;
             const int ready = resampler.process (in.data(), chunk, out);

@@ -40,7 +40,8 @@ int main (int argc, char* argv[])
         if (option == "--all-users")
             scope = Scope::allUsers;
         else if (option == "--folder" && hasValue)
-            folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[++i]));
+            folder =
+                juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[++i]));
         else if (option == "--only" && hasValue)
             only.add (juce::String::fromUTF8 (argv[++i]));
         else
@@ -66,7 +67,8 @@ int main (int argc, char* argv[])
         return 2;
     }
 
-    std::cout << "Content library written to " << folder.getChildFile ("Library.Tovi3").getFullPathName() << " in "
-              << juce::String ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, 1) << " s\n";
+    std::cout << "Content library written to " << folder.getChildFile ("Library.Tovi3").getFullPathName()
+              << " in " << juce::String ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, 1)
+              << " s\n";
     return 0;
 }
