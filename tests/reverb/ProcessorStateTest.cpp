@@ -24,6 +24,29 @@ float userImpulseSample (int channel, int index)
            0.1f * std::exp (-(float) index / 300.0f) * (float) ((index % 7) - 3) / 3.0f;
 }
 
+juce::AudioBuffer<float> makeUserImpulse (int numChannels, int numSamples)
+{
+    juce::AudioBuffer<float> impulse (numChannels, numSamples);
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            impulse.setSample (c, i, userImpulseSample (c, i));
+
+    return impulse;
+}
+
+/** Writes 16-bit FLAC at the test's rate. */
+void writeFlac (const juce::File& file, const juce::AudioBuffer<float>& audio)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FlacAudioFormat flac;
+    std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (
+        new juce::FileOutputStream (file), sampleRate, (unsigned int) audio.getNumChannels(), 16, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+}
+
 juce::MemoryBlock stateWithUserImpulse (const Installation& installation, const juce::File& impulse)
 {
     ReverbUnderTest saving (installation.folders);
@@ -85,28 +108,42 @@ TEST (ProcessorState, savedImpulseThatCannotBeReadIsReportedOnceAndLeavesTheDryS
     struct Case
     {
         const char* what;
+        const char* fileName;
         std::function<void (const juce::File&)> spoil;
     };
 
     const Case cases[] = {
-        {"overwritten with other bytes",
+        {"overwritten with other bytes", "Room.tovi3",
          [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText ("not an impulse")); }},
-        {"cut short",
+        {"cut short", "Room.tovi3",
          [] (const juce::File& f)
          {
              juce::MemoryBlock bytes;
              ASSERT_TRUE (f.loadFileAsData (bytes));
              ASSERT_TRUE (f.replaceWithData (bytes.getData(), bytes.getSize() / 2));
          }},
-        {"deleted", [] (const juce::File& f) { ASSERT_TRUE (f.deleteFile()); }},
+        {"deleted", "Room.tovi3", [] (const juce::File& f) { ASSERT_TRUE (f.deleteFile()); }},
+        // A few kilobytes that decode to 23 MB: more than the reader grants a file of that size.
+        {"refused by the reader's memory bound", "Room.flac",
+         [] (const juce::File& f)
+         {
+             juce::AudioBuffer<float> silence (2, 60 * (int) sampleRate);
+             silence.clear();
+             writeFlac (f, silence);
+         }},
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         Installation installation;
-        const auto impulse = installation.home.getChildFile ("User/Room.tovi3");
-        tovi::test::writeImpulseFile (impulse, 2, 2000, userImpulseSample);
+        const auto impulse = installation.home.getChildFile ("User").getChildFile (c.fileName);
+
+        if (impulse.hasFileExtension ("flac"))
+            writeFlac (impulse, makeUserImpulse (2, 2000));
+        else
+            tovi::test::writeImpulseFile (impulse, 2, 2000, userImpulseSample);
+
         const auto chunk = stateWithUserImpulse (installation, impulse);
         c.spoil (impulse);
 
