@@ -109,6 +109,11 @@ TEST (ProcessorConstruction, withoutAnInstalledLibraryTheUserIsToldOnceAndNothin
         EXPECT_EQ (processor.getMessages().getLines(), juce::StringArray (tovi::test::libraryMissing));
         EXPECT_TRUE (processor.getContentLibraryFolder().isEmpty());
         EXPECT_EQ (processor.getMainData().getArrangement().getNumChannels(), 0);
+
+        processor.prepareLikeHost (48000.0, 256);
+        const auto input = tovi::test::makeBurst (2, 4 * 256, 2 * 256, 5);
+        EXPECT_EQ (tovi::test::largestDifference (processor.render (input, {256}), input), 0.0f);
+        EXPECT_EQ (processor.getMessages().getLines().size(), 1);
     }
 }
 
