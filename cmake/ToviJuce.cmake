@@ -21,7 +21,7 @@ target_compile_definitions (tovi_juce_config INTERFACE
     JUCE_USE_OGGVORBIS=1
     JUCE_USE_MP3AUDIOFORMAT=0
     JUCE_PLUGINHOST_VST=1
-    JUCE_PLUGINHOST_VST3=0
+    JUCE_PLUGINHOST_VST3=1
     JUCE_PLUGINHOST_LADSPA=0
     JUCE_PLUGINHOST_LV2=0
     JUCE_VST3_CAN_REPLACE_VST2=0
@@ -62,6 +62,12 @@ target_link_libraries (tovi_juce
         Threads::Threads
         ${CMAKE_DL_LIBS})
 find_package (Threads REQUIRED)
+
+# The VST 2 hosting code sees the interface through cmake/vst2 (FST with one record at the
+# interface's full size, as the plug-in wrapper does); only that source, so nothing else changes.
+get_target_property (juce_processors_module juce::juce_audio_processors INTERFACE_JUCE_MODULE_PATH)
+set_source_files_properties (${juce_processors_module}/juce_audio_processors/juce_audio_processors.cpp
+                             PROPERTIES INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR}/cmake/vst2)
 
 # SYSTEM: our warnings (tovi_warnings) are about our code, not JUCE's headers.
 target_include_directories (tovi_juce SYSTEM INTERFACE $<TARGET_PROPERTY:tovi_juce,INCLUDE_DIRECTORIES>)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the release configuration (libraries, tools and benchmarks) and runs
-# the convolution engine beside zita-convolver and JUCE's convolution.
+# Sets up the machine, builds the release configuration of the Tovi3 plug-in and its tools,
+# generates the content library for the current user (as a per-user installation does), renders
+# the demo through the VST 2 plug-in in the headless host and prints the WAV file's path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,6 +9,12 @@ cd "$(dirname "$0")/.."
 
 build=${TOVI_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j "${TOVI_JOBS:-$(nproc)}"
+cmake --build "$build" -j "${TOVI_JOBS:-$(nproc)}" --target Tovi3_VST tovi_host_cli tovi_make_library
 
-"$build/bench/tovi_bench_convolution"
+"$build/tools/tovi_make_library"
+
+demo="$build/demo/Tovi3 demo.wav"
+mkdir -p "$(dirname "$demo")"
+# The host prints the file's full path when it has written it.
+"$build/tools/tovi_host" --plugin "$build/plugin/Tovi3_artefacts/Release/VST/Tovi3.so" \
+    --test-signal --output "$demo"

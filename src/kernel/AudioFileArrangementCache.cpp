@@ -2,6 +2,26 @@
 
 namespace VantLib
 {
+namespace
+{
+/** One message for the user: the files, then each distinct problem once (the reader reports
+    every item of a file, and some problems without the file's name). */
+juce::String describeReadErrors (const AudioFileArrangement& arrangement, const juce::String& readErrors)
+{
+    juce::StringArray names, problems;
+
+    for (const auto& location : arrangement.getFileLocations (true))
+        names.add (location.getFileName());
+
+    problems.addLines (readErrors);
+    problems.trim();
+    problems.removeEmptyStrings();
+    problems.removeDuplicates (false);
+
+    return "The impulse " + names.joinIntoString (", ") + " could not be read:\n" +
+           problems.joinIntoString ("\n");
+}
+} // namespace
 
 AudioFileArrangementCache::AudioFileArrangementCache (const AudioFileArrangement::Callbacks& callbacks)
     : snapshot (callbacks)
@@ -12,6 +32,7 @@ AudioFileArrangementCache::Result AudioFileArrangementCache::load (const AudioFi
                                                                    double rate, double maxSeconds)
 {
     const juce::ScopedLock sl (lock);
+    juce::String newErrors;
 
     const bool cachedServes = impulse != nullptr && snapshot.getHashCode() == arrangement.getHashCode() &&
                               impulse->sampleRate == rate;
@@ -23,15 +44,20 @@ AudioFileArrangementCache::Result AudioFileArrangementCache::load (const AudioFi
         snapshot.copyFrom (arrangement);
         impulse.reset();
 
-        juce::String ignoredErrors;
+        juce::String readErrors;
         bool ignoredResampled = false;
         bool loadTruncated = false;
-        impulse = snapshot.createAudioBuffer (true, ignoredErrors, ignoredResampled, loadTruncated, rate,
-                                              maxSeconds);
+        impulse =
+            snapshot.createAudioBuffer (true, readErrors, ignoredResampled, loadTruncated, rate, maxSeconds);
         truncated = loadTruncated;
+
+        if (readErrors != lastReadErrors && readErrors.isNotEmpty())
+            newErrors = describeReadErrors (snapshot, readErrors);
+
+        lastReadErrors = readErrors;
     }
 
-    return {impulse, truncated};
+    return {impulse, truncated, newErrors};
 }
 
 } // namespace VantLib

@@ -17,6 +17,11 @@ public:
     {
         std::shared_ptr<AudioSampleBufferVant> impulse;
         bool truncated = false;
+
+        /** A message naming the files and what went wrong reading them, when this load read
+            them and the problems differ from the previous read's: a file that cannot be read is
+            told once, not at every rebuild. */
+        juce::String newErrors;
     };
 
     explicit AudioFileArrangementCache (const AudioFileArrangement::Callbacks& callbacks);
@@ -35,6 +40,7 @@ private:
     AudioFileArrangement snapshot;
     std::shared_ptr<AudioSampleBufferVant> impulse;
     bool truncated = false;
+    juce::String lastReadErrors;
 };
 
 } // namespace VantLib

@@ -173,6 +173,10 @@ bool KernelBuild::loadImpulse()
     mainData.setImpulseTruncated (loaded.truncated);
     impulse = std::move (loaded.impulse);
 
+    // Unreadable items play silent channels: the user must learn why.
+    if (loaded.newErrors.isNotEmpty())
+        mainData.getProcessor().addErrorMessage (loaded.newErrors);
+
     if (impulse == nullptr)
         return fail ("!firBuffer");
 

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "core/AudioBufferBackup.h"
+#include "core/PluginState.h"
+#include "core/PresetIndepenentState.h"
+#include "framework/SharedPluginProperties.h"
+#include "framework/VantAudioProcessor.h"
+#include "impulse/ContentLibraryCallback.h"
+#include "kernel/ConvolutionPluginV2_MainData.h"
+#include "platform/FolderLocations.h"
+#include "skins/SkinStoreInternal.h"
+
+#include <atomic>
+#include <memory>
+
+/** The reverb's audio processor: one per plug-in instance, created by the plug-in wrapper.
+
+    The constructor builds the instance in a fixed order: the framework base, the settings
+    groups, the shared properties, the content library the installer recorded, the preset
+    folder, the user's impulse folder, the convolution model with the default impulse, the
+    stored panel layout and finally the A/B and default state snapshots. Members go in reverse
+    order of their construction, so a step that throws leaves nothing behind.
+
+    The processor is also the user's impulse library (the folder stored under
+    "ImpulseLibraryPath"); the content library is the second library of the convolution model.
+*/
+class Tovi3AudioProcessor : public VantLib::VantAudioProcessor, public juce::ChangeBroadcaster
+{
+public:
+    /** The preset-dependent settings, saved in every state chunk. */
+    class State : public VantLib::PluginState
+    {
+    public:
+        State()
+            : PluginState (type)
+        {
+        }
+
+        static inline const juce::Identifier type{"Tovi3"};
+    };
+
+    /** Settings that presets leave alone, with the editor's default size. */
+    class PresetIndepenent : public VantLib::PresetIndepenentState
+    {
+    public:
+        PresetIndepenent()
+            : PresetIndepenentState ("PresetIndependentState", 1020, 768)
+        {
+        }
+    };
+
+    /** The plug-in's properties file "Tovi3.settings", one object per process shared by all
+        instances (the first creates it, the last writes and deletes it). */
+    class MyProperties : public VantLib::PluginProperties
+    {
+    public:
+        MyProperties();
+
+        /** The folder stored under "ImpulseLibraryPath"; empty when the stored text is no
+            absolute path. */
+        juce::File getImpulseLibraryPath() const;
+        void setImpulseLibraryPath (const juce::File& folder);
+    };
+
+    /** The installed content library; its folder is the one the processor found when it was
+        built. */
+    class Tovi3ContentLibraryCallback : public VantLib::ContentLibraryCallback
+    {
+    public:
+        using ContentLibraryCallback::ContentLibraryCallback;
+    };
+
+    /** Finds its folders where the running user's are. */
+    Tovi3AudioProcessor();
+
+    /** Finds the installer's settings, the older settings file and the default impulse folder
+        through the given folder table. */
+    explicit Tovi3AudioProcessor (const VantLib::Platform::FolderLocations& folders);
+
+    ~Tovi3AudioProcessor() override;
+
+    //==============================================================================
+    // juce::AudioProcessor
+    const juce::String getName() const override { return "Tovi3"; }
+
+    /** 0 (unknown) for VST 2 hosts. A VST3 host reads 0 as "no tail" and may stop calling at
+        silent input, cutting the reverb off: there the impulse length plus two seconds. */
+    double getTailLengthSeconds() const override;
+
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    //==============================================================================
+    // Hooks of the processor base
+    juce::String getAcknowledgementsText() override;
+    SkinStoreInfo getSkinStoreInfo() override;
+    void saveState (juce::ValueTree& data) override;
+    void loadState (const juce::ValueTree& data, bool isPresetLoad) override;
+    int getMaxNumInputChannels() override { return 2; }
+    int getMaxNumOutputChannels() override { return 2; }
+    bool limitsInputToStereo() override { return true; }
+    bool duplicatesInputToExtraOutputs() override { return true; }
+    bool acceptsAnyLayoutWithinLimits() override { return false; }
+    bool splitsBlockAtMidiEvents() override { return false; }
+    VantLib::PluginProperties* getPluginProperties() override;
+    VantLib::PluginState* getPluginState() override { return &state; }
+    VantLib::PresetIndepenentState* getPresetIndependentState() override { return &presetIndependentState; }
+    void processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void prepareEngine (int blockSize, double sampleRate) override;
+    void releaseEngine() override {}
+    void resetEngine() override;
+    int getNumProcessingChannels() override;
+    juce::Identifier getProductNamePrefix() override;
+    juce::String getVersionString() override { return "1.1.038"; }
+    juce::String getAdditionalAboutText() override { return {}; }
+
+    //==============================================================================
+    // The user's impulse library
+    juce::String getBaseDirectoryPath() override;
+    juce::String getLibraryId() override;
+
+    /** The folder stored under "ImpulseLibraryPath"; empty when none (or no absolute path) is
+        stored. */
+    virtual juce::File getUserImpulsesDirectory();
+    virtual const juce::Identifier& getUserImpulsesDirectoryKey();
+
+    //==============================================================================
+    /** The preset files' extension: the product name without blanks, then "Preset". */
+    static juce::String getPresetFormatName();
+
+    /** "Library.Tovi3" inside the installed content library; empty when none was found. */
+    const juce::String& getContentLibraryFolder() const noexcept { return contentLibraryFolder; }
+
+    VantLib::ConvolutionPluginV2_MainData& getMainData() noexcept { return *mainData; }
+    MyProperties& getProperties() const noexcept { return properties.get(); }
+
+    /** Told after a preset or the default state was loaded. */
+    juce::ChangeBroadcaster& getStateLoadBroadcaster() noexcept { return stateLoadBroadcaster; }
+
+private:
+    //==============================================================================
+    void findContentLibrary();
+    void scanPresets();
+    void settleUserImpulseFolder();
+    void createConvolutionModel();
+    void loadDefaultImpulse();
+    void mergeStoredPanelLayout();
+
+    void followMonoInputOfFreshInstance();
+    void processPiece (VantLib::AudioView host);
+    void noteImpulseLength();
+
+    //==============================================================================
+    const VantLib::Platform::FolderLocations folders;
+
+    std::unique_ptr<Tovi3ContentLibraryCallback> contentLibraryCallback;
+    State state;
+    PresetIndepenent presetIndependentState;
+    juce::String contentLibraryFolder;
+    VantLib::SharedPluginProperties<MyProperties> properties;
+    std::unique_ptr<VantLib::ConvolutionPluginV2_MainData> mainData;
+    juce::SharedResourcePointer<VantLib::SkinDb::SkinStoreInternal> skinStore;
+    juce::ChangeBroadcaster stateLoadBroadcaster;
+
+    /** Scratch of the block: the input the convolution reads and the wet signal it writes. Sized
+        by prepareEngine; host blocks longer than pieceSize run in pieces. */
+    VantLib::AudioBufferBackup<float> inputBuffer, wetBuffer;
+    int pieceSize = 0;
+
+    /** The current kernel's impulse length in seconds, for the tail; the audio thread updates it
+        when a new kernel takes over. */
+    std::atomic<double> impulseSeconds{0.0};
+    const void* lastKernel = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tovi3AudioProcessor)
+};

@@ -1,0 +1,259 @@
+#include "reverb/ReverbTestSupport.h"
+
+#include "platform/BoundedValueTreeReader.h"
+
+#include <gtest/gtest.h>
+
+using tovi::test::Installation;
+using tovi::test::ReverbUnderTest;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+
+juce::ValueTree readChunk (const juce::MemoryBlock& chunk)
+{
+    return VantLib::Platform::BoundedValueTreeReader().read (chunk.getData(), chunk.getSize());
+}
+
+/** A user impulse of two channels: a spike and a short decay of its own. */
+float userImpulseSample (int channel, int index)
+{
+    return (index == 100 + 50 * channel ? 0.8f : 0.0f) +
+           0.1f * std::exp (-(float) index / 300.0f) * (float) ((index % 7) - 3) / 3.0f;
+}
+
+juce::AudioBuffer<float> makeUserImpulse (int numChannels, int numSamples)
+{
+    juce::AudioBuffer<float> impulse (numChannels, numSamples);
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            impulse.setSample (c, i, userImpulseSample (c, i));
+
+    return impulse;
+}
+
+/** Writes 16-bit FLAC at the test's rate. */
+void writeFlac (const juce::File& file, const juce::AudioBuffer<float>& audio)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FlacAudioFormat flac;
+    std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (
+        new juce::FileOutputStream (file), sampleRate, (unsigned int) audio.getNumChannels(), 16, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+}
+
+juce::MemoryBlock stateWithUserImpulse (const Installation& installation, const juce::File& impulse)
+{
+    ReverbUnderTest saving (installation.folders);
+    saving.getMainData().loadImpulseFiles ({impulse.getFullPathName()});
+    juce::MemoryBlock chunk;
+    saving.getStateInformation (chunk);
+    return chunk;
+}
+} // namespace
+
+TEST (ProcessorState, chunkCarriesTheReverbKeysAndChildrenInOrder)
+{
+    Installation installation;
+    installation.installLibrary();
+    ReverbUnderTest processor (installation.folders);
+    ASSERT_TRUE (processor.setChannelLayoutOfBus (true, 0, juce::AudioChannelSet::mono()));
+
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+    const auto root = readChunk (chunk);
+
+    EXPECT_EQ ((int) root["Tovi3StateAPILevel"], 2);
+    EXPECT_EQ ((int) root["Tovi3TotalNumInChannelsWhenSaved"], 1);
+    EXPECT_EQ ((int) root["Tovi3TotalNumOutChannelsWhenSaved"], 2);
+
+    const auto tovi3 = root.getChildWithName ("Tovi3");
+    const auto mainData = root.getChildWithName ("ConvolutionPluginMainData");
+    ASSERT_TRUE (tovi3.isValid());
+    ASSERT_TRUE (mainData.isValid());
+    EXPECT_EQ (root.indexOf (mainData), root.indexOf (tovi3) + 1);
+    EXPECT_EQ (mainData.getChildWithName ("AudioFileArrangement").getNumChildren(), 4);
+}
+
+TEST (ProcessorState, restoredChunkBringsBackTheImpulseAndTheSound)
+{
+    Installation installation;
+    installation.installLibrary();
+    const auto impulse = installation.home.getChildFile ("User/Room.tovi3");
+    tovi::test::writeImpulseFile (impulse, 2, 2000, userImpulseSample);
+    const auto chunk = stateWithUserImpulse (installation, impulse);
+
+    ReverbUnderTest original (installation.folders), restored (installation.folders);
+    original.getMainData().loadImpulseFiles ({impulse.getFullPathName()});
+    original.prepareLikeHost (sampleRate, blockSize);
+    restored.prepareLikeHost (sampleRate, blockSize);
+    restored.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+    EXPECT_EQ (restored.getMainData().getArrangement().getDistinctFilePaths(),
+               juce::StringArray (impulse.getFullPathName()));
+
+    const auto input = tovi::test::makeBurst (2, 16 * blockSize, 4 * blockSize, 9);
+    EXPECT_LE (tovi::test::largestDifference (original.render (input, {blockSize}),
+                                              restored.render (input, {blockSize})),
+               1.0e-6f);
+}
+
+TEST (ProcessorState, savedImpulseThatCannotBeReadIsReportedOnceAndLeavesTheDrySignal)
+{
+    struct Case
+    {
+        const char* what;
+        const char* fileName;
+        std::function<void (const juce::File&)> spoil;
+    };
+
+    const Case cases[] = {
+        {"overwritten with other bytes", "Room.tovi3",
+         [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText ("not an impulse")); }},
+        {"cut short", "Room.tovi3",
+         [] (const juce::File& f)
+         {
+             juce::MemoryBlock bytes;
+             ASSERT_TRUE (f.loadFileAsData (bytes));
+             ASSERT_TRUE (f.replaceWithData (bytes.getData(), bytes.getSize() / 2));
+         }},
+        {"deleted", "Room.tovi3", [] (const juce::File& f) { ASSERT_TRUE (f.deleteFile()); }},
+        // A few kilobytes that decode to 23 MB: more than the reader grants a file of that size.
+        {"refused by the reader's memory bound", "Room.flac",
+         [] (const juce::File& f)
+         {
+             juce::AudioBuffer<float> silence (2, 60 * (int) sampleRate);
+             silence.clear();
+             writeFlac (f, silence);
+         }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Installation installation;
+        const auto impulse = installation.home.getChildFile ("User").getChildFile (c.fileName);
+
+        if (impulse.hasFileExtension ("flac"))
+            writeFlac (impulse, makeUserImpulse (2, 2000));
+        else
+            tovi::test::writeImpulseFile (impulse, 2, 2000, userImpulseSample);
+
+        const auto chunk = stateWithUserImpulse (installation, impulse);
+        c.spoil (impulse);
+
+        ReverbUnderTest processor (installation.folders);
+        processor.prepareLikeHost (sampleRate, blockSize);
+        processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+        const auto errors = processor.getErrors().getLines();
+        ASSERT_EQ (errors.size(), 1) << errors.joinIntoString ("|");
+        EXPECT_TRUE (errors[0].contains (impulse.getFileName())) << errors[0];
+
+        const auto input = tovi::test::makeBurst (2, 8 * blockSize, 4 * blockSize, 2);
+        EXPECT_LE (tovi::test::largestDifference (processor.render (input, {blockSize}), input), 0.0f);
+
+        // Kernels built again for the same impulse tell nothing new, at this rate or another.
+        processor.releaseResources();
+        processor.prepareLikeHost (sampleRate, blockSize);
+        processor.releaseResources();
+        processor.prepareLikeHost (44100.0, blockSize);
+        EXPECT_EQ (processor.getErrors().getLines().size(), 1);
+    }
+}
+
+TEST (ProcessorState, chunksThatAreEmptyRandomCutOrForeignKeepThePreviousState)
+{
+    Installation installation;
+    installation.installLibrary();
+
+    ReverbUnderTest reference (installation.folders);
+    reference.prepareLikeHost (sampleRate, blockSize);
+    juce::MemoryBlock valid;
+    reference.getStateInformation (valid);
+    const auto input = tovi::test::makeBurst (2, 12 * blockSize, 2 * blockSize, 4);
+    const auto expected = reference.render (input, {blockSize});
+
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> chunks;
+    chunks.push_back ({"empty", {}});
+
+    for (const unsigned seed : {1u, 2u, 3u})
+        for (const int size : {1, 16, 300, 5000})
+        {
+            std::mt19937 random (seed);
+            juce::MemoryBlock bytes ((size_t) size);
+
+            for (size_t i = 0; i < bytes.getSize(); ++i)
+                bytes[i] = (char) (random() & 0xff);
+
+            chunks.push_back (
+                {"random " + juce::String (size) + " bytes, seed " + juce::String (seed), bytes});
+        }
+
+    for (const size_t cut :
+         {(size_t) 1, (size_t) 10, valid.getSize() / 3, valid.getSize() / 2, valid.getSize() - 1})
+        chunks.push_back ({"cut at " + juce::String ((int) cut), juce::MemoryBlock (valid.getData(), cut)});
+
+    {
+        juce::ValueTree foreign ("SomethingElse");
+        foreign.appendChild (juce::ValueTree ("ConvolutionPluginMainData"), nullptr);
+        juce::MemoryOutputStream stream;
+        foreign.writeToStream (stream);
+        chunks.push_back ({"another product's tree", stream.getMemoryBlock()});
+    }
+
+    for (const auto& [what, chunk] : chunks)
+    {
+        SCOPED_TRACE (what);
+        ReverbUnderTest processor (installation.folders);
+        processor.prepareLikeHost (sampleRate, blockSize);
+        const auto before = processor.getMainData().writeState();
+
+        processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+        EXPECT_TRUE (processor.getMainData().writeState().isEquivalentTo (before));
+        EXPECT_LE (tovi::test::largestDifference (processor.render (input, {blockSize}), expected), 1.0e-6f);
+    }
+}
+
+TEST (ProcessorState, statesBeforeLevelTwoMarkTheirDampingAsTheOldForm)
+{
+    struct Row
+    {
+        int level; // -1: no level key
+        double dampingLow;
+        bool oldFormat;
+    };
+
+    const Row rows[] = {
+        {1, -3.0, true}, {0, -3.0, true}, {1, 0.0, false}, {2, -3.0, false}, {-1, -3.0, false}};
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE ("level " + juce::String (row.level) + ", low " + juce::String (row.dampingLow));
+        Installation installation;
+        ReverbUnderTest processor (installation.folders);
+        processor.getMainData().getParameters().setDouble ("DampingLow", row.dampingLow);
+
+        juce::MemoryBlock chunk;
+        processor.getStateInformation (chunk);
+        auto root = readChunk (chunk);
+
+        if (row.level < 0)
+            root.removeProperty ("Tovi3StateAPILevel", nullptr);
+        else
+            root.setProperty ("Tovi3StateAPILevel", row.level, nullptr);
+
+        juce::MemoryOutputStream stream;
+        root.writeToStream (stream);
+        processor.setStateInformation (stream.getData(), (int) stream.getDataSize());
+
+        EXPECT_EQ (processor.getMainData().getParameters().getBoolProperty ("DampingOldFormat", false),
+                   row.oldFormat);
+    }
+}

@@ -1,0 +1,346 @@
+#include "tools/ToolsTestSupport.h"
+
+#include "host/HostCommandLine.h"
+#include "host/LoadedPlugin.h"
+#include "host/Renderer.h"
+#include "host/WaveFiles.h"
+#include "reverb/Tovi3AudioProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+using ToviHost::LoadedPlugin;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+/** The default impulse and one more, installed once per test process for the running user (the
+    plug-in in this process reads the same home). */
+const juce::File& installedLibrary()
+{
+    static const auto folder =
+        tovi::test::installLibraryForThisUser ({"Church true stereo.tovi3", "Living Room true stereo.tovi3"});
+    return folder;
+}
+
+std::unique_ptr<LoadedPlugin> load (const juce::File& path)
+{
+    installedLibrary();
+    juce::String error;
+    auto plugin = LoadedPlugin::load (path, sampleRate, blockSize, error);
+    EXPECT_NE (plugin, nullptr) << error;
+    return plugin;
+}
+
+juce::AudioBuffer<float> renderTestSignal (LoadedPlugin& plugin, ToviHost::RenderSettings settings = {})
+{
+    settings.sampleRate = sampleRate;
+    settings.blockSize = blockSize;
+    settings.tailSeconds = 1.0;
+    ToviHost::RenderStatistics statistics;
+    const auto signal = ToviHost::makeTestSignal (sampleRate, 2, 1, 1.0, 0.0);
+    return ToviHost::render (plugin.getInstance(), signal, settings, statistics);
+}
+
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    EXPECT_EQ (a.getNumChannels(), b.getNumChannels());
+    EXPECT_EQ (a.getNumSamples(), b.getNumSamples());
+    float largest = 0.0f;
+
+    for (int c = 0; c < juce::jmin (a.getNumChannels(), b.getNumChannels()); ++c)
+        for (int i = 0; i < juce::jmin (a.getNumSamples(), b.getNumSamples()); ++i)
+            largest = juce::jmax (largest, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+
+    return largest;
+}
+
+struct CommandResult
+{
+    int exitCode;
+    juce::String output, errors;
+};
+
+CommandResult runHost (const juce::StringArray& arguments)
+{
+    CommandResult result;
+    result.exitCode = ToviHost::runHost (arguments, result.output, result.errors);
+    return result;
+}
+} // namespace
+
+//==============================================================================
+TEST (Host, bothFormatsLoadAsTovi3WithTwoInputsAndTwoOutputsAndRenderTheTestSignalAlike)
+{
+    auto vst = load (tovi::test::getVstPlugin());
+    auto vst3 = load (tovi::test::getVst3Plugin());
+    ASSERT_TRUE (vst != nullptr && vst3 != nullptr);
+
+    for (auto* plugin : {vst.get(), vst3.get()})
+    {
+        EXPECT_EQ (plugin->getInstance().getName(), "Tovi3") << plugin->getFormatName();
+        EXPECT_EQ (plugin->getInstance().getTotalNumInputChannels(), 2) << plugin->getFormatName();
+        EXPECT_EQ (plugin->getInstance().getTotalNumOutputChannels(), 2) << plugin->getFormatName();
+    }
+
+    const auto viaVst = renderTestSignal (*vst);
+    const auto viaVst3 = renderTestSignal (*vst3);
+
+    EXPECT_LE (largestDifference (viaVst, viaVst3), 1.0e-6f);
+    EXPECT_GT (viaVst.getMagnitude (0, viaVst.getNumSamples()), 0.1f);
+}
+
+TEST (Host, randomBlockSizesRenderAsFixedBlocksDo)
+{
+    auto plugin = load (tovi::test::getVstPlugin());
+    ASSERT_NE (plugin, nullptr);
+
+    const auto fixed = renderTestSignal (*plugin);
+    ToviHost::RenderSettings random;
+    random.randomBlocks = true;
+    random.seed = 5;
+
+    EXPECT_LE (largestDifference (renderTestSignal (*plugin, random), fixed), 1.0e-5f);
+}
+
+TEST (Host, eachFormatTakesMonoAndStereoButRefusesStereoToMono)
+{
+    struct Row
+    {
+        int inputs, outputs;
+        bool supported;
+    };
+
+    const Row rows[] = {{1, 1, true}, {2, 2, true}, {1, 2, true}, {2, 1, false}};
+
+    for (const auto& path : {tovi::test::getVstPlugin(), tovi::test::getVst3Plugin()})
+    {
+        auto plugin = load (path);
+        ASSERT_NE (plugin, nullptr);
+
+        for (const auto& row : rows)
+            EXPECT_EQ (plugin->supportsLayout (row.inputs, row.outputs), row.supported)
+                << plugin->getFormatName() << ": " << row.inputs << " in, " << row.outputs << " out";
+    }
+}
+
+TEST (Host, noInputIsRefusedUnderVst2AndHeardAsSilenceWhenAVst3HostSwitchesTheInputOff)
+{
+    auto vst = load (tovi::test::getVstPlugin());
+    ASSERT_NE (vst, nullptr);
+    EXPECT_FALSE (vst->supportsLayout (0, 2));
+
+    // VST3 lets a host switch any bus off, and JUCE's wrapper answers for the plug-in: the
+    // plug-in keeps its stereo input, which gets silence.
+    auto vst3 = load (tovi::test::getVst3Plugin());
+    ASSERT_NE (vst3, nullptr);
+    ASSERT_TRUE (vst3->setLayout (0, 2));
+
+    const auto output = renderTestSignal (*vst3);
+    EXPECT_EQ (output.getMagnitude (0, output.getNumSamples()), 0.0f);
+}
+
+TEST (Host, tailIsUnknownUnderVst2AndTheImpulseLengthAndTwoSecondsUnderVst3)
+{
+    const auto impulse = tovi::test::readLibraryFile (installedLibrary(), "Church true stereo.tovi3");
+
+    for (const auto& path : {tovi::test::getVstPlugin(), tovi::test::getVst3Plugin()})
+    {
+        auto plugin = load (path);
+        ASSERT_NE (plugin, nullptr);
+        auto& instance = plugin->getInstance();
+        instance.prepareToPlay (sampleRate, blockSize);
+
+        const double expected = plugin->getFormat() == LoadedPlugin::Format::vst3
+                                    ? impulse.getNumSamples() / sampleRate + 2.0
+                                    : 0.0;
+        EXPECT_NEAR (instance.getTailLengthSeconds(), expected, 1.0 / sampleRate) << plugin->getFormatName();
+
+        instance.releaseResources();
+    }
+}
+
+TEST (Host, chunkSavedThroughTheHostBringsTheImpulseBackInANewInstance)
+{
+    // A state that plays another impulse than the default one.
+    juce::MemoryBlock otherImpulse;
+
+    {
+        Tovi3AudioProcessor processor;
+        processor.getMainData().loadImpulseFiles (
+            {installedLibrary()
+                 .getChildFile ("Library.Tovi3/Living Room true stereo.tovi3")
+                 .getFullPathName()});
+        processor.getStateInformation (otherImpulse);
+    }
+
+    auto saving = load (tovi::test::getVstPlugin());
+    ASSERT_NE (saving, nullptr);
+    const auto defaultSound = renderTestSignal (*saving);
+    saving->setChunk (otherImpulse);
+    const auto savedSound = renderTestSignal (*saving);
+    const auto chunk = saving->getChunk();
+
+    for (const auto& path : {tovi::test::getVstPlugin(), tovi::test::getVst3Plugin()})
+    {
+        auto restoring = load (path);
+        ASSERT_NE (restoring, nullptr);
+        restoring->setChunk (chunk);
+
+        EXPECT_LE (largestDifference (renderTestSignal (*restoring), savedSound), 1.0e-6f)
+            << restoring->getFormatName();
+    }
+
+    EXPECT_GT (largestDifference (savedSound, defaultSound), 0.01f);
+}
+
+//==============================================================================
+TEST (HostCommandLine, listsEveryParameterWithIndexIdNameLabelDefaultAndText)
+{
+    installedLibrary();
+    const auto result =
+        runHost ({"--plugin", tovi::test::getVst3Plugin().getFullPathName(), "--list-parameters"});
+    ASSERT_EQ (result.exitCode, 0) << result.errors;
+
+    auto plugin = load (tovi::test::getVst3Plugin());
+    ASSERT_NE (plugin, nullptr);
+    const auto parameters = plugin->getParameters();
+    const auto lines = juce::StringArray::fromLines (result.output.trimEnd());
+
+    ASSERT_EQ (lines.size(), (int) parameters.size() + 1);
+    EXPECT_EQ (lines[0], "index\tid\tname\tlabel\tdefault\ttext");
+
+    for (const auto& p : parameters)
+        EXPECT_EQ (lines[p.index + 1], juce::String (p.index) + "\t" + p.id + "\t" + p.name + "\t" + p.label +
+                                           "\t" + juce::String (p.defaultValue, 6) + "\t" + p.text);
+}
+
+TEST (HostCommandLine, problemsGiveAClearMessageAndANonZeroExitAndWriteNothing)
+{
+    installedLibrary();
+    const auto folder = tovi::test::makeTemporaryFolder ("cli");
+    const auto output = folder.getChildFile ("out.wav");
+    const auto notAudio = folder.getChildFile ("notes.wav");
+    ASSERT_TRUE (notAudio.replaceWithText ("not audio"));
+    const auto blocker = folder.getChildFile ("a file");
+    ASSERT_TRUE (blocker.replaceWithText ("in the way"));
+    const auto plugin = tovi::test::getVstPlugin().getFullPathName();
+
+    struct Case
+    {
+        const char* what;
+        juce::StringArray arguments;
+        int exitCode;
+        juce::String message;
+        juce::File mustNotExist;
+    };
+
+    const Case cases[] = {
+        {"missing plug-in",
+         {"--plugin", folder.getChildFile ("none.so").getFullPathName(), "--test-signal", "--output",
+          output.getFullPathName()},
+         2,
+         folder.getChildFile ("none.so").getFullPathName(),
+         output},
+        {"unreadable audio file",
+         {"--plugin", plugin, "--input", notAudio.getFullPathName(), "--output", output.getFullPathName()},
+         2,
+         "Can't read the audio file",
+         output},
+        {"unknown option", {"--plugin", plugin, "--bogus"}, 1, "Unknown option --bogus", output},
+        {"bad number",
+         {"--plugin", plugin, "--rate", "fast", "--test-signal", "--output", output.getFullPathName()},
+         1,
+         "--rate takes a number",
+         output},
+        {"block size out of range",
+         {"--plugin", plugin, "--block", "0", "--test-signal", "--output", output.getFullPathName()},
+         1,
+         "--block takes a whole number",
+         output},
+        {"value missing", {"--plugin", plugin, "--output"}, 1, "--output needs a value", output},
+        {"bad layout",
+         {"--plugin", plugin, "--layout", "3", "--test-signal", "--output", output.getFullPathName()},
+         1,
+         "--layout takes",
+         output},
+        {"nothing to do", {"--plugin", plugin}, 1, "Nothing to do", output},
+        {"folder that cannot hold files",
+         {"--plugin", plugin, "--test-signal", "--output",
+          blocker.getChildFile ("out.wav").getFullPathName()},
+         2,
+         blocker.getFullPathName(),
+         blocker.getChildFile ("out.wav")},
+        {"output is a folder",
+         {"--plugin", plugin, "--test-signal", "--output", folder.getFullPathName()},
+         2,
+         "is a folder",
+         output},
+        {"refused layout",
+         {"--plugin", plugin, "--layout", "2x1", "--test-signal", "--output", output.getFullPathName()},
+         2,
+         "refuses 2 input(s) and 1 output(s)",
+         output},
+        {"unreadable chunk",
+         {"--plugin", plugin, "--chunk", folder.getChildFile ("none.chunk").getFullPathName(),
+          "--test-signal", "--output", output.getFullPathName()},
+         2,
+         "Can't read the chunk",
+         output},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto result = runHost (c.arguments);
+
+        EXPECT_EQ (result.exitCode, c.exitCode);
+        EXPECT_TRUE (result.errors.contains (c.message)) << result.errors;
+        EXPECT_FALSE (c.mustNotExist.existsAsFile());
+        EXPECT_EQ (folder
+                       .findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+                                        juce::File::FollowSymlinks::no)
+                       .size(),
+                   2);
+    }
+}
+
+TEST (HostCommandLine, programRendersTheTestSignalToAFloatWaveFileAndSavesTheChunk)
+{
+    installedLibrary();
+    const auto folder = tovi::test::makeTemporaryFolder ("program");
+    const auto output = folder.getChildFile ("demo.wav");
+    const auto chunk = folder.getChildFile ("state.chunk");
+
+    juce::ChildProcess program;
+    ASSERT_TRUE (program.start (
+        juce::StringArray{tovi::test::getHostProgram().getFullPathName(), "--plugin",
+                          tovi::test::getVstPlugin().getFullPathName(), "--test-signal", "--tail", "1.5",
+                          "--output", output.getFullPathName(), "--save-chunk", chunk.getFullPathName()}));
+    const auto printed = program.readAllProcessOutput();
+    ASSERT_TRUE (program.waitForProcessToFinish (120000));
+
+    EXPECT_EQ (program.getExitCode(), 0u) << printed;
+    EXPECT_TRUE (printed.contains ("CPU seconds per audio second")) << printed;
+    EXPECT_TRUE (printed.contains (output.getFullPathName())) << printed;
+
+    juce::WavAudioFormat wav;
+    const std::unique_ptr<juce::AudioFormatReader> reader (
+        wav.createReaderFor (output.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->sampleRate, 48000.0);
+    EXPECT_EQ (reader->bitsPerSample, 32u);
+    EXPECT_TRUE (reader->usesFloatingPointData);
+    EXPECT_EQ (reader->lengthInSamples, (juce::int64) (3.5 * 48000.0));
+
+    // The saved chunk is the plug-in's own state.
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (chunk.loadFileAsData (saved));
+    const auto root = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
+    EXPECT_EQ (root.getType().toString(), "Data");
+    EXPECT_TRUE (root.getChildWithName ("ConvolutionPluginMainData").isValid());
+}
