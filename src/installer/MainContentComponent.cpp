@@ -580,6 +580,146 @@ juce::int64 MainContentComponent::measureFreeSpace (const juce::File& item) cons
 
 void MainContentComponent::buttonClicked (juce::Button* button)
 {
+    if (flowRunning)
+        return;
+
     if (button == &cancelButton)
+    {
         quit();
+        return;
+    }
+
+    const auto uninstallWasEnabled = uninstallButton.isEnabled();
+    flowRunning = true;
+
+    for (auto* b : {&cancelButton, &installButton, &uninstallButton})
+        b->setEnabled (false);
+
+    if (button == &installButton)
+        runInstallFlow();
+    else if (button == &uninstallButton)
+        runUninstallFlow();
+
+    flowRunning = false;
+
+    // Back to idle, unless the flow ended the program.
+    if (! quitRequested)
+    {
+        cancelButton.setEnabled (true);
+        installButton.setEnabled (true);
+        uninstallButton.setEnabled (uninstallWasEnabled);
+    }
+}
+
+void MainContentComponent::runInstallFlow()
+{
+    using Icon = juce::MessageBoxIconType;
+    juce::StringArray foldersToCreate, targetsToCreate, targetsToReplace;
+    const auto figures = planInstallation (true, foldersToCreate, targetsToCreate, targetsToReplace);
+    const auto listing =
+        InstallationReport::getListingText (foldersToCreate, targetsToCreate, targetsToReplace);
+    const auto space = InstallationReport::getSpaceReport (figures);
+
+    if (space.isShortOfSpace)
+    {
+        showBox ({Icon::InfoIcon, "Not Enough Space!", space.text + "\n" + listing, {"OK"}});
+        return;
+    }
+
+    if (showBox ({Icon::QuestionIcon,
+                  "Please confirm the installation settings:",
+                  listing + "\n" + space.text + "\n",
+                  {"Install Now!", "Cancel"}}) != 0)
+        return;
+
+    for (int i = 0; i < installers.size(); ++i)
+    {
+        showProgressStep (i, installers.size());
+
+        if (! installers[i]->installFromPackage())
+        {
+            cancelFlow ("Installation canceled!", 4000);
+            return;
+        }
+
+        addLogLine ({});
+    }
+
+    finishFlow ("Installation has finished!", 4000);
+}
+
+void MainContentComponent::runUninstallFlow()
+{
+    using Icon = juce::MessageBoxIconType;
+    juce::StringArray foldersToCreate, targetsToCreate, targetsToRemove;
+    planInstallation (false, foldersToCreate, targetsToCreate, targetsToRemove);
+
+    const auto text = targetsToRemove.isEmpty() ? juce::String()
+                                                : "The following files will be removed:\n" +
+                                                      InstallationReport::joinLines (targetsToRemove) + "\n";
+
+    if (showBox ({Icon::QuestionIcon, "Uninstalling: ", text, {"Uninstall Now!", "Cancel"}}) != 0)
+        return;
+
+    for (int i = 0; i < installers.size(); ++i)
+    {
+        auto& row = *installers[i];
+        showProgressStep (i, installers.size());
+
+        if (row.enableToggle.getToggleState())
+        {
+            if (const auto bundleName = row.getBundleName(); bundleName.length() <= 2)
+            {
+                showBox ({Icon::InfoIcon,
+                          "Internal Error",
+                          "Please contact support: Error Number: 28654\n" + bundleName,
+                          {"OK"}});
+                cancelFlow ("Uninstallation canceled!", 4001);
+                return;
+            }
+
+            if (! row.removeInstalledFiles())
+            {
+                cancelFlow ("Uninstallation canceled!", 4001);
+                return;
+            }
+
+            row.statusText = row.finishedWithErrors ? "finished with errors" : "finished";
+            row.repaint();
+        }
+
+        addLogLine ({});
+    }
+
+    finishFlow ("Uninstallation has finished!", 4001);
+}
+
+void MainContentComponent::finishFlow (const juce::String& title, int errorReturnValue)
+{
+    showProgressEnd();
+    installButton.setEnabled (false);
+    uninstallButton.setEnabled (false);
+
+    juce::String failedRows;
+
+    for (auto* row : installers)
+        if (row->finishedWithErrors)
+            failedRows << row->getDisplayName() << "\n";
+
+    const auto text = failedRows.isEmpty() ? juce::String() : "Errors occurred:\n" + failedRows;
+    showBox ({juce::MessageBoxIconType::InfoIcon, title, text, {"OK"}});
+
+    // A run that could not write everything must not look like a success to whoever started it.
+    if (failedRows.isNotEmpty())
+        environment.setReturnValue (errorReturnValue);
+
+    quit();
+}
+
+void MainContentComponent::cancelFlow (const juce::String& title, int returnValue)
+{
+    showProgressEnd();
+    showBox ({juce::MessageBoxIconType::InfoIcon, title, {}, {"OK"}});
+    environment.setReturnValue (returnValue);
+    quit();
 }

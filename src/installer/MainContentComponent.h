@@ -62,6 +62,8 @@ public:
         that the package holds each row's content. */
     void handleCommandMessage (int commandId) override;
 
+    /** "Cancel" quits; "Install Now!" and "Uninstall" run their flows, during which all three
+        buttons are disabled, so that the message loop that a flow runs cannot start another. */
     void buttonClicked (juce::Button*) override;
 
     /** Plans an installation (install true) or a removal of the switched-on rows that have a
@@ -121,6 +123,17 @@ private:
     void showLogWindow();
     void readStoredLocation (PluginLocationInstaller& row);
 
+    void runInstallFlow();
+    void runUninstallFlow();
+
+    /** The end of a flow that went through every row: the buttons stay disabled, the box names
+        the rows that finished with errors, and with any such row the return value is
+        errorReturnValue. */
+    void finishFlow (const juce::String& title, int errorReturnValue);
+
+    /** The end of a flow that stopped at a row: what was done before stays. */
+    void cancelFlow (const juce::String& title, int returnValue);
+
     /** The name of the volume that holds the nearest existing folder up from the item. */
     juce::String nameVolumeOf (const juce::File& item) const;
 
@@ -133,6 +146,7 @@ private:
 
     const InstallerEnvironment environment;
     bool quitRequested = false;
+    bool flowRunning = false;
 
     juce::String productName, fullName;
     std::unique_ptr<ProgressComponent> progressComponent;
@@ -154,6 +168,8 @@ private:
 
     VantLib::Platform::FolderLocations locations;
     std::optional<UserAccount> ownerAccount;
+
+    friend struct InstallerViewTestAccess;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };

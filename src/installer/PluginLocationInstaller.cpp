@@ -613,6 +613,7 @@ bool MainContentComponent::PluginLocationInstaller::removeInstalledFiles()
     // The record stays for what could not be removed, so that a later run can finish the job.
     const auto remains = remainsOf (record, remover);
     const auto recordFile = getInstallRecordFile();
+    finishedWithErrors = ! remains.getFilesAndLinks().isEmpty();
 
     if (remains.getFilesAndLinks().isEmpty())
     {

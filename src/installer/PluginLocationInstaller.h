@@ -116,8 +116,8 @@ public:
     juce::ToggleButton enableToggle;
     juce::String statusText;
 
-    /** Set when the last installation of the row could not write everything; the status then
-        reads "finished with errors". */
+    /** Set when the last installation of the row could not write everything, or its last
+        removal left recorded files behind; the status then reads "finished with errors". */
     bool finishedWithErrors = false;
 
 protected:

@@ -18,10 +18,29 @@ InstallerTestRun::InstallerTestRun (InstallerEnvironment::RunKind runKind, const
     restart (package);
 }
 
+InstallerTestRun::InstallerTestRun (InstallerEnvironment::RunKind runKind, const juce::MemoryBlock& package,
+                                    const juce::String& user)
+    : installation (runKind)
+    , userName (user)
+{
+    restart (package);
+}
+
 void InstallerTestRun::restart (const ZipItems& package)
 {
+    restart (writeZip (package));
+}
+
+void InstallerTestRun::restart (const juce::MemoryBlock& package)
+{
     view.reset();
-    installation.installPackage (writeZip (package));
+    installation.installPackage (package);
+    restart();
+}
+
+void InstallerTestRun::restart()
+{
+    view.reset();
     start (userName + " \"" + installation.home.getFullPathName() + "\"");
 }
 

@@ -16,9 +16,15 @@ public:
         command line. */
     InstallerTestRun (InstallerEnvironment::RunKind runKind, const ZipItems& package,
                       const juce::String& userName = runningUserName());
+    InstallerTestRun (InstallerEnvironment::RunKind runKind, const juce::MemoryBlock& package,
+                      const juce::String& userName = runningUserName());
 
     /** Starts again on another package, on the same disk. */
     void restart (const ZipItems& package);
+    void restart (const juce::MemoryBlock& package);
+
+    /** Starts again on the same package, as the next run of the program would. */
+    void restart();
 
     /** Starts again with another command line. */
     void restartWithCommandLine (const juce::String& commandLine);
