@@ -29,19 +29,23 @@ typename ZeroStuffingOversamplingManager<SampleType>::Block
 ZeroStuffingOversamplingManager<SampleType>::processUp (juce::AudioBuffer<SampleType>& buffer,
                                                         int numChannels, int numSamples)
 {
-    numChannels = juce::jlimit (0, buffer.getNumChannels(), numChannels);
-    numSamples = juce::jlimit (0, buffer.getNumSamples(), numSamples);
     const int factor = this->factor;
 
-    if (factor <= 1)
+    if (factor <= 1 || oversampledBuffer.getNumSamples() == 0)
         return OversamplingManager<SampleType>::processUp (buffer, numChannels, numSamples);
 
+    // Within what preparation made room for.
+    numChannels = juce::jlimit (0, std::min (buffer.getNumChannels(), oversampledBuffer.getNumChannels()),
+                                numChannels);
+    numSamples = juce::jlimit (
+        0, std::min (buffer.getNumSamples(), oversampledBuffer.getNumSamples() / factor), numSamples);
+
     const int raisedLength = numSamples * factor;
-    growRaisedBuffer (std::max (numChannels, filterChannels), raisedLength);
+    const int channelsToClear = std::min (std::max (numChannels, filterChannels), oversampledBuffer.getNumChannels());
     auto* const* raised = oversampledBuffer.getArrayOfWritePointers();
     const auto gain = static_cast<SampleType> (factor);
 
-    for (int ch = 0; ch < std::max (numChannels, filterChannels); ++ch)
+    for (int ch = 0; ch < channelsToClear; ++ch)
     {
         Platform::VectorOps::clear (raised[ch], raisedLength);
 
