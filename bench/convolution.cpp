@@ -4,7 +4,8 @@
 // ratio to zita-convolver's), the 99.9th percentile and longest wall time of one process call,
 // and the 99.9th percentile of the calling thread's CPU time per call (which leaves out
 // preemption on a busy machine, and for zita-convolver the work of its own threads).
-// Run it by hand in a Release build; it takes about a minute.
+// Run it by hand in a Release build; it takes about a minute. With --smoke (CI) it measures each
+// case over a short stretch only: the figures show that everything runs, and the ratios are rough.
 
 #include "convolution/Convolution.h"
 
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <random>
@@ -26,10 +28,27 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int numChannels = 2;
-constexpr double warmUpSeconds = 2.0;
-constexpr double measuredSeconds = 30.0;
+
+/** How much audio each case processes: first compared across the engines, then timed. */
+struct Durations
+{
+    double warmUpSeconds;
+    double measuredSeconds;
+};
+
+constexpr Durations fullRun{2.0, 30.0};
+constexpr Durations smokeRun{0.5, 1.0};
 
 using Clock = std::chrono::steady_clock;
+
+int failures = 0;
+
+/** Reports a contender that could not be set up; the run then ends with an error. */
+void fail (const char* what)
+{
+    std::fprintf (stderr, "%s\n", what);
+    ++failures;
+}
 
 double cpuSeconds (clockid_t clock)
 {
@@ -77,7 +96,7 @@ public:
         if (! convolution->prepare (numChannels, numChannels,
                                     std::make_unique<juce::AudioBuffer<float>> (impulse), std::move (routing),
                                     0))
-            std::fprintf (stderr, "Tovi engine: prepare failed\n");
+            fail ("Tovi engine: prepare failed");
     }
 
     void process (const float* const* inputs, float* const* outputs, int numSamples) override
@@ -108,7 +127,7 @@ public:
         // quantum = minimum partition = block size: no added latency.
         if (convproc.configure (numChannels, numChannels, length, (uint32_t) blockSize, (uint32_t) blockSize,
                                 Convproc::MAXPART, 1.0f) != 0)
-            std::fprintf (stderr, "zita-convolver: configure failed\n");
+            fail ("zita-convolver: configure failed");
 
         for (int input = 0; input < numChannels; ++input)
             for (int output = 0; output < numChannels; ++output)
@@ -117,7 +136,7 @@ public:
                                          (int32_t) length);
 
         if (convproc.start_process (0, SCHED_OTHER) != 0)
-            std::fprintf (stderr, "zita-convolver: start_process failed\n");
+            fail ("zita-convolver: start_process failed");
 
         running = true;
     }
@@ -255,7 +274,8 @@ CallTimes run (Contender& contender, const std::vector<std::vector<float>>& nois
 }
 
 Figures measure (Contender& contender, const juce::AudioBuffer<float>& impulse, int blockSize,
-                 const std::vector<std::vector<float>>& noise, std::vector<std::vector<float>>& firstOutput)
+                 const std::vector<std::vector<float>>& noise, std::vector<std::vector<float>>& firstOutput,
+                 const Durations& durations)
 {
     Figures figures;
     const auto prepareStart = Clock::now();
@@ -264,7 +284,7 @@ Figures measure (Contender& contender, const juce::AudioBuffer<float>& impulse, 
 
     // The first seconds also check that everybody computes the same thing.
     std::vector<std::vector<float>> output ((size_t) numChannels);
-    run (contender, noise, blockSize, warmUpSeconds, &output);
+    run (contender, noise, blockSize, durations.warmUpSeconds, &output);
 
     if (firstOutput[0].empty())
     {
@@ -277,7 +297,7 @@ Figures measure (Contender& contender, const juce::AudioBuffer<float>& impulse, 
         for (size_t c = 0; c < output.size(); ++c)
             for (size_t n = 0; n < output[c].size(); ++n)
             {
-                difference += std::pow ((double) output[c][n] - firstOutput[c][n], 2.0);
+                difference += std::pow ((double) output[c][n] - (double) firstOutput[c][n], 2.0);
                 energy += std::pow ((double) firstOutput[c][n], 2.0);
             }
 
@@ -285,7 +305,7 @@ Figures measure (Contender& contender, const juce::AudioBuffer<float>& impulse, 
     }
 
     const double cpuStart = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
-    auto times = run (contender, noise, blockSize, measuredSeconds);
+    auto times = run (contender, noise, blockSize, durations.measuredSeconds);
     const double cpu = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
     const double audioSeconds = (double) times.wallUs.size() * blockSize / sampleRate;
 
@@ -303,8 +323,17 @@ Figures measure (Contender& contender, const juce::AudioBuffer<float>& impulse, 
 }
 } // namespace
 
-int main()
+int main (int argc, char* argv[])
 {
+    const bool smoke = argc > 1 && std::strcmp (argv[1], "--smoke") == 0;
+
+    if (argc > 1 && ! smoke)
+    {
+        std::fprintf (stderr, "usage: %s [--smoke]\n", argv[0]);
+        return 2;
+    }
+
+    const Durations durations = smoke ? smokeRun : fullRun;
     juce::ScopedNoDenormals noDenormals;
 
     std::vector<std::vector<float>> noise ((size_t) numChannels,
@@ -334,7 +363,7 @@ int main()
 
             for (Contender* contender : std::initializer_list<Contender*>{&zita, &tovi, &juceConvolution})
             {
-                const auto f = measure (*contender, impulse, blockSize, noise, zitaOutput);
+                const auto f = measure (*contender, impulse, blockSize, noise, zitaOutput, durations);
 
                 if (contender == &zita)
                     zitaCpu = f.cpuPerAudioSecond;
@@ -350,5 +379,5 @@ int main()
         }
     }
 
-    return 0;
+    return failures == 0 ? 0 : 1;
 }

@@ -4,8 +4,8 @@
 // "cached" is a later build after a damping change, which needs neither. Run it by hand in a
 // Release build under a display (xvfb-run): the model posts change messages.
 
-#include "kernel/ConvolutionPluginV2_MainData.h"
 #include "impulse_edits/ImpulseTestBuffers.h"
+#include "kernel/ConvolutionPluginV2_MainData.h"
 #include "support/FolderCallback.h"
 #include "support/TestProcessor.h"
 #include "support/WaveFileWriter.h"
@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 namespace
@@ -129,7 +130,10 @@ void cachedBuild (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (firstBuild)->Unit (benchmark::kMillisecond)->Iterations (5);
-BENCHMARK (cachedBuild)->Unit (benchmark::kMillisecond)->Iterations (5);
+// Five builds each; one in the smoke run of CI (TOVI_BENCHMARK_SMOKE set).
+const int builds = std::getenv ("TOVI_BENCHMARK_SMOKE") != nullptr ? 1 : 5;
+
+BENCHMARK (firstBuild)->Unit (benchmark::kMillisecond)->Iterations (builds);
+BENCHMARK (cachedBuild)->Unit (benchmark::kMillisecond)->Iterations (builds);
 
 BENCHMARK_MAIN();

@@ -63,5 +63,6 @@ target_link_libraries (tovi_juce
         ${CMAKE_DL_LIBS})
 find_package (Threads REQUIRED)
 
-target_include_directories (tovi_juce INTERFACE $<TARGET_PROPERTY:tovi_juce,INCLUDE_DIRECTORIES>)
+# SYSTEM: our warnings (tovi_warnings) are about our code, not JUCE's headers.
+target_include_directories (tovi_juce SYSTEM INTERFACE $<TARGET_PROPERTY:tovi_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions (tovi_juce INTERFACE $<TARGET_PROPERTY:tovi_juce,COMPILE_DEFINITIONS>)

@@ -1,3 +1,15 @@
+# tovi_warnings (<target>)
+# The warnings every target of ours compiles with (JUCE's own sources are built with -w in
+# tovi_juce); TOVI_WERROR makes them errors.
+function (tovi_warnings target)
+    target_compile_options (${target} PRIVATE
+        -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align -Wunused
+        -Wnull-dereference)
+    if (TOVI_WERROR)
+        target_compile_options (${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
 # tovi_add_library (<name> [DEPENDS <targets>...])
 # One static library per source folder: every .cpp below the folder of the calling CMakeLists.
 function (tovi_add_library name)
@@ -16,18 +28,28 @@ function (tovi_add_library name)
     add_library (tovi_${name} STATIC ${sources} ${headers})
     target_include_directories (tovi_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries (tovi_${name} PUBLIC ${ARG_DEPENDS})
-    target_compile_options (tovi_${name} PRIVATE -Wall -Wextra)
+    tovi_warnings (tovi_${name})
 endfunction()
 
 # tovi_add_test (<name> DEPENDS <targets>... [LABELS <labels>...])
 # One GoogleTest program per test folder: every .cpp below the folder of the calling CMakeLists.
+# Programs labelled threading also belong to the target tovi_threading_tests.
 function (tovi_add_test name)
     cmake_parse_arguments (ARG "" "" "DEPENDS;LABELS" ${ARGN})
     file (GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_executable (tovi_${name}_tests ${sources})
     target_link_libraries (tovi_${name}_tests PRIVATE tovi_test_support ${ARG_DEPENDS})
     target_include_directories (tovi_${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    tovi_warnings (tovi_${name}_tests)
+    # The labels go on the folder: gtest_discover_tests passes a list property on as separate
+    # words, which kept only the first label (and lost the timeout after it).
+    set_property (DIRECTORY APPEND PROPERTY LABELS ${name} ${ARG_LABELS})
     gtest_discover_tests (tovi_${name}_tests
         DISCOVERY_TIMEOUT 120
-        PROPERTIES LABELS "${name};${ARG_LABELS}" TIMEOUT 600)
+        PROPERTIES TIMEOUT 600)
+
+    # The ThreadSanitizer build makes only these (cmake --build ... --target tovi_threading_tests).
+    if ("threading" IN_LIST ARG_LABELS)
+        add_dependencies (tovi_threading_tests tovi_${name}_tests)
+    endif()
 endfunction()

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs every package the build, the tests and the benchmarks need (Debian 12).
+# Installs every package the build, the tests, the benchmarks and the checks in tools/ need
+# (Debian 12).
 # Idempotent: packages already installed are skipped.
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config ninja-build ccache
+    build-essential cmake pkg-config ninja-build ccache python3 clang-format
     juce-modules-source fst-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libsoxr-dev libzita-convolver-dev libfftw3-dev

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/AudioBufferBackup.h"
 #include "convolution/Convolution.h"
 #include "convolution/MultiChannelConvolution.h"
+#include "core/AudioBufferBackup.h"
 
 #include <vector>
 

@@ -70,17 +70,26 @@ private:
     int numStages = 0;
 };
 
-template <int MaxStages>
-class CascadeStorage : public Cascade
+namespace detail
 {
+// A base of CascadeStorage, so that the stages exist before the cascade takes their address.
+template <int MaxStages>
+struct BiquadStageArray
+{
+    std::array<BiquadStage, MaxStages> storage{};
+};
+} // namespace detail
+
+template <int MaxStages>
+class CascadeStorage : private detail::BiquadStageArray<MaxStages>, public Cascade
+{
+    using Stages = detail::BiquadStageArray<MaxStages>;
+
 public:
     CascadeStorage() noexcept
-        : Cascade (storage.data(), MaxStages)
+        : Cascade (Stages::storage.data(), MaxStages)
     {
     }
-
-private:
-    std::array<BiquadStage, MaxStages> storage{};
 };
 
 } // namespace Dsp

@@ -51,13 +51,25 @@ private:
     double normalGain = 1.0;
 };
 
+namespace detail
+{
+// A base of PoleZeroLayoutStorage, so that the pairs exist before the layout takes their address.
+template <int MaxPairs>
+struct PoleZeroPairArray
+{
+    std::array<PoleZeroPair, MaxPairs> storage{};
+};
+} // namespace detail
+
 /** A layout with room for MaxPoles poles in MaxPairs pairs. */
 template <int MaxPoles, int MaxPairs = (MaxPoles + 1) / 2>
-class PoleZeroLayoutStorage : public PoleZeroLayout
+class PoleZeroLayoutStorage : private detail::PoleZeroPairArray<MaxPairs>, public PoleZeroLayout
 {
+    using Pairs = detail::PoleZeroPairArray<MaxPairs>;
+
 public:
     PoleZeroLayoutStorage() noexcept
-        : PoleZeroLayout (storage.data(), MaxPoles, MaxPairs)
+        : PoleZeroLayout (Pairs::storage.data(), MaxPoles, MaxPairs)
     {
     }
 
@@ -72,9 +84,6 @@ public:
         copyFrom (other);
         return *this;
     }
-
-private:
-    std::array<PoleZeroPair, MaxPairs> storage{};
 };
 
 } // namespace Dsp

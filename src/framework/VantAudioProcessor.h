@@ -1,12 +1,12 @@
 #pragma once
 
-#include "framework/AudioSampleFIFO.h"
-#include "framework/AuxManager.h"
-#include "framework/ChannelNamesCallback.h"
 #include "core/CircularFIFOOwned.h"
 #include "core/DeletionBroadcaster.h"
 #include "core/FileAccessCallback.h"
 #include "core/SkinDbClientDescription.h"
+#include "framework/AudioSampleFIFO.h"
+#include "framework/AuxManager.h"
+#include "framework/ChannelNamesCallback.h"
 #include "framework/HostIdentity.h"
 #include "framework/MessageList.h"
 #include "oversampling/OverSamplingConfiguration.h"

@@ -2,8 +2,8 @@
 
 #include "framework/VantAudioProcessor.h"
 
-#include "framework/FreshStateTimer.h"
 #include "core/PresetIndepenentState.h"
+#include "framework/FreshStateTimer.h"
 #include "platform/BoundedValueTreeReader.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "impulse_edits/EarlyReflectionShaping.h"
 
-#include "windows/BlackmanWindow2.h"
+#include "windows/AnalysisWindows.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "impulse_edits/ImpulseEdits.h"
 
-#include "windows/BlackmanWindow2.h"
 #include "impulse_edits/SampleIndex.h"
 #include "platform/VectorOps.h"
+#include "windows/AnalysisWindows.h"
 
 #include <algorithm>
 #include <cmath>

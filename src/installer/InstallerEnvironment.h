@@ -52,6 +52,10 @@ struct InstallerEnvironment
 
     std::function<void()> quit = [] { juce::JUCEApplicationBase::quit(); };
 
+    /** Asked after each file a row has written, with the number the row has written so far;
+        false ends the row there, as if the program had been stopped. Only tests stop. */
+    std::function<bool (int numFilesWritten)> continueAfterFile = [] (int) { return true; };
+
     bool isForAllUsers() const noexcept { return runKind == RunKind::allUsers; }
 
     /** This process: the run kind from the effective user id, the running account, the folder of

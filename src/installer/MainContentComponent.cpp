@@ -403,9 +403,7 @@ void MainContentComponent::showLogWindow()
 //==============================================================================
 void MainContentComponent::handleCommandMessage (int)
 {
-    const auto scope =
-        isForAllUsers() ? InstarroProperties::Scope::allUsers : InstarroProperties::Scope::currentUser;
-    auto* settings = properties.getSettingsFile (scope);
+    auto* settings = getRunSettings();
 
     for (int i = 0; i < installers.size(); ++i)
     {
@@ -442,6 +440,12 @@ void MainContentComponent::handleCommandMessage (int)
     }
 
     showProgressEnd();
+}
+
+VantLib::SafePropertiesFile* MainContentComponent::getRunSettings()
+{
+    return properties.getSettingsFile (isForAllUsers() ? InstarroProperties::Scope::allUsers
+                                                       : InstarroProperties::Scope::currentUser);
 }
 
 bool MainContentComponent::packageHoldsFolder (const juce::String& folder) const

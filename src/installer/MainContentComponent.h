@@ -105,6 +105,9 @@ private:
     void showLogWindow();
     void readStoredLocation (PluginLocationInstaller& row);
 
+    /** The settings file of this run's kind: the all-users one or the running user's. */
+    VantLib::SafePropertiesFile* getRunSettings();
+
     const InstallerEnvironment environment;
     bool quitRequested = false;
 

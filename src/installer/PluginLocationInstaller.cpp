@@ -1,10 +1,63 @@
 #include "installer/PluginLocationInstaller.h"
 
+#include "installer/FileOwnership.h"
+#include "installer/InstallRecord.h"
+#include "installer/PackageFolderContent.h"
 #include "installer/SearchFileThread.h"
+#include "installer/TargetWriter.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace
 {
+using Icon = juce::MessageBoxIconType;
+using ItemKind = PackageFolderContent::Kind;
+
 constexpr const char* makerFolderName = "Kelvarn";
+
+// The folder of the plug-in's binary inside a bundle, named for the processor this program runs
+// on, as Linux plug-in bundles name it.
+constexpr const char* binaryFolder =
+#if defined(__x86_64__)
+    "Contents/x86_64-linux/";
+#elif defined(__aarch64__)
+    "Contents/aarch64-linux/";
+#elif defined(__i386__)
+    "Contents/i386-linux/";
+#else
+#error "Name the bundle folder of the plug-in's binary for this processor"
+#endif
+
+// Makes the folder and its missing parents, each 0755 less the umask, noting every folder it
+// made, parents first.
+juce::Result makeFolderTree (const juce::File& folder, juce::Array<juce::File>& made)
+{
+    if (folder.isDirectory())
+        return juce::Result::ok();
+
+    const auto parent = folder.getParentDirectory();
+
+    if (parent == folder)
+        return juce::Result::fail ("Cannot create parent directory");
+
+    if (const auto result = makeFolderTree (parent, made); result.failed())
+        return result;
+
+    if (::mkdir (folder.getFullPathName().toRawUTF8(), 0755) == 0)
+    {
+        made.add (folder);
+        return juce::Result::ok();
+    }
+
+    const auto error = errno;
+
+    if (error == EEXIST && folder.isDirectory())
+        return juce::Result::ok();
+
+    return juce::Result::fail (juce::String (std::strerror (error)));
+}
 
 // A path text that is not empty and names an existing directory. Only absolute paths count: a
 // relative one would depend on the program's working directory.
@@ -48,13 +101,25 @@ juce::String MainContentComponent::PluginLocationInstaller::getPackageFolder() c
     return getFormatName() + (is64Bit() ? " 64bit" : " 32bit") + "/" + getBundleName();
 }
 
-juce::File MainContentComponent::PluginLocationInstaller::getTargetFolder() const
+juce::File MainContentComponent::PluginLocationInstaller::getChosenFolder() const
 {
     // Without a folder the chooser would answer the working directory.
     if (! folderChooser.getCurrentFileText().startsWithChar ('/'))
         return {};
 
-    return folderChooser.getCurrentFile().getChildFile (getBundleName());
+    return folderChooser.getCurrentFile();
+}
+
+juce::File MainContentComponent::PluginLocationInstaller::getTargetFolder() const
+{
+    const auto chosen = getChosenFolder();
+    return chosen == juce::File() ? juce::File() : chosen.getChildFile (getBundleName());
+}
+
+juce::File MainContentComponent::PluginLocationInstaller::getInstallRecordFile() const
+{
+    return owner.getRunSettings()->getFile().getSiblingFile (owner.productName + "_" + getSettingsKeyId() +
+                                                             ".installed");
 }
 
 juce::String MainContentComponent::PluginLocationInstaller::getInstallLocationKey() const
@@ -133,6 +198,279 @@ juce::String MainContentComponent::PluginLocationInstaller::findPluginFolder (co
     return systemMaker.getFullPathName();
 }
 
+//==============================================================================
+struct MainContentComponent::PluginLocationInstaller::Written
+{
+    juce::String errorText; ///< what stopped the writing; empty when everything was written
+    bool stopped = false;   ///< the run was ended in the middle
+};
+
+bool MainContentComponent::PluginLocationInstaller::installFromPackage()
+{
+    if (! enableToggle.getToggleState())
+        return true;
+
+    if (const auto bundleName = getBundleName(); bundleName.length() <= 2)
+    {
+        showInternalError ("954256\n" + bundleName);
+        return false;
+    }
+
+    // Every entry is checked before anything is written: the row writes all or nothing of a
+    // package that could reach outside its target.
+    const ZipDirectory directory (owner.packageData);
+    const PackageFolderContent content (*owner.package, directory, getPackageFolder());
+
+    if (content.getUnsafeEntry().isNotEmpty())
+    {
+        showInternalError ("70411\n" + content.getUnsafeEntry());
+        return false;
+    }
+
+    if (owner.userHome.isNotEmpty())
+        fixOwnership (owner.locations.getFolder (VantLib::Platform::FolderLocations::Kind::userAudioMusicApps)
+                          .getFullPathName(),
+                      false);
+
+    const auto chosen = getChosenFolder();
+
+    if (chosen == juce::File())
+        return true;
+
+    if (! chosen.isDirectory())
+    {
+        owner.addLogLine ("Create Path: " + chosen.getFullPathName());
+        juce::Array<juce::File> madeByCreation;
+
+        if (! createFolder (chosen, madeByCreation))
+            return false;
+
+        if (chosen.isDirectory())
+        {
+            fixOwnership (chosen.getFullPathName(), false);
+
+            // Only what this creation made goes to the user, up to three folders above.
+            auto parent = chosen;
+
+            for (int generation = 0; generation < 3; ++generation)
+            {
+                parent = parent.getParentDirectory();
+                fixOwnershipOfNewParent (madeByCreation, parent);
+            }
+        }
+    }
+
+    // The old installation is not emptied first: each file is replaced in one step, so an
+    // interrupted installation leaves every file old or new.
+    const auto target = getTargetFolder();
+    owner.addLogLine ("Create File: " + target.getFullPathName());
+
+    if (juce::Array<juce::File> madeByCreation; ! createFolder (target, madeByCreation))
+        return false;
+
+    const auto written = writeContent (content, directory);
+
+    if (written.stopped)
+        return false;
+
+    finishedWithErrors = written.errorText.isNotEmpty();
+
+    if (finishedWithErrors)
+        owner.showBox ({Icon::InfoIcon,
+                        "Error",
+                        "Could not create:\n" + target.getFullPathName() + "\n" + written.errorText,
+                        {"OK"}});
+
+    fixOwnership (target.getFullPathName(), true);
+    recordInstallLocation();
+
+    statusText = finishedWithErrors ? "finished with errors" : "finished";
+    repaint();
+    return true;
+}
+
+bool MainContentComponent::PluginLocationInstaller::createFolder (const juce::File& folder,
+                                                                  juce::Array<juce::File>& madeByCreation)
+{
+    for (;;)
+    {
+        const auto result = makeFolderTree (folder, madeByCreation);
+
+        if (result.wasOk())
+            return true;
+
+        const auto answer =
+            owner.showBox ({Icon::QuestionIcon,
+                            "An error has occurred",
+                            "Please close all running applications. Could not create the directory:\n" +
+                                folder.getFullPathName() + "\n" + result.getErrorMessage(),
+                            {"Retry", "Ignore", "Cancel Installation"}});
+
+        if (answer == 1)
+            return true;
+
+        if (answer != 0)
+            return false;
+    }
+}
+
+auto MainContentComponent::PluginLocationInstaller::writeContent (const PackageFolderContent& content,
+                                                                  const ZipDirectory& directory) -> Written
+{
+    const auto targetPath = getTargetFolder().getFullPathName();
+    const auto recordFile = getInstallRecordFile();
+    const auto destinationOf = [&targetPath] (const PackageFolderContent::Item& item)
+    { return targetPath + "/" + item.path; };
+
+    // Recorded first with what the row is about to write, so that an interrupted installation
+    // can still be removed.
+    InstallRecord record{targetPath, content.getFolders(), {}, {}};
+
+    for (const auto& item : content.getItems())
+        if (item.canBeOpened && item.kind != ItemKind::folder)
+            (item.kind == ItemKind::file ? record.files : record.links).add (item.path);
+
+    if (const auto problem = record.save (recordFile); problem.isNotEmpty())
+        return {"Could not create:\n" + recordFile.getFullPathName() + "\n" + problem};
+
+    const auto reportUnopened = [this]
+    {
+        owner.showBox (
+            {Icon::InfoIcon, "Internal Error", "Please contact support: Error Number: 553565732", {"OK"}});
+    };
+
+    const auto binary = binaryFolder + owner.productName + ".so";
+    TargetWriter writer (getTargetFolder());
+    Written written;
+    record = {targetPath, {}, {}, {}};
+
+    // Folders and files in archive order, then the links, so that no link exists while a file
+    // is written.
+    for (const auto& item : content.getItems())
+    {
+        if (item.kind == ItemKind::link)
+            continue;
+
+        if (item.kind == ItemKind::folder)
+        {
+            if (const auto problem = writer.makeFolder (item.path); problem.isNotEmpty())
+            {
+                written.errorText = destinationOf (item) + "\n" + problem;
+                break;
+            }
+
+            continue;
+        }
+
+        if (! item.canBeOpened)
+        {
+            reportUnopened();
+            continue;
+        }
+
+        const std::unique_ptr<juce::InputStream> data (owner.package->createStreamForEntry (item.entryIndex));
+
+        if (const auto problem = writer.writeFile (item.path, *data, *directory.getEntry (item.entryIndex),
+                                                   item.path == binary);
+            problem.isNotEmpty())
+        {
+            written.errorText = "Could not create:\n" + destinationOf (item) + "\n" + problem;
+            break;
+        }
+
+        record.files.add (item.path);
+
+        if (! owner.environment.continueAfterFile (record.files.size()))
+        {
+            written.stopped = true;
+            return written;
+        }
+    }
+
+    for (const auto& item : content.getItems())
+    {
+        if (item.kind != ItemKind::link || written.errorText.isNotEmpty())
+            continue;
+
+        if (! item.canBeOpened)
+        {
+            reportUnopened();
+            continue;
+        }
+
+        if (item.isDamaged)
+            written.errorText =
+                "Could not create:\n" + destinationOf (item) + "\n" + TargetWriter::damagedEntry;
+        else if (const auto problem = writer.makeLink (item.path, item.linkText); problem.isNotEmpty())
+            written.errorText = "Failed to create symbolic link:" + problem + "\n" + item.linkText + "\n" +
+                                destinationOf (item);
+        else
+            record.links.add (item.path);
+    }
+
+    record.folders = writer.getFoldersReached();
+
+    if (const auto problem = record.save (recordFile); problem.isNotEmpty() && written.errorText.isEmpty())
+        written.errorText = "Could not create:\n" + recordFile.getFullPathName() + "\n" + problem;
+
+    return written;
+}
+
+void MainContentComponent::PluginLocationInstaller::recordInstallLocation()
+{
+    const auto chosen = getChosenFolder().getFullPathName();
+    auto* settings = owner.getRunSettings();
+    settings->setValue (getInstallLocationKey(), chosen);
+    settings->setValue ("InstallLocation_" + getSettingsKeyId(), chosen);
+    settings->saveIfNeeded();
+}
+
+void MainContentComponent::PluginLocationInstaller::showInternalError (const juce::String& details)
+{
+    owner.showBox (
+        {Icon::InfoIcon, "Internal Error", "Please contact support: Error Number: " + details, {"OK"}});
+}
+
+//==============================================================================
+void MainContentComponent::PluginLocationInstaller::fixOwnership (const juce::String& path, bool recursive)
+{
+    const auto showProblem = [this] (const juce::String& message) {
+        owner.showBox ({Icon::InfoIcon, "A problem occurred", message, {"OK"}});
+    };
+
+    const auto current = FileOwnership::read (path);
+
+    if (current.error != 0)
+        showProblem ("Couldn't check owner\n" + path + "\n" + juce::String (std::strerror (current.error)));
+
+    const auto& account = owner.ownerAccount;
+    const auto& home = owner.userHome;
+    const auto change = account.has_value() && home.isNotEmpty() && path.isNotEmpty() && current.isFolder &&
+                        (recursive || current.userId != account->userId) &&
+                        FileOwnership::liesBelow (path, home);
+
+    if (! change)
+    {
+        owner.addLogLine ("Don't change owner '" + current.name + "': " + path);
+        return;
+    }
+
+    owner.addLogLine ("Change owner '" + current.name + "': " + path);
+
+    if (const auto result = FileOwnership::giveToUser (path, home, account->userId, recursive);
+        result.error != 0)
+        showProblem ("changing ownership failed\n" + result.failedPath + "\n" +
+                     juce::String (std::strerror (result.error)));
+}
+
+void MainContentComponent::PluginLocationInstaller::fixOwnershipOfNewParent (
+    const juce::Array<juce::File>& madeByCreation, const juce::File& folder)
+{
+    if (madeByCreation.contains (folder))
+        fixOwnership (folder.getFullPathName(), false);
+}
+
+//==============================================================================
 void MainContentComponent::PluginLocationInstaller::paint (juce::Graphics& g)
 {
     const auto w = getWidth();

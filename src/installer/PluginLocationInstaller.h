@@ -3,6 +3,9 @@
 #include "installer/InstallFolderChooser.h"
 #include "installer/MainContentComponent.h"
 
+class PackageFolderContent;
+class ZipDirectory;
+
 /** One row of the installer: a kind of content that the package can put on the disk (a plug-in
     bundle or the content library), with its on/off toggle, its folder chooser and a status line.
 
@@ -54,8 +57,31 @@ public:
     juce::String findPluginFolder (const juce::File& systemFolder, const juce::File& userFolder,
                                    bool useMakerSubFolder);
 
+    /** The folder chosen in folderChooser; none when the chooser holds no absolute path. */
+    juce::File getChosenFolder() const;
+
     /** The chosen folder with getBundleName appended. */
     juce::File getTargetFolder() const;
+
+    /** Where this row's installation is recorded: "<product>_<kind id>.installed" in the folder
+        of the run's settings file. */
+    juce::File getInstallRecordFile() const;
+
+    /** Puts the row's content from the package below its target. True when the run goes on (the
+        row was installed, perhaps with errors that were shown, or is switched off); false when it
+        must end (refused package content, "Cancel Installation"). */
+    bool installFromPackage();
+
+    /** Gives the folder at path to the user named on the command line, with recursive also all
+        below it; logs the decision. Only a real folder (not a link) whose canonical location lies
+        below the user's canonical home folder and that belongs to someone else changes, and only
+        when the user is known; a recursive change also walks a folder that already belongs to
+        the user, since what was just written into it may not. */
+    void fixOwnership (const juce::String& path, bool recursive);
+
+    /** Gives a parent of a new folder to the user when the installer's own folder creation made
+        it (it is among madeByCreation); an older parent stays as it is. */
+    void fixOwnershipOfNewParent (const juce::Array<juce::File>& madeByCreation, const juce::File& folder);
 
     /** "InstallLocation_" + product + "_" + getSettingsKeyId(). */
     juce::String getInstallLocationKey() const;
@@ -69,6 +95,10 @@ public:
     InstallFolderChooser folderChooser;
     juce::ToggleButton enableToggle;
     juce::String statusText;
+
+    /** Set when the last installation of the row could not write everything; the status then
+        reads "finished with errors". */
+    bool finishedWithErrors = false;
 
 protected:
     /** For the kinds this system has no folder for. */
@@ -84,6 +114,16 @@ protected:
                                 VantLib::Platform::FolderLocations::Kind userKind) const;
 
 private:
+    struct Written;
+
+    /** Makes the folder with its missing parents, asking the user on failure; false for
+        "Cancel Installation". */
+    bool createFolder (const juce::File& folder, juce::Array<juce::File>& madeByCreation);
+
+    Written writeContent (const PackageFolderContent& content, const ZipDirectory& directory);
+    void showInternalError (const juce::String& details);
+    void recordInstallLocation();
+
     JUCE_DECLARE_NON_COPYABLE (PluginLocationInstaller)
 };
 

@@ -44,13 +44,17 @@ std::optional<UserAccount> UserAccount::find (const juce::String& name)
         { return ::getpwnam_r (name.toRawUTF8(), &entry, buffer.data(), buffer.size(), &result); });
 }
 
+std::optional<UserAccount> UserAccount::find (uid_t userId)
+{
+    return lookUp ([userId] (passwd& entry, std::vector<char>& buffer, passwd*& result)
+                   { return ::getpwuid_r (userId, &entry, buffer.data(), buffer.size(), &result); });
+}
+
 UserAccount UserAccount::current()
 {
     const auto userId = ::geteuid();
 
-    if (auto account =
-            lookUp ([userId] (passwd& entry, std::vector<char>& buffer, passwd*& result)
-                    { return ::getpwuid_r (userId, &entry, buffer.data(), buffer.size(), &result); }))
+    if (auto account = find (userId))
         return *account;
 
     return {juce::SystemStats::getLogonName(), userId, ::getegid()};

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/AudioBufferBackup.h"
 #include "convolution/OptimizedConvolution.h"
+#include "core/AudioBufferBackup.h"
+#include "exchange/TransitionKernelProcessor.h"
 #include "kernel/CKernelBuilder.h"
 #include "modulation/Modulation.h"
 #include "modulation/ModulationLevel.h"
-#include "exchange/TransitionKernelProcessor.h"
 
 #include <atomic>
 #include <memory>

@@ -64,9 +64,9 @@ juce::ValueTree ConvolutionParameters::getEnvelope (EnvelopeKind kind) const
     return stored.isValid() ? stored : getDefaultEnvelope (kind).toValueTree();
 }
 
-bool ConvolutionParameters::setEnvelope (EnvelopeKind kind, const juce::ValueTree& tree)
+bool ConvolutionParameters::setEnvelope (EnvelopeKind kind, const juce::ValueTree& newTree)
 {
-    if (! setChildTree (getEnvelopeKey (kind), tree))
+    if (! setChildTree (getEnvelopeKey (kind), newTree))
         return false;
 
     getEnvelopeBroadcaster (kind).sendChangeMessage();
@@ -89,9 +89,9 @@ juce::ValueTree ConvolutionParameters::getInterconnectionLayout() const
     return getChildTree (interconnectionLayoutKey);
 }
 
-bool ConvolutionParameters::setInterconnectionLayout (const juce::ValueTree& tree)
+bool ConvolutionParameters::setInterconnectionLayout (const juce::ValueTree& newTree)
 {
-    if (! setChildTree (interconnectionLayoutKey, tree))
+    if (! setChildTree (interconnectionLayoutKey, newTree))
         return false;
 
     routingBroadcaster.sendChangeMessage();

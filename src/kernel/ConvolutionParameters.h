@@ -41,7 +41,7 @@ public:
 
     /** Stores the tree itself; a change tells the envelope's broadcaster. Returns whether the
         stored tree changed. */
-    bool setEnvelope (EnvelopeKind kind, const juce::ValueTree& tree);
+    bool setEnvelope (EnvelopeKind kind, const juce::ValueTree& newTree);
 
     const Envelope& getDefaultEnvelope (EnvelopeKind kind) const;
     juce::ChangeBroadcaster& getEnvelopeBroadcaster (EnvelopeKind kind);
@@ -75,7 +75,7 @@ public:
     juce::ValueTree getInterconnectionLayout() const;
 
     /** Stores the tree itself; a change tells the routing broadcaster. */
-    bool setInterconnectionLayout (const juce::ValueTree& tree);
+    bool setInterconnectionLayout (const juce::ValueTree& newTree);
 
     /** The stored routing as a list; empty when none is stored. */
     ConvolutionRouting getRouting() const;

@@ -1,19 +1,19 @@
 #pragma once
 
 #include "core/DebugDeletionBroadcaster.h"
+#include "exchange/BackgroundCreationQueue.h"
+#include "exchange/TransitionKernelProcessor.h"
 #include "framework/VantAudioProcessor.h"
 #include "impulse/AudioFileArrangement.h"
+#include "impulse_edits/ImpulseAnalysis.h"
 #include "kernel/AudioFileArrangementCache.h"
 #include "kernel/AudioThumbnailSettings.h"
-#include "exchange/BackgroundCreationQueue.h"
 #include "kernel/CKernel.h"
 #include "kernel/ConvolutionParameters.h"
 #include "kernel/IRFileBrowserSettings.h"
-#include "impulse_edits/ImpulseAnalysis.h"
 #include "kernel/ImpulseFileAttributes.h"
-#include "modulation/Modulation.h"
-#include "exchange/TransitionKernelProcessor.h"
 #include "kernel/ZoomSettings.h"
+#include "modulation/Modulation.h"
 
 #include <array>
 #include <atomic>

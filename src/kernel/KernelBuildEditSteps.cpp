@@ -1,11 +1,11 @@
 #include "kernel/KernelBuild.h"
 
-#include "kernel/CKernel.h"
-#include "kernel/ConvolutionPluginV2_MainData.h"
 #include "impulse_edits/EarlyReflectionShaping.h"
 #include "impulse_edits/ImpulseEdits.h"
 #include "impulse_edits/ImpulseEnvelopes.h"
 #include "impulse_edits/SampleIndex.h"
+#include "kernel/CKernel.h"
+#include "kernel/ConvolutionPluginV2_MainData.h"
 
 // The impulse analysis and edits of a kernel build.
 

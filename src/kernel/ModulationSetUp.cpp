@@ -1,7 +1,7 @@
 #include "kernel/ModulationSetUp.h"
 
-#include "modulation/AmplitudeModulation.h"
 #include "kernel/CKernel.h"
+#include "modulation/AmplitudeModulation.h"
 #include "modulation/ModulationFactory.h"
 #include "modulation/RandomModulation.h"
 

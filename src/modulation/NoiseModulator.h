@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/NoiseGenerator48.h"
 #include "dsp_filters/SmoothedDesignInstances.h"
 #include "modulation/MultiplicativeRamp.h"
-#include "core/NoiseGenerator48.h"
 
 #include <memory>
 #include <vector>

@@ -190,7 +190,8 @@ void RandomModulation::setParameters (float stages, float amRateHz, float amDept
     applyPitchRate (rate);
 
     // The peak pitch deviation depends on the depth only: a faster wander moves the delay less.
-    pitchDepth.setTarget ((float) ((fmDepthPercent / 100.0f) / (2.0 * rate) * headroomShare));
+    pitchDepth.setTarget (
+        (float) ((double) (fmDepthPercent / 100.0f) / (2.0 * rate) * (double) headroomShare));
 
     float self = std::min (feedbackPercent / 100.0f, maxFeedback);
     float cross = std::min (crossFeedbackPercent / 100.0f, maxFeedback);

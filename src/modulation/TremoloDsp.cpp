@@ -134,7 +134,7 @@ void TremoloDsp::setParameters (int newShape, float depthPercent, float frequenc
     note = newNote;
     bias.setBias (1.0f);
 
-    if (const double time = smoothingMs / 1000.0; time != smoothingTime)
+    if (const double time = (double) smoothingMs / 1000.0; time != smoothingTime)
     {
         smoothingTime = time;
         updateSmoothingCoefficient();
@@ -233,12 +233,13 @@ void TremoloDsp::makeCurves (int channels, int n) noexcept
 
     if (! rate.isSmoothing() && ! offset.isSmoothing() && ! spread.isSmoothing())
     {
-        const double step = phasePerHz * rate.getTargetValue();
+        const double step = phasePerHz * (double) rate.getTargetValue();
 
         for (int ch = 0; ch < channels; ++ch)
         {
             float* curve = work.getWritePointer (ch);
-            double theta = phase + offset.getCurrentValue() + spread.getCurrentValue() * ch;
+            double theta =
+                phase + (double) offset.getCurrentValue() + (double) (spread.getCurrentValue() * (float) ch);
 
             for (int k = 0; k < n; ++k)
             {
@@ -257,7 +258,7 @@ void TremoloDsp::makeCurves (int channels, int n) noexcept
         spreads[(size_t) k] = spread.getNextValue();
         offsets[(size_t) k] = offset.getNextValue();
         basePhases[(size_t) k] = (float) phase;
-        phase = std::fmod (phase + phasePerHz * rate.getNextValue(), twoPi);
+        phase = std::fmod (phase + phasePerHz * (double) rate.getNextValue(), twoPi);
     }
 
     for (int ch = 0; ch < channels; ++ch)

@@ -24,41 +24,43 @@ void OversamplingManagerGen1<SampleType>::reset()
 }
 
 template <typename SampleType>
-int OversamplingManagerGen1<SampleType>::prepare (int numChannels, int maxBlockSize, double sampleRate)
+int OversamplingManagerGen1<SampleType>::prepare (int numChannelsToUse, int maxBlockSize,
+                                                  double sampleRateToUse)
 {
-    this->prepareRaisedBuffer (numChannels, maxBlockSize);
-    const auto& configuration = *this->configuration;
-    const int factor = this->factor;
+    this->prepareRaisedBuffer (numChannelsToUse, maxBlockSize);
+    const auto& settings = *this->configuration;
+    const int currentFactor = this->factor;
 
     if (this->useMinimumPhase)
     {
-        if (configuration.filterUpsampled)
-            upIirDesign = createIirDesign (numChannels, factor, this->minimumPhaseOrder, sampleRate,
-                                           this->cutOffNyquist);
+        if (settings.filterUpsampled)
+            upIirDesign = createIirDesign (numChannelsToUse, currentFactor, this->minimumPhaseOrder,
+                                           sampleRateToUse, this->cutOffNyquist);
 
-        if (configuration.filterDownsampled)
-            downIirDesign = createIirDesign (numChannels, factor, this->minimumPhaseOrder, sampleRate,
-                                             this->cutOffNyquist);
+        if (settings.filterDownsampled)
+            downIirDesign = createIirDesign (numChannelsToUse, currentFactor, this->minimumPhaseOrder,
+                                             sampleRateToUse, this->cutOffNyquist);
 
         return 0;
     }
 
-    const int length = getStageKernelLength (factor, this->bandlimitFilterSize);
-    const int maxRaisedBlock = maxBlockSize * factor;
-    int latency = 0;
+    const int length = getStageKernelLength (currentFactor, this->bandlimitFilterSize);
+    const int maxRaisedBlock = maxBlockSize * currentFactor;
+    int totalLatency = 0;
 
-    if (configuration.filterUpsampled)
-        latency += prepareFirStage (upFirStage, numChannels, length, maxRaisedBlock);
+    if (settings.filterUpsampled)
+        totalLatency += prepareFirStage (upFirStage, numChannelsToUse, length, maxRaisedBlock);
 
-    if (configuration.filterDownsampled)
-        latency += prepareFirStage (downFirStage, numChannels, length, maxRaisedBlock);
+    if (settings.filterDownsampled)
+        totalLatency += prepareFirStage (downFirStage, numChannelsToUse, length, maxRaisedBlock);
 
-    return latency;
+    return totalLatency;
 }
 
 template <typename SampleType>
-int OversamplingManagerGen1<SampleType>::prepareFirStage (std::unique_ptr<FirStage>& stage, int numChannels,
-                                                          int length, int maxRaisedBlock)
+int OversamplingManagerGen1<SampleType>::prepareFirStage (std::unique_ptr<FirStage>& stage,
+                                                          int numChannelsToUse, int length,
+                                                          int maxRaisedBlock)
 {
     if (length == 0)
     {
@@ -74,7 +76,7 @@ int OversamplingManagerGen1<SampleType>::prepareFirStage (std::unique_ptr<FirSta
 
     // A convolution that cannot take the set-up (more than 64 channels in the partitioned kind)
     // would silence the signal: the direction runs unfiltered instead.
-    if (! designFirStage (*stage, numChannels, length, maxRaisedBlock))
+    if (! designFirStage (*stage, numChannelsToUse, length, maxRaisedBlock))
     {
         stage.reset();
         return 0;
@@ -85,7 +87,7 @@ int OversamplingManagerGen1<SampleType>::prepareFirStage (std::unique_ptr<FirSta
 }
 
 template <typename SampleType>
-bool OversamplingManagerGen1<SampleType>::designFirStage (FirStage& stage, int numChannels, int length,
+bool OversamplingManagerGen1<SampleType>::designFirStage (FirStage& stage, int numChannelsToUse, int length,
                                                           int maxRaisedBlock)
 {
     auto kernel = std::make_unique<juce::AudioBuffer<SampleType>> (1, length);
@@ -106,7 +108,8 @@ bool OversamplingManagerGen1<SampleType>::designFirStage (FirStage& stage, int n
     }
 
     // Without a routing list the one-channel kernel serves every channel.
-    return stage.convolution->prepare (numChannels, numChannels, std::move (kernel), nullptr, maxRaisedBlock);
+    return stage.convolution->prepare (numChannelsToUse, numChannelsToUse, std::move (kernel), nullptr,
+                                       maxRaisedBlock);
 }
 
 template <typename SampleType>
@@ -130,32 +133,32 @@ OversamplingManagerGen1<SampleType>::createIirDesign (int numChannels, int facto
 
 template <typename SampleType>
 void OversamplingManagerGen1<SampleType>::filter (FirStage* stage, IirDesign* design,
-                                                  SampleType* const* channels, int numChannels,
+                                                  SampleType* const* channels, int numChannelsToUse,
                                                   int numSamples) const noexcept
 {
     if (this->useMinimumPhase)
     {
         if (design != nullptr)
-            design->process (numSamples, numChannels, channels);
+            design->process (numSamples, numChannelsToUse, channels);
     }
     else if (stage != nullptr && stage->convolution != nullptr)
     {
-        stage->convolution->process (numSamples, channels, numChannels);
+        stage->convolution->process (numSamples, channels, numChannelsToUse);
     }
 }
 
 template <typename SampleType>
-void OversamplingManagerGen1<SampleType>::filterUp (SampleType* const* channels, int numChannels,
+void OversamplingManagerGen1<SampleType>::filterUp (SampleType* const* channels, int numChannelsToUse,
                                                     int numSamples) noexcept
 {
-    filter (upFirStage.get(), upIirDesign.get(), channels, numChannels, numSamples);
+    filter (upFirStage.get(), upIirDesign.get(), channels, numChannelsToUse, numSamples);
 }
 
 template <typename SampleType>
-void OversamplingManagerGen1<SampleType>::filterDown (SampleType* const* channels, int numChannels,
+void OversamplingManagerGen1<SampleType>::filterDown (SampleType* const* channels, int numChannelsToUse,
                                                       int numSamples) noexcept
 {
-    filter (downFirStage.get(), downIirDesign.get(), channels, numChannels, numSamples);
+    filter (downFirStage.get(), downIirDesign.get(), channels, numChannelsToUse, numSamples);
 }
 
 template class OversamplingManagerGen1<float>;

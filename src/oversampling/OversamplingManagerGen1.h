@@ -50,7 +50,7 @@ public:
         delaying by half its length in raised-rate samples. A direction without a design (order
         above 50 or more than 16 channels for the IIR, more than 64 channels for the partitioned
         convolution, a kernel below 3 taps) runs unfiltered. */
-    int prepare (int numChannels, int maxBlockSize, double sampleRate) override;
+    int prepare (int numChannelsToUse, int maxBlockSize, double sampleRateToUse) override;
 
     const FirStage* getUpFirStage() const noexcept { return upFirStage.get(); }
     const FirStage* getDownFirStage() const noexcept { return downFirStage.get(); }
@@ -58,24 +58,25 @@ public:
     const IirDesign* getDownIirDesign() const noexcept { return downIirDesign.get(); }
 
 protected:
-    void filterUp (SampleType* const* channels, int numChannels, int numSamples) noexcept override;
-    void filterDown (SampleType* const* channels, int numChannels, int numSamples) noexcept override;
+    void filterUp (SampleType* const* channels, int numChannelsToUse, int numSamples) noexcept override;
+    void filterDown (SampleType* const* channels, int numChannelsToUse, int numSamples) noexcept override;
 
 private:
     /** Loads the stage (made when missing) with a new kernel of `length` taps; returns its
         latency in host samples. A length of 0, or a set-up the convolution refuses, removes the
         stage. */
-    int prepareFirStage (std::unique_ptr<FirStage>& stage, int numChannels, int length, int maxRaisedBlock);
+    int prepareFirStage (std::unique_ptr<FirStage>& stage, int numChannelsToUse, int length,
+                         int maxRaisedBlock);
 
     /** Designs the kernel and hands it to a convolution of the right kind; false when the
         convolution refuses the set-up. */
-    bool designFirStage (FirStage& stage, int numChannels, int length, int maxRaisedBlock);
+    bool designFirStage (FirStage& stage, int numChannelsToUse, int length, int maxRaisedBlock);
 
     /** The Butterworth low-pass for numChannels, or null when the design cannot hold it. */
     static std::unique_ptr<IirDesign> createIirDesign (int numChannels, int factor, int order,
                                                        double sampleRate, double cutOffNyquist);
 
-    void filter (FirStage* stage, IirDesign* design, SampleType* const* channels, int numChannels,
+    void filter (FirStage* stage, IirDesign* design, SampleType* const* channels, int numChannelsToUse,
                  int numSamples) const noexcept;
 
     std::unique_ptr<FirStage> upFirStage, downFirStage;

@@ -30,12 +30,12 @@ void OversamplingManagerGen2FIR<SampleType>::reset()
 }
 
 template <typename SampleType>
-int OversamplingManagerGen2FIR<SampleType>::prepare (int numChannels, int maxBlockSize, double)
+int OversamplingManagerGen2FIR<SampleType>::prepare (int numChannelsToUse, int maxBlockSize, double)
 {
-    this->prepareRaisedBuffer (numChannels, maxBlockSize);
+    this->prepareRaisedBuffer (numChannelsToUse, maxBlockSize);
 
-    const int factor = this->factor;
-    const int length = getStageKernelLength (factor, this->bandlimitFilterSize);
+    const int currentFactor = this->factor;
+    const int length = getStageKernelLength (currentFactor, this->bandlimitFilterSize);
 
     if (length == 0)
     {
@@ -45,37 +45,37 @@ int OversamplingManagerGen2FIR<SampleType>::prepare (int numChannels, int maxBlo
     }
 
     std::vector<SampleType> kernel ((size_t) length);
-    const int delay = designStageKernel (kernel.data(), length, factor, this->cutOffNyquist);
-    const int blockSize = 64 * factor;
-    int latency = 0;
+    const int delay = designStageKernel (kernel.data(), length, currentFactor, this->cutOffNyquist);
+    const int blockSize = 64 * currentFactor;
+    int totalLatency = 0;
 
     if (this->configuration->filterUpsampled)
     {
-        upFilter = std::make_unique<Filter> (kernel.data(), length, blockSize, numChannels);
-        latency += delay / factor;
+        upFilter = std::make_unique<Filter> (kernel.data(), length, blockSize, numChannelsToUse);
+        totalLatency += delay / currentFactor;
     }
 
     if (this->configuration->filterDownsampled)
     {
-        downFilter = std::make_unique<Filter> (kernel.data(), length, blockSize, numChannels);
-        latency += delay / factor;
+        downFilter = std::make_unique<Filter> (kernel.data(), length, blockSize, numChannelsToUse);
+        totalLatency += delay / currentFactor;
     }
 
-    return latency;
+    return totalLatency;
 }
 
 template <typename SampleType>
-void OversamplingManagerGen2FIR<SampleType>::filterUp (SampleType* const* channels, int numChannels,
+void OversamplingManagerGen2FIR<SampleType>::filterUp (SampleType* const* channels, int numChannelsToUse,
                                                        int numSamples) noexcept
 {
-    filterInPlace (upFilter.get(), channels, numChannels, numSamples);
+    filterInPlace (upFilter.get(), channels, numChannelsToUse, numSamples);
 }
 
 template <typename SampleType>
-void OversamplingManagerGen2FIR<SampleType>::filterDown (SampleType* const* channels, int numChannels,
+void OversamplingManagerGen2FIR<SampleType>::filterDown (SampleType* const* channels, int numChannelsToUse,
                                                          int numSamples) noexcept
 {
-    filterInPlace (downFilter.get(), channels, numChannels, numSamples);
+    filterInPlace (downFilter.get(), channels, numChannelsToUse, numSamples);
 }
 
 template class OversamplingManagerGen2FIR<float>;

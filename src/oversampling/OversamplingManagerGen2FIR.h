@@ -32,14 +32,14 @@ public:
         theirs, unused) and returns their delay in host samples: factor x bandlimitFilterSize taps
         delay by half that many raised-rate samples each. A kernel of fewer than 3 taps designs
         nothing: both directions then run unfiltered, without latency. */
-    int prepare (int numChannels, int maxBlockSize, double sampleRate) override;
+    int prepare (int numChannelsToUse, int maxBlockSize, double sampleRate) override;
 
     const Filter* getUpFilter() const noexcept { return upFilter.get(); }
     const Filter* getDownFilter() const noexcept { return downFilter.get(); }
 
 protected:
-    void filterUp (SampleType* const* channels, int numChannels, int numSamples) noexcept override;
-    void filterDown (SampleType* const* channels, int numChannels, int numSamples) noexcept override;
+    void filterUp (SampleType* const* channels, int numChannelsToUse, int numSamples) noexcept override;
+    void filterDown (SampleType* const* channels, int numChannelsToUse, int numSamples) noexcept override;
 
 private:
     std::unique_ptr<Filter> upFilter, downFilter;

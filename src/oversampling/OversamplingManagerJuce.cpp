@@ -11,7 +11,7 @@ void OversamplingManagerJuce<SampleType>::reset()
 }
 
 template <typename SampleType>
-int OversamplingManagerJuce<SampleType>::prepare (int numChannels, int maxBlockSize, double)
+int OversamplingManagerJuce<SampleType>::prepare (int numChannelsToUse, int maxBlockSize, double)
 {
     using Oversampling = juce::dsp::Oversampling<SampleType>;
 
@@ -21,7 +21,7 @@ int OversamplingManagerJuce<SampleType>::prepare (int numChannels, int maxBlockS
                                             : Oversampling::filterHalfBandFIREquiripple;
 
     // JUCE needs at least one channel and one sample.
-    preparedChannels = juce::jmax (1, numChannels);
+    preparedChannels = juce::jmax (1, numChannelsToUse);
     preparedBlockSize = juce::jmax (1, maxBlockSize);
 
     auto newOversampler =
@@ -35,9 +35,9 @@ int OversamplingManagerJuce<SampleType>::prepare (int numChannels, int maxBlockS
 
 template <typename SampleType>
 int OversamplingManagerJuce<SampleType>::limitChannels (const juce::AudioBuffer<SampleType>& buffer,
-                                                        int numChannels) const noexcept
+                                                        int numChannelsToUse) const noexcept
 {
-    return juce::jlimit (0, juce::jmin (buffer.getNumChannels(), preparedChannels), numChannels);
+    return juce::jlimit (0, juce::jmin (buffer.getNumChannels(), preparedChannels), numChannelsToUse);
 }
 
 template <typename SampleType>
@@ -49,30 +49,30 @@ int OversamplingManagerJuce<SampleType>::limitSamples (const juce::AudioBuffer<S
 
 template <typename SampleType>
 typename OversamplingManagerJuce<SampleType>::Block
-OversamplingManagerJuce<SampleType>::processUp (juce::AudioBuffer<SampleType>& buffer, int numChannels,
+OversamplingManagerJuce<SampleType>::processUp (juce::AudioBuffer<SampleType>& buffer, int numChannelsToUse,
                                                 int numSamples)
 {
     if (! isRaising())
-        return OversamplingManager<SampleType>::processUp (buffer, numChannels, numSamples);
+        return OversamplingManager<SampleType>::processUp (buffer, numChannelsToUse, numSamples);
 
-    numChannels = limitChannels (buffer, numChannels);
+    numChannelsToUse = limitChannels (buffer, numChannelsToUse);
     numSamples = limitSamples (buffer, numSamples);
     const juce::dsp::AudioBlock<const SampleType> input (buffer.getArrayOfWritePointers(),
-                                                         (size_t) numChannels, (size_t) numSamples);
+                                                         (size_t) numChannelsToUse, (size_t) numSamples);
 
     // JUCE's block holds all prepared channels.
-    return oversampler->processSamplesUp (input).getSubsetChannelBlock (0, (size_t) numChannels);
+    return oversampler->processSamplesUp (input).getSubsetChannelBlock (0, (size_t) numChannelsToUse);
 }
 
 template <typename SampleType>
-void OversamplingManagerJuce<SampleType>::processDown (juce::AudioBuffer<SampleType>& buffer, int numChannels,
-                                                       int numSamples)
+void OversamplingManagerJuce<SampleType>::processDown (juce::AudioBuffer<SampleType>& buffer,
+                                                       int numChannelsToUse, int numSamples)
 {
     if (! isRaising())
         return;
 
     juce::dsp::AudioBlock<SampleType> output (buffer.getArrayOfWritePointers(),
-                                              (size_t) limitChannels (buffer, numChannels),
+                                              (size_t) limitChannels (buffer, numChannelsToUse),
                                               (size_t) limitSamples (buffer, numSamples));
     oversampler->processSamplesDown (output);
 }

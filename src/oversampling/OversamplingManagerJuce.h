@@ -30,20 +30,20 @@ public:
     int getMaxFactorExponent() const override { return 4; }
 
     /** Builds new JUCE stages for 2^floor (log2 factor) and returns their latency. */
-    int prepare (int numChannels, int maxBlockSize, double sampleRate) override;
+    int prepare (int numChannelsToUse, int maxBlockSize, double sampleRate) override;
 
-    /** JUCE's raised block of the first numChannels channels. Channels and samples beyond the
+    /** JUCE's raised block of the first numChannelsToUse channels. Channels and samples beyond the
         prepared sizes are left out: JUCE's stages cannot grow on the audio thread. */
-    Block processUp (juce::AudioBuffer<SampleType>& buffer, int numChannels, int numSamples) override;
+    Block processUp (juce::AudioBuffer<SampleType>& buffer, int numChannelsToUse, int numSamples) override;
 
     /** Brings JUCE's raised block back into buffer, within the same sizes as processUp. */
-    void processDown (juce::AudioBuffer<SampleType>& buffer, int numChannels, int numSamples) override;
+    void processDown (juce::AudioBuffer<SampleType>& buffer, int numChannelsToUse, int numSamples) override;
 
     const juce::dsp::Oversampling<SampleType>* getOversampler() const noexcept { return oversampler.get(); }
 
 private:
     bool isRaising() const noexcept { return oversampler != nullptr && this->factor >= 2; }
-    int limitChannels (const juce::AudioBuffer<SampleType>& buffer, int numChannels) const noexcept;
+    int limitChannels (const juce::AudioBuffer<SampleType>& buffer, int numChannelsToUse) const noexcept;
     int limitSamples (const juce::AudioBuffer<SampleType>& buffer, int numSamples) const noexcept;
 
     std::unique_ptr<juce::dsp::Oversampling<SampleType>> oversampler;

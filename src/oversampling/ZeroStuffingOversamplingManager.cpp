@@ -8,9 +8,9 @@ namespace VantLib
 {
 
 template <typename SampleType>
-void ZeroStuffingOversamplingManager<SampleType>::growRaisedBuffer (int numChannels, int numSamples)
+void ZeroStuffingOversamplingManager<SampleType>::growRaisedBuffer (int numChannelsToUse, int numSamples)
 {
-    const int channels = std::max (oversampledBuffer.getNumChannels(), numChannels);
+    const int channels = std::max (oversampledBuffer.getNumChannels(), numChannelsToUse);
     const int samples = std::max (oversampledBuffer.getNumSamples(), numSamples);
 
     if (channels != oversampledBuffer.getNumChannels() || samples != oversampledBuffer.getNumSamples())
@@ -18,79 +18,80 @@ void ZeroStuffingOversamplingManager<SampleType>::growRaisedBuffer (int numChann
 }
 
 template <typename SampleType>
-void ZeroStuffingOversamplingManager<SampleType>::prepareRaisedBuffer (int numChannels, int maxBlockSize)
+void ZeroStuffingOversamplingManager<SampleType>::prepareRaisedBuffer (int numChannelsToUse, int maxBlockSize)
 {
-    filterChannels = std::max (0, numChannels);
+    filterChannels = std::max (0, numChannelsToUse);
     growRaisedBuffer (filterChannels, std::max (0, maxBlockSize) * std::max (1, this->factor));
 }
 
 template <typename SampleType>
 typename ZeroStuffingOversamplingManager<SampleType>::Block
 ZeroStuffingOversamplingManager<SampleType>::processUp (juce::AudioBuffer<SampleType>& buffer,
-                                                        int numChannels, int numSamples)
+                                                        int numChannelsToUse, int numSamples)
 {
-    const int factor = this->factor;
+    const int currentFactor = this->factor;
 
-    if (factor <= 1 || oversampledBuffer.getNumSamples() == 0)
-        return OversamplingManager<SampleType>::processUp (buffer, numChannels, numSamples);
+    if (currentFactor <= 1 || oversampledBuffer.getNumSamples() == 0)
+        return OversamplingManager<SampleType>::processUp (buffer, numChannelsToUse, numSamples);
 
     // Within what preparation made room for.
-    numChannels = juce::jlimit (0, std::min (buffer.getNumChannels(), oversampledBuffer.getNumChannels()),
-                                numChannels);
+    numChannelsToUse = juce::jlimit (
+        0, std::min (buffer.getNumChannels(), oversampledBuffer.getNumChannels()), numChannelsToUse);
     numSamples = juce::jlimit (
-        0, std::min (buffer.getNumSamples(), oversampledBuffer.getNumSamples() / factor), numSamples);
+        0, std::min (buffer.getNumSamples(), oversampledBuffer.getNumSamples() / currentFactor), numSamples);
 
-    const int raisedLength = numSamples * factor;
-    const int channelsToClear = std::min (std::max (numChannels, filterChannels), oversampledBuffer.getNumChannels());
+    const int raisedLength = numSamples * currentFactor;
+    const int channelsToClear =
+        std::min (std::max (numChannelsToUse, filterChannels), oversampledBuffer.getNumChannels());
     auto* const* raised = oversampledBuffer.getArrayOfWritePointers();
-    const auto gain = static_cast<SampleType> (factor);
+    const auto gain = static_cast<SampleType> (currentFactor);
 
     for (int ch = 0; ch < channelsToClear; ++ch)
     {
         Platform::VectorOps::clear (raised[ch], raisedLength);
 
-        if (ch < numChannels)
+        if (ch < numChannelsToUse)
         {
             const SampleType* source = buffer.getReadPointer (ch);
 
             for (int j = 0; j < numSamples; ++j)
-                raised[ch][j * factor] = gain * source[j];
+                raised[ch][j * currentFactor] = gain * source[j];
         }
     }
 
     if (this->configuration->filterUpsampled)
         filterUp (raised, filterChannels, raisedLength);
 
-    return Block (raised, (size_t) numChannels, (size_t) raisedLength);
+    return Block (raised, (size_t) numChannelsToUse, (size_t) raisedLength);
 }
 
 template <typename SampleType>
 void ZeroStuffingOversamplingManager<SampleType>::processDown (juce::AudioBuffer<SampleType>& buffer,
-                                                               int numChannels, int numSamples)
+                                                               int numChannelsToUse, int numSamples)
 {
-    const int factor = this->factor;
+    const int currentFactor = this->factor;
 
-    if (factor < 2)
+    if (currentFactor < 2)
         return;
 
     // Within what processUp left in the raised-rate buffer.
-    numChannels =
-        juce::jlimit (0, std::min (buffer.getNumChannels(), oversampledBuffer.getNumChannels()), numChannels);
+    numChannelsToUse = juce::jlimit (
+        0, std::min (buffer.getNumChannels(), oversampledBuffer.getNumChannels()), numChannelsToUse);
     numSamples = juce::jlimit (
-        0, std::min (buffer.getNumSamples(), oversampledBuffer.getNumSamples() / factor), numSamples);
+        0, std::min (buffer.getNumSamples(), oversampledBuffer.getNumSamples() / currentFactor), numSamples);
     auto* const* raised = oversampledBuffer.getArrayOfWritePointers();
 
     if (this->configuration->filterDownsampled)
-        filterDown (raised, filterChannels, numSamples * factor);
+        filterDown (raised, filterChannels, numSamples * currentFactor);
 
-    if (numChannels < 1)
+    if (numChannelsToUse < 1)
         return;
 
     auto* const* output = buffer.getArrayOfWritePointers();
 
-    for (int ch = 0; ch < numChannels; ++ch)
+    for (int ch = 0; ch < numChannelsToUse; ++ch)
         for (int j = 0; j < numSamples; ++j)
-            output[ch][j] = raised[ch][j * factor];
+            output[ch][j] = raised[ch][j * currentFactor];
 }
 
 template class ZeroStuffingOversamplingManager<float>;

@@ -11,24 +11,98 @@ namespace VantLib::Platform
 {
 namespace
 {
-juce::Result failure (const juce::String& what, const juce::File& file, int error)
-{
-    return juce::Result::fail (what + " " + file.getFullPathName() + ": " +
-                               juce::String (std::strerror (error)));
-}
-
-// A name beside the target that no other writer, in this process or another, picks at once.
-juce::File makeTemporarySibling (const juce::File& target)
+// A name beside the target that no other writer, in this process or another, picks at once. The
+// target's name is shortened so that the whole stays within the system's limit for a name.
+std::string makeTemporaryName (const juce::String& targetName)
 {
     static std::atomic<unsigned> counter{0};
     const auto unique = juce::String::toHexString ((juce::int64)::getpid()) + "-" +
                         juce::String::toHexString ((int) counter.fetch_add (1)) + "-" +
                         juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
-    return target.getSiblingFile ("." + target.getFileName() + ".tmp-" + unique);
+    return ("." + targetName.substring (0, 32) + ".tmp-" + unique).toStdString();
 }
 
-bool writeAll (int descriptor, const char* bytes, size_t numBytes, int& error)
+int closeDescriptor (int& descriptor)
 {
+    const auto result = ::close (descriptor);
+    descriptor = -1;
+    return result;
+}
+} // namespace
+
+AtomicFileWriter::AtomicFileWriter (const juce::File& target)
+    : keepsPermissions (true)
+    , targetName (target.getFileName().toStdString())
+{
+    if (target == juce::File() || targetName.empty())
+    {
+        fail (EINVAL);
+        return;
+    }
+
+    folder = ::open (target.getParentDirectory().getFullPathName().toRawUTF8(),
+                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (folder < 0)
+    {
+        fail (errno);
+        return;
+    }
+
+    ownsFolder = true;
+    open (0666);
+}
+
+AtomicFileWriter::AtomicFileWriter (int folderDescriptor, const juce::String& fileName, mode_t permissions)
+    : folder (folderDescriptor)
+    , targetName (fileName.toStdString())
+{
+    if (folder < 0 || targetName.empty() || fileName.containsChar ('/') || fileName == "." ||
+        fileName == "..")
+    {
+        fail (EINVAL);
+        return;
+    }
+
+    open (permissions);
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    abandon();
+
+    if (ownsFolder)
+        closeDescriptor (folder);
+}
+
+void AtomicFileWriter::open (mode_t permissions)
+{
+    temporaryName = makeTemporaryName (juce::String::fromUTF8 (targetName.c_str()));
+    descriptor = ::openat (folder, temporaryName.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
+
+    if (descriptor < 0)
+    {
+        temporaryName.clear();
+        fail (errno);
+    }
+}
+
+bool AtomicFileWriter::fail (int errorNumber)
+{
+    if (error == 0)
+        error = errorNumber != 0 ? errorNumber : EIO;
+
+    return false;
+}
+
+bool AtomicFileWriter::write (const void* data, size_t numBytes)
+{
+    if (error != 0)
+        return false;
+
+    auto bytes = static_cast<const char*> (data);
+
     while (numBytes > 0)
     {
         const auto written = ::write (descriptor, bytes, numBytes);
@@ -36,67 +110,116 @@ bool writeAll (int descriptor, const char* bytes, size_t numBytes, int& error)
         if (written < 0 && errno == EINTR)
             continue;
 
+        // A write that stops short and then reports nothing is a full disk.
         if (written <= 0)
-        {
-            error = written < 0 ? errno : ENOSPC;
-            return false;
-        }
+            return fail (written < 0 ? errno : ENOSPC);
 
         bytes += written;
         numBytes -= (size_t) written;
+        numBytesWritten += (juce::uint64) written;
     }
 
     return true;
 }
-} // namespace
+
+bool AtomicFileWriter::addExecutePermission()
+{
+    if (error != 0)
+        return false;
+
+    struct stat info
+    {
+    };
+
+    if (::fstat (descriptor, &info) != 0 || ::fchmod (descriptor, (info.st_mode & 0777) | 0111) != 0)
+        return fail (errno);
+
+    return true;
+}
+
+void AtomicFileWriter::keepTargetPermissions()
+{
+    struct stat existing
+    {
+    };
+
+    if (::fstatat (folder, targetName.c_str(), &existing, 0) == 0)
+        ::fchmod (descriptor, existing.st_mode & 07777);
+}
+
+bool AtomicFileWriter::commit()
+{
+    if (error == 0 && keepsPermissions)
+        keepTargetPermissions();
+
+    if (error == 0 && ::fsync (descriptor) != 0)
+        fail (errno);
+
+    if (descriptor >= 0 && closeDescriptor (descriptor) != 0)
+        fail (errno);
+
+    if (error == 0 && ::renameat (folder, temporaryName.c_str(), folder, targetName.c_str()) != 0)
+        fail (errno);
+
+    if (error != 0)
+    {
+        abandon();
+        return false;
+    }
+
+    temporaryName.clear();
+    return true;
+}
+
+void AtomicFileWriter::abandon()
+{
+    if (descriptor < 0 && temporaryName.empty())
+        return;
+
+    if (descriptor >= 0)
+        closeDescriptor (descriptor);
+
+    if (! temporaryName.empty())
+    {
+        ::unlinkat (folder, temporaryName.c_str(), 0);
+        temporaryName.clear();
+    }
+
+    fail (ECANCELED);
+}
+
+int replaceWithSymbolicLink (int folderDescriptor, const juce::String& name, const juce::String& linkText)
+{
+    if (folderDescriptor < 0 || name.isEmpty() || name.containsChar ('/') || name == "." || name == "..")
+        return EINVAL;
+
+    const auto temporaryName = makeTemporaryName (name);
+
+    if (::symlinkat (linkText.toRawUTF8(), folderDescriptor, temporaryName.c_str()) != 0)
+        return errno;
+
+    if (::renameat (folderDescriptor, temporaryName.c_str(), folderDescriptor, name.toRawUTF8()) != 0)
+    {
+        const auto error = errno;
+        ::unlinkat (folderDescriptor, temporaryName.c_str(), 0);
+        return error;
+    }
+
+    return 0;
+}
 
 juce::Result replaceFileAtomically (const juce::File& target, const void* data, size_t numBytes)
 {
     if (target == juce::File() || target.isDirectory())
         return juce::Result::fail ("Not a file: " + target.getFullPathName());
 
-    const auto temporary = makeTemporarySibling (target);
-    const auto temporaryPath = temporary.getFullPathName().toStdString();
-    const auto descriptor = ::open (temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    AtomicFileWriter writer (target);
 
-    if (descriptor < 0)
-        return failure ("Cannot create", temporary, errno);
+    if (writer.write (data, numBytes) && writer.commit())
+        return juce::Result::ok();
 
-    int error = 0;
-    auto ok = writeAll (descriptor, static_cast<const char*> (data), numBytes, error);
-
-    struct stat existing
-    {
-    };
-
-    if (ok && ::stat (target.getFullPathName().toRawUTF8(), &existing) == 0)
-        ::fchmod (descriptor, existing.st_mode & 07777);
-
-    if (ok && ::fsync (descriptor) != 0)
-    {
-        error = errno;
-        ok = false;
-    }
-
-    if (::close (descriptor) != 0 && ok)
-    {
-        error = errno;
-        ok = false;
-    }
-
-    if (ok && ::rename (temporaryPath.c_str(), target.getFullPathName().toRawUTF8()) != 0)
-    {
-        error = errno;
-        ok = false;
-    }
-
-    if (! ok)
-    {
-        ::unlink (temporaryPath.c_str());
-        return failure ("Cannot write", target, error);
-    }
-
-    return juce::Result::ok();
+    return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": " +
+                               juce::String (std::strerror (writer.getError())));
 }
 
 } // namespace VantLib::Platform

@@ -8,10 +8,10 @@ namespace VantLib::Platform
 {
 namespace
 {
-    std::atomic<int> initialisedFlag { 0 };
-    std::atomic<bool> featuresReady { false };
-    std::atomic<int> initialisationCount { 0 };
-    ProcessorFeatures features;
+std::atomic<int> initialisedFlag{0};
+std::atomic<bool> featuresReady{false};
+std::atomic<int> initialisationCount{0};
+ProcessorFeatures features;
 } // namespace
 
 bool initialiseOnce()
@@ -56,7 +56,7 @@ int getInitialisationCount()
 
 std::atomic<bool>& vectorInstructionsEnabled()
 {
-    static std::atomic<bool> enabled { false };
+    static std::atomic<bool> enabled{false};
     return enabled;
 }
 

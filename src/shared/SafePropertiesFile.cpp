@@ -58,10 +58,10 @@ bool SafePropertiesFile::save()
     const juce::ScopedLock sl (getLock());
     saveTimer.stopTimer();
 
-    const auto& file = getFile();
+    const auto& destination = getFile();
 
-    if (options.doNotSave || file == juce::File() || file.isDirectory() ||
-        ! file.getParentDirectory().createDirectory())
+    if (options.doNotSave || destination == juce::File() || destination.isDirectory() ||
+        ! destination.getParentDirectory().createDirectory())
         return false;
 
     if (! setAsideUnreadableFile())
@@ -75,7 +75,7 @@ bool SafePropertiesFile::save()
     if (processLock != nullptr && ! processLock->isLocked())
         return false;
 
-    if (Platform::replaceFileAtomically (file, text.toRawUTF8(), text.getNumBytesAsUTF8()).failed())
+    if (Platform::replaceFileAtomically (destination, text.toRawUTF8(), text.getNumBytesAsUTF8()).failed())
         return false;
 
     setNeedsToBeSaved (false);
@@ -107,14 +107,14 @@ bool SafePropertiesFile::setAsideUnreadableFile()
 juce::String SafePropertiesFile::createXmlText()
 {
     juce::XmlElement document ("PROPERTIES");
-    const auto& properties = getAllProperties();
+    const auto& values = getAllProperties();
 
-    for (int i = 0; i < properties.size(); ++i)
+    for (int i = 0; i < values.size(); ++i)
     {
         auto* element = document.createNewChildElement ("VALUE");
-        element->setAttribute ("name", properties.getAllKeys()[i]);
+        element->setAttribute ("name", values.getAllKeys()[i]);
 
-        const auto& value = properties.getAllValues()[i];
+        const auto& value = values.getAllValues()[i];
 
         if (auto child = juce::parseXML (value))
             element->addChildElement (child.release());

@@ -70,7 +70,7 @@ double norm (const std::vector<float>& values)
     double sum = 0.0;
 
     for (auto v : values)
-        sum += (double) v * v;
+        sum += (double) v * (double) v;
 
     return std::sqrt (sum);
 }

@@ -152,9 +152,9 @@ TEST_P (MultiChannelConvolutionBlocks, matchesDirectConvolution)
 // 0 stands for random block sizes from 1 to 4096.
 INSTANTIATE_TEST_SUITE_P (BlockSizes, MultiChannelConvolutionBlocks,
                           ::testing::Values (0, 1, 63, 64, 65, 4096),
-                          [] (const auto& info) {
-                              return info.param == 0 ? std::string ("random")
-                                                     : "fixed" + std::to_string (info.param);
+                          [] (const auto& paramInfo) {
+                              return paramInfo.param == 0 ? std::string ("random")
+                                                          : "fixed" + std::to_string (paramInfo.param);
                           });
 
 TEST (MultiChannelConvolution, withoutClearTheOutputIsAddedToWhatTheBuffersHold)

@@ -138,7 +138,7 @@ TEST_P (OptimizedConvolutionFixedBlocks, trueStereoTwoSecondImpulseMatchesDirect
 
 INSTANTIATE_TEST_SUITE_P (BlockSizes, OptimizedConvolutionFixedBlocks,
                           ::testing::Values (1, 63, 64, 65, 4096),
-                          [] (const auto& info) { return "size" + std::to_string (info.param); });
+                          [] (const auto& paramInfo) { return "size" + std::to_string (paramInfo.param); });
 
 TEST (OptimizedConvolution, hasNoLatencyAtAnyStage)
 {
@@ -276,8 +276,10 @@ TEST (OptimizedConvolution, reportsEverySetUpFaultWithItsStatusInOrder)
         convolution.reset();
 
         if (! prepared)
+        {
             for (const auto& channel : y)
                 EXPECT_EQ (channel, std::vector<float> (64, 0.0f));
+        }
     }
 }
 

@@ -15,6 +15,7 @@ std::unique_ptr<juce::AudioBuffer<T>> kernelOf (const std::vector<std::vector<do
 {
     auto buffer =
         std::make_unique<juce::AudioBuffer<T>> ((int) channels.size(), (int) channels.front().size());
+    buffer->clear(); // shorter channels end in zeros
 
     for (size_t c = 0; c < channels.size(); ++c)
         for (size_t i = 0; i < channels[c].size(); ++i)

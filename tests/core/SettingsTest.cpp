@@ -110,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P (
                                       s.tree.setProperty (key, 5, nullptr);
                                   },
                                   1, 5}),
-    [] (const ::testing::TestParamInfo<SetterCase>& info) { return std::string (info.param.name); });
+    [] (const ::testing::TestParamInfo<SetterCase>& paramInfo)
+    { return std::string (paramInfo.param.name); });
 
 TEST (Settings, gettersConvertStoredValuesAndFallBackToDefaults)
 {

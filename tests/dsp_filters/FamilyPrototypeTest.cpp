@@ -509,7 +509,9 @@ TEST (LegendrePrototype, everyOrderHasStablePolesAndAMonotonicResponseWithHalfPo
 
         // The polynomial's roots lose accuracy with the order.
         if (order <= 12)
+        {
             EXPECT_NEAR (std::pow (normalisedMagnitude (layout, 1.0), 2.0), 0.5, 1e-6) << order;
+        }
     }
 
     double l[Legendre::maxOrder + 2];

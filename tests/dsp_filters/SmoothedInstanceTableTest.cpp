@@ -234,10 +234,12 @@ void expectRow (const Row& row, int channels)
         EXPECT_EQ (info.id, row.ids[static_cast<size_t> (position)]) << position;
 
         if (info.id == idFrequency)
+        {
             EXPECT_STREQ (info.displayName, hasId (row, idBandwidthHz) || row.kind == kindBandPass ||
                                                     row.kind == kindBandStop || row.kind == kindBandShelf
                                                 ? centre
                                                 : cutoff);
+        }
 
         if (info.id == idOrder)
         {

@@ -331,9 +331,14 @@ TEST (ApplyParameters, glideLastsFortyMillisecondsOfTheDesignRateAndIsSetBeforeT
         double designRate;
         int samples;
     } cases[] = {
-        {96000.0, 3840},    {48000.0, 1920}, {44100.0, 1764},    {10.0, 1},
-        {0.5, 1},           {-48000.0, 1},   {notANumber, 5120}, // a rate that is not finite acts as the
-                                                                 // record's 128000 Hz
+        {96000.0, 3840},
+        {48000.0, 1920},
+        {44100.0, 1764},
+        {10.0, 1},
+        {0.5, 1},
+        {-48000.0, 1},
+        {notANumber, 5120}, // a rate that is not finite acts as the
+                            // record's 128000 Hz
         {1.0e300, INT_MAX},
     };
 

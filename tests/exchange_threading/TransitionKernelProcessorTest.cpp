@@ -66,7 +66,7 @@ TEST_F (KernelExchange, aNewKernelPreRollsAfterItsBuildThenCrossFadesLinearly)
                 const int k = block * 50 + s;
                 const double outgoingGain = (double) (transitionLength - k) / transitionLength;
                 const double expected =
-                    levels.outgoing * outgoingGain + levels.incoming * (1.0 - outgoingGain);
+                    (double) levels.outgoing * outgoingGain + (double) levels.incoming * (1.0 - outgoingGain);
                 ASSERT_NEAR (out[s], expected, 1e-6) << k;
             }
         }
@@ -559,7 +559,9 @@ TEST_F (KernelExchange, withTheDeletionRingFullTheAudioThreadKeepsARetiredKernel
 
     for (const auto& deletion : KernelLog::getDeletions())
         if (deletion.key == 2)
+        {
             EXPECT_EQ (deletion.threadName, "BackgroundDeleteQueue");
+        }
 }
 
 //==============================================================================

@@ -1,5 +1,5 @@
-#include "framework/MessageList.h"
 #include "core/TextHandOver.h"
+#include "framework/MessageList.h"
 #include "support/RealtimeGuard.h"
 #include "support/ChangeCounter.h"
 #include "support/MessageLoop.h"

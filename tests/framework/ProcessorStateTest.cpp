@@ -340,7 +340,7 @@ TEST (ProcessorState, treeWithoutKeysTakesEveryDefault)
     EXPECT_EQ (processor.getRestoredMainBusInputChannels(), -1);
     EXPECT_EQ (processor.getRestoredMainBusOutputChannels(), -1);
     EXPECT_EQ (processor.getOversamplingConfiguration().current.factor, 4); // no processor data: untouched
-    EXPECT_NEAR (valueOf (processor.gain), 0.9f, 1.0e-6f);             // no parameters: untouched
+    EXPECT_NEAR (valueOf (processor.gain), 0.9f, 1.0e-6f);                  // no parameters: untouched
 
     juce::ValueTree root ("Data");
     root.appendChild (juce::ValueTree ("VantAudioProcessorData"), nullptr);

@@ -52,7 +52,12 @@ TEST (AllocationCounter, ignoresAllocationsMadeOnOtherThreads)
     std::thread other;
     {
         AllocationCounter::ScopedPause pause; // starting a thread allocates on this one
-        other = std::thread ([] { for (int i = 0; i < 100; ++i) allocateWithNew(); });
+        other = std::thread (
+            []
+            {
+                for (int i = 0; i < 100; ++i)
+                    allocateWithNew();
+            });
         other.join();
     }
 
@@ -64,11 +69,12 @@ TEST (AllocationCounter, countsOnAnotherThreadThatArmsItself)
     AllocationCounter counter;
     {
         AllocationCounter::ScopedPause pause;
-        std::thread audio ([&counter]
-        {
-            AllocationCounter::ScopedArm arm (counter);
-            allocateWithNew();
-        });
+        std::thread audio (
+            [&counter]
+            {
+                AllocationCounter::ScopedArm arm (counter);
+                allocateWithNew();
+            });
         audio.join();
     }
 

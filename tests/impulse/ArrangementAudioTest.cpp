@@ -343,14 +343,14 @@ TEST_F (ImpulseWriting, writesAllItemsAtTheHighestRateWithTheirLevelKept)
     EXPECT_TRUE (error.isEmpty()) << error;
     EXPECT_TRUE (resampled);
     Settings stored ("ImpulseFileAttributes");
-    const auto content = readBack (target, &stored);
-    ASSERT_NE (content, nullptr);
-    ASSERT_NE (content->audio, nullptr);
-    EXPECT_EQ (content->audio->sampleRate, 48000.0);
-    EXPECT_EQ (content->audio->samples.getNumChannels(), 2);
-    EXPECT_EQ (content->audio->samples.getNumSamples(), 4800);
-    expectSignal (*content->audio, 1, 1, 2400);
-    EXPECT_EQ (content->image, picture ("export"));
+    const auto written = readBack (target, &stored);
+    ASSERT_NE (written, nullptr);
+    ASSERT_NE (written->audio, nullptr);
+    EXPECT_EQ (written->audio->sampleRate, 48000.0);
+    EXPECT_EQ (written->audio->samples.getNumChannels(), 2);
+    EXPECT_EQ (written->audio->samples.getNumSamples(), 4800);
+    expectSignal (*written->audio, 1, 1, 2400);
+    EXPECT_EQ (written->image, picture ("export"));
     EXPECT_EQ (stored.getString ("Description", {}), "Hall, re-saved");
 }
 

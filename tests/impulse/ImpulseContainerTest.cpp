@@ -139,7 +139,9 @@ TEST_F (ImpulseContainerFile, theFileIsOneTreeWithScrambledSamplesAttributesAndP
         const auto plain = bitsOf (impulse->samples.getSample (0, (int) i));
         EXPECT_EQ (stored ^ plain, start + i * step);
         if (start + i * step != 0)
+        {
             EXPECT_NE (stored, plain);
+        }
     }
 }
 

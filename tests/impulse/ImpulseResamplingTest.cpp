@@ -143,7 +143,7 @@ TEST (ImpulseResampling, aSineKeepsMoreThan100DecibelsOfSignalToNoiseAwayFromThe
     double signal = 0, noise = 0;
     for (int i = 4000; i < 44000; ++i)
     {
-        const double r = reference.getSample (0, i), e = out->getSample (0, i) - r;
+        const double r = reference.getSample (0, i), e = (double) out->getSample (0, i) - r;
         signal += r * r;
         noise += e * e;
     }

@@ -50,7 +50,7 @@ TEST (NoiseGenerator48, FloatsLieInTheUnitInterval)
         const float u = generator.nextFloat();
         ASSERT_GE (u, 0.0f);
         ASSERT_LE (u, 1.0f);
-        sum += u;
+        sum += (double) u;
     }
 
     EXPECT_NEAR (sum / 100000.0, 0.5, 0.005);

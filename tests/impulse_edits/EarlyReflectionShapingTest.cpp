@@ -100,7 +100,7 @@ struct Fixture
         const auto factors = expectedFactors (gains, halfWidth);
 
         for (int i = 0; i < length; ++i)
-            ASSERT_NEAR (impulse.getSample (c, i), original.getSample (c, i) * factors[(size_t) i],
+            ASSERT_NEAR (impulse.getSample (c, i), (double) original.getSample (c, i) * factors[(size_t) i],
                          2.0e-6 * std::max (1.0, factors[(size_t) i]))
                 << name << ", channel " << c << ", sample " << i;
     }

@@ -101,11 +101,14 @@ TEST (ImpulseEdits, TailPeakIsLimitedToThreeDecibels)
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < 1000; i += 7)
-                EXPECT_NEAR (buffer.getSample (ch, i), original.getSample (ch, i) * c.expectedGain, 1.0e-6)
+                EXPECT_NEAR (buffer.getSample (ch, i), (double) original.getSample (ch, i) * c.expectedGain,
+                             1.0e-6)
                     << c.name;
 
         if (c.expectedGain < 1.0)
+        {
             EXPECT_NEAR (buffer.getSample (1, c.peakPosition), plusThreeDecibels, 1.0e-6) << c.name;
+        }
     }
 }
 
@@ -152,7 +155,8 @@ TEST (ImpulseEdits, TrimKeepsTheChosenPartAndFadesTheCutEnds)
                 if (c.fadeOut > 0 && i >= fromEnd)
                     factor = blackman ((double) (c.fadeOut + i - fromEnd) / (2.0 * (c.fadeOut - 1)));
 
-                ASSERT_NEAR (buffer.getSample (ch, i), ramp (ch, c.expectedStart + i) * factor, 2.0e-6)
+                ASSERT_NEAR (buffer.getSample (ch, i), (double) ramp (ch, c.expectedStart + i) * factor,
+                             2.0e-6)
                     << c.name << ", channel " << ch << ", sample " << i;
             }
         }

@@ -150,7 +150,7 @@ TEST (ImpulseEnvelopes, VolumeFallsToMinusOneHundredDecibelsAtHalfHeight)
         for (int i = 0; i < n; ++i)
         {
             const double v = 1.0 - 0.5 * i / n;
-            const double expected = testSignal (c, i) * std::pow (10.0, -10.0 * (1.0 - v));
+            const double expected = (double) testSignal (c, i) * std::pow (10.0, -10.0 * (1.0 - v));
             ASSERT_NEAR (buffer.getSample (c, i), expected, 1.0e-5 * std::abs (expected) + 1.0e-12) << i;
         }
     }
@@ -219,8 +219,8 @@ TEST (ImpulseEnvelopes, PanKeepsPowerAndUnityInTheCentre)
 
         for (int ch = 0; ch < 4; ++ch)
             for (int i = 0; i < 100; ++i)
-                ASSERT_NEAR (buffer.getSample (ch, i), testSignal (ch, i) * (ch % 2 == 0 ? c.left : c.right),
-                             1.0e-6)
+                ASSERT_NEAR (buffer.getSample (ch, i),
+                             (double) testSignal (ch, i) * (ch % 2 == 0 ? c.left : c.right), 1.0e-6)
                     << c.y << ", channel " << ch << ", sample " << i;
     }
 }

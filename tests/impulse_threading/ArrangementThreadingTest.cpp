@@ -121,7 +121,9 @@ TEST (ArrangementThreading, aBuildThreadReadsWhileTheMessageThreadReplacesTheFil
             arrangement.replaceLocation (arrangement.getFileLocations (true).front(), paths[1]);
 
         if (round % 7 == 0)
+        {
             EXPECT_TRUE (arrangement.setFiles ({paths[1]}, false, nullptr));
+        }
 
         if (round % 10 == 0)
             tovi::test::pumpMessagesFor (1);

@@ -49,6 +49,16 @@ PackageEntries with (PackageEntries entries, const juce::String& name, const juc
     return entries;
 }
 
+ZipItems toZipItems (const PackageEntries& entries)
+{
+    ZipItems items;
+
+    for (const auto& [name, content] : entries)
+        items.push_back (ZipItem::file (name, content));
+
+    return items;
+}
+
 juce::String digestOf (const juce::File& file)
 {
     return juce::SHA256 (file).toHexString();
@@ -90,6 +100,14 @@ void TestInstallation::installPackage (const PackageEntries& entries)
         ASSERT_TRUE (builder.writeToStream (stream, nullptr));
     }
 
+    environment.expectedDigest = digestOf (file);
+}
+
+void TestInstallation::installPackage (const juce::MemoryBlock& zip)
+{
+    const auto file = getPackageFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (file.replaceWithData (zip.getData(), zip.getSize()));
     environment.expectedDigest = digestOf (file);
 }
 

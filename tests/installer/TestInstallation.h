@@ -5,6 +5,7 @@
 // scripted presenter.
 
 #include "ScriptedPresenter.h"
+#include "TestZip.h"
 #include "installer/InstallerEnvironment.h"
 #include "installer/MainContentComponent.h"
 #include "installer/MyLookAndFeel.h"
@@ -30,6 +31,9 @@ PackageEntries without (PackageEntries entries, const juce::String& name);
 /** The entries with this one added, or its content replaced. */
 PackageEntries with (PackageEntries entries, const juce::String& name, const juce::String& content);
 
+/** The same entries as files of a zip archive written byte by byte. */
+ZipItems toZipItems (const PackageEntries& entries);
+
 /** SHA-256 of a file as 64 lower-case hexadecimal digits. */
 juce::String digestOf (const juce::File& file);
 
@@ -40,6 +44,7 @@ public:
 
     /** Writes the package into the bundle and expects it: the environment's digest becomes its. */
     void installPackage (const PackageEntries& entries);
+    void installPackage (const juce::MemoryBlock& zip);
 
     juce::File getPackageFile() const { return bundle.getChildFile ("Contents/Resources/data.zip"); }
 

@@ -598,7 +598,7 @@ StrategyKind kindOf (const CKernel& kernel)
     the given factor per sample. */
 double earlyPartOf (int channel, int k, int delay, double fallPerSample)
 {
-    return twoChannelImpulse (channel, k) * (k < delay ? 1.0 : std::pow (fallPerSample, k - delay));
+    return (double) twoChannelImpulse (channel, k) * (k < delay ? 1.0 : std::pow (fallPerSample, k - delay));
 }
 } // namespace
 
@@ -709,7 +709,9 @@ TEST_F (MainDataBuild, theModulationParametersChooseTheStrategyAndHowTheImpulseI
 
         // The strategy runs on the inputs (before) or the outputs (after): it serves both counts.
         if (c.kind == StrategyKind::random)
+        {
             EXPECT_EQ (kernel->getRandomModulation()->getPreparedChannels(), 2);
+        }
     }
 }
 
@@ -740,7 +742,7 @@ TEST_F (MainDataBuild, theSplitTakesItsDelayRiseAndCompensationFromTheParameters
         {
             const double early = earlyPartOf (c, k, delay, fall);
             ASSERT_NEAR (impulse->getSample (c, k), early, 1e-6) << c << " at " << k;
-            ASSERT_NEAR (impulse->getSample (c + 2, k), twoChannelImpulse (c, k) - early, 1e-6)
+            ASSERT_NEAR (impulse->getSample (c + 2, k), (double) twoChannelImpulse (c, k) - early, 1e-6)
                 << c << " at " << k;
         }
 
@@ -756,7 +758,8 @@ TEST_F (MainDataBuild, theSplitTakesItsDelayRiseAndCompensationFromTheParameters
         {
             const double early = earlyPartOf (c, k, delay, fall);
             const double lost = k < delay ? 0.0 : 1.0 - std::pow (fall, k - delay);
-            const double late = k + 48 < 300 ? twoChannelImpulse (c, k + 48) * std::sqrt (lost) : 0.0;
+            const double late =
+                k + 48 < 300 ? (double) twoChannelImpulse (c, k + 48) * std::sqrt (lost) : 0.0;
             ASSERT_NEAR (impulse->getSample (c, k), early, 1e-6) << c << " at " << k;
             ASSERT_NEAR (impulse->getSample (c + 2, k), late, 1e-6) << c << " at " << k;
         }

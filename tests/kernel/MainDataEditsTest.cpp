@@ -1,7 +1,7 @@
 #include "kernel/ConvolutionPluginV2_MainData.h"
 
-#include "kernel/ConvolutionTestProcessor.h"
 #include "impulse_edits/ImpulseTestBuffers.h"
+#include "kernel/ConvolutionTestProcessor.h"
 #include "support/FileOpenCounter.h"
 #include "support/MessageLoop.h"
 #include "support/WaveFileWriter.h"

@@ -1,6 +1,6 @@
 #include "kernel/ModulationSetUp.h"
-#include "modulation/AmplitudeModulation.h"
 #include "kernel/CKernel.h"
+#include "modulation/AmplitudeModulation.h"
 #include "modulation/ModulationOff.h"
 #include "modulation/RandomModulation.h"
 
@@ -258,7 +258,9 @@ TEST (ModulationSetUp, theStrategyOfTheChosenKindIsPreparedForTheLargerChannelCo
         }
 
         if (! c.random && ! c.amplitude)
+        {
             EXPECT_NE (dynamic_cast<VantLib::ModulationOff*> (kernel.getModulation()), nullptr);
+        }
     }
 }
 

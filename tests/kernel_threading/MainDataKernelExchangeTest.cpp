@@ -1,7 +1,7 @@
 #include "kernel/ConvolutionPluginV2_MainData.h"
 
-#include "kernel/ConvolutionTestProcessor.h"
 #include "exchange_threading/KernelExchangeFixture.h"
+#include "kernel/ConvolutionTestProcessor.h"
 #include "support/RealtimeGuard.h"
 #include "support/MessageLoop.h"
 #include "support/WaveFileWriter.h"

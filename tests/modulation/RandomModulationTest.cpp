@@ -111,9 +111,9 @@ std::pair<int, double> correlationPeak (const float* input, const float* output,
 
         for (int k = lag; k < numSamples; ++k)
         {
-            product += (double) output[k] * input[k - lag];
-            inputEnergy += (double) input[k - lag] * input[k - lag];
-            outputEnergy += (double) output[k] * output[k];
+            product += (double) output[k] * (double) input[k - lag];
+            inputEnergy += (double) input[k - lag] * (double) input[k - lag];
+            outputEnergy += (double) output[k] * (double) output[k];
         }
 
         const double normalised = product / std::sqrt (inputEnergy * outputEnergy + 1e-30);
@@ -143,7 +143,7 @@ double echoOf (const juce::AudioBuffer<float>& buffer, int channel, int at, int 
     double sum = 0.0;
 
     for (int k = at + delay - 3; k <= at + delay + 3; ++k)
-        sum += buffer.getSample (channel, k);
+        sum += (double) buffer.getSample (channel, k);
 
     return sum;
 }
@@ -306,7 +306,9 @@ TEST (RandomModulation, theStagesSumScaledByOneOverTheirSquareRootAndStayWithin6
 
         // A channel beyond the 64 the noise low pass serves passes unchanged.
         if (c.numChannels > 64)
+        {
             EXPECT_EQ (buffer.getSample (64, 10 + 64), 1.0f);
+        }
     }
 }
 

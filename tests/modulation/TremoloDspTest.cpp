@@ -70,7 +70,7 @@ double distanceFromSine (const juce::AudioBuffer<float>& curves, int channel, do
     for (int k = 0; k < curves.getNumSamples(); ++k)
     {
         const double expected = 1.0 + depth * std::sin (phase + 2.0 * pi * frequency * k / sampleRate);
-        largest = std::max (largest, std::abs (curves.getSample (channel, k) - expected));
+        largest = std::max (largest, std::abs ((double) curves.getSample (channel, k) - expected));
     }
 
     return largest;
@@ -203,7 +203,9 @@ TEST (TremoloDsp, theSquareIsHardWithoutSmoothingAndRoundedWithIt)
             const float gain = curves.getSample (0, k);
 
             if (shape == TremoloDsp::square && smoothingMs == 0.0f)
+            {
                 EXPECT_TRUE (gain == 0.0f || gain == 2.0f) << k << ": " << gain;
+            }
 
             between += gain > 0.01f && gain < 1.99f ? 1 : 0;
         }
@@ -250,7 +252,7 @@ TEST (TremoloDsp, theSawsRiseAndFallOncePerCycle)
 TEST (TremoloDsp, aShapeChangeClearsTheSmoothing)
 {
     const float smoothingMs = 10.0f;
-    const double coefficient = std::exp (-1.0 / (smoothingMs / 1000.0 * sampleRate));
+    const double coefficient = std::exp (-1.0 / ((double) smoothingMs / 1000.0 * sampleRate));
 
     TremoloDsp tremolo;
     Settings settings;

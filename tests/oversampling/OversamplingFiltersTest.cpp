@@ -74,12 +74,16 @@ TEST (StageKernel, factorTwoAtFullCutOffIsAHalfBandFilterCentredOnTap64)
     for (int n = 1; n < length; ++n)
     {
         if (n != 64)
+        {
             ASSERT_LT (std::abs (taps[(size_t) n]), taps[64]) << n;
+        }
 
         ASSERT_NEAR (taps[(size_t) n], taps[(size_t) (128 - n)], 1e-12) << "linear phase about tap 64";
 
         if (n != 64 && (n - 64) % 2 == 0)
+        {
             ASSERT_NEAR (taps[(size_t) n], 0.0, 1e-7) << "a half-band filter is zero at even offsets";
+        }
     }
 
     EXPECT_NEAR (gainDb (taps, 0.0), 0.0, 0.01);
@@ -243,8 +247,8 @@ INSTANTIATE_TEST_SUITE_P (Kernels, FrequencyDomainFIRFilterConvolution,
                                              ConvolutionCase{"kernelFillingWholePartitions", 768, 128},
                                              ConvolutionCase{"severalPartitionsOfOneBlock", 700, 256},
                                              ConvolutionCase{"kernelLongerThanTheSignalPart", 1500, 512}),
-                          [] (const ::testing::TestParamInfo<ConvolutionCase>& info)
-                          { return std::string (info.param.name); });
+                          [] (const ::testing::TestParamInfo<ConvolutionCase>& paramInfo)
+                          { return std::string (paramInfo.param.name); });
 
 TEST (FrequencyDomainFIRFilter, resetClearsTheHistory)
 {

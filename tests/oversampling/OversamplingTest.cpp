@@ -210,8 +210,8 @@ INSTANTIATE_TEST_SUITE_P (Algorithms, OversamplingFactory,
                                              ManagerCase{2, 2, "Juce", false, 4},
                                              ManagerCase{3, 3, "GenerationV2 Oversampling FIR", true, 8},
                                              ManagerCase{99, 1, "GenerationV1", true, 8}),
-                          [] (const ::testing::TestParamInfo<ManagerCase>& info)
-                          { return "algorithm" + std::to_string (info.param.algorithm); });
+                          [] (const ::testing::TestParamInfo<ManagerCase>& paramInfo)
+                          { return "algorithm" + std::to_string (paramInfo.param.algorithm); });
 
 TEST (OversamplingManager, atFactorOnePassesAudioThroughUnchanged)
 {

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
+using VantLib::Platform::AtomicFileWriter;
 using VantLib::Platform::replaceFileAtomically;
 
 juce::Result writeText (const juce::File& file, const juce::String& text)
@@ -75,6 +79,136 @@ TEST (AtomicFile, RefusesAFolderOrAMissingFolder)
     EXPECT_TRUE (writeText (juce::File(), "x").failed());
     EXPECT_TRUE (folder.isDirectory());
     EXPECT_FALSE (missing.getParentDirectory().exists());
+}
+
+unsigned permissionsOf (const juce::File& file)
+{
+    struct stat info
+    {
+    };
+
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (unsigned) (info.st_mode & 07777) : 0u;
+}
+
+unsigned lessUmask (unsigned permissions)
+{
+    const auto mask = ::umask (0);
+    ::umask (mask);
+    return permissions & ~(unsigned) mask;
+}
+
+class OpenFolder
+{
+public:
+    explicit OpenFolder (const juce::File& folder)
+        : descriptor (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY))
+    {
+    }
+
+    ~OpenFolder() { ::close (descriptor); }
+
+    const int descriptor;
+};
+
+TEST (AtomicFile, StreamedPiecesTakeTheNameOnlyWhenCommitted)
+{
+    const auto folder = tovi::test::makeTemporaryFolder ("atomic");
+    const auto target = folder.getChildFile ("impulse.tovi3");
+    ASSERT_TRUE (writeText (target, "old").wasOk());
+
+    AtomicFileWriter writer (target);
+
+    for (const auto* piece : {"first ", "second ", "third"})
+        ASSERT_TRUE (writer.write (piece, std::strlen (piece)));
+
+    EXPECT_EQ (target.loadFileAsString(), "old") << "nothing shows before the commit";
+    EXPECT_EQ (writer.getNumBytesWritten(), 18u);
+
+    ASSERT_TRUE (writer.commit());
+    EXPECT_EQ (target.loadFileAsString(), "first second third");
+    EXPECT_EQ (numFilesIn (folder), 1);
+}
+
+TEST (AtomicFile, WriterGivenUpOrDestroyedLeavesTheOldFileAndNoTrace)
+{
+    const auto folder = tovi::test::makeTemporaryFolder ("atomic");
+    const auto target = folder.getChildFile ("a.settings");
+    ASSERT_TRUE (writeText (target, "old").wasOk());
+
+    {
+        AtomicFileWriter abandoned (target);
+        ASSERT_TRUE (abandoned.write ("new", 3));
+        abandoned.abandon();
+        EXPECT_FALSE (abandoned.commit());
+    }
+
+    {
+        AtomicFileWriter unfinished (target);
+        ASSERT_TRUE (unfinished.write ("new", 3));
+        EXPECT_EQ (numFilesIn (folder), 2) << "the new file exists beside the target while it is written";
+    }
+
+    EXPECT_EQ (target.loadFileAsString(), "old");
+    EXPECT_EQ (numFilesIn (folder), 1);
+}
+
+TEST (AtomicFile, InAnOpenFolderTheNewFileHasTheGivenPermissionsAndReplacesALinkItself)
+{
+    const auto folder = tovi::test::makeTemporaryFolder ("atomic");
+    const auto elsewhere = folder.getChildFile ("elsewhere.txt");
+    ASSERT_TRUE (elsewhere.replaceWithText ("not to be touched"));
+    const auto target = folder.getChildFile ("plug-in.so");
+    ASSERT_TRUE (elsewhere.createSymbolicLink (target, true));
+
+    const OpenFolder open (folder);
+    AtomicFileWriter writer (open.descriptor, "plug-in.so", 0644);
+    ASSERT_TRUE (writer.write ("binary", 6));
+    ASSERT_TRUE (writer.addExecutePermission());
+    ASSERT_TRUE (writer.commit());
+
+    EXPECT_FALSE (target.isSymbolicLink());
+    EXPECT_EQ (target.loadFileAsString(), "binary");
+    EXPECT_EQ (permissionsOf (target), lessUmask (0644) | 0111);
+    EXPECT_EQ (elsewhere.loadFileAsString(), "not to be touched");
+}
+
+TEST (AtomicFile, StreamCutShortByAFullDiskFailsWithTheSystemsReason)
+{
+    const auto folder = tovi::test::makeTemporaryFolder ("atomic");
+    const auto target = folder.getChildFile ("a.tovi3");
+    ASSERT_TRUE (writeText (target, "the old impulse").wasOk());
+    const juce::MemoryBlock piece (1000, true);
+
+    const OpenFolder open (folder);
+    AtomicFileWriter writer (open.descriptor, "a.tovi3", 0644);
+    auto written = true;
+    {
+        tovi::test::ScopedFileSizeLimit limit (2500);
+
+        for (int i = 0; i < 5 && written; ++i)
+            written = writer.write (piece.getData(), piece.getSize());
+    }
+
+    EXPECT_FALSE (written);
+    EXPECT_EQ (writer.getError(), EFBIG);
+    EXPECT_FALSE (writer.commit());
+    EXPECT_EQ (target.loadFileAsString(), "the old impulse");
+    EXPECT_EQ (numFilesIn (folder), 1);
+}
+
+TEST (AtomicFile, LinkReplacesAFileAtOnceButNeverAFolder)
+{
+    const auto folder = tovi::test::makeTemporaryFolder ("atomic");
+    ASSERT_TRUE (folder.getChildFile ("current").replaceWithText ("an old file"));
+    ASSERT_TRUE (folder.getChildFile ("Presets").createDirectory().wasOk());
+    const OpenFolder open (folder);
+
+    EXPECT_EQ (VantLib::Platform::replaceWithSymbolicLink (open.descriptor, "current", "Presets"), 0);
+    EXPECT_EQ (folder.getChildFile ("current").getLinkedTarget(), folder.getChildFile ("Presets"));
+
+    EXPECT_EQ (VantLib::Platform::replaceWithSymbolicLink (open.descriptor, "Presets", "current"), EISDIR);
+    EXPECT_TRUE (folder.getChildFile ("Presets").isDirectory());
+    EXPECT_EQ (numFilesIn (folder), 2);
 }
 
 } // namespace

@@ -155,7 +155,9 @@ TEST (BoundedValueTreeReader, damagedTreesNeverCrashTheReader)
 
         const auto read = BoundedValueTreeReader().read (bytes.getData(), random() % (bytes.getSize() + 1));
         if (read.isValid())
+        {
             EXPECT_GE (read.getType().toString().length(), 1);
+        }
     }
 }
 

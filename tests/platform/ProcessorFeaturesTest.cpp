@@ -14,19 +14,20 @@ using namespace VantLib::Platform;
 
 TEST (ProcessorFeatures, initialisationRunsOnceAcrossConcurrentCallers)
 {
-    std::atomic<int> winners { 0 };
-    std::atomic<bool> go { false };
+    std::atomic<int> winners{0};
+    std::atomic<bool> go{false};
     std::vector<std::thread> threads;
 
     for (int i = 0; i < 8; ++i)
-        threads.emplace_back ([&]
-        {
-            while (! go.load())
-                std::this_thread::yield();
+        threads.emplace_back (
+            [&]
+            {
+                while (! go.load())
+                    std::this_thread::yield();
 
-            if (initialiseOnce())
-                ++winners;
-        });
+                if (initialiseOnce())
+                    ++winners;
+            });
 
     go = true;
 

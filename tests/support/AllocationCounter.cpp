@@ -10,8 +10,8 @@ namespace tovi::test
 {
 namespace
 {
-    // Plain pointer in static TLS of the executable: reading it never allocates.
-    thread_local AllocationCounter* armedCounter = nullptr;
+// Plain pointer in static TLS of the executable: reading it never allocates.
+thread_local AllocationCounter* armedCounter = nullptr;
 } // namespace
 
 AllocationCounter::AllocationCounter()
@@ -93,12 +93,15 @@ using tovi::test::AllocationCounter;
 
 // The sanitizers own malloc and operator new; they report every allocation to these hooks.
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, size_t),
-                                                         void (*) (const volatile void*));
+                                                          void (*) (const volatile void*));
 extern "C" size_t __sanitizer_get_allocated_size (const volatile void*);
 
 namespace
 {
-void mallocHook (const volatile void*, size_t size) { AllocationCounter::noteAllocation (size); }
+void mallocHook (const volatile void*, size_t size)
+{
+    AllocationCounter::noteAllocation (size);
+}
 
 // The free hook runs before the block is released, so its size can still be asked for.
 void freeHook (const volatile void* p)
@@ -139,13 +142,13 @@ bool tovi::test::AllocationCounter::seesHeapCalls() noexcept
 // Bytes are counted as glibc's usable size on both sides, so that a block adds what it later takes.
 extern "C"
 {
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
-void* __libc_valloc (size_t);
-void* __libc_pvalloc (size_t);
-void __libc_free (void*);
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
+    void* __libc_valloc (size_t);
+    void* __libc_pvalloc (size_t);
+    void __libc_free (void*);
 }
 
 namespace
@@ -161,71 +164,71 @@ void* noted (void* p)
 
 extern "C"
 {
-void* malloc (size_t size)
-{
-    return noted (__libc_malloc (size));
-}
+    void* malloc (size_t size)
+    {
+        return noted (__libc_malloc (size));
+    }
 
-void* calloc (size_t n, size_t size)
-{
-    return noted (__libc_calloc (n, size));
-}
+    void* calloc (size_t n, size_t size)
+    {
+        return noted (__libc_calloc (n, size));
+    }
 
-void* realloc (void* p, size_t size)
-{
-    const auto oldBytes = p != nullptr ? malloc_usable_size (p) : 0;
-    auto* result = __libc_realloc (p, size);
+    void* realloc (void* p, size_t size)
+    {
+        const auto oldBytes = p != nullptr ? malloc_usable_size (p) : 0;
+        auto* result = __libc_realloc (p, size);
 
-    if (result == nullptr && size != 0)
-        return nullptr; // the old block stays
+        if (result == nullptr && size != 0)
+            return nullptr; // the old block stays
 
-    if (p != nullptr)
-        AllocationCounter::noteDeallocation (oldBytes);
+        if (p != nullptr)
+            AllocationCounter::noteDeallocation (oldBytes);
 
-    return noted (result);
-}
+        return noted (result);
+    }
 
-void* memalign (size_t alignment, size_t size)
-{
-    return noted (__libc_memalign (alignment, size));
-}
+    void* memalign (size_t alignment, size_t size)
+    {
+        return noted (__libc_memalign (alignment, size));
+    }
 
-void* aligned_alloc (size_t alignment, size_t size)
-{
-    return noted (__libc_memalign (alignment, size));
-}
+    void* aligned_alloc (size_t alignment, size_t size)
+    {
+        return noted (__libc_memalign (alignment, size));
+    }
 
-int posix_memalign (void** result, size_t alignment, size_t size)
-{
-    if (alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0)
-        return 22; // EINVAL
+    int posix_memalign (void** result, size_t alignment, size_t size)
+    {
+        if (alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0)
+            return 22; // EINVAL
 
-    auto* p = noted (__libc_memalign (alignment, size));
+        auto* p = noted (__libc_memalign (alignment, size));
 
-    if (p == nullptr)
-        return 12; // ENOMEM
+        if (p == nullptr)
+            return 12; // ENOMEM
 
-    *result = p;
-    return 0;
-}
+        *result = p;
+        return 0;
+    }
 
-void* valloc (size_t size)
-{
-    return noted (__libc_valloc (size));
-}
+    void* valloc (size_t size)
+    {
+        return noted (__libc_valloc (size));
+    }
 
-void* pvalloc (size_t size)
-{
-    return noted (__libc_pvalloc (size));
-}
+    void* pvalloc (size_t size)
+    {
+        return noted (__libc_pvalloc (size));
+    }
 
-void free (void* p)
-{
-    if (p != nullptr)
-        AllocationCounter::noteDeallocation (malloc_usable_size (p));
+    void free (void* p)
+    {
+        if (p != nullptr)
+            AllocationCounter::noteDeallocation (malloc_usable_size (p));
 
-    __libc_free (p);
-}
+        __libc_free (p);
+    }
 }
 
 namespace
@@ -237,8 +240,8 @@ void* countedNew (std::size_t size, std::size_t alignment = 0)
 
     for (;;)
     {
-        void* p = alignment > alignof (std::max_align_t) ? __libc_memalign (alignment, size)
-                                                         : __libc_malloc (size);
+        void* p =
+            alignment > alignof (std::max_align_t) ? __libc_memalign (alignment, size) : __libc_malloc (size);
         if (p != nullptr)
             return noted (p);
 
@@ -258,42 +261,118 @@ void countedDelete (void* p) noexcept
 }
 } // namespace
 
-void* operator new (std::size_t n) { return countedNew (n); }
-void* operator new[] (std::size_t n) { return countedNew (n); }
-void* operator new (std::size_t n, std::align_val_t a) { return countedNew (n, (std::size_t) a); }
-void* operator new[] (std::size_t n, std::align_val_t a) { return countedNew (n, (std::size_t) a); }
+void* operator new (std::size_t n)
+{
+    return countedNew (n);
+}
+void* operator new[] (std::size_t n)
+{
+    return countedNew (n);
+}
+void* operator new (std::size_t n, std::align_val_t a)
+{
+    return countedNew (n, (std::size_t) a);
+}
+void* operator new[] (std::size_t n, std::align_val_t a)
+{
+    return countedNew (n, (std::size_t) a);
+}
 
 void* operator new (std::size_t n, const std::nothrow_t&) noexcept
 {
-    try { return countedNew (n); } catch (...) { return nullptr; }
+    try
+    {
+        return countedNew (n);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 void* operator new[] (std::size_t n, const std::nothrow_t&) noexcept
 {
-    try { return countedNew (n); } catch (...) { return nullptr; }
+    try
+    {
+        return countedNew (n);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 void* operator new (std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
 {
-    try { return countedNew (n, (std::size_t) a); } catch (...) { return nullptr; }
+    try
+    {
+        return countedNew (n, (std::size_t) a);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 void* operator new[] (std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
 {
-    try { return countedNew (n, (std::size_t) a); } catch (...) { return nullptr; }
+    try
+    {
+        return countedNew (n, (std::size_t) a);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
-void operator delete (void* p) noexcept { countedDelete (p); }
-void operator delete[] (void* p) noexcept { countedDelete (p); }
-void operator delete (void* p, std::size_t) noexcept { countedDelete (p); }
-void operator delete[] (void* p, std::size_t) noexcept { countedDelete (p); }
-void operator delete (void* p, std::align_val_t) noexcept { countedDelete (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { countedDelete (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { countedDelete (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { countedDelete (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept { countedDelete (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { countedDelete (p); }
-void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { countedDelete (p); }
-void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { countedDelete (p); }
+void operator delete (void* p) noexcept
+{
+    countedDelete (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    countedDelete (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    countedDelete (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    countedDelete (p);
+}
+void operator delete (void* p, std::align_val_t) noexcept
+{
+    countedDelete (p);
+}
+void operator delete[] (void* p, std::align_val_t) noexcept
+{
+    countedDelete (p);
+}
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept
+{
+    countedDelete (p);
+}
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
+{
+    countedDelete (p);
+}
+void operator delete (void* p, const std::nothrow_t&) noexcept
+{
+    countedDelete (p);
+}
+void operator delete[] (void* p, const std::nothrow_t&) noexcept
+{
+    countedDelete (p);
+}
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    countedDelete (p);
+}
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    countedDelete (p);
+}
 
 #endif

@@ -80,8 +80,8 @@ public:
     AllocationCounter& operator= (const AllocationCounter&) = delete;
 
 private:
-    std::atomic<int64_t> allocations { 0 }, deallocations { 0 };
-    std::atomic<int64_t> liveBytes { 0 }, peakBytes { 0 };
+    std::atomic<int64_t> allocations{0}, deallocations{0};
+    std::atomic<int64_t> liveBytes{0}, peakBytes{0};
     AllocationCounter* previousOnConstructingThread = nullptr;
 };
 

@@ -7,11 +7,11 @@ namespace tovi::test
 {
 namespace
 {
-    juce::File& homeFolder()
-    {
-        static juce::File folder;
-        return folder;
-    }
+juce::File& homeFolder()
+{
+    static juce::File folder;
+    return folder;
+}
 } // namespace
 
 juce::File getTemporaryHome()

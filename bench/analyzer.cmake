@@ -1,0 +1,1 @@
+tovi_add_benchmark (analyzer DEPENDS tovi_analyzer)

@@ -1,0 +1,82 @@
+#include "skins/SkinTestSupport.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+using namespace tovi::test;
+
+namespace
+{
+/** A top-level window that notes when it was painted. */
+struct PaintCountingWindow : public juce::Component
+{
+    PaintCountingWindow()
+    {
+        setOpaque (true);
+        setSize (120, 80);
+        addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        setVisible (true);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colours::white);
+        ++paints;
+        lastPaintMs = juce::Time::getMillisecondCounterHiRes();
+    }
+
+    int paints = 0;
+    double lastPaintMs = 0.0;
+};
+} // namespace
+
+TEST (SkinRepaint, tenChangesWithinAHundredMillisecondsRepaintEachWindowOnceHalfASecondAfterTheLast)
+{
+    SkinStore store;
+    PaintCountingWindow first, second;
+
+    // Mapping paints the windows, perhaps more than once, and the store's construction announced
+    // a change. That is behind us after a change whose repaint was the only paint of its round.
+    bool quiet = false;
+
+    for (int round = 0; round < 10 && ! quiet; ++round)
+    {
+        const auto paintsBefore = std::pair{first.paints, second.paints};
+        store->coloursChanged();
+        const auto changeMs = juce::Time::getMillisecondCounterHiRes();
+
+        ASSERT_TRUE (pumpMessagesUntil (
+            [&] { return first.lastPaintMs >= changeMs + 498.0 && second.lastPaintMs >= changeMs + 498.0; },
+            5000));
+        quiet = first.paints == paintsBefore.first + 1 && second.paints == paintsBefore.second + 1;
+    }
+
+    ASSERT_TRUE (quiet);
+
+    const auto before = std::pair{first.paints, second.paints};
+    double lastChangeMs = 0.0;
+
+    for (int i = 0; i < 10; ++i)
+    {
+        store->readColours (
+            makeSkinDocument ({{"Diagram_Marker", juce::String::toHexString (0xff000000 + i), "1", {}}}),
+            false);
+        lastChangeMs = juce::Time::getMillisecondCounterHiRes();
+        pumpMessagesFor (5);
+    }
+
+    ASSERT_TRUE (pumpMessagesUntil (
+        [&] { return first.paints > before.first && second.paints > before.second; }, 5000));
+    EXPECT_EQ (first.paints, before.first + 1);
+    EXPECT_EQ (second.paints, before.second + 1);
+    EXPECT_GE (first.lastPaintMs - lastChangeMs, 498.0);
+    EXPECT_GE (second.lastPaintMs - lastChangeMs, 498.0);
+
+    // One more change gives the next repaint, so none came in between.
+    store->coloursChanged();
+    ASSERT_TRUE (pumpMessagesUntil (
+        [&] { return first.paints > before.first + 1 && second.paints > before.second + 1; }, 5000));
+    EXPECT_EQ (first.paints, before.first + 2);
+    EXPECT_EQ (second.paints, before.second + 2);
+}
