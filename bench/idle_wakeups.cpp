@@ -27,12 +27,14 @@ std::map<int, ThreadSwitches> readThreadSwitches()
 {
     std::map<int, ThreadSwitches> result;
 
-    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    for (const auto& task :
+         juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
     {
         ThreadSwitches entry;
         entry.name = task.getChildFile ("comm").loadFileAsString().trim().toStdString();
 
-        for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+        for (const auto& line :
+             juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
             if (line.startsWith ("voluntary_ctxt_switches:"))
                 entry.switches = line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
 

@@ -533,7 +533,10 @@ private:
 
     /** Whether `count` kernels could be retired here now: always elsewhere, on the audio thread
         only while its holding list has room for them. */
-    bool canRetire (int count) const noexcept { return ! isAudioThread() || numHeld + count <= maxHeldKernels; }
+    bool canRetire (int count) const noexcept
+    {
+        return ! isAudioThread() || numHeld + count <= maxHeldKernels;
+    }
 
     /** Hands a kernel to the deletion queue. When that refuses it, deletes it here, except on the
         audio thread, which only tries the queue and otherwise holds the kernel for a later block

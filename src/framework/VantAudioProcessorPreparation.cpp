@@ -296,7 +296,8 @@ bool VantAudioProcessor::isPreparationUpToDate (const OversamplingManager<Sample
     const auto& settings = preparation.settings;
 
     return manager != nullptr && ! preparationFailed && manager->getAlgorithm() == preparation.algorithm &&
-           manager->factor == settings.factor && manager->bandlimitFilterSize == settings.bandlimitFilterSize &&
+           manager->factor == settings.factor &&
+           manager->bandlimitFilterSize == settings.bandlimitFilterSize &&
            manager->cutOffNyquist == settings.cutOffNyquist &&
            manager->numChannels == getNumProcessingChannels() && manager->sampleRate == getSampleRate() &&
            manager->useMinimumPhase == settings.useMinimumPhase &&

@@ -105,9 +105,11 @@ int OverSamplingConfiguration::getEffectiveFactor (bool nonRealtime) const noexc
     return nonRealtime && current.factorOffline != 0 ? current.factorOffline : current.factor;
 }
 
-OverSamplingConfiguration::Preparation OverSamplingConfiguration::getPreparation (bool nonRealtime) const noexcept
+OverSamplingConfiguration::Preparation
+OverSamplingConfiguration::getPreparation (bool nonRealtime) const noexcept
 {
-    const auto isKnown = [] (int value) { return value == GenerationV1 || value == Juce || value == GenerationV2FIR; };
+    const auto isKnown = [] (int value)
+    { return value == GenerationV1 || value == Juce || value == GenerationV2FIR; };
 
     const int factor = getEffectiveFactor (nonRealtime);
     const int raising = factor >= 1 && factor <= OversamplingManager<float>::maxFactor ? factor : 1;
@@ -115,14 +117,16 @@ OverSamplingConfiguration::Preparation OverSamplingConfiguration::getPreparation
     const int filterSize = current.bandlimitFilterSize;
 
     // JUCE's stages read neither the cut-off nor the filter size.
-    const bool filtersSound = algorithm == Juce || (std::isfinite (cutOff) && cutOff > 0.0 && cutOff <= raising &&
-                                                    filterSize >= 0 &&
-                                                    filterSize <= OversamplingManager<float>::maxBandlimitFilterSize);
+    const bool filtersSound =
+        algorithm == Juce ||
+        (std::isfinite (cutOff) && cutOff > 0.0 && cutOff <= raising && filterSize >= 0 &&
+         filterSize <= OversamplingManager<float>::maxBandlimitFilterSize);
     const bool sound = isKnown (algorithm) && filtersSound;
 
-    if (true)
-        return {algorithm, {factor, current.factorOffline, cutOff, filterSize, current.useMinimumPhase,
-                            current.minimumPhaseOrder}};
+    if (sound)
+        return {algorithm,
+                {factor, current.factorOffline, cutOff, filterSize, current.useMinimumPhase,
+                 current.minimumPhaseOrder}};
 
     return {isKnown (defaultAlgorithm) ? defaultAlgorithm : GenerationV1, defaults};
 }

@@ -1,8 +1,8 @@
 #include "core/TextHandOver.h"
 #include "framework/MessageList.h"
-#include "support/RealtimeGuard.h"
 #include "support/ChangeCounter.h"
 #include "support/MessageLoop.h"
+#include "support/RealtimeGuard.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>

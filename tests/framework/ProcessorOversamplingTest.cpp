@@ -190,7 +190,10 @@ struct CraftedValue
     juce::var value;
 };
 
-std::ostream& operator<< (std::ostream& stream, const CraftedValue& crafted) { return stream << crafted.name; }
+std::ostream& operator<< (std::ostream& stream, const CraftedValue& crafted)
+{
+    return stream << crafted.name;
+}
 
 const double notANumber = std::numeric_limits<double>::quiet_NaN();
 const double infinity = std::numeric_limits<double>::infinity();
@@ -281,4 +284,4 @@ TEST_P (ProcessorCraftedOversampling, isStoredAsReadButPreparesTheDefaultsAndGiv
 }
 
 INSTANTIATE_TEST_SUITE_P (Values, ProcessorCraftedOversampling, ::testing::ValuesIn (craftedValues),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& item) { return std::string (item.param.name); });

@@ -154,6 +154,13 @@ TEST (ProcessorThreading, controlThreadRunsQueuedJobsWhenNoBlocksArrive)
 
     processor.queueJob (new SleepCountingJob (first));
     ASSERT_TRUE (first.ran.wait (10000));
+
+    // The control thread runs the queue under the callback lock: once this thread has it, that
+    // run is over, and the second job cannot slip into it.
+    {
+        const auto hostLock = processor.lockAsTheHost();
+    }
+
     processor.queueJob (new SleepCountingJob (second));
     ASSERT_TRUE (second.ran.wait (10000));
 

@@ -32,7 +32,10 @@ struct ForbiddenCall
     std::function<std::function<void()>()> setUp;
 };
 
-std::ostream& operator<< (std::ostream& stream, const ForbiddenCall& call) { return stream << call.name; }
+std::ostream& operator<< (std::ostream& stream, const ForbiddenCall& call)
+{
+    return stream << call.name;
+}
 
 const std::vector<ForbiddenCall> forbiddenCalls{
     {"stdMutex", Kind::blockingLock, "pthread_mutex_lock",
@@ -58,13 +61,15 @@ const std::vector<ForbiddenCall> forbiddenCalls{
      {
          // The word differs from the expected value: the call returns at once.
          auto word = std::make_shared<int> (0);
-         return std::function<void()> ([word]
-                                       { syscall (SYS_futex, word.get(), FUTEX_WAIT_PRIVATE, 1, nullptr, nullptr, 0); });
+         return std::function<void()> (
+             [word] { syscall (SYS_futex, word.get(), FUTEX_WAIT_PRIVATE, 1, nullptr, nullptr, 0); });
      }},
     {"juceThreadSleep", Kind::sleep, "nanosleep",
      [] { return std::function<void()> ([] { juce::Thread::sleep (1); }); }},
     {"stdSleepFor", Kind::sleep, "nanosleep",
-     [] { return std::function<void()> ([] { std::this_thread::sleep_for (std::chrono::microseconds (10)); }); }},
+     [] {
+         return std::function<void()> ([] { std::this_thread::sleep_for (std::chrono::microseconds (10)); });
+     }},
     {"newAndDelete", Kind::heapCall, "heap allocation",
      []
      {
@@ -118,7 +123,7 @@ TEST_P (RealtimeGuardCatches, theCallOnTheArmedThreadAndNamesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P (ForbiddenCalls, RealtimeGuardCatches, ::testing::ValuesIn (forbiddenCalls),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& item) { return std::string (item.param.name); });
 
 TEST (RealtimeGuard, allowsTryLocksAndCountsThemApart)
 {
@@ -146,20 +151,22 @@ TEST (RealtimeGuard, countsAnotherThreadOnlyWhenItArmsItself)
     {
         const RealtimeGuard::ScopedPause pause;
 
-        std::thread unarmed ([&]
-                             {
-                                 const std::lock_guard<std::mutex> lock (mutex);
-                                 sink = std::make_unique<int> (1).get();
-                             });
+        std::thread unarmed (
+            [&]
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                sink = std::make_unique<int> (1).get();
+            });
         unarmed.join();
         EXPECT_TRUE (guard.isClean());
 
-        std::thread armed ([&]
-                           {
-                               const RealtimeGuard::ScopedArm arm (guard);
-                               const std::lock_guard<std::mutex> lock (mutex);
-                               sink = std::make_unique<int> (1).get();
-                           });
+        std::thread armed (
+            [&]
+            {
+                const RealtimeGuard::ScopedArm arm (guard);
+                const std::lock_guard<std::mutex> lock (mutex);
+                sink = std::make_unique<int> (1).get();
+            });
         armed.join();
     }
 
@@ -167,7 +174,9 @@ TEST (RealtimeGuard, countsAnotherThreadOnlyWhenItArmsItself)
     EXPECT_GE (guard.getHeapCalls(), 1);
 
     if (RealtimeGuard::seesBlockingCalls())
+    {
         EXPECT_GE (guard.getBlockingLocks(), 1);
+    }
 }
 
 TEST (RealtimeGuard, seesNothingInCodeThatOnlyComputes)

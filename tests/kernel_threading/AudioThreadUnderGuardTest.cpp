@@ -21,10 +21,10 @@
 #include <thread>
 #include <vector>
 
+using juce::AudioChannelSet;
 using tovi::test::Channels;
 using tovi::test::RealtimeGuard;
 using tovi::test::ReferenceRoute;
-using juce::AudioChannelSet;
 
 namespace
 {
@@ -66,10 +66,10 @@ class RoadProcessor : public tovi::test::ConvolutionTestProcessor
 public:
     static constexpr int blockRoom = 128;
 
-    void prepareEngine (int blockSize, double rate) override
+    void prepareEngine (int maximumBlockSize, double rate) override
     {
-        inputCopy.setSize (2, blockRoom * blockSize);
-        ConvolutionTestProcessor::prepareEngine (blockSize, rate);
+        inputCopy.setSize (2, blockRoom * maximumBlockSize);
+        ConvolutionTestProcessor::prepareEngine (maximumBlockSize, rate);
         ++preparations;
     }
 
@@ -93,7 +93,10 @@ public:
         mainData.processBlock (VantLib::AudioView (buffer), &in);
     }
 
-    int getExtraLatencySamples (double) override { return getMainBusNumInputChannels() == 1 ? monoLatency : 0; }
+    int getExtraLatencySamples (double) override
+    {
+        return getMainBusNumInputChannels() == 1 ? monoLatency : 0;
+    }
 
     void saveState (juce::ValueTree& data) override { data.appendChild (mainData.writeState(), nullptr); }
 
@@ -178,7 +181,8 @@ public:
     {
         paused = true;
         const int request = ++pauseRequests;
-        ASSERT_TRUE (tovi::test::pumpMessagesUntil ([&] { return acknowledgedPauses.load() >= request; }, waitMs));
+        ASSERT_TRUE (
+            tovi::test::pumpMessagesUntil ([&] { return acknowledgedPauses.load() >= request; }, waitMs));
     }
 
     void resume() { paused = false; }
@@ -209,7 +213,8 @@ public:
         for (int n = std::max (0, end - count); n < end; ++n)
             positions.push_back (n);
 
-        return tovi::test::measureAgainstDirect (output, input, impulseChannels(), routes, positions).maxError;
+        return tovi::test::measureAgainstDirect (output, input, impulseChannels(), routes, positions)
+            .maxError;
     }
 
     /** Stopped first: blocks played while the prepared layout differed from the host's, and how
@@ -265,7 +270,8 @@ private:
         for (int c = 0; c < 2; ++c)
         {
             if (c < inputs && keep)
-                juce::FloatVectorOperations::copy (buffer.getWritePointer (c), input[(size_t) c].data() + start, n);
+                juce::FloatVectorOperations::copy (buffer.getWritePointer (c),
+                                                   input[(size_t) c].data() + start, n);
             else
                 juce::FloatVectorOperations::clear (buffer.getWritePointer (c), n);
         }
@@ -278,7 +284,8 @@ private:
         if (keep)
         {
             for (int c = 0; c < 2; ++c)
-                juce::FloatVectorOperations::copy (output[(size_t) c].data() + start, view.getReadPointer (c), n);
+                juce::FloatVectorOperations::copy (output[(size_t) c].data() + start, view.getReadPointer (c),
+                                                   n);
 
             const int b = numBlocks.load();
 
@@ -347,7 +354,8 @@ struct Rig
         const auto* current = exchange.getCurrentKernel();
 
         return current != nullptr &&
-               current->getSetUp().parameterChangeCount == processor.mainData.getParameters().changeCount.load() &&
+               current->getSetUp().parameterChangeCount ==
+                   processor.mainData.getParameters().changeCount.load() &&
                exchange.getTransitionCountdown() == 0 && exchange.getPendingKernel() == nullptr &&
                exchange.getNumIncomingKernels() == 0 && exchange.getNumStartupKernels() == 0;
     }
@@ -389,7 +397,8 @@ void layoutChangeWithABuildInFlight (Rig& rig)
     const int buildsBefore = processor.mainData.builds;
     rig.edit (-3.0);
     ASSERT_TRUE (tovi::test::pumpMessagesUntil (
-        [&] { return processor.mainData.builds > buildsBefore && processor.mainData.gatedWaits > 0; }, waitMs))
+        [&] { return processor.mainData.builds > buildsBefore && processor.mainData.gatedWaits > 0; },
+        waitMs))
         << "a build in flight";
 
     for (const auto& [layout, routes] : {std::pair (AudioChannelSet::mono(), monoRoutes),
@@ -544,13 +553,15 @@ void layoutFlipsEveryBlock (Rig& rig)
     for (int flip = 0; flip < 100; ++flip)
     {
         audio.pause();
-        ASSERT_TRUE (rig.setInputLayout (flip % 2 == 0 ? AudioChannelSet::mono() : AudioChannelSet::stereo()));
+        ASSERT_TRUE (
+            rig.setInputLayout (flip % 2 == 0 ? AudioChannelSet::mono() : AudioChannelSet::stereo()));
         audio.resume();
         ASSERT_TRUE (audio.playCalls (1));
     }
 
     ASSERT_TRUE (tovi::test::pumpMessagesUntil (
-        [&] { return rig.processor.isPrepared() && rig.processor.getLastMainInputChannelCount() == 2; }, waitMs));
+        [&] { return rig.processor.isPrepared() && rig.processor.getLastMainInputChannelCount() == 2; },
+        waitMs));
     ASSERT_TRUE (audio.play (0.3));
     audio.stop();
 
@@ -596,8 +607,8 @@ void hostStopsMidFade (Rig& rig)
     ASSERT_TRUE (tovi::test::pumpMessagesUntil (
         [&]
         {
-            return rig.readAsTheHost ([&]
-                                      { return processor.getNumQueuedJobs() == 0 && ! processor.hasCurrentJob(); });
+            return rig.readAsTheHost (
+                [&] { return processor.getNumQueuedJobs() == 0 && ! processor.hasCurrentJob(); });
         },
         waitMs));
 
@@ -620,7 +631,10 @@ struct Road
     void (*drive) (Rig&);
 };
 
-std::ostream& operator<< (std::ostream& stream, const Road& road) { return stream << road.name; }
+std::ostream& operator<< (std::ostream& stream, const Road& road)
+{
+    return stream << road.name;
+}
 
 const Road roads[] = {
     {"layoutStereoMonoStereoWithABuildInFlight", 30.0, layoutChangeWithABuildInFlight},
@@ -646,8 +660,9 @@ TEST_P (AudioThreadUnderGuard, neitherAllocatesNorLocksNorSleepsNorJoins)
     rig.audio->stop();
 
     EXPECT_TRUE (tovi::test::isRealtimeSafe (rig.audio->getGuard()));
-    EXPECT_TRUE (rig.processor.getErrors().getLines().isEmpty()) << rig.processor.getErrors().getLines().joinIntoString ("\n");
+    EXPECT_TRUE (rig.processor.getErrors().getLines().isEmpty())
+        << rig.processor.getErrors().getLines().joinIntoString ("\n");
 }
 
 INSTANTIATE_TEST_SUITE_P (Roads, AudioThreadUnderGuard, ::testing::ValuesIn (roads),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& item) { return std::string (item.param.name); });

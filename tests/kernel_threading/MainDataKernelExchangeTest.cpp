@@ -2,8 +2,8 @@
 
 #include "exchange_threading/KernelExchangeFixture.h"
 #include "kernel/ConvolutionTestProcessor.h"
-#include "support/RealtimeGuard.h"
 #include "support/MessageLoop.h"
+#include "support/RealtimeGuard.h"
 #include "support/WaveFileWriter.h"
 
 #include <gtest/gtest.h>

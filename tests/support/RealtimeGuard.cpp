@@ -254,11 +254,12 @@ std::atomic<void*> next_pthread_mutex_lock{nullptr}, next_pthread_mutex_trylock{
     next_pthread_rwlock_tryrdlock{nullptr}, next_pthread_rwlock_trywrlock{nullptr},
     next_pthread_rwlock_timedrdlock{nullptr}, next_pthread_rwlock_timedwrlock{nullptr},
     next_pthread_rwlock_clockrdlock{nullptr}, next_pthread_rwlock_clockwrlock{nullptr},
-    next_pthread_cond_wait{nullptr}, next_pthread_cond_timedwait{nullptr}, next_pthread_cond_clockwait{nullptr},
-    next_sem_wait{nullptr}, next_sem_timedwait{nullptr}, next_sem_clockwait{nullptr}, next_sem_trywait{nullptr},
-    next_nanosleep{nullptr}, next_clock_nanosleep{nullptr}, next_usleep{nullptr}, next_sleep{nullptr},
-    next_pthread_join{nullptr}, next_pthread_timedjoin_np{nullptr}, next_pthread_clockjoin_np{nullptr},
-    next_pthread_tryjoin_np{nullptr}, next_syscall{nullptr};
+    next_pthread_cond_wait{nullptr}, next_pthread_cond_timedwait{nullptr},
+    next_pthread_cond_clockwait{nullptr}, next_sem_wait{nullptr}, next_sem_timedwait{nullptr},
+    next_sem_clockwait{nullptr}, next_sem_trywait{nullptr}, next_nanosleep{nullptr},
+    next_clock_nanosleep{nullptr}, next_usleep{nullptr}, next_sleep{nullptr}, next_pthread_join{nullptr},
+    next_pthread_timedjoin_np{nullptr}, next_pthread_clockjoin_np{nullptr}, next_pthread_tryjoin_np{nullptr},
+    next_syscall{nullptr};
 
 __attribute__ ((constructor (101))) void lookUpEveryNextFunction()
 {
@@ -313,190 +314,192 @@ bool isFutexWait (long operation) noexcept
 
 extern "C"
 {
-int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
-{
-    RealtimeGuard::note (Kind::blockingLock, "pthread_mutex_lock");
-    return TOVI_NEXT (pthread_mutex_lock) (mutex);
-}
+    int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
+    {
+        RealtimeGuard::note (Kind::blockingLock, "pthread_mutex_lock");
+        return TOVI_NEXT (pthread_mutex_lock) (mutex);
+    }
 
-int pthread_mutex_trylock (pthread_mutex_t* mutex) noexcept
-{
-    RealtimeGuard::note (Kind::tryLock, "pthread_mutex_trylock");
-    return TOVI_NEXT (pthread_mutex_trylock) (mutex);
-}
+    int pthread_mutex_trylock (pthread_mutex_t* mutex) noexcept
+    {
+        RealtimeGuard::note (Kind::tryLock, "pthread_mutex_trylock");
+        return TOVI_NEXT (pthread_mutex_trylock) (mutex);
+    }
 
-int pthread_mutex_timedlock (pthread_mutex_t* __restrict mutex, const timespec* __restrict time) noexcept
-{
-    RealtimeGuard::note (Kind::blockingLock, "pthread_mutex_timedlock");
-    return TOVI_NEXT (pthread_mutex_timedlock) (mutex, time);
-}
+    int pthread_mutex_timedlock (pthread_mutex_t* __restrict mutex, const timespec* __restrict time) noexcept
+    {
+        RealtimeGuard::note (Kind::blockingLock, "pthread_mutex_timedlock");
+        return TOVI_NEXT (pthread_mutex_timedlock) (mutex, time);
+    }
 
-int pthread_mutex_clocklock (pthread_mutex_t* __restrict mutex, clockid_t clock,
-                             const timespec* __restrict time) noexcept
-{
-    RealtimeGuard::note (Kind::blockingLock, "pthread_mutex_clocklock");
-    return TOVI_NEXT (pthread_mutex_clocklock) (mutex, clock, time);
-}
+    int pthread_mutex_clocklock (pthread_mutex_t* __restrict mutex, clockid_t clock,
+                                 const timespec* __restrict time) noexcept
+    {
+        RealtimeGuard::note (Kind::blockingLock, "pthread_mutex_clocklock");
+        return TOVI_NEXT (pthread_mutex_clocklock) (mutex, clock, time);
+    }
 
-int pthread_rwlock_rdlock (pthread_rwlock_t* lock) noexcept
-{
-    RealtimeGuard::note (Kind::blockingLock, "pthread_rwlock_rdlock");
-    return TOVI_NEXT (pthread_rwlock_rdlock) (lock);
-}
+    int pthread_rwlock_rdlock (pthread_rwlock_t* lock) noexcept
+    {
+        RealtimeGuard::note (Kind::blockingLock, "pthread_rwlock_rdlock");
+        return TOVI_NEXT (pthread_rwlock_rdlock) (lock);
+    }
 
-int pthread_rwlock_wrlock (pthread_rwlock_t* lock) noexcept
-{
-    RealtimeGuard::note (Kind::blockingLock, "pthread_rwlock_wrlock");
-    return TOVI_NEXT (pthread_rwlock_wrlock) (lock);
-}
+    int pthread_rwlock_wrlock (pthread_rwlock_t* lock) noexcept
+    {
+        RealtimeGuard::note (Kind::blockingLock, "pthread_rwlock_wrlock");
+        return TOVI_NEXT (pthread_rwlock_wrlock) (lock);
+    }
 
-int pthread_rwlock_tryrdlock (pthread_rwlock_t* lock) noexcept
-{
-    RealtimeGuard::note (Kind::tryLock, "pthread_rwlock_tryrdlock");
-    return TOVI_NEXT (pthread_rwlock_tryrdlock) (lock);
-}
+    int pthread_rwlock_tryrdlock (pthread_rwlock_t* lock) noexcept
+    {
+        RealtimeGuard::note (Kind::tryLock, "pthread_rwlock_tryrdlock");
+        return TOVI_NEXT (pthread_rwlock_tryrdlock) (lock);
+    }
 
-int pthread_rwlock_trywrlock (pthread_rwlock_t* lock) noexcept
-{
-    RealtimeGuard::note (Kind::tryLock, "pthread_rwlock_trywrlock");
-    return TOVI_NEXT (pthread_rwlock_trywrlock) (lock);
-}
+    int pthread_rwlock_trywrlock (pthread_rwlock_t* lock) noexcept
+    {
+        RealtimeGuard::note (Kind::tryLock, "pthread_rwlock_trywrlock");
+        return TOVI_NEXT (pthread_rwlock_trywrlock) (lock);
+    }
 
-int pthread_rwlock_timedrdlock (pthread_rwlock_t* __restrict lock, const timespec* __restrict time) noexcept
-{
-    RealtimeGuard::note (Kind::blockingLock, "pthread_rwlock_timedrdlock");
-    return TOVI_NEXT (pthread_rwlock_timedrdlock) (lock, time);
-}
+    int pthread_rwlock_timedrdlock (pthread_rwlock_t* __restrict lock,
+                                    const timespec* __restrict time) noexcept
+    {
+        RealtimeGuard::note (Kind::blockingLock, "pthread_rwlock_timedrdlock");
+        return TOVI_NEXT (pthread_rwlock_timedrdlock) (lock, time);
+    }
 
-int pthread_rwlock_timedwrlock (pthread_rwlock_t* __restrict lock, const timespec* __restrict time) noexcept
-{
-    RealtimeGuard::note (Kind::blockingLock, "pthread_rwlock_timedwrlock");
-    return TOVI_NEXT (pthread_rwlock_timedwrlock) (lock, time);
-}
+    int pthread_rwlock_timedwrlock (pthread_rwlock_t* __restrict lock,
+                                    const timespec* __restrict time) noexcept
+    {
+        RealtimeGuard::note (Kind::blockingLock, "pthread_rwlock_timedwrlock");
+        return TOVI_NEXT (pthread_rwlock_timedwrlock) (lock, time);
+    }
 
-int pthread_rwlock_clockrdlock (pthread_rwlock_t* __restrict lock, clockid_t clock,
-                                const timespec* __restrict time) noexcept
-{
-    RealtimeGuard::note (Kind::blockingLock, "pthread_rwlock_clockrdlock");
-    return TOVI_NEXT (pthread_rwlock_clockrdlock) (lock, clock, time);
-}
+    int pthread_rwlock_clockrdlock (pthread_rwlock_t* __restrict lock, clockid_t clock,
+                                    const timespec* __restrict time) noexcept
+    {
+        RealtimeGuard::note (Kind::blockingLock, "pthread_rwlock_clockrdlock");
+        return TOVI_NEXT (pthread_rwlock_clockrdlock) (lock, clock, time);
+    }
 
-int pthread_rwlock_clockwrlock (pthread_rwlock_t* __restrict lock, clockid_t clock,
-                                const timespec* __restrict time) noexcept
-{
-    RealtimeGuard::note (Kind::blockingLock, "pthread_rwlock_clockwrlock");
-    return TOVI_NEXT (pthread_rwlock_clockwrlock) (lock, clock, time);
-}
+    int pthread_rwlock_clockwrlock (pthread_rwlock_t* __restrict lock, clockid_t clock,
+                                    const timespec* __restrict time) noexcept
+    {
+        RealtimeGuard::note (Kind::blockingLock, "pthread_rwlock_clockwrlock");
+        return TOVI_NEXT (pthread_rwlock_clockwrlock) (lock, clock, time);
+    }
 
-int pthread_cond_wait (pthread_cond_t* __restrict condition, pthread_mutex_t* __restrict mutex)
-{
-    RealtimeGuard::note (Kind::blockingLock, "pthread_cond_wait");
-    return TOVI_NEXT (pthread_cond_wait) (condition, mutex);
-}
+    int pthread_cond_wait (pthread_cond_t* __restrict condition, pthread_mutex_t* __restrict mutex)
+    {
+        RealtimeGuard::note (Kind::blockingLock, "pthread_cond_wait");
+        return TOVI_NEXT (pthread_cond_wait) (condition, mutex);
+    }
 
-int pthread_cond_timedwait (pthread_cond_t* __restrict condition, pthread_mutex_t* __restrict mutex,
-                            const timespec* __restrict time)
-{
-    RealtimeGuard::note (Kind::blockingLock, "pthread_cond_timedwait");
-    return TOVI_NEXT (pthread_cond_timedwait) (condition, mutex, time);
-}
+    int pthread_cond_timedwait (pthread_cond_t* __restrict condition, pthread_mutex_t* __restrict mutex,
+                                const timespec* __restrict time)
+    {
+        RealtimeGuard::note (Kind::blockingLock, "pthread_cond_timedwait");
+        return TOVI_NEXT (pthread_cond_timedwait) (condition, mutex, time);
+    }
 
-int pthread_cond_clockwait (pthread_cond_t* __restrict condition, pthread_mutex_t* __restrict mutex,
-                            __clockid_t clock, const timespec* __restrict time)
-{
-    RealtimeGuard::note (Kind::blockingLock, "pthread_cond_clockwait");
-    return TOVI_NEXT (pthread_cond_clockwait) (condition, mutex, clock, time);
-}
+    int pthread_cond_clockwait (pthread_cond_t* __restrict condition, pthread_mutex_t* __restrict mutex,
+                                __clockid_t clock, const timespec* __restrict time)
+    {
+        RealtimeGuard::note (Kind::blockingLock, "pthread_cond_clockwait");
+        return TOVI_NEXT (pthread_cond_clockwait) (condition, mutex, clock, time);
+    }
 
-int sem_wait (sem_t* semaphore)
-{
-    RealtimeGuard::note (Kind::blockingLock, "sem_wait");
-    return TOVI_NEXT (sem_wait) (semaphore);
-}
+    int sem_wait (sem_t* semaphore)
+    {
+        RealtimeGuard::note (Kind::blockingLock, "sem_wait");
+        return TOVI_NEXT (sem_wait) (semaphore);
+    }
 
-int sem_timedwait (sem_t* __restrict semaphore, const timespec* __restrict time)
-{
-    RealtimeGuard::note (Kind::blockingLock, "sem_timedwait");
-    return TOVI_NEXT (sem_timedwait) (semaphore, time);
-}
+    int sem_timedwait (sem_t* __restrict semaphore, const timespec* __restrict time)
+    {
+        RealtimeGuard::note (Kind::blockingLock, "sem_timedwait");
+        return TOVI_NEXT (sem_timedwait) (semaphore, time);
+    }
 
-int sem_clockwait (sem_t* __restrict semaphore, clockid_t clock, const timespec* __restrict time)
-{
-    RealtimeGuard::note (Kind::blockingLock, "sem_clockwait");
-    return TOVI_NEXT (sem_clockwait) (semaphore, clock, time);
-}
+    int sem_clockwait (sem_t* __restrict semaphore, clockid_t clock, const timespec* __restrict time)
+    {
+        RealtimeGuard::note (Kind::blockingLock, "sem_clockwait");
+        return TOVI_NEXT (sem_clockwait) (semaphore, clock, time);
+    }
 
-int sem_trywait (sem_t* semaphore) noexcept
-{
-    RealtimeGuard::note (Kind::tryLock, "sem_trywait");
-    return TOVI_NEXT (sem_trywait) (semaphore);
-}
+    int sem_trywait (sem_t* semaphore) noexcept
+    {
+        RealtimeGuard::note (Kind::tryLock, "sem_trywait");
+        return TOVI_NEXT (sem_trywait) (semaphore);
+    }
 
-int nanosleep (const timespec* requested, timespec* remaining)
-{
-    RealtimeGuard::note (Kind::sleep, "nanosleep");
-    return TOVI_NEXT (nanosleep) (requested, remaining);
-}
+    int nanosleep (const timespec* requested, timespec* remaining)
+    {
+        RealtimeGuard::note (Kind::sleep, "nanosleep");
+        return TOVI_NEXT (nanosleep) (requested, remaining);
+    }
 
-int clock_nanosleep (clockid_t clock, int flags, const timespec* requested, timespec* remaining)
-{
-    RealtimeGuard::note (Kind::sleep, "clock_nanosleep");
-    return TOVI_NEXT (clock_nanosleep) (clock, flags, requested, remaining);
-}
+    int clock_nanosleep (clockid_t clock, int flags, const timespec* requested, timespec* remaining)
+    {
+        RealtimeGuard::note (Kind::sleep, "clock_nanosleep");
+        return TOVI_NEXT (clock_nanosleep) (clock, flags, requested, remaining);
+    }
 
-int usleep (__useconds_t microseconds)
-{
-    RealtimeGuard::note (Kind::sleep, "usleep");
-    return TOVI_NEXT (usleep) (microseconds);
-}
+    int usleep (__useconds_t microseconds)
+    {
+        RealtimeGuard::note (Kind::sleep, "usleep");
+        return TOVI_NEXT (usleep) (microseconds);
+    }
 
-unsigned int sleep (unsigned int seconds)
-{
-    RealtimeGuard::note (Kind::sleep, "sleep");
-    return TOVI_NEXT (sleep) (seconds);
-}
+    unsigned int sleep (unsigned int seconds)
+    {
+        RealtimeGuard::note (Kind::sleep, "sleep");
+        return TOVI_NEXT (sleep) (seconds);
+    }
 
-int pthread_join (pthread_t thread, void** result)
-{
-    RealtimeGuard::note (Kind::join, "pthread_join");
-    return TOVI_NEXT (pthread_join) (thread, result);
-}
+    int pthread_join (pthread_t thread, void** result)
+    {
+        RealtimeGuard::note (Kind::join, "pthread_join");
+        return TOVI_NEXT (pthread_join) (thread, result);
+    }
 
-int pthread_timedjoin_np (pthread_t thread, void** result, const timespec* time)
-{
-    RealtimeGuard::note (Kind::join, "pthread_timedjoin_np");
-    return TOVI_NEXT (pthread_timedjoin_np) (thread, result, time);
-}
+    int pthread_timedjoin_np (pthread_t thread, void** result, const timespec* time)
+    {
+        RealtimeGuard::note (Kind::join, "pthread_timedjoin_np");
+        return TOVI_NEXT (pthread_timedjoin_np) (thread, result, time);
+    }
 
-int pthread_clockjoin_np (pthread_t thread, void** result, clockid_t clock, const timespec* time)
-{
-    RealtimeGuard::note (Kind::join, "pthread_clockjoin_np");
-    return TOVI_NEXT (pthread_clockjoin_np) (thread, result, clock, time);
-}
+    int pthread_clockjoin_np (pthread_t thread, void** result, clockid_t clock, const timespec* time)
+    {
+        RealtimeGuard::note (Kind::join, "pthread_clockjoin_np");
+        return TOVI_NEXT (pthread_clockjoin_np) (thread, result, clock, time);
+    }
 
-int pthread_tryjoin_np (pthread_t thread, void** result) noexcept
-{
-    RealtimeGuard::note (Kind::tryLock, "pthread_tryjoin_np");
-    return TOVI_NEXT (pthread_tryjoin_np) (thread, result);
-}
+    int pthread_tryjoin_np (pthread_t thread, void** result) noexcept
+    {
+        RealtimeGuard::note (Kind::tryLock, "pthread_tryjoin_np");
+        return TOVI_NEXT (pthread_tryjoin_np) (thread, result);
+    }
 
-long syscall (long number, ...) noexcept
-{
-    // Every system call takes at most six arguments; reading six is what the C library does.
-    va_list arguments;
-    va_start (arguments, number);
-    long a[6];
+    long syscall (long number, ...) noexcept
+    {
+        // Every system call takes at most six arguments; reading six is what the C library does.
+        va_list arguments;
+        va_start (arguments, number);
+        long a[6];
 
-    for (auto& argument : a)
-        argument = va_arg (arguments, long);
+        for (auto& argument : a)
+            argument = va_arg (arguments, long);
 
-    va_end (arguments);
+        va_end (arguments);
 
-    if (number == SYS_futex && isFutexWait (a[1]))
-        RealtimeGuard::note (Kind::blockingLock, "futex wait (syscall)");
+        if (number == SYS_futex && isFutexWait (a[1]))
+            RealtimeGuard::note (Kind::blockingLock, "futex wait (syscall)");
 
-    return TOVI_NEXT (syscall) (number, a[0], a[1], a[2], a[3], a[4], a[5]);
-}
+        return TOVI_NEXT (syscall) (number, a[0], a[1], a[2], a[3], a[4], a[5]);
+    }
 }
 
 #undef TOVI_NEXT
