@@ -5,6 +5,10 @@ function (tovi_warnings target)
     target_compile_options (${target} PRIVATE
         -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align -Wunused
         -Wnull-dereference)
+    # ThreadSanitizer's instrumentation makes GCC see null dereferences in libstdc++'s streambuf.
+    if (TOVI_TSAN)
+        target_compile_options (${target} PRIVATE -Wno-null-dereference)
+    endif()
     if (TOVI_WERROR)
         target_compile_options (${target} PRIVATE -Werror)
     endif()
