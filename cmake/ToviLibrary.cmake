@@ -35,11 +35,12 @@ function (tovi_add_library name)
     tovi_warnings (tovi_${name})
 endfunction()
 
-# tovi_add_test (<name> DEPENDS <targets>... [LABELS <labels>...])
+# tovi_add_test (<name> DEPENDS <targets>... [LABELS <labels>...] [PROPERTIES <property> <value>...])
 # One GoogleTest program per test folder: every .cpp below the folder of the calling CMakeLists.
-# Programs labelled threading also belong to the target tovi_threading_tests.
+# Programs labelled threading also belong to the target tovi_threading_tests. PROPERTIES go on
+# every test of the program (single values only, see the labels below).
 function (tovi_add_test name)
-    cmake_parse_arguments (ARG "" "" "DEPENDS;LABELS" ${ARGN})
+    cmake_parse_arguments (ARG "" "" "DEPENDS;LABELS;PROPERTIES" ${ARGN})
     file (GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_executable (tovi_${name}_tests ${sources})
     target_link_libraries (tovi_${name}_tests PRIVATE tovi_test_support ${ARG_DEPENDS})
@@ -50,7 +51,7 @@ function (tovi_add_test name)
     set_property (DIRECTORY APPEND PROPERTY LABELS ${name} ${ARG_LABELS})
     gtest_discover_tests (tovi_${name}_tests
         DISCOVERY_TIMEOUT 120
-        PROPERTIES TIMEOUT 600)
+        PROPERTIES TIMEOUT 600 ${ARG_PROPERTIES})
 
     # The ThreadSanitizer build makes only these (cmake --build ... --target tovi_threading_tests).
     if ("threading" IN_LIST ARG_LABELS)

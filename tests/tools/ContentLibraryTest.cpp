@@ -164,8 +164,9 @@ TEST (ContentLibrary, twoRunsWriteTheSameBytes)
     const juce::StringArray files{"Church Cabinet true stereo.tovi3", "Strings Retro stereo.tovi3",
                                   "Clearing true stereo.tovi3", "Spring Reverb Retro true stereo.tovi3",
                                   "Vocal Plate small Retro true stereo.tovi3"};
+    // Under ctest the first is the shared library, made by the generator program in its own process.
     const auto first = tovi::test::generateLibrary (files);
-    const auto second = tovi::test::generateLibrary (files);
+    const auto second = tovi::test::generateFreshLibrary (files);
 
     for (const auto& name : files)
     {

@@ -27,11 +27,30 @@ inline juce::File getHostProgram()
 
 /** Generates the named library files (all for an empty list) into a fresh folder; the folder
     "Library.Tovi3" is inside the returned one. */
-inline juce::File generateLibrary (const juce::StringArray& files)
+inline juce::File generateFreshLibrary (const juce::StringArray& files)
 {
     const auto folder = makeTemporaryFolder ("library");
     juce::String error;
     EXPECT_TRUE (ContentLibrary::writeLibrary (folder, files, error)) << error;
+    return folder;
+}
+
+/** A folder holding at least the named library files (all for an empty list), to be read only:
+    the whole library generated once for the test run when TOVI_TEST_CONTENT_LIBRARY names it
+    (ctest does), or else the files generated here into a fresh folder. */
+inline juce::File generateLibrary (const juce::StringArray& files)
+{
+    const auto shared = juce::SystemStats::getEnvironmentVariable ("TOVI_TEST_CONTENT_LIBRARY", {});
+
+    if (shared.isEmpty())
+        return generateFreshLibrary (files);
+
+    const juce::File folder (shared);
+
+    for (const auto& name : files)
+        EXPECT_TRUE (folder.getChildFile ("Library.Tovi3").getChildFile (name).existsAsFile())
+            << name << " is missing from " << shared;
+
     return folder;
 }
 
