@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/WakeUpSignal.h"
 #include "exchange/CreationQueue.h"
 
 #include <memory>
@@ -9,8 +8,7 @@ namespace VantLib
 {
 
 /** A CreationQueue kept stocked by its own thread "BackgroundCreationQueue", which refills it
-    whenever a kernel is taken and otherwise sleeps; after a refill that ran out of memory it
-    tries again every 100 ms. The owner starts the thread; the destructor waits for it to leave. */
+    every 100 ms. The owner starts the thread; the destructor waits for it to leave. */
 template <typename T, typename ReaderLock>
 class BackgroundCreationQueue : public CreationQueue<T, ReaderLock>, public juce::Thread
 {
@@ -25,21 +23,12 @@ public:
 
     ~BackgroundCreationQueue() override { stopThread (-1); }
 
-    /** One stocked kernel, now the caller's, or null when the stock is empty; the thread then
-        makes a new one. */
-    T* take()
-    {
-        auto* kernel = CreationQueue<T, ReaderLock>::take();
-        wakeUp.signal();
-        return kernel;
-    }
-
     void run() override
     {
         while (! threadShouldExit())
         {
             fill();
-            wakeUp.wait (this->getFreeSpace() >= 2 ? refillIntervalMs : -1);
+            wait (refillIntervalMs);
         }
     }
 
@@ -65,9 +54,6 @@ public:
             // that finds it empty constructs its own kernel.
         }
     }
-
-private:
-    WakeUpSignal wakeUp{this};
 };
 
 } // namespace VantLib

@@ -1,26 +1,23 @@
 #include "framework/MessageList.h"
 
+#include "shared/MessageThread.h"
+
 namespace VantLib
 {
 namespace
 {
-/** Whether the caller is the message thread, without the mutex that JUCE's own test shares
-    among all threads: the audio thread asks too. The message thread is set at start-up and
-    only read afterwards. */
-bool isMessageThread() noexcept
-{
-    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    return manager != nullptr && manager->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
+constexpr int deliveryIntervalMs = 50;
 }
-} // namespace
+
 MessageList::MessageList (juce::CriticalSection& lockToUse)
     : lock (lockToUse)
 {
+    startTimer (deliveryIntervalMs);
 }
 
 MessageList::~MessageList()
 {
-    cancelPendingUpdate();
+    stopTimer();
 }
 
 void MessageList::add (const juce::String& text)
@@ -28,7 +25,7 @@ void MessageList::add (const juce::String& text)
     if (text.isEmpty())
         return;
 
-    if (isMessageThread())
+    if (isThisTheMessageThread())
     {
         deliverPending();
         append (text);
@@ -44,7 +41,7 @@ void MessageList::add (const char* utf8Text)
     if (utf8Text == nullptr || *utf8Text == 0)
         return;
 
-    if (isMessageThread())
+    if (isThisTheMessageThread())
     {
         deliverPending();
         append (juce::String::fromUTF8 (utf8Text));
@@ -57,7 +54,7 @@ void MessageList::add (const char* utf8Text)
 
 juce::StringArray MessageList::getLines()
 {
-    if (isMessageThread())
+    if (isThisTheMessageThread())
         deliverPending();
 
     const juce::ScopedLock sl (lock);
@@ -70,13 +67,7 @@ void MessageList::clear()
     lines.clear();
 }
 
-void MessageList::deliverSoon()
-{
-    if (pending.hasPending())
-        triggerAsyncUpdate();
-}
-
-void MessageList::handleAsyncUpdate()
+void MessageList::timerCallback()
 {
     deliverPending();
 }

@@ -26,8 +26,6 @@ void VantAudioProcessor::QueueControlThread::run()
             processor->runQueuedJobs();
         }
 
-        processor->serviceAudioThreadRequests();
-
         wait (pollIntervalMs);
     }
 }

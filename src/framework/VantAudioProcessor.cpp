@@ -167,11 +167,6 @@ void VantAudioProcessor::processSubBlockDouble (juce::AudioBuffer<double>& buffe
 //==============================================================================
 void VantAudioProcessor::queueJob (Job* job)
 {
-    // Emptying the finished jobs first keeps their ring from ever filling up: between two
-    // producers no more jobs can finish than the queue and the audio thread hold.
-    const juce::ScopedLock sl (jobQueueLock);
-    returnFinishedJobs();
-
     // Producers never meet a full ring: it is run empty first when at most one slot is free.
     for (;;)
     {
@@ -185,15 +180,10 @@ void VantAudioProcessor::queueJob (Job* job)
 
 void VantAudioProcessor::runQueuedJobs()
 {
+    if (jobFifo.getNumReady() <= 0)
+        return;
+
     const juce::ScopedLock sl (getCallbackLock());
-
-    // The job the audio thread took came out of the queue first: it runs first.
-    if (currentJob != nullptr)
-    {
-        currentJob->execute();
-        currentJob.reset();
-    }
-
     Job* job = nullptr;
 
     while (jobFifo.pop (job))
@@ -204,25 +194,6 @@ void VantAudioProcessor::runQueuedJobs()
         const std::unique_ptr<Job> owned (job);
         owned->execute();
     }
-}
-
-void VantAudioProcessor::returnFinishedJobs()
-{
-    Job* job = nullptr;
-
-    while (finishedJobs.pop (job))
-        delete job;
-}
-
-void VantAudioProcessor::serviceAudioThreadRequests()
-{
-    returnFinishedJobs();
-
-    if (preparationRequested.exchange (false))
-        retryPreparationLater (1);
-
-    messages.deliverSoon();
-    errors.deliverSoon();
 }
 
 void VantAudioProcessor::fadeOut (float seconds)
@@ -254,11 +225,7 @@ void VantAudioProcessor::beginSuspension (bool withFade)
         if (withFade)
             fadeOut (suspensionFadeSeconds);
 
-        processingSuspended = true;
-
-        // The only wait: for the block in flight, if any, to end. Every later block sees the
-        // flag and stays silent, so what follows never meets the audio thread.
-        const juce::ScopedLock waitForTheBlockInFlight (getCallbackLock());
+        suspendProcessing (true);
     }
 
     ++suspendCount;
@@ -270,7 +237,7 @@ void VantAudioProcessor::endSuspension (bool withFade)
 
     if (--suspendCount == 0)
     {
-        processingSuspended = false;
+        suspendProcessing (false);
 
         if (withFade)
             fadeIn (suspensionFadeSeconds);

@@ -8,6 +8,7 @@ namespace
 {
 constexpr int preparationRetryMs = 500;
 constexpr int bypassDelayHeadroomSamples = 10;
+constexpr int maximumOversamplingFactor = 256;
 } // namespace
 
 //==============================================================================
@@ -139,12 +140,10 @@ void VantAudioProcessor::chooseActiveAudioChannels()
 template <typename SampleType>
 int VantAudioProcessor::prepareOversampler (std::unique_ptr<OversamplingManager<SampleType>>& manager)
 {
-    // A state may have stored values no filter can be built from: this preparation then uses
-    // the defaults.
-    const auto preparation = oversamplingConfiguration.getPreparation (isNonRealtime());
+    const auto& configuration = oversamplingConfiguration;
 
-    if (manager == nullptr || manager->getAlgorithm() != preparation.algorithm)
-        OversamplingManager<SampleType>::create (manager, oversamplingConfiguration, preparation.algorithm);
+    if (manager == nullptr || manager->getAlgorithm() != configuration.algorithm)
+        OversamplingManager<SampleType>::create (manager, oversamplingConfiguration);
 
     auto& m = *manager;
     m.resetSettings();
@@ -155,16 +154,15 @@ int VantAudioProcessor::prepareOversampler (std::unique_ptr<OversamplingManager<
     if (rate <= 0.0)
         return m.latency;
 
-    const auto& settings = preparation.settings;
-    m.factor = settings.factor;
-    m.cutOffNyquist = settings.cutOffNyquist;
-    m.bandlimitFilterSize = settings.bandlimitFilterSize;
-    m.useMinimumPhase = settings.useMinimumPhase;
-    m.minimumPhaseOrder = settings.minimumPhaseOrder;
+    m.factor = configuration.getEffectiveFactor (isNonRealtime());
+    m.cutOffNyquist = configuration.current.cutOffNyquist;
+    m.bandlimitFilterSize = configuration.current.bandlimitFilterSize;
+    m.useMinimumPhase = configuration.current.useMinimumPhase;
+    m.minimumPhaseOrder = configuration.current.minimumPhaseOrder;
     m.numChannels = getNumProcessingChannels();
     m.sampleRate = rate;
 
-    if (m.factor < 1 || m.factor > OversamplingManager<SampleType>::maxFactor)
+    if (m.factor < 1 || m.factor > maximumOversamplingFactor)
     {
         m.factor = 1;
         m.latency = 0;
@@ -270,7 +268,7 @@ void VantAudioProcessor::setNonRealtime (bool shouldBeNonRealtime) noexcept
     }
     catch (...)
     {
-        retryPreparationLater (preparationRetryMs);
+        retryPreparationLater();
     }
 }
 
@@ -292,20 +290,19 @@ int VantAudioProcessor::getChannelCountRule() const
 template <typename SampleType>
 bool VantAudioProcessor::isPreparationUpToDate (const OversamplingManager<SampleType>* manager)
 {
-    const auto preparation = oversamplingConfiguration.getPreparation (isNonRealtime());
-    const auto& settings = preparation.settings;
+    const auto& configuration = oversamplingConfiguration;
+    const auto& current = configuration.current;
 
-    return manager != nullptr && ! preparationFailed && manager->getAlgorithm() == preparation.algorithm &&
-           manager->factor == settings.factor &&
-           manager->bandlimitFilterSize == settings.bandlimitFilterSize &&
-           manager->cutOffNyquist == settings.cutOffNyquist &&
+    return manager != nullptr && ! preparationFailed && manager->getAlgorithm() == configuration.algorithm &&
+           manager->factor == configuration.getEffectiveFactor (isNonRealtime()) &&
+           manager->bandlimitFilterSize == current.bandlimitFilterSize &&
+           manager->cutOffNyquist == current.cutOffNyquist &&
            manager->numChannels == getNumProcessingChannels() && manager->sampleRate == getSampleRate() &&
-           manager->useMinimumPhase == settings.useMinimumPhase &&
-           manager->minimumPhaseOrder == settings.minimumPhaseOrder &&
+           manager->useMinimumPhase == current.useMinimumPhase &&
+           manager->minimumPhaseOrder == current.minimumPhaseOrder &&
            getChannelCountRule() == numProcessingChannels &&
            getLatencySamples() == manager->latency + getExtraLatencySamples (getSampleRate()) &&
-           lastMainInputChannelCount == getChannelCountOfBus (true, 0) &&
-           lastSecondInputChannelCount == getChannelCountOfBus (true, 1) && ! needsReprepare();
+           ! needsReprepare();
 }
 
 bool VantAudioProcessor::reprepareIfNeeded (bool withFade)
@@ -347,16 +344,16 @@ void VantAudioProcessor::reprepare (bool withFade)
     catch (...)
     {
         endSuspension (withFade);
-        retryPreparationLater (preparationRetryMs);
+        retryPreparationLater();
         throw;
     }
 
     endSuspension (withFade);
 }
 
-void VantAudioProcessor::retryPreparationLater (int delayMs)
+void VantAudioProcessor::retryPreparationLater()
 {
-    preparationRetryTimer.startTimer (delayMs);
+    preparationRetryTimer.startTimer (preparationRetryMs);
 }
 
 void VantAudioProcessor::retryFailedPreparation()

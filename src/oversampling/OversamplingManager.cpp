@@ -11,14 +11,7 @@ template <typename SampleType>
 void OversamplingManager<SampleType>::create (std::unique_ptr<OversamplingManager>& out,
                                               OverSamplingConfiguration& configuration)
 {
-    create (out, configuration, configuration.algorithm);
-}
-
-template <typename SampleType>
-void OversamplingManager<SampleType>::create (std::unique_ptr<OversamplingManager>& out,
-                                              OverSamplingConfiguration& configuration, int algorithm)
-{
-    switch (algorithm)
+    switch (configuration.algorithm)
     {
         case OverSamplingConfiguration::GenerationV2FIR:
             out = std::make_unique<OversamplingManagerGen2FIR<SampleType>> (configuration);

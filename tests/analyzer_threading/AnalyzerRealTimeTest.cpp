@@ -3,9 +3,8 @@
 #include "analyzer/AnalyzerTestSupport.h"
 #include "analyzer/AudioLevelAnalyzer.h"
 #include "analyzer/SpectrumAnalyzerThread.h"
-#include "support/AllocationCounter.h"
+#include "analyzer_threading/RealTimeGuard.h"
 #include "support/MessageLoop.h"
-#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -106,8 +105,7 @@ TEST (AnalyzerRealTime, theAudioThreadsCallsNeitherAllocateNorWaitForTheLocksOth
         });
 
     ASSERT_TRUE (locksHeld.waitFor (20000));
-    ::testing::AssertionResult realtimeSafe = ::testing::AssertionFailure()
-                                              << "the audio thread did not finish";
+    juce::int64 heapCalls = -1;
 
     std::thread audio (
         [&]
@@ -117,7 +115,7 @@ TEST (AnalyzerRealTime, theAudioThreadsCallsNeitherAllocateNorWaitForTheLocksOth
             outputLevels.process (block, 2, sampleRate);
 
             {
-                tovi::test::RealtimeGuard guard;
+                const auto guard = tovi::test::armRealTimeGuard();
 
                 for (int b = 0; b < 100; ++b)
                 {
@@ -126,8 +124,7 @@ TEST (AnalyzerRealTime, theAudioThreadsCallsNeitherAllocateNorWaitForTheLocksOth
                     outputLevels.process (block, 2, sampleRate);
                 }
 
-                const tovi::test::RealtimeGuard::ScopedPause pause;
-                realtimeSafe = tovi::test::isRealtimeSafe (guard);
+                heapCalls = guard->getTotal();
             }
 
             audioDone.set();
@@ -139,7 +136,7 @@ TEST (AnalyzerRealTime, theAudioThreadsCallsNeitherAllocateNorWaitForTheLocksOth
     audio.join();
 
     EXPECT_TRUE (finished) << "the audio thread waited for a lock another thread held";
-    EXPECT_TRUE (realtimeSafe);
+    EXPECT_EQ (heapCalls, 0);
     thread.stopAnalysis();
 }
 
@@ -198,13 +195,12 @@ TEST (AnalyzerRealTime, passesAfterWarmUpAllocateNothing)
                 for (int p = 0; p < 20; ++p)
                     pass();
 
-                // The analysis thread may lock; it must not reach the heap.
-                tovi::test::AllocationCounter counter;
+                const auto guard = tovi::test::armRealTimeGuard();
 
                 for (int p = 0; p < 200; ++p)
                     pass();
 
-                heapCalls = counter.getTotal();
+                heapCalls = guard->getTotal();
             });
 
         loop.join();

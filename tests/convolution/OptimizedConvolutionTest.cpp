@@ -1,7 +1,7 @@
 #include "convolution/OptimizedConvolution.h"
 
 #include "DirectConvolution.h"
-#include "support/RealtimeGuard.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -469,9 +469,9 @@ TEST (OptimizedConvolution, blocksLongerThanTheScratchAreProcessedInPieces)
     auto y = x;
     const std::vector<int> sizes{10000, 20000};
     {
-        RealtimeGuard guard;
+        AllocationCounter counter;
         processInPlace (convolution, y, sizes);
-        EXPECT_TRUE (tovi::test::isRealtimeSafe (guard));
+        EXPECT_EQ (counter.getTotal(), 0);
     }
 
     expectWithinTheAccuracyBounds (
@@ -491,13 +491,13 @@ TEST (OptimizedConvolution, processingAllocatesNothingForBlocksUpToTheScratchSiz
     auto inPlace = x;
     const auto sizes = blockSizes (0, 60000, 34);
 
-    RealtimeGuard guard;
+    AllocationCounter counter;
     processInPlace (convolution, inPlace, sizes);
     convolution.process (4096, in, out, true);
     convolution.process (4096, in, out, false);
     convolution.addDirect (4096, in, out, false);
     convolution.reset();
-    EXPECT_TRUE (tovi::test::isRealtimeSafe (guard));
+    EXPECT_EQ (counter.getTotal(), 0);
 }
 
 TEST (OptimizedConvolution, separateBuffersAddWithoutClear)

@@ -1,6 +1,6 @@
 #include "core/AudioBufferBackup.h"
 
-#include "support/RealtimeGuard.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,7 @@ TEST (AudioBufferBackup, backingUpWithinTheCapacityDoesNotAllocateEvenForManyCha
     auto source = rampBuffer (64, 4096);
     backup.ensureSize (64, 4096);
 
-    tovi::test::RealtimeGuard guard;
+    tovi::test::AllocationCounter counter;
 
     for (int samples : {1, 100, 4096})
     {
@@ -85,8 +85,7 @@ TEST (AudioBufferBackup, backingUpWithinTheCapacityDoesNotAllocateEvenForManyCha
         backup.backup (juce::dsp::AudioBlock<const float> (source).getSubBlock (0, (size_t) samples));
     }
 
-    const tovi::test::RealtimeGuard::ScopedPause pause;
-    EXPECT_TRUE (tovi::test::isRealtimeSafe (guard));
+    EXPECT_EQ (counter.getTotal(), 0);
 }
 
 TEST (AudioBufferBackup, scratchChannelsBesideABackupLeaveTheCopyIntact)
@@ -109,11 +108,7 @@ TEST (AudioBufferBackup, scratchChannelsBesideABackupLeaveTheCopyIntact)
         for (int s = 0; s < 32; ++s)
             ASSERT_EQ (copy.getSample (c, s), (float) (c * 10000 + s));
 
-    {
-        tovi::test::RealtimeGuard guard;
-        backup.getBlock (3, 16);
-
-        const tovi::test::RealtimeGuard::ScopedPause pause;
-        EXPECT_TRUE (tovi::test::isRealtimeSafe (guard));
-    }
+    tovi::test::AllocationCounter counter;
+    backup.getBlock (3, 16);
+    EXPECT_EQ (counter.getTotal(), 0);
 }

@@ -1,5 +1,5 @@
 #include "framework/AuxManager.h"
-#include "support/RealtimeGuard.h"
+#include "support/AllocationCounter.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -193,13 +193,11 @@ TEST (AuxSendProcessor, activeSendCopiesEachInputBlockIntoItsEndpointsWithoutAll
     auto third = rampBlock (512, 0.25f);
 
     {
-        tovi::test::RealtimeGuard guard;
+        tovi::test::AllocationCounter counter;
         processor.runBlock (first);
         processor.runBlock (second);
         processor.runBlock (third); // no room left: skipped whole
-
-        const tovi::test::RealtimeGuard::ScopedPause pause;
-        EXPECT_TRUE (tovi::test::isRealtimeSafe (guard));
+        EXPECT_EQ (counter.getTotal(), 0);
     }
 
     processor.reset();

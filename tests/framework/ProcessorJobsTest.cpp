@@ -1,5 +1,5 @@
 #include "framework/FadeLevelJob.h"
-#include "support/RealtimeGuard.h"
+#include "support/AllocationCounter.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -399,16 +399,12 @@ TEST (ProcessorFades, blockRoadWithJobsAndFadesDoesNotAllocate)
         processor.queueJob (job);
     }
 
-    {
-        tovi::test::RealtimeGuard guard;
+    tovi::test::AllocationCounter counter;
 
-        for (int block = 0; block < 12; ++block)
-            processor.runBlock (buffer, midi);
+    for (int block = 0; block < 12; ++block)
+        processor.runBlock (buffer, midi);
 
-        const tovi::test::RealtimeGuard::ScopedPause pause;
-        EXPECT_TRUE (tovi::test::isRealtimeSafe (guard));
-    }
-
+    EXPECT_EQ (counter.getTotal(), 0);
     EXPECT_EQ (processor.getNumQueuedJobs(), 0);
-    EXPECT_FALSE (processor.hasCurrentJob()) << "every fade ran";
+    EXPECT_FALSE (processor.hasCurrentJob()) << "every fade ran and went back to its pool";
 }

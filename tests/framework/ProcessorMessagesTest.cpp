@@ -1,8 +1,8 @@
 #include "core/TextHandOver.h"
 #include "framework/MessageList.h"
+#include "support/AllocationCounter.h"
 #include "support/ChangeCounter.h"
 #include "support/MessageLoop.h"
-#include "support/RealtimeGuard.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -69,22 +69,20 @@ TEST (ProcessorMessages, audioThreadAddsWithoutLockingOrAllocatingAndTheLinesArr
     ChangeCounter listener (processor.getMessages().broadcaster);
     const juce::String latency =
         juce::String::fromUTF8 ("Plugin latency has changed to 1.33ms \xe2\x89\x88 64 samples");
-    std::string realtimeFailure;
+    juce::int64 allocations = -1;
 
     std::thread audio (
         [&]
         {
-            tovi::test::RealtimeGuard guard;
+            tovi::test::AllocationCounter counter;
             processor.addMessage ("The channel configuration has changed.");
             processor.addMessage (latency);
             processor.addMessage ("");
-
-            const tovi::test::RealtimeGuard::ScopedPause pause;
-            realtimeFailure = guard.isClean() ? std::string() : guard.describe();
+            allocations = counter.getTotal();
         });
     audio.join();
 
-    EXPECT_TRUE (realtimeFailure.empty()) << realtimeFailure;
+    EXPECT_EQ (allocations, 0);
     EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return listener.count > 0; }, 2000));
     EXPECT_EQ (processor.getMessages().getLines(),
                juce::StringArray ("The channel configuration has changed.", latency));

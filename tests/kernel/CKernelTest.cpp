@@ -3,7 +3,7 @@
 
 #include "convolution/DirectConvolution.h"
 #include "kernel/KernelRunner.h"
-#include "support/RealtimeGuard.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -434,11 +434,9 @@ TEST (CKernel, processingAllocatesNothing)
         in.clear();
         const AudioView inView (in);
 
-        tovi::test::RealtimeGuard guard;
+        tovi::test::AllocationCounter counter;
         kernel->processBlock (AudioView (out), &inView);
-
-        const tovi::test::RealtimeGuard::ScopedPause pause;
-        EXPECT_TRUE (tovi::test::isRealtimeSafe (guard));
+        EXPECT_EQ (counter.getTotal(), 0);
     }
 }
 

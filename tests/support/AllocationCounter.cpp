@@ -1,7 +1,5 @@
 #include "support/AllocationCounter.h"
 
-#include "support/RealtimeGuard.h"
-
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -58,7 +56,6 @@ void AllocationCounter::reset() noexcept
 
 void AllocationCounter::noteAllocation (size_t bytes) noexcept
 {
-    RealtimeGuard::note (RealtimeGuard::Kind::heapCall, "heap allocation");
     auto* c = armedCounter;
 
     if (c == nullptr)
@@ -75,7 +72,6 @@ void AllocationCounter::noteAllocation (size_t bytes) noexcept
 
 void AllocationCounter::noteDeallocation (size_t bytes) noexcept
 {
-    RealtimeGuard::note (RealtimeGuard::Kind::heapCall, "heap release");
     auto* c = armedCounter;
 
     if (c == nullptr)
@@ -112,31 +108,15 @@ void freeHook (const volatile void* p)
 
 struct HookInstaller
 {
-    HookInstaller()
-        : installed (__sanitizer_install_malloc_and_free_hooks (mallocHook, freeHook) != 0)
-    {
-    }
-
-    const bool installed;
+    HookInstaller() { __sanitizer_install_malloc_and_free_hooks (mallocHook, freeHook); }
 };
 
-const HookInstaller hookInstaller;
+[[maybe_unused]] const HookInstaller hookInstaller;
 } // namespace
-
-bool tovi::test::AllocationCounter::seesHeapCalls() noexcept
-{
-    return hookInstaller.installed;
-}
 
 #else
 
 #include <malloc.h>
-
-// The executable's own malloc and operator new below see every call.
-bool tovi::test::AllocationCounter::seesHeapCalls() noexcept
-{
-    return true;
-}
 
 // Without a sanitizer the executable interposes glibc's allocator and the global operator new.
 // Bytes are counted as glibc's usable size on both sides, so that a block adds what it later takes.

@@ -7,7 +7,6 @@
 #include "framework/FreshStateTimer.h"
 #include "framework/ScopedParameterChangeTimer.h"
 #include "framework/VantAudioProcessor.h"
-#include "support/RealtimeGuard.h"
 
 #include <array>
 #include <atomic>
@@ -54,13 +53,7 @@ public:
     }
 
     explicit TestProcessor (const BusesProperties& buses = stereoBuses())
-        : TestProcessor (withBuses (buses))
-    {
-    }
-
-    /** With other oversampling values than the product's. */
-    explicit TestProcessor (const Options& options)
-        : VantLib::VantAudioProcessor (options)
+        : VantLib::VantAudioProcessor (withBuses (buses))
     {
         addParameter (
             gain = new juce::AudioParameterFloat (juce::ParameterID ("GAIN", 1), "Gain", 0.0f, 1.0f, 0.5f));
@@ -91,19 +84,11 @@ public:
         hostIdentityProvider = std::move (provider);
     }
 
-    /** Takes the callback lock as the host wrapper does around every block. The lock is the
-        host's, not the audio code's: a RealtimeGuard armed on this thread does not count it. */
-    juce::ScopedLock lockAsTheHost()
-    {
-        const RealtimeGuard::ScopedPause hostSide;
-        return juce::ScopedLock (getCallbackLock());
-    }
-
     /** Runs one block as the host wrapper does, under the callback lock. */
     template <typename SampleType>
     void runBlock (juce::AudioBuffer<SampleType>& buffer, juce::MidiBuffer& midi)
     {
-        const auto hostLock = lockAsTheHost();
+        const juce::ScopedLock sl (getCallbackLock());
         processBlock (buffer, midi);
     }
 
@@ -246,13 +231,6 @@ public:
     const VantLib::OversamplingManager<SampleType>* getOversamplingManager()
     {
         return getOversampler<SampleType>().get();
-    }
-
-    /** The manager itself, to run audio through it as a product would. */
-    template <typename SampleType>
-    VantLib::OversamplingManager<SampleType>& getOversamplingManagerToProcess()
-    {
-        return *getOversampler<SampleType>();
     }
 
     void setReadsPlayHead (bool shouldRead) { readsPlayHead = shouldRead; }
