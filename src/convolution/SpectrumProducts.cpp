@@ -14,28 +14,57 @@ namespace TOVICONVOLUTION4
 namespace
 {
 #if defined(__SSE__) || defined(_M_X64)
+/** re + i im += the product of the groups at a and b, 4 bins wide. */
+inline void addProduct4 (__m128& re, __m128& im, const float* a, const float* b) noexcept
+{
+    const __m128 ar = _mm_load_ps (a), ai = _mm_load_ps (a + 4);
+    const __m128 br = _mm_load_ps (b), bi = _mm_load_ps (b + 4);
+    re = _mm_add_ps (re, _mm_sub_ps (_mm_mul_ps (ar, br), _mm_mul_ps (ai, bi)));
+    im = _mm_add_ps (im, _mm_add_ps (_mm_mul_ps (ar, bi), _mm_mul_ps (ai, br)));
+}
+
+/** Groups [g, g + count) at once: the products' pointers are read once for all of them, and
+    every bin is summed in the same order as one group at a time. */
+template <int count>
+inline void multiplyAccumulateGroups4 (float* dest, const SpectrumProduct* products, int numProducts, int g,
+                                       bool overwrite) noexcept
+{
+    const int offset = 8 * g;
+    __m128 re[count], im[count];
+
+    for (int i = 0; i < count; ++i)
+    {
+        re[i] = overwrite ? _mm_setzero_ps() : _mm_load_ps (dest + offset + 8 * i);
+        im[i] = overwrite ? _mm_setzero_ps() : _mm_load_ps (dest + offset + 8 * i + 4);
+    }
+
+    for (int p = 0; p < numProducts; ++p)
+    {
+        const float* a = products[p].x + offset;
+        const float* b = products[p].h + offset;
+
+        for (int i = 0; i < count; ++i)
+            addProduct4 (re[i], im[i], a + 8 * i, b + 8 * i);
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        _mm_store_ps (dest + offset + 8 * i, re[i]);
+        _mm_store_ps (dest + offset + 8 * i + 4, im[i]);
+    }
+}
+
 void multiplyAccumulate4 (float* dest, const SpectrumProduct* products, int numProducts, int firstGroup,
                           int endGroup, bool overwrite) noexcept
 {
-    for (int g = firstGroup; g < endGroup; ++g)
-    {
-        const int offset = 8 * g;
-        __m128 re = overwrite ? _mm_setzero_ps() : _mm_load_ps (dest + offset);
-        __m128 im = overwrite ? _mm_setzero_ps() : _mm_load_ps (dest + offset + 4);
+    int g = firstGroup;
 
-        for (int p = 0; p < numProducts; ++p)
-        {
-            const float* a = products[p].x + offset;
-            const float* b = products[p].h + offset;
-            const __m128 ar = _mm_load_ps (a), ai = _mm_load_ps (a + 4);
-            const __m128 br = _mm_load_ps (b), bi = _mm_load_ps (b + 4);
-            re = _mm_add_ps (re, _mm_sub_ps (_mm_mul_ps (ar, br), _mm_mul_ps (ai, bi)));
-            im = _mm_add_ps (im, _mm_add_ps (_mm_mul_ps (ar, bi), _mm_mul_ps (ai, br)));
-        }
+    // Four groups at a time keep eight independent sums in flight.
+    for (; g + 4 <= endGroup; g += 4)
+        multiplyAccumulateGroups4<4> (dest, products, numProducts, g, overwrite);
 
-        _mm_store_ps (dest + offset, re);
-        _mm_store_ps (dest + offset + 4, im);
-    }
+    for (; g < endGroup; ++g)
+        multiplyAccumulateGroups4<1> (dest, products, numProducts, g, overwrite);
 }
 #else
 void multiplyAccumulate4 (float* dest, const SpectrumProduct* products, int numProducts, int firstGroup,
