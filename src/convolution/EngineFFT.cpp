@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -313,23 +315,43 @@ void transformTree (float* a, int m, const Tables& t) noexcept
         transformTree<inverse> (a + 2 * s * quarter, quarter, t);
 }
 
+/** Exchanges two complex points, each moved as one 8-byte word. */
+inline void swapPoints (float* p, float* q) noexcept
+{
+    std::uint64_t x, y;
+    std::memcpy (&x, p, sizeof (x));
+    std::memcpy (&y, q, sizeof (y));
+    std::memcpy (p, &y, sizeof (y));
+    std::memcpy (q, &x, sizeof (x));
+}
+
+/*  Index k of m = 2^bits points read as (high, middle, low): high and low of h = bits / 2 bits
+    each, the middle bit only when bits is odd. Its reversal is (rev (low), middle, rev (high)),
+    so k = (x, middle, rev (y)) and (y, middle, rev (x)) swap for every y > x, and the indices
+    with y = x stay: every pair is visited once, with no test. */
 void bitReverse (float* a, int m, const Tables& t) noexcept
 {
     const int bits = log2Of (m);
-    const int lowBits = bits / 2;
-    const int highBits = bits - lowBits;
-    const int lowMask = (1 << lowBits) - 1;
+    const int h = bits / 2;
+    const int highShift = bits - h;
+    const int side = 1 << h;
+    const int revShift = t.revBits - h;
 
-    for (int k = 0; k < m; ++k)
+    for (int middle = 0; middle < (1 << (highShift - h)); ++middle)
     {
-        const int low = t.rev[k & lowMask] >> (t.revBits - lowBits);
-        const int high = t.rev[k >> lowBits] >> (t.revBits - highBits);
-        const int r = (low << highBits) | high;
+        const int middleBits = middle << h;
 
-        if (k < r)
+        for (int x = 0; x < side; ++x)
         {
-            std::swap (a[2 * k], a[2 * r]);
-            std::swap (a[2 * k + 1], a[2 * r + 1]);
+            const int kBase = (x << highShift) | middleBits;
+            const int rLow = middleBits | (t.rev[x] >> revShift);
+
+            for (int y = x + 1; y < side; ++y)
+            {
+                const int k = kBase | (t.rev[y] >> revShift);
+                const int r = (y << highShift) | rLow;
+                swapPoints (a + 2 * k, a + 2 * r);
+            }
         }
     }
 }
