@@ -108,64 +108,56 @@ __attribute__ ((target ("avx2,fma"))) inline __m256 combineHalves (__m256 direct
                             0xf0);
 }
 
+/** Groups [g, g + count) at once, as multiplyAccumulateGroups4 does on the 4-wide path. */
+template <int count>
+__attribute__ ((target ("avx2,fma"))) inline void
+multiplyAccumulateGroups8 (float* dest, const SpectrumProduct* products, int numProducts, int g,
+                           bool overwrite) noexcept
+{
+    const int offset = 8 * g;
+    __m256 direct[count], crossed[count];
+
+    for (int i = 0; i < count; ++i)
+        direct[i] = crossed[i] = _mm256_setzero_ps();
+
+    for (int p = 0; p < numProducts; ++p)
+    {
+        const float* a = products[p].x + offset;
+        const float* b = products[p].h + offset;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const __m256 x = _mm256_loadu_ps (a + 8 * i);
+            const __m256 h = _mm256_loadu_ps (b + 8 * i);
+            direct[i] = _mm256_fmadd_ps (x, h, direct[i]);
+            crossed[i] = _mm256_fmadd_ps (x, _mm256_permute2f128_ps (h, h, 1), crossed[i]);
+        }
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        __m256 y = combineHalves (direct[i], crossed[i]);
+
+        if (! overwrite)
+            y = _mm256_add_ps (y, _mm256_loadu_ps (dest + offset + 8 * i));
+
+        _mm256_storeu_ps (dest + offset + 8 * i, y);
+    }
+}
+
 __attribute__ ((target ("avx2,fma"))) void multiplyAccumulate8 (float* dest, const SpectrumProduct* products,
                                                                 int numProducts, int firstGroup, int endGroup,
                                                                 bool overwrite) noexcept
 {
     int g = firstGroup;
 
-    // Two groups at a time keep four independent sums in flight.
-    for (; g + 2 <= endGroup; g += 2)
-    {
-        const int offset = 8 * g;
-        __m256 direct0 = _mm256_setzero_ps(), crossed0 = _mm256_setzero_ps();
-        __m256 direct1 = _mm256_setzero_ps(), crossed1 = _mm256_setzero_ps();
-
-        for (int p = 0; p < numProducts; ++p)
-        {
-            const float* a = products[p].x + offset;
-            const float* b = products[p].h + offset;
-            const __m256 x0 = _mm256_loadu_ps (a), x1 = _mm256_loadu_ps (a + 8);
-            const __m256 h0 = _mm256_loadu_ps (b), h1 = _mm256_loadu_ps (b + 8);
-            direct0 = _mm256_fmadd_ps (x0, h0, direct0);
-            crossed0 = _mm256_fmadd_ps (x0, _mm256_permute2f128_ps (h0, h0, 1), crossed0);
-            direct1 = _mm256_fmadd_ps (x1, h1, direct1);
-            crossed1 = _mm256_fmadd_ps (x1, _mm256_permute2f128_ps (h1, h1, 1), crossed1);
-        }
-
-        __m256 y0 = combineHalves (direct0, crossed0);
-        __m256 y1 = combineHalves (direct1, crossed1);
-
-        if (! overwrite)
-        {
-            y0 = _mm256_add_ps (y0, _mm256_loadu_ps (dest + offset));
-            y1 = _mm256_add_ps (y1, _mm256_loadu_ps (dest + offset + 8));
-        }
-
-        _mm256_storeu_ps (dest + offset, y0);
-        _mm256_storeu_ps (dest + offset + 8, y1);
-    }
+    // Four groups at a time keep eight independent sums in flight and read each product's
+    // pointers once for all of them.
+    for (; g + 4 <= endGroup; g += 4)
+        multiplyAccumulateGroups8<4> (dest, products, numProducts, g, overwrite);
 
     for (; g < endGroup; ++g)
-    {
-        const int offset = 8 * g;
-        __m256 direct = _mm256_setzero_ps(), crossed = _mm256_setzero_ps();
-
-        for (int p = 0; p < numProducts; ++p)
-        {
-            const __m256 x = _mm256_loadu_ps (products[p].x + offset);
-            const __m256 h = _mm256_loadu_ps (products[p].h + offset);
-            direct = _mm256_fmadd_ps (x, h, direct);
-            crossed = _mm256_fmadd_ps (x, _mm256_permute2f128_ps (h, h, 1), crossed);
-        }
-
-        __m256 y = combineHalves (direct, crossed);
-
-        if (! overwrite)
-            y = _mm256_add_ps (y, _mm256_loadu_ps (dest + offset));
-
-        _mm256_storeu_ps (dest + offset, y);
-    }
+        multiplyAccumulateGroups8<1> (dest, products, numProducts, g, overwrite);
 }
 #endif
 } // namespace
