@@ -295,6 +295,46 @@ TOVI_AVX2 void radix2FinalWide (float* a, int m) noexcept
         _mm256_storeu_ps (a + 2 * block, sumAndDifference (_mm256_loadu_ps (a + 2 * block)));
 }
 
+/*  The half-spectrum layout on the AVX2 path: the same moves and sign changes, one group or four
+    points per vector, so the results are identical. */
+
+TOVI_AVX2 void toHalfLayoutWide (float* a, int N) noexcept
+{
+    const __m256i order = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
+
+    for (int g = 0; g <= N / 8; ++g)
+        _mm256_storeu_ps (a + 8 * g, _mm256_permutevar8x32_ps (_mm256_loadu_ps (a + 8 * g), order));
+}
+
+TOVI_AVX2 void fromHalfLayoutWide (float* a, int N) noexcept
+{
+    const __m256i order = _mm256_setr_epi32 (0, 4, 1, 5, 2, 6, 3, 7);
+
+    for (int g = 0; g <= N / 8; ++g)
+        _mm256_storeu_ps (a + 8 * g, _mm256_permutevar8x32_ps (_mm256_loadu_ps (a + 8 * g), order));
+
+    a[1] = 0.0f;
+    a[N + 1] = 0.0f;
+
+    // Bins k to k + 3 of the upper half are the conjugates of bins N - k down to N - k - 3.
+    const __m256 imaginarySigns =
+        _mm256_castsi256_ps (_mm256_set_epi32 (INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0));
+    int k = N / 2 + 1;
+
+    for (; k + 4 <= N; k += 4)
+    {
+        const __m256d mirrored =
+            _mm256_permute4x64_pd (_mm256_castps_pd (_mm256_loadu_ps (a + 2 * (N - k - 3))), 0x1b);
+        _mm256_storeu_ps (a + 2 * k, _mm256_xor_ps (_mm256_castpd_ps (mirrored), imaginarySigns));
+    }
+
+    for (; k < N; ++k)
+    {
+        a[2 * k] = a[2 * (N - k)];
+        a[2 * k + 1] = -a[2 * (N - k) + 1];
+    }
+}
+
 #undef TOVI_AVX2
 #endif
 
@@ -536,6 +576,14 @@ void separateSpectra (float* a, float* b, int N) noexcept
 /** Interleaved bins 0 to N / 2 + 3 to groups of [4 reals, 4 imaginaries]. */
 void toHalfLayout (float* a, int N) noexcept
 {
+#if TOVI_HAS_AVX2_PATH
+    if (VantLib::Platform::getVectorPath() == VantLib::Platform::VectorPath::avx2)
+    {
+        toHalfLayoutWide (a, N);
+        return;
+    }
+#endif
+
     for (int g = 0; g <= N / 8; ++g)
     {
         float* p = a + 8 * g;
@@ -564,6 +612,14 @@ void finishSingleSpectrum (float* a, int N) noexcept
     conjugate of the lower one (the spectrum of a real signal). */
 void fromHalfLayout (float* a, int N) noexcept
 {
+#if TOVI_HAS_AVX2_PATH
+    if (VantLib::Platform::getVectorPath() == VantLib::Platform::VectorPath::avx2)
+    {
+        fromHalfLayoutWide (a, N);
+        return;
+    }
+#endif
+
     for (int g = 0; g <= N / 8; ++g)
     {
         float* p = a + 8 * g;
