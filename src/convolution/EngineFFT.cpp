@@ -335,6 +335,28 @@ TOVI_AVX2 void fromHalfLayoutWide (float* a, int N) noexcept
     }
 }
 
+/** copyRealsToImaginaries, copyImaginariesToReals and combineSpectra four points per vector. */
+TOVI_AVX2 void copyRealsToImaginariesWide (float* a, const float* b, int N) noexcept
+{
+    for (int k = 0; k < 2 * N; k += 8)
+        _mm256_storeu_ps (a + k, _mm256_blend_ps (_mm256_loadu_ps (a + k),
+                                                  _mm256_moveldup_ps (_mm256_loadu_ps (b + k)), 0xaa));
+}
+
+TOVI_AVX2 void copyImaginariesToRealsWide (float* b, const float* a, int N) noexcept
+{
+    for (int k = 0; k < 2 * N; k += 8)
+        _mm256_storeu_ps (b + k, _mm256_blend_ps (_mm256_loadu_ps (b + k),
+                                                  _mm256_movehdup_ps (_mm256_loadu_ps (a + k)), 0x55));
+}
+
+TOVI_AVX2 void combineSpectraWide (float* a, const float* b, int N) noexcept
+{
+    for (int k = 0; k < 2 * N; k += 8)
+        _mm256_storeu_ps (a + k,
+                          _mm256_addsub_ps (_mm256_loadu_ps (a + k), swapParts (_mm256_loadu_ps (b + k))));
+}
+
 #undef TOVI_AVX2
 #endif
 
@@ -528,12 +550,28 @@ void complexTransform (int n, float* a, const Tables& t) noexcept
 
 void copyRealsToImaginaries (float* a, const float* b, int N) noexcept
 {
+#if TOVI_HAS_AVX2_PATH
+    if (VantLib::Platform::getVectorPath() == VantLib::Platform::VectorPath::avx2)
+    {
+        copyRealsToImaginariesWide (a, b, N);
+        return;
+    }
+#endif
+
     for (int t = 0; t < N; ++t)
         a[2 * t + 1] = b[2 * t];
 }
 
 void copyImaginariesToReals (float* b, const float* a, int N) noexcept
 {
+#if TOVI_HAS_AVX2_PATH
+    if (VantLib::Platform::getVectorPath() == VantLib::Platform::VectorPath::avx2)
+    {
+        copyImaginariesToRealsWide (b, a, N);
+        return;
+    }
+#endif
+
     for (int t = 0; t < N; ++t)
         b[2 * t] = a[2 * t + 1];
 }
@@ -647,6 +685,14 @@ void fromHalfLayout (float* a, int N) noexcept
 /** a = a + i b, bin by bin over N bins. */
 void combineSpectra (float* a, const float* b, int N) noexcept
 {
+#if TOVI_HAS_AVX2_PATH
+    if (VantLib::Platform::getVectorPath() == VantLib::Platform::VectorPath::avx2)
+    {
+        combineSpectraWide (a, b, N);
+        return;
+    }
+#endif
+
     for (int k = 0; k < N; ++k)
     {
         const float r = a[2 * k] - b[2 * k + 1];
