@@ -102,8 +102,8 @@ void DLine::setSegmentLength (int length)
     segmentLength = std::max (0, length);
     empty = segmentLength == 0;
     W = (int) (((long long) segmentLength + P - 1) / P);
-    inputSpectra.resize (nIn, W, bufferFloats);
-    impulseSpectra.resize (nIR, W, bufferFloats);
+    inputSpectra.resize (nIn, W, getSpectrumFloats());
+    impulseSpectra.resize (nIR, W, getSpectrumFloats());
 
     size_t mostRoutes = 0;
 
@@ -118,23 +118,34 @@ void DLine::loadImpulseChannel (int channel, const float* source)
     if (empty)
         return;
 
-    for (int k = 0; k < W; ++k)
+    // Two partitions at a time are transformed in full-size buffers; only their half spectra are kept.
+    std::vector<float> first ((size_t) bufferFloats), second ((size_t) bufferFloats);
+
+    auto loadPartition = [&] (std::vector<float>& buffer, int k)
     {
-        float* buffer = impulseSpectra.get (channel, k);
-        VectorOps::clear (buffer, bufferFloats);
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
         const int count = std::min (P, segmentLength - k * P);
 
         for (int t = 0; t < count; ++t)
-            buffer[2 * t] = source[(size_t) k * (size_t) P + (size_t) t];
-    }
+            buffer[(size_t) (2 * t)] = source[(size_t) k * (size_t) P + (size_t) t];
+    };
 
     for (int k = 0; k < W; k += 2)
     {
+        loadPartition (first, k);
+
         if (k + 1 < W)
-            pairedRealFft (bufferFloats, impulseSpectra.get (channel, k), impulseSpectra.get (channel, k + 1),
-                           fft.ip, fft.w);
+        {
+            loadPartition (second, k + 1);
+            pairedRealFft (bufferFloats, first.data(), second.data(), fft.ip, fft.w);
+            VectorOps::copy (impulseSpectra.get (channel, k + 1), second.data(), getSpectrumFloats());
+        }
         else
-            singleRealFft (bufferFloats, impulseSpectra.get (channel, k), fft.ip, fft.w);
+        {
+            singleRealFft (bufferFloats, first.data(), fft.ip, fft.w);
+        }
+
+        VectorOps::copy (impulseSpectra.get (channel, k), first.data(), getSpectrumFloats());
     }
 }
 
@@ -148,7 +159,7 @@ void DLine::reset() noexcept
 
     for (int i = 0; i < inputSpectra.getNumChannels(); ++i)
         for (int k = 0; k < inputSpectra.getNumBlocks(); ++k)
-            VectorOps::clear (inputSpectra.get (i, k), bufferFloats);
+            VectorOps::clear (inputSpectra.get (i, k), getSpectrumFloats());
 
     setAllClearFlags (true);
 }

@@ -21,8 +21,12 @@ namespace TOVICONVOLUTION4
     multiply-accumulate runs on whole groups of four bins.
 
     The subclasses differ in timing: HDLine works at once (no latency), TDLine spreads its work
-    over the following block and delivers it 2P samples later. Everything is allocated by init and
-    setSegmentLength; processing only swaps buffers and runs the vector loops.
+    over the following block and delivers it 2P samples later.
+
+    Transforms work in buffers of 2N floats, but the delay line and the impulse spectra keep only
+    the N + 8 floats of a half spectrum: a new input spectrum is copied into its slot. Everything
+    is allocated by init and setSegmentLength; processing only swaps and copies buffers and runs
+    the vector loops.
 */
 class DLine
 {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -155,6 +157,28 @@ TOVI_AVX2 inline __m256 gatherTwiddles (const float* w, __m128i index, int halfT
     return _mm256_xor_ps (pairs, _mm256_castsi256_ps (sign));
 }
 
+/** Four radix-4 butterflies of a pass: x0..x3 the four quarters' points in, y0..y3 the four
+    sub-blocks' points out, w1..w3 the twiddles of the sub-blocks k mod 4 = 1, 2 and 3. */
+template <bool inverse>
+TOVI_AVX2 inline void butterfliesWide (__m256 x0, __m256 x1, __m256 x2, __m256 x3, __m256 w1, __m256 w2,
+                                       __m256 w3, __m256& y0, __m256& y1, __m256& y2, __m256& y3) noexcept
+{
+    const __m256 oddSigns =
+        _mm256_castsi256_ps (_mm256_set_epi32 (INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0));
+    const __m256 t0 = _mm256_add_ps (x0, x2), t1 = _mm256_sub_ps (x0, x2);
+    const __m256 t2 = _mm256_add_ps (x1, x3), t3 = _mm256_sub_ps (x1, x3);
+
+    // +i t3 = [-t3.im, t3.re]; the forward takes t1 + i t3 and t1 - i t3, the inverse the reverse.
+    const __m256 t3Swapped = swapParts (t3);
+    const __m256 plusI = _mm256_addsub_ps (t1, t3Swapped);
+    const __m256 minusI = _mm256_add_ps (t1, _mm256_xor_ps (t3Swapped, oddSigns));
+
+    y0 = _mm256_add_ps (t0, t2);
+    y1 = multiplyByTwiddles<inverse> (_mm256_sub_ps (t0, t2), w2);
+    y2 = multiplyByTwiddles<inverse> (inverse ? minusI : plusI, w1);
+    y3 = multiplyByTwiddles<inverse> (inverse ? plusI : minusI, w3);
+}
+
 template <bool inverse>
 TOVI_AVX2 void radix4PassWide (float* a, int m, const Tables& t) noexcept
 {
@@ -165,35 +189,172 @@ TOVI_AVX2 void radix4PassWide (float* a, int m, const Tables& t) noexcept
     float* a1 = a + 2 * quarter;
     float* a2 = a + 4 * quarter;
     float* a3 = a + 6 * quarter;
-    const __m256 oddSigns =
-        _mm256_castsi256_ps (_mm256_set_epi32 (INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0));
     const __m128i steps = _mm_mullo_epi32 (_mm_set_epi32 (3, 2, 1, 0), _mm_set1_epi32 (stride));
 
     for (int j = 0; j < quarter; j += 4)
     {
         const int k = 2 * j;
-        const __m256 x0 = _mm256_loadu_ps (a0 + k), x1 = _mm256_loadu_ps (a1 + k);
-        const __m256 x2 = _mm256_loadu_ps (a2 + k), x3 = _mm256_loadu_ps (a3 + k);
-        const __m256 t0 = _mm256_add_ps (x0, x2), t1 = _mm256_sub_ps (x0, x2);
-        const __m256 t2 = _mm256_add_ps (x1, x3), t3 = _mm256_sub_ps (x1, x3);
-
-        // +i t3 = [-t3.im, t3.re]; the forward takes t1 + i t3 and t1 - i t3, the inverse the reverse.
-        const __m256 t3Swapped = swapParts (t3);
-        const __m256 plusI = _mm256_addsub_ps (t1, t3Swapped);
-        const __m256 minusI = _mm256_add_ps (t1, _mm256_xor_ps (t3Swapped, oddSigns));
-
         const __m128i index1 = _mm_add_epi32 (_mm_set1_epi32 (j * stride), steps);
         const __m128i index2 = _mm_add_epi32 (index1, index1);
         const __m128i index3 = _mm_add_epi32 (index2, index1);
-
-        _mm256_storeu_ps (a0 + k, _mm256_add_ps (t0, t2));
-        _mm256_storeu_ps (a1 + k, multiplyByTwiddles<inverse> (_mm256_sub_ps (t0, t2),
-                                                               gatherTwiddles (t.w, index2, halfTable)));
-        _mm256_storeu_ps (a2 + k, multiplyByTwiddles<inverse> (inverse ? minusI : plusI,
-                                                               gatherTwiddles (t.w, index1, halfTable)));
-        _mm256_storeu_ps (a3 + k, multiplyByTwiddles<inverse> (inverse ? plusI : minusI,
-                                                               gatherTwiddles (t.w, index3, halfTable)));
+        __m256 y0, y1, y2, y3;
+        butterfliesWide<inverse> (
+            _mm256_loadu_ps (a0 + k), _mm256_loadu_ps (a1 + k), _mm256_loadu_ps (a2 + k),
+            _mm256_loadu_ps (a3 + k), gatherTwiddles (t.w, index1, halfTable),
+            gatherTwiddles (t.w, index2, halfTable), gatherTwiddles (t.w, index3, halfTable), y0, y1, y2, y3);
+        _mm256_storeu_ps (a0 + k, y0);
+        _mm256_storeu_ps (a1 + k, y1);
+        _mm256_storeu_ps (a2 + k, y2);
+        _mm256_storeu_ps (a3 + k, y3);
     }
+}
+
+/*  The small passes near the leaves, where a quarter holds fewer than four points. */
+
+/** Two points at p and two at q as one vector. */
+TOVI_AVX2 inline __m256 loadPairs (const float* p, const float* q) noexcept
+{
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (p)), _mm_loadu_ps (q), 1);
+}
+
+TOVI_AVX2 inline void storePairs (float* p, float* q, __m256 v) noexcept
+{
+    _mm_storeu_ps (p, _mm256_castps256_ps128 (v));
+    _mm_storeu_ps (q, _mm256_extractf128_ps (v, 1));
+}
+
+/** The twiddles of entries 0 and k, twice. */
+TOVI_AVX2 inline __m256 pairTwiddles (const float* w, int k) noexcept
+{
+    return _mm256_setr_ps (w[0], w[1], w[2 * k], w[2 * k + 1], w[0], w[1], w[2 * k], w[2 * k + 1]);
+}
+
+/** The radix-4 level over every block of 8 points in m >= 16 points, two blocks at a time: the
+    quarters hold two points each, and all blocks share the same twiddles. */
+template <bool inverse>
+TOVI_AVX2 void radix4PassOf8Wide (float* a, int m, const Tables& t) noexcept
+{
+    const int stride = t.size / 8;
+    const __m256 w1 = pairTwiddles (t.w, stride);
+    const __m256 w2 = pairTwiddles (t.w, 2 * stride);
+    const __m256 w3 = pairTwiddles (t.w, 3 * stride);
+
+    for (int block = 0; block < m; block += 16)
+    {
+        float* p = a + 2 * block;
+        float* q = p + 16;
+        __m256 y0, y1, y2, y3;
+        butterfliesWide<inverse> (loadPairs (p, q), loadPairs (p + 4, q + 4), loadPairs (p + 8, q + 8),
+                                  loadPairs (p + 12, q + 12), w1, w2, w3, y0, y1, y2, y3);
+        storePairs (p, q, y0);
+        storePairs (p + 4, q + 4, y1);
+        storePairs (p + 8, q + 8, y2);
+        storePairs (p + 12, q + 12, y3);
+    }
+}
+
+/** Negates the parts of the second point of every 128-bit lane. */
+TOVI_AVX2 inline __m256 negateSecondPoints (__m256 v) noexcept
+{
+    const __m256 signs =
+        _mm256_castsi256_ps (_mm256_set_epi32 (INT32_MIN, INT32_MIN, 0, 0, INT32_MIN, INT32_MIN, 0, 0));
+    return _mm256_xor_ps (v, signs);
+}
+
+/** [x, y] -> [x + y, x - y] in each 128-bit lane, each sum and difference formed as in the
+    scalar passes. */
+TOVI_AVX2 inline __m256 sumAndDifference (__m256 v) noexcept
+{
+    return _mm256_add_ps (_mm256_permute_ps (v, 0x4e), negateSecondPoints (v));
+}
+
+/** radix4Final over m points (a multiple of 4), one block of 4 points per vector. */
+template <bool inverse>
+TOVI_AVX2 void radix4FinalWide (float* a, int m) noexcept
+{
+    for (int block = 0; block < m; block += 4)
+    {
+        float* p = a + 2 * block;
+        const __m256 v = _mm256_loadu_ps (p);                    // [p0, p1 | p2, p3]
+        const __m256 u = _mm256_permute2f128_ps (v, v, 1);       // [p2, p3 | p0, p1]
+        const __m256 tt = _mm256_blend_ps (_mm256_add_ps (v, u), // [t0, t2 | t1, t3]
+                                           _mm256_sub_ps (u, v), 0xf0);
+
+        // t3 -> +i t3 = [-t3.im, t3.re] for the forward, -i t3 = [t3.im, -t3.re] for the inverse.
+        const __m256 sign = inverse ? _mm256_castsi256_ps (_mm256_set_epi32 (INT32_MIN, 0, 0, 0, 0, 0, 0, 0))
+                                    : _mm256_castsi256_ps (_mm256_set_epi32 (0, INT32_MIN, 0, 0, 0, 0, 0, 0));
+        const __m256 rotated = _mm256_blend_ps (tt, _mm256_xor_ps (swapParts (tt), sign), 0xc0);
+        _mm256_storeu_ps (p, sumAndDifference (rotated));
+    }
+}
+
+/** radix2Final over m points (a multiple of 4), two blocks of 2 points per vector. */
+TOVI_AVX2 void radix2FinalWide (float* a, int m) noexcept
+{
+    for (int block = 0; block < m; block += 4)
+        _mm256_storeu_ps (a + 2 * block, sumAndDifference (_mm256_loadu_ps (a + 2 * block)));
+}
+
+/*  The half-spectrum layout on the AVX2 path: the same moves and sign changes, one group or four
+    points per vector, so the results are identical. */
+
+TOVI_AVX2 void toHalfLayoutWide (float* a, int N) noexcept
+{
+    const __m256i order = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
+
+    for (int g = 0; g <= N / 8; ++g)
+        _mm256_storeu_ps (a + 8 * g, _mm256_permutevar8x32_ps (_mm256_loadu_ps (a + 8 * g), order));
+}
+
+TOVI_AVX2 void fromHalfLayoutWide (float* a, int N) noexcept
+{
+    const __m256i order = _mm256_setr_epi32 (0, 4, 1, 5, 2, 6, 3, 7);
+
+    for (int g = 0; g <= N / 8; ++g)
+        _mm256_storeu_ps (a + 8 * g, _mm256_permutevar8x32_ps (_mm256_loadu_ps (a + 8 * g), order));
+
+    a[1] = 0.0f;
+    a[N + 1] = 0.0f;
+
+    // Bins k to k + 3 of the upper half are the conjugates of bins N - k down to N - k - 3.
+    const __m256 imaginarySigns =
+        _mm256_castsi256_ps (_mm256_set_epi32 (INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0));
+    int k = N / 2 + 1;
+
+    for (; k + 4 <= N; k += 4)
+    {
+        const __m256d mirrored =
+            _mm256_permute4x64_pd (_mm256_castps_pd (_mm256_loadu_ps (a + 2 * (N - k - 3))), 0x1b);
+        _mm256_storeu_ps (a + 2 * k, _mm256_xor_ps (_mm256_castpd_ps (mirrored), imaginarySigns));
+    }
+
+    for (; k < N; ++k)
+    {
+        a[2 * k] = a[2 * (N - k)];
+        a[2 * k + 1] = -a[2 * (N - k) + 1];
+    }
+}
+
+/** copyRealsToImaginaries, copyImaginariesToReals and combineSpectra four points per vector. */
+TOVI_AVX2 void copyRealsToImaginariesWide (float* a, const float* b, int N) noexcept
+{
+    for (int k = 0; k < 2 * N; k += 8)
+        _mm256_storeu_ps (a + k, _mm256_blend_ps (_mm256_loadu_ps (a + k),
+                                                  _mm256_moveldup_ps (_mm256_loadu_ps (b + k)), 0xaa));
+}
+
+TOVI_AVX2 void copyImaginariesToRealsWide (float* b, const float* a, int N) noexcept
+{
+    for (int k = 0; k < 2 * N; k += 8)
+        _mm256_storeu_ps (b + k, _mm256_blend_ps (_mm256_loadu_ps (b + k),
+                                                  _mm256_movehdup_ps (_mm256_loadu_ps (a + k)), 0x55));
+}
+
+TOVI_AVX2 void combineSpectraWide (float* a, const float* b, int N) noexcept
+{
+    for (int k = 0; k < 2 * N; k += 8)
+        _mm256_storeu_ps (a + k,
+                          _mm256_addsub_ps (_mm256_loadu_ps (a + k), swapParts (_mm256_loadu_ps (b + k))));
 }
 
 #undef TOVI_AVX2
@@ -287,6 +448,28 @@ void radix2Final (float* a, int m) noexcept
 template <bool inverse>
 void passesFrom (float* a, int m, int size, const Tables& t) noexcept
 {
+#if TOVI_HAS_AVX2_PATH
+    if (t.wide && m >= 16)
+    {
+        for (; size >= 16; size /= 4)
+            for (int block = 0; block < m; block += size)
+                radix4PassWide<inverse> (a + 2 * block, size, t);
+
+        if (size == 8)
+        {
+            radix4PassOf8Wide<inverse> (a, m, t);
+            size = 2;
+        }
+
+        if (size == 4)
+            radix4FinalWide<inverse> (a, m);
+        else if (size == 2)
+            radix2FinalWide (a, m);
+
+        return;
+    }
+#endif
+
     for (; size >= 8; size /= 4)
         for (int block = 0; block < m; block += size)
             radix4Pass<inverse> (a + 2 * block, size, t);
@@ -313,23 +496,43 @@ void transformTree (float* a, int m, const Tables& t) noexcept
         transformTree<inverse> (a + 2 * s * quarter, quarter, t);
 }
 
+/** Exchanges two complex points, each moved as one 8-byte word. */
+inline void swapPoints (float* p, float* q) noexcept
+{
+    std::uint64_t x, y;
+    std::memcpy (&x, p, sizeof (x));
+    std::memcpy (&y, q, sizeof (y));
+    std::memcpy (p, &y, sizeof (y));
+    std::memcpy (q, &x, sizeof (x));
+}
+
+/*  Index k of m = 2^bits points read as (high, middle, low): high and low of h = bits / 2 bits
+    each, the middle bit only when bits is odd. Its reversal is (rev (low), middle, rev (high)),
+    so k = (x, middle, rev (y)) and (y, middle, rev (x)) swap for every y > x, and the indices
+    with y = x stay: every pair is visited once, with no test. */
 void bitReverse (float* a, int m, const Tables& t) noexcept
 {
     const int bits = log2Of (m);
-    const int lowBits = bits / 2;
-    const int highBits = bits - lowBits;
-    const int lowMask = (1 << lowBits) - 1;
+    const int h = bits / 2;
+    const int highShift = bits - h;
+    const int side = 1 << h;
+    const int revShift = t.revBits - h;
 
-    for (int k = 0; k < m; ++k)
+    for (int middle = 0; middle < (1 << (highShift - h)); ++middle)
     {
-        const int low = t.rev[k & lowMask] >> (t.revBits - lowBits);
-        const int high = t.rev[k >> lowBits] >> (t.revBits - highBits);
-        const int r = (low << highBits) | high;
+        const int middleBits = middle << h;
 
-        if (k < r)
+        for (int x = 0; x < side; ++x)
         {
-            std::swap (a[2 * k], a[2 * r]);
-            std::swap (a[2 * k + 1], a[2 * r + 1]);
+            const int kBase = (x << highShift) | middleBits;
+            const int rLow = middleBits | (t.rev[x] >> revShift);
+
+            for (int y = x + 1; y < side; ++y)
+            {
+                const int k = kBase | (t.rev[y] >> revShift);
+                const int r = (y << highShift) | rLow;
+                swapPoints (a + 2 * k, a + 2 * r);
+            }
         }
     }
 }
@@ -347,12 +550,28 @@ void complexTransform (int n, float* a, const Tables& t) noexcept
 
 void copyRealsToImaginaries (float* a, const float* b, int N) noexcept
 {
+#if TOVI_HAS_AVX2_PATH
+    if (VantLib::Platform::getVectorPath() == VantLib::Platform::VectorPath::avx2)
+    {
+        copyRealsToImaginariesWide (a, b, N);
+        return;
+    }
+#endif
+
     for (int t = 0; t < N; ++t)
         a[2 * t + 1] = b[2 * t];
 }
 
 void copyImaginariesToReals (float* b, const float* a, int N) noexcept
 {
+#if TOVI_HAS_AVX2_PATH
+    if (VantLib::Platform::getVectorPath() == VantLib::Platform::VectorPath::avx2)
+    {
+        copyImaginariesToRealsWide (b, a, N);
+        return;
+    }
+#endif
+
     for (int t = 0; t < N; ++t)
         b[2 * t] = a[2 * t + 1];
 }
@@ -395,6 +614,14 @@ void separateSpectra (float* a, float* b, int N) noexcept
 /** Interleaved bins 0 to N / 2 + 3 to groups of [4 reals, 4 imaginaries]. */
 void toHalfLayout (float* a, int N) noexcept
 {
+#if TOVI_HAS_AVX2_PATH
+    if (VantLib::Platform::getVectorPath() == VantLib::Platform::VectorPath::avx2)
+    {
+        toHalfLayoutWide (a, N);
+        return;
+    }
+#endif
+
     for (int g = 0; g <= N / 8; ++g)
     {
         float* p = a + 8 * g;
@@ -423,6 +650,14 @@ void finishSingleSpectrum (float* a, int N) noexcept
     conjugate of the lower one (the spectrum of a real signal). */
 void fromHalfLayout (float* a, int N) noexcept
 {
+#if TOVI_HAS_AVX2_PATH
+    if (VantLib::Platform::getVectorPath() == VantLib::Platform::VectorPath::avx2)
+    {
+        fromHalfLayoutWide (a, N);
+        return;
+    }
+#endif
+
     for (int g = 0; g <= N / 8; ++g)
     {
         float* p = a + 8 * g;
@@ -450,6 +685,14 @@ void fromHalfLayout (float* a, int N) noexcept
 /** a = a + i b, bin by bin over N bins. */
 void combineSpectra (float* a, const float* b, int N) noexcept
 {
+#if TOVI_HAS_AVX2_PATH
+    if (VantLib::Platform::getVectorPath() == VantLib::Platform::VectorPath::avx2)
+    {
+        combineSpectraWide (a, b, N);
+        return;
+    }
+#endif
+
     for (int k = 0; k < N; ++k)
     {
         const float r = a[2 * k] - b[2 * k + 1];

@@ -60,7 +60,7 @@ void HDLine::processChunk (bool clear, int col, int n, const float* const* input
     transformInputs();
 
     for (int i = 0; i < nIn; ++i)
-        std::swap (convertBuffer[(size_t) i], inputSpectra.get (i, ringIndex));
+        VectorOps::copy (inputSpectra.get (i, ringIndex), convertBuffer[(size_t) i], getSpectrumFloats());
 
     ringIndex = (ringIndex + 1) % W;
 

@@ -14,28 +14,57 @@ namespace TOVICONVOLUTION4
 namespace
 {
 #if defined(__SSE__) || defined(_M_X64)
+/** re + i im += the product of the groups at a and b, 4 bins wide. */
+inline void addProduct4 (__m128& re, __m128& im, const float* a, const float* b) noexcept
+{
+    const __m128 ar = _mm_load_ps (a), ai = _mm_load_ps (a + 4);
+    const __m128 br = _mm_load_ps (b), bi = _mm_load_ps (b + 4);
+    re = _mm_add_ps (re, _mm_sub_ps (_mm_mul_ps (ar, br), _mm_mul_ps (ai, bi)));
+    im = _mm_add_ps (im, _mm_add_ps (_mm_mul_ps (ar, bi), _mm_mul_ps (ai, br)));
+}
+
+/** Groups [g, g + count) at once: the products' pointers are read once for all of them, and
+    every bin is summed in the same order as one group at a time. */
+template <int count>
+inline void multiplyAccumulateGroups4 (float* dest, const SpectrumProduct* products, int numProducts, int g,
+                                       bool overwrite) noexcept
+{
+    const int offset = 8 * g;
+    __m128 re[count], im[count];
+
+    for (int i = 0; i < count; ++i)
+    {
+        re[i] = overwrite ? _mm_setzero_ps() : _mm_load_ps (dest + offset + 8 * i);
+        im[i] = overwrite ? _mm_setzero_ps() : _mm_load_ps (dest + offset + 8 * i + 4);
+    }
+
+    for (int p = 0; p < numProducts; ++p)
+    {
+        const float* a = products[p].x + offset;
+        const float* b = products[p].h + offset;
+
+        for (int i = 0; i < count; ++i)
+            addProduct4 (re[i], im[i], a + 8 * i, b + 8 * i);
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        _mm_store_ps (dest + offset + 8 * i, re[i]);
+        _mm_store_ps (dest + offset + 8 * i + 4, im[i]);
+    }
+}
+
 void multiplyAccumulate4 (float* dest, const SpectrumProduct* products, int numProducts, int firstGroup,
                           int endGroup, bool overwrite) noexcept
 {
-    for (int g = firstGroup; g < endGroup; ++g)
-    {
-        const int offset = 8 * g;
-        __m128 re = overwrite ? _mm_setzero_ps() : _mm_load_ps (dest + offset);
-        __m128 im = overwrite ? _mm_setzero_ps() : _mm_load_ps (dest + offset + 4);
+    int g = firstGroup;
 
-        for (int p = 0; p < numProducts; ++p)
-        {
-            const float* a = products[p].x + offset;
-            const float* b = products[p].h + offset;
-            const __m128 ar = _mm_load_ps (a), ai = _mm_load_ps (a + 4);
-            const __m128 br = _mm_load_ps (b), bi = _mm_load_ps (b + 4);
-            re = _mm_add_ps (re, _mm_sub_ps (_mm_mul_ps (ar, br), _mm_mul_ps (ai, bi)));
-            im = _mm_add_ps (im, _mm_add_ps (_mm_mul_ps (ar, bi), _mm_mul_ps (ai, br)));
-        }
+    // Four groups at a time keep eight independent sums in flight.
+    for (; g + 4 <= endGroup; g += 4)
+        multiplyAccumulateGroups4<4> (dest, products, numProducts, g, overwrite);
 
-        _mm_store_ps (dest + offset, re);
-        _mm_store_ps (dest + offset + 4, im);
-    }
+    for (; g < endGroup; ++g)
+        multiplyAccumulateGroups4<1> (dest, products, numProducts, g, overwrite);
 }
 #else
 void multiplyAccumulate4 (float* dest, const SpectrumProduct* products, int numProducts, int firstGroup,
@@ -79,64 +108,56 @@ __attribute__ ((target ("avx2,fma"))) inline __m256 combineHalves (__m256 direct
                             0xf0);
 }
 
+/** Groups [g, g + count) at once, as multiplyAccumulateGroups4 does on the 4-wide path. */
+template <int count>
+__attribute__ ((target ("avx2,fma"))) inline void
+multiplyAccumulateGroups8 (float* dest, const SpectrumProduct* products, int numProducts, int g,
+                           bool overwrite) noexcept
+{
+    const int offset = 8 * g;
+    __m256 direct[count], crossed[count];
+
+    for (int i = 0; i < count; ++i)
+        direct[i] = crossed[i] = _mm256_setzero_ps();
+
+    for (int p = 0; p < numProducts; ++p)
+    {
+        const float* a = products[p].x + offset;
+        const float* b = products[p].h + offset;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const __m256 x = _mm256_loadu_ps (a + 8 * i);
+            const __m256 h = _mm256_loadu_ps (b + 8 * i);
+            direct[i] = _mm256_fmadd_ps (x, h, direct[i]);
+            crossed[i] = _mm256_fmadd_ps (x, _mm256_permute2f128_ps (h, h, 1), crossed[i]);
+        }
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        __m256 y = combineHalves (direct[i], crossed[i]);
+
+        if (! overwrite)
+            y = _mm256_add_ps (y, _mm256_loadu_ps (dest + offset + 8 * i));
+
+        _mm256_storeu_ps (dest + offset + 8 * i, y);
+    }
+}
+
 __attribute__ ((target ("avx2,fma"))) void multiplyAccumulate8 (float* dest, const SpectrumProduct* products,
                                                                 int numProducts, int firstGroup, int endGroup,
                                                                 bool overwrite) noexcept
 {
     int g = firstGroup;
 
-    // Two groups at a time keep four independent sums in flight.
-    for (; g + 2 <= endGroup; g += 2)
-    {
-        const int offset = 8 * g;
-        __m256 direct0 = _mm256_setzero_ps(), crossed0 = _mm256_setzero_ps();
-        __m256 direct1 = _mm256_setzero_ps(), crossed1 = _mm256_setzero_ps();
-
-        for (int p = 0; p < numProducts; ++p)
-        {
-            const float* a = products[p].x + offset;
-            const float* b = products[p].h + offset;
-            const __m256 x0 = _mm256_loadu_ps (a), x1 = _mm256_loadu_ps (a + 8);
-            const __m256 h0 = _mm256_loadu_ps (b), h1 = _mm256_loadu_ps (b + 8);
-            direct0 = _mm256_fmadd_ps (x0, h0, direct0);
-            crossed0 = _mm256_fmadd_ps (x0, _mm256_permute2f128_ps (h0, h0, 1), crossed0);
-            direct1 = _mm256_fmadd_ps (x1, h1, direct1);
-            crossed1 = _mm256_fmadd_ps (x1, _mm256_permute2f128_ps (h1, h1, 1), crossed1);
-        }
-
-        __m256 y0 = combineHalves (direct0, crossed0);
-        __m256 y1 = combineHalves (direct1, crossed1);
-
-        if (! overwrite)
-        {
-            y0 = _mm256_add_ps (y0, _mm256_loadu_ps (dest + offset));
-            y1 = _mm256_add_ps (y1, _mm256_loadu_ps (dest + offset + 8));
-        }
-
-        _mm256_storeu_ps (dest + offset, y0);
-        _mm256_storeu_ps (dest + offset + 8, y1);
-    }
+    // Four groups at a time keep eight independent sums in flight and read each product's
+    // pointers once for all of them.
+    for (; g + 4 <= endGroup; g += 4)
+        multiplyAccumulateGroups8<4> (dest, products, numProducts, g, overwrite);
 
     for (; g < endGroup; ++g)
-    {
-        const int offset = 8 * g;
-        __m256 direct = _mm256_setzero_ps(), crossed = _mm256_setzero_ps();
-
-        for (int p = 0; p < numProducts; ++p)
-        {
-            const __m256 x = _mm256_loadu_ps (products[p].x + offset);
-            const __m256 h = _mm256_loadu_ps (products[p].h + offset);
-            direct = _mm256_fmadd_ps (x, h, direct);
-            crossed = _mm256_fmadd_ps (x, _mm256_permute2f128_ps (h, h, 1), crossed);
-        }
-
-        __m256 y = combineHalves (direct, crossed);
-
-        if (! overwrite)
-            y = _mm256_add_ps (y, _mm256_loadu_ps (dest + offset));
-
-        _mm256_storeu_ps (dest + offset, y);
-    }
+        multiplyAccumulateGroups8<1> (dest, products, numProducts, g, overwrite);
 }
 #endif
 } // namespace

@@ -1,9 +1,13 @@
 #include "convolution/TDLine.h"
 
+#include "platform/VectorOps.h"
+
 #include <algorithm>
 
 namespace TOVICONVOLUTION4
 {
+
+using VantLib::Platform::VectorOps;
 
 void TDLine::process (bool clear, int numSamples, const float* const* inputs, float* const* outputs) noexcept
 {
@@ -109,7 +113,7 @@ void TDLine::step() noexcept
 void TDLine::completeForwardPhase() noexcept
 {
     for (int i = 0; i < nIn; ++i)
-        std::swap (convertBuffer[(size_t) i], inputSpectra.get (i, ringIndex));
+        VectorOps::copy (inputSpectra.get (i, ringIndex), convertBuffer[(size_t) i], getSpectrumFloats());
 
     ringIndex = (ringIndex + 1) % W;
     accumulate (4 * W - 1, true);
