@@ -10,6 +10,8 @@
 #include "analyzer/AudioLevelAnalyzer.h"
 #include "analyzer/SpectrumAnalyzerThread.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -17,13 +19,6 @@
 namespace
 {
 constexpr double sampleRate = 48000.0;
-
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
-}
 
 juce::AudioBuffer<float> makeNoise (int numSamples)
 {
@@ -109,7 +104,7 @@ void analysisPass (benchmark::State& state)
         thread.runPass();
     }
 
-    const double start = threadCpuSeconds();
+    const double start = BenchSupport::cpuSeconds();
 
     for (auto _ : state)
     {
@@ -117,7 +112,7 @@ void analysisPass (benchmark::State& state)
         thread.runPass();
     }
 
-    reportCpuShare (state, threadCpuSeconds() - start, blockLength);
+    reportCpuShare (state, BenchSupport::cpuSeconds() - start, blockLength);
     state.SetLabel (filterBank ? "filter bank, processor settings" : "FFT 2^14, defaults");
 }
 
@@ -132,7 +127,7 @@ void audioThreadShare (benchmark::State& state)
     VantLib::AudioLevelAnalyzer inputLevels, outputLevels;
     const auto block = makeNoise (512);
     const VantLib::AudioSampleFIFO<float>::SourceBlock source (block);
-    const double start = threadCpuSeconds();
+    const double start = BenchSupport::cpuSeconds();
     double notMeasured = 0.0;
     int written = 0;
 
@@ -143,9 +138,9 @@ void audioThreadShare (benchmark::State& state)
         if (++written * 512 > 120000)
         {
             state.PauseTiming();
-            const double pauseStart = threadCpuSeconds();
+            const double pauseStart = BenchSupport::cpuSeconds();
             thread.buildAnalyzer();
-            notMeasured += threadCpuSeconds() - pauseStart;
+            notMeasured += BenchSupport::cpuSeconds() - pauseStart;
             written = 1;
             state.ResumeTiming();
         }
@@ -155,7 +150,7 @@ void audioThreadShare (benchmark::State& state)
         outputLevels.process (block, 2, sampleRate);
     }
 
-    reportCpuShare (state, threadCpuSeconds() - start - notMeasured, 512);
+    reportCpuShare (state, BenchSupport::cpuSeconds() - start - notMeasured, 512);
 }
 } // namespace
 

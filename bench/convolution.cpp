@@ -12,6 +12,8 @@
 // engine's kernels (the header line names the path that ran). With --smoke (CI) it measures each
 // case over a short stretch only: the figures show that everything runs, and the ratios are rough.
 
+#include "BenchSupport.h"
+
 #include "convolution/Convolution.h"
 #include "convolution/OptimizedConvolution.h"
 #include "platform/ProcessorFeatures.h"
@@ -56,13 +58,6 @@ void fail (const char* what)
 {
     std::fprintf (stderr, "%s\n", what);
     ++failures;
-}
-
-double cpuSeconds (clockid_t clock)
-{
-    timespec t{};
-    clock_gettime (clock, &t);
-    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
 }
 
 /** A room-like impulse of decaying noise; true stereo is impulse channels LL, LR, RL, RR. */
@@ -266,11 +261,11 @@ CallTimes run (Contender& contender, const std::vector<std::vector<float>>& nois
         for (int c = 0; c < numChannels; ++c)
             in[c] = noise[(size_t) c].data() + offset;
 
-        const double cpuStart = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
+        const double cpuStart = BenchSupport::cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
         const auto start = Clock::now();
         contender.process (in, outPointers, blockSize);
         times.wallUs.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
-        times.threadCpuUs.push_back (1.0e6 * (cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - cpuStart));
+        times.threadCpuUs.push_back (1.0e6 * (BenchSupport::cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - cpuStart));
 
         if (keep != nullptr)
             for (int c = 0; c < numChannels; ++c)
@@ -312,9 +307,9 @@ Figures measure (Contender& contender, const juce::AudioBuffer<float>& impulse, 
         figures.differenceToFirst = std::sqrt (difference / energy);
     }
 
-    const double cpuStart = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
+    const double cpuStart = BenchSupport::cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
     auto times = run (contender, noise, blockSize, durations.measuredSeconds);
-    const double cpu = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+    const double cpu = BenchSupport::cpuSeconds (CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
     const double audioSeconds = (double) times.wallUs.size() * blockSize / sampleRate;
 
     auto percentile999 = [] (std::vector<double>& values)
@@ -436,23 +431,8 @@ int main (int argc, char* argv[])
     using namespace VantLib::Platform;
     bool smoke = false;
 
-    for (int i = 1; i < argc; ++i)
-    {
-        if (std::strcmp (argv[i], "--smoke") == 0)
-        {
-            smoke = true;
-        }
-        else if (std::strcmp (argv[i], "--path") == 0 && i + 1 < argc)
-        {
-            const bool sse = std::strcmp (argv[++i], "sse") == 0;
-            setVectorPath (sse ? VectorPath::sse : VectorPath::avx2);
-        }
-        else
-        {
-            std::fprintf (stderr, "usage: %s [--smoke] [--path sse|avx2]\n", argv[0]);
-            return 2;
-        }
-    }
+    if (! BenchSupport::parseEngineArguments (argc, argv, smoke))
+        return 2;
 
     juce::ScopedNoDenormals noDenormals;
     std::printf ("engine kernels: %s (best on this processor: %s)\n", getVectorPathName (getVectorPath()),

@@ -8,6 +8,8 @@
 // Run it by hand in a Release build; --path sse or --path avx2 forces the engine's kernels. With
 // --smoke (CI) it runs a short stretch only.
 
+#include "BenchSupport.h"
+
 #include "convolution/OptimizedConvolution.h"
 #include "platform/ProcessorFeatures.h"
 
@@ -30,13 +32,6 @@ constexpr int maxInstances = 16;
 constexpr int numChannels = 2;
 
 using Clock = std::chrono::steady_clock;
-
-double threadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-}
 
 double microsecondsSince (Clock::time_point start)
 {
@@ -110,7 +105,7 @@ Figures run (std::vector<std::unique_ptr<Track>>& tracks, int count, double seco
         for (int t = 0; t < count; ++t)
             tracks[(size_t) t]->process (b * blockSize);
 
-    const double cpuStart = threadCpuSeconds();
+    const double cpuStart = BenchSupport::cpuSeconds();
 
     for (int b = 0; b < blocks; ++b)
     {
@@ -126,7 +121,7 @@ Figures run (std::vector<std::unique_ptr<Track>>& tracks, int count, double seco
         figures.longestRoundUs = std::max (figures.longestRoundUs, microsecondsSince (roundStart));
     }
 
-    figures.cpuPerAudioSecond = (threadCpuSeconds() - cpuStart) / (blocks * blockSize / sampleRate);
+    figures.cpuPerAudioSecond = (BenchSupport::cpuSeconds() - cpuStart) / (blocks * blockSize / sampleRate);
     return figures;
 }
 } // namespace
@@ -136,23 +131,8 @@ int main (int argc, char* argv[])
     using namespace VantLib::Platform;
     bool smoke = false;
 
-    for (int i = 1; i < argc; ++i)
-    {
-        if (std::strcmp (argv[i], "--smoke") == 0)
-        {
-            smoke = true;
-        }
-        else if (std::strcmp (argv[i], "--path") == 0 && i + 1 < argc)
-        {
-            const bool sse = std::strcmp (argv[++i], "sse") == 0;
-            setVectorPath (sse ? VectorPath::sse : VectorPath::avx2);
-        }
-        else
-        {
-            std::fprintf (stderr, "usage: %s [--smoke] [--path sse|avx2]\n", argv[0]);
-            return 2;
-        }
-    }
+    if (! BenchSupport::parseEngineArguments (argc, argv, smoke))
+        return 2;
 
     juce::ScopedNoDenormals noDenormals;
     std::printf ("engine kernels: %s; true stereo, 3 s impulses, blocks of %d at 48 kHz, one thread\n",

@@ -8,6 +8,8 @@
 #include "equalizer/EqualizerCore.h"
 #include "equalizer/EqualizerCoreFilter.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -16,13 +18,6 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
-}
 
 class Owner : public VantLib::Equalizer::Core::Owner
 {
@@ -79,14 +74,14 @@ void run (benchmark::State& state, const Band (&bands)[N], bool glide)
         fill();
         state.ResumeTiming();
 
-        const double start = threadCpuSeconds();
+        const double start = BenchSupport::cpuSeconds();
 
         if (glide)
             for (size_t b = 0; b < N; ++b)
                 core.getBand ((int) b).setFrequency (bands[b].frequency * (iteration % 2 == 0 ? 1.25 : 0.8));
 
         core.processBlock (2, VantLib::AudioView (buffer));
-        cpu += threadCpuSeconds() - start;
+        cpu += BenchSupport::cpuSeconds() - start;
         ++iteration;
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
