@@ -62,23 +62,6 @@ juce::MemoryBlock shippedPackage()
     return bytes;
 }
 
-juce::StringArray wholeDisk (const tovi::test::TestInstallation& installation)
-{
-    auto lines = tovi::test::listingOf (installation.root);
-    lines.addArray (tovi::test::listingOf (installation.home));
-    return lines;
-}
-
-juce::StringArray boxTitles (const InstallerTestRun& run)
-{
-    juce::StringArray titles;
-
-    for (const auto& box : run.installation.presenter.boxes)
-        titles.add (box.title);
-
-    return titles;
-}
-
 // A click 10 ms into a tenth of a second of stereo silence.
 juce::File writeClick (const juce::File& folder)
 {
@@ -232,13 +215,13 @@ TEST (InstallationEndToEnd, DamagedAndHostilePackagesNeverEndWithZeroNorWriteOut
             else
                 installation.getPackageFile().replaceWithData (bytes.getData(), bytes.getSize());
 
-            const auto before = wholeDisk (installation);
+            const auto before = tovi::test::wholeDisk (installation);
             auto view = installation.start ("root \"" + installation.home.getFullPathName() + "\"");
 
             ASSERT_FALSE (installation.returnValues.empty());
             EXPECT_EQ (installation.returnValues.front(), firstCode);
             EXPECT_GE (installation.quitRequests, 1);
-            EXPECT_EQ (wholeDisk (installation), before);
+            EXPECT_EQ (tovi::test::wholeDisk (installation), before);
         }
     }
 
@@ -248,17 +231,17 @@ TEST (InstallationEndToEnd, DamagedAndHostilePackagesNeverEndWithZeroNorWriteOut
         run.installation.environment.volumes = tovi::test::oneRoomyVolume();
         run.restart();
         run.installation.presenter.boxes.clear();
-        const auto before = wholeDisk (run.installation);
+        const auto before = tovi::test::wholeDisk (run.installation);
 
         run.installation.presenter.answers = {"Install Now!"};
         tovi::test::click (Access::installButton (*run.view));
 
-        EXPECT_EQ (boxTitles (run), juce::StringArray ({"Please confirm the installation settings:",
+        EXPECT_EQ (run.boxTitles(), juce::StringArray ({"Please confirm the installation settings:",
                                                         "Internal Error", "Installation canceled!"}));
         EXPECT_TRUE (run.installation.presenter.boxes[1].message.startsWith (
             "Please contact support: Error Number: 70411\n"));
         EXPECT_EQ (run.installation.returnValues, std::vector<int>{4000});
-        EXPECT_EQ (wholeDisk (run.installation), before);
+        EXPECT_EQ (tovi::test::wholeDisk (run.installation), before);
     }
 
     {
@@ -284,7 +267,7 @@ TEST (InstallationEndToEnd, DamagedAndHostilePackagesNeverEndWithZeroNorWriteOut
         tovi::test::click (Access::installButton (*run.view));
         limit.reset();
 
-        EXPECT_EQ (boxTitles (run), juce::StringArray ({"Please confirm the installation settings:", "Error",
+        EXPECT_EQ (run.boxTitles(), juce::StringArray ({"Please confirm the installation settings:", "Error",
                                                         "Installation has finished!"}));
         EXPECT_EQ (run.installation.presenter.boxes.back().message,
                    "Errors occurred:\nTovi3 Content Library\n");

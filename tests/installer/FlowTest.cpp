@@ -44,23 +44,6 @@ ZipItems fullPackage (int version = 1)
     });
 }
 
-juce::StringArray wholeDisk (const tovi::test::TestInstallation& installation)
-{
-    auto lines = tovi::test::listingOf (installation.root);
-    lines.addArray (tovi::test::listingOf (installation.home));
-    return lines;
-}
-
-juce::StringArray boxTitles (const InstallerTestRun& run)
-{
-    juce::StringArray titles;
-
-    for (const auto& box : run.installation.presenter.boxes)
-        titles.add (box.title);
-
-    return titles;
-}
-
 // A run on one roomy volume, its outcome cleared after the start.
 struct FlowRun : InstallerTestRun
 {
@@ -214,7 +197,7 @@ TEST (InstallerFlows, FlowsThatChangeNothingGoBackToIdleOrEndWithZero)
         SCOPED_TRACE (c.name);
         FlowRun run (package, RunKind::allUsers, c.available);
         run.switchOnly (c.switchedOn);
-        const auto before = wholeDisk (run.installation);
+        const auto before = tovi::test::wholeDisk (run.installation);
 
         if (c.uninstall)
         {
@@ -228,7 +211,7 @@ TEST (InstallerFlows, FlowsThatChangeNothingGoBackToIdleOrEndWithZero)
         }
 
         EXPECT_EQ (run.boxMessages().joinIntoString ("\n"), c.expectedBoxes (run));
-        EXPECT_EQ (wholeDisk (run.installation), before);
+        EXPECT_EQ (tovi::test::wholeDisk (run.installation), before);
         EXPECT_TRUE (run.installation.returnValues.empty()) << "exit code 0";
         EXPECT_EQ (run.isIdle(), c.backToIdle);
 
@@ -324,7 +307,7 @@ TEST (InstallerFlows, RunsThatStopOrFailDoNotEndWithZero)
         FlowRun run (fullPackage (1));
         run.install ({"Install Now!"});
         ASSERT_TRUE (run.installation.returnValues.empty());
-        const auto installed = wholeDisk (run.installation);
+        const auto installed = tovi::test::wholeDisk (run.installation);
         const auto library =
             run.row ("ContentLibrary").getTargetFolder().getChildFile ("Halls/Church true stereo.tovi3");
 
@@ -351,7 +334,7 @@ TEST (InstallerFlows, RunsThatStopOrFailDoNotEndWithZero)
 
         limit.reset();
 
-        EXPECT_EQ (boxTitles (run), c.titles);
+        EXPECT_EQ (run.boxTitles(), c.titles);
         EXPECT_EQ (run.installation.presenter.boxes.back().message, c.lastMessage);
         EXPECT_EQ (run.installation.returnValues, std::vector<int>{c.exitCode});
         EXPECT_EQ (run.installation.quitRequests, 1);
@@ -367,7 +350,7 @@ TEST (InstallerFlows, RunsThatStopOrFailDoNotEndWithZero)
 
         if (juce::String (c.name) == "an entry that leads outside its target")
         {
-            EXPECT_EQ (wholeDisk (run.installation), installed);
+            EXPECT_EQ (tovi::test::wholeDisk (run.installation), installed);
             EXPECT_TRUE (run.installation.presenter.boxes[1].message.startsWith (
                 "Please contact support: Error Number: 70411\n"));
         }
@@ -396,7 +379,7 @@ TEST (InstallerFlows, SecondClickDuringAFlowStartsNothing)
 
     run.install ({"Install Now!"});
 
-    EXPECT_EQ (boxTitles (run), juce::StringArray ({"Please confirm the installation settings:",
+    EXPECT_EQ (run.boxTitles(), juce::StringArray ({"Please confirm the installation settings:",
                                                     "Installation has finished!"}));
     EXPECT_EQ (enabledDuringTheFlow, juce::Array<bool> (false, false, false, false, false, false));
     EXPECT_EQ (run.installation.quitRequests, 1);

@@ -117,13 +117,6 @@ juce::StringArray settingsKeys (const juce::File& settingsFile, const juce::Stri
     return keys;
 }
 
-juce::StringArray wholeDisk (const tovi::test::TestInstallation& installation)
-{
-    auto lines = tovi::test::listingOf (installation.root);
-    lines.addArray (tovi::test::listingOf (installation.home));
-    return lines;
-}
-
 TEST (InstallingARow, FreshInstallPutsEachEntryAtItsPlaceAndRecordsExactlyWhatItWrote)
 {
     for (const auto runKind : {RunKind::allUsers, RunKind::currentUser})
@@ -253,7 +246,7 @@ TEST (InstallingARow, RowThatMustNotWriteLeavesTheDiskAsItWas)
         row.enableToggle.setToggleState (! c.switchedOff, juce::dontSendNotification);
         run.choose (row.getChosenFolder().getChildFile ("new"));
 
-        const auto before = wholeDisk (run.installation);
+        const auto before = tovi::test::wholeDisk (run.installation);
         const auto log = run.logLines();
 
         EXPECT_EQ (row.installFromPackage(), c.switchedOff);
@@ -263,7 +256,7 @@ TEST (InstallingARow, RowThatMustNotWriteLeavesTheDiskAsItWas)
                                           : juce::StringArray ("Internal Error: Please contact support: "
                                                                "Error Number: 70411\n" +
                                                                c.refusedEntry));
-        EXPECT_EQ (wholeDisk (run.installation), before);
+        EXPECT_EQ (tovi::test::wholeDisk (run.installation), before);
         EXPECT_EQ (run.logLines(), log);
         EXPECT_EQ (row.statusText, "");
     }
@@ -313,13 +306,13 @@ TEST (InstallingARow, BundleNameOfTwoCharactersIsAnInternalError)
     InstallerTestRun run (RunKind::allUsers, minimalPackage());
     ShortNamedRow row (*run.view);
     row.folderChooser.setCurrentFile (run.vst3().getChosenFolder(), false, juce::dontSendNotification);
-    const auto before = wholeDisk (run.installation);
+    const auto before = tovi::test::wholeDisk (run.installation);
 
     EXPECT_FALSE (row.installFromPackage());
 
     EXPECT_EQ (run.boxMessages(),
                juce::StringArray ("Internal Error: Please contact support: Error Number: 954256\nab"));
-    EXPECT_EQ (wholeDisk (run.installation), before);
+    EXPECT_EQ (tovi::test::wholeDisk (run.installation), before);
 }
 
 TEST (InstallingARow, DamagedEntryOrFullDiskKeepsTheOldFileAndReportsTheError)

@@ -88,6 +88,16 @@ juce::StringArray InstallerTestRun::boxMessages() const
     return messages;
 }
 
+juce::StringArray InstallerTestRun::boxTitles() const
+{
+    juce::StringArray titles;
+
+    for (const auto& box : installation.presenter.boxes)
+        titles.add (box.title);
+
+    return titles;
+}
+
 juce::String InstallerTestRun::runningUserName()
 {
     return UserAccount::current().name;
@@ -99,6 +109,13 @@ ZipItems packageWith (const ZipItems& content)
     auto items = toZipItems (without (soundPackage(), "VST3/Tovi3.vst3/Contents/x86_64-linux/Tovi3.so"));
     items.insert (items.end(), content.begin(), content.end());
     return items;
+}
+
+juce::StringArray wholeDisk (const TestInstallation& installation)
+{
+    auto lines = listingOf (installation.root);
+    lines.addArray (listingOf (installation.home));
+    return lines;
 }
 
 juce::StringArray listingOf (const juce::File& folder)

@@ -37,6 +37,7 @@ public:
 
     juce::StringArray logLines() const;
     juce::StringArray boxMessages() const;
+    juce::StringArray boxTitles() const;
 
     static juce::String runningUserName();
 
@@ -55,6 +56,9 @@ ZipItems packageWith (const ZipItems& content);
 /** Every item below the folder, links not followed: its path relative to the folder, its kind and
     its size or link text, one line each, sorted. */
 juce::StringArray listingOf (const juce::File& folder);
+
+/** The listing of the test's root followed by that of its home folder. */
+juce::StringArray wholeDisk (const TestInstallation& installation);
 
 /** The relative paths of the items below the folder, sorted. */
 juce::StringArray pathsBelow (const juce::File& folder);
