@@ -420,20 +420,15 @@ public:
         current kernel, the pending one keeps warming up instead. */
     void jumpToPendingKernel()
     {
-        const juce::ScopedLock sl (callbackLock);
-
-        if (pending != nullptr && canRetire (1))
+        // The audio thread holds the callback lock during every block: it takes it no more.
+        if (isAudioThread())
         {
-            retire (current);
-            current = pending;
-            pending = nullptr;
-            current->clearCounters();
+            jumpNow();
+            return;
         }
 
-        if (current != nullptr)
-            current->reset();
-
-        transitionCountdown = 0;
+        const juce::ScopedLock sl (callbackLock);
+        jumpNow();
     }
 
     /** Retires the kernels waiting for their build to be started. */
@@ -487,6 +482,15 @@ public:
     }
 
     int getRequestCountdown() const noexcept { return requestCountdown.load(); }
+
+    /** Any thread, the audio thread included (sets a flag and wakes "ThreadStarter", neither
+        locks nor allocates): "ThreadStarter" asks the owner for a kernel and queues it, as for
+        a follow-up request. Requests made before it gets round to them count as one. */
+    void askOwnerForKernel() noexcept
+    {
+        followUpRequested.store (true);
+        wakeUp.signal();
+    }
 
     /** Timing in samples, set by the owner when it prepares. */
     void setTransitionLength (int samples) noexcept { transitionLength.store (samples); }
@@ -611,6 +615,22 @@ private:
             dispose (kernel);
     }
 
+    void jumpNow()
+    {
+        if (pending != nullptr && canRetire (1))
+        {
+            retire (current);
+            current = pending;
+            pending = nullptr;
+            current->clearCounters();
+        }
+
+        if (current != nullptr)
+            current->reset();
+
+        transitionCountdown = 0;
+    }
+
     /** One piece of at most the prepared block size. */
     void processPiece (AudioView out, const AudioView* in)
     {
@@ -692,17 +712,18 @@ private:
     }
 
     /** With no kernel pending, the newest incoming kernel becomes pending; older ones and one
-        equivalent to the current kernel are retired. Waits while the holding list could not
-        take every kernel the ring may hold. */
+        equivalent to the current kernel are retired. Every retirement may need a place in the
+        holding list: kernels are taken only while one is left besides the place the last check
+        needs, so with the list nearly full a newer kernel waits in the ring for a later block. */
     void takeOverIncomingKernel()
     {
-        if (pending != nullptr || incoming.getNumReady() == 0 || ! canRetire (incoming.getCapacity()))
+        if (pending != nullptr || incoming.getNumReady() == 0)
             return;
 
         T* newest = nullptr;
         T* kernel = nullptr;
 
-        while (incoming.pop (kernel) && kernel != nullptr)
+        while (canRetire (2) && incoming.pop (kernel) && kernel != nullptr)
         {
             retire (newest);
             newest = kernel;

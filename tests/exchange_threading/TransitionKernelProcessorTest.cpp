@@ -685,3 +685,35 @@ TEST (PlainKernelExchange, aKernelWithoutABuildGoesStraightInPreRollsAndFades)
     EXPECT_EQ (processor.getCurrentKernel(), b);
     EXPECT_FLOAT_EQ (out.getSample (0, 10), 0.9f);
 }
+
+TEST (PlainKernelExchange, aRingLargerThanTheHoldingListStillHandsItsNewestKernelOver)
+{
+    // The equaliser's bands queue up to 99 kernels; the audio thread holds at most 16 that the
+    // deletion queue refuses.
+    constexpr int ringCapacity = 100, queued = 40;
+    static_assert (queued > VantLib::TransitionKernelProcessor<PlainKernel>::maxHeldKernels);
+
+    juce::CriticalSection lock;
+    VantLib::TransitionKernelProcessor<PlainKernel> processor (lock, ringCapacity, nullptr);
+    processor.setTransitionLength (100);
+    processor.setPreRollLength (40);
+    processor.prepareBackupBuffer (1, 64);
+    processor.installKernel (new PlainKernel (1.0f));
+
+    PlainKernel* newest = nullptr;
+
+    for (int i = 0; i < queued; ++i)
+        processor.addKernel (newest = new PlainKernel (0.0f));
+
+    ASSERT_EQ (processor.getNumIncomingKernels(), queued);
+
+    juce::AudioBuffer<float> in (1, 20), out (1, 20);
+    in.clear();
+    const VantLib::AudioView inView (in);
+    const juce::ScopedLock sl (lock);
+    processor.processBlock (VantLib::AudioView (out), &inView);
+
+    EXPECT_EQ (processor.getPendingKernel(), newest);
+    EXPECT_EQ (processor.getNumIncomingKernels(), 0);
+    EXPECT_EQ (newest->processed, 20);
+}
