@@ -219,7 +219,12 @@ TEST (ProcessorThreading, hostStoppingMidJobRunsEveryJobOnceInPushOrder)
             dueSamples = due;
         }
 
-        void execute() override { order[(size_t) count++ % order.size()] = index; }
+        // The count goes up after the entry is written: a reader that sees it sees the entry.
+        void execute() override
+        {
+            order[(size_t) count.load() % order.size()] = index;
+            ++count;
+        }
 
         std::array<int, 8>& order;
         std::atomic<int>& count;
