@@ -47,14 +47,15 @@ public:
     bool push (ItemPointer item)
     {
         const typename WriterLock::ScopedLockType sl (writerLock);
+        return store (item);
+    }
 
-        if (getFreeSpace() < 2)
-            return false;
-
-        const int write = writeIndex.load();
-        items.getReference (write) = item;
-        writeIndex.store (next (write));
-        return true;
+    /** As push, but never waits for another writer: while one is pushing, the item is refused
+        too. For a writer that must not wait (the audio thread) on a side that several share. */
+    bool tryPush (ItemPointer item)
+    {
+        const juce::GenericScopedTryLock<WriterLock> sl (writerLock);
+        return sl.isLocked() && store (item);
     }
 
     /** Takes the oldest item; false and a null item when the ring is empty. */
@@ -85,6 +86,17 @@ public:
 
 private:
     int next (int index) const noexcept { return index + 1 < getCapacity() ? index + 1 : 0; }
+
+    bool store (ItemPointer item)
+    {
+        if (getFreeSpace() < 2)
+            return false;
+
+        const int write = writeIndex.load();
+        items.getReference (write) = item;
+        writeIndex.store (next (write));
+        return true;
+    }
 
     std::atomic<int> readIndex{0};
     std::atomic<int> writeIndex{0};

@@ -122,7 +122,7 @@ void Core::prepare (int blockSize, int numChannels, double sampleRate)
             band->hasDisplayDesign.store (false);
             processor.flushIncomingKernels();
             band->retire (band->parkedKernel.exchange (nullptr));
-            band->update();
+            band->realise();
         }
 
         msEncoded.fill (false);

@@ -1,6 +1,7 @@
 #include "equalizer/EqualizerCoreFilter.h"
 
 #include "dsp_filters/Filter.h"
+#include "equalizer/EqualizerCoreFilterDeferredWork.h"
 #include "equalizer/EqualizerCoreFilterIIRKernel.h"
 #include "equalizer/EqualizerCoreFilterParameterSnapshot.h"
 #include "equalizer/FilterTypes.h"
@@ -48,15 +49,19 @@ using Filter = Core::Filter;
 
 Filter::Filter (Core& owner)
     : core (owner)
-    , kernelProcessor (owner.getCallbackLock(), Core::kernelQueueCapacity, nullptr)
+    , deferredWork (std::make_unique<DeferredWork> (*this))
+    , kernelProcessor (owner.getCallbackLock(), Core::kernelQueueCapacity, deferredWork.get())
     , snapshot (std::make_unique<ParameterSnapshot>())
 {
     kernelProcessor.flushIncomingKernels();
     resetToDefaults();
+    kernelProcessor.startThread();
 }
 
 Filter::~Filter()
 {
+    // Its deferred work uses the members that go before the processor.
+    kernelProcessor.stopThread (-1);
     retire (parkedKernel.exchange (nullptr));
 }
 
@@ -148,14 +153,6 @@ void Filter::writeField (Field field, double value)
     switch (field)
     {
         case Field::type:
-            if (integer != p.type || typeDesign == nullptr)
-            {
-                typeDesign.reset();
-                Dsp::Filter* design = nullptr;
-                Core::createFilterDesigns (integer, &design, nullptr);
-                typeDesign.reset (design);
-            }
-
             p.type = integer;
             break;
         case Field::bypass:
@@ -247,6 +244,7 @@ void Filter::resetToDefaults()
     const juce::ScopedLock sl (bandLock);
 
     typeDesign.reset();
+    typeDesignType = -1;
     releaseDisplayDesign();
     parameters.resetToBandDefaults();
     snapshot->publish (parameters);
@@ -290,31 +288,95 @@ void Filter::notifyChange()
 //==============================================================================
 void Filter::update()
 {
+    // New designs come from the pools, whose locks the audio thread never takes.
+    if (core.isAudioThread() && (isRebuildDue() || typeDesignType != parameters.type))
+    {
+        deferUpdate();
+        return;
+    }
+
+    realise();
+}
+
+bool Filter::isActive() const noexcept
+{
+    return ! parameters.bypass && isActiveType (parameters.type);
+}
+
+bool Filter::isRebuildDue() const noexcept
+{
     const auto& p = parameters;
-    const bool active = ! p.bypass && isActiveType (p.type);
-    bool needsRebuild = (displayDesign != nullptr) != active;
+
+    if ((displayDesign != nullptr) != isActive())
+        return true;
 
     if (displayDesign == nullptr)
     {
-        needsRebuild = needsRebuild || p.type != noFilterType;
+        if (p.type != noFilterType)
+            return true;
     }
     else
     {
         const int orderIndex = displayDesign->paramIndex[Dsp::idOrder];
-        needsRebuild = needsRebuild || p.type != displayDesign->equalizerType ||
-                       (orderIndex >= 0 && static_cast<int> (displayDesign->params[orderIndex]) !=
-                                               getOrderToApply (*displayDesign, p.order));
+
+        if (p.type != displayDesign->equalizerType ||
+            (orderIndex >= 0 && static_cast<int> (displayDesign->params[orderIndex]) !=
+                                    getOrderToApply (*displayDesign, p.order)))
+            return true;
     }
 
-    needsRebuild = needsRebuild || isAboveGlidingOrder (p.type, p.order) ||
-                   (p.phaseMode == 0 && appliedParameters.phaseMode != 0);
+    return isAboveGlidingOrder (p.type, p.order) || (p.phaseMode == 0 && appliedParameters.phaseMode != 0);
+}
 
-    if (needsRebuild)
-        rebuild (active);
+/** Band lock held, off the audio thread unless only a glide is due. */
+void Filter::realise()
+{
+    refreshTypeDesign();
+
+    if (isRebuildDue())
+        rebuild (isActive());
     else
         glide();
 
     audioPhaseMode.store (appliedParameters.phaseMode);
+}
+
+void Filter::refreshTypeDesign()
+{
+    if (typeDesignType == parameters.type)
+        return;
+
+    typeDesign.reset();
+    Dsp::Filter* design = nullptr;
+    Core::createFilterDesigns (parameters.type, &design, nullptr);
+    typeDesign.reset (design);
+    typeDesignType = parameters.type;
+}
+
+/** Audio thread, band lock held: only a count and a wake-up. */
+void Filter::deferUpdate() noexcept
+{
+    updatesAsked.fetch_add (1);
+    kernelProcessor.askOwnerForKernel();
+}
+
+/** "ThreadStarter". Setters ask only while they hold the band lock, so one realisation under it
+    answers every request counted so far; they count as done once the lock is free again. */
+void Filter::runDeferredWork()
+{
+    std::uint32_t asked = 0;
+
+    {
+        const juce::ScopedLock sl (bandLock);
+        asked = updatesAsked.load();
+
+        if (asked != updatesDone.load())
+            realise();
+
+        moveParkedKernelIn();
+    }
+
+    updatesDone.store (asked);
 }
 
 void Filter::rebuild (bool active)
@@ -383,9 +445,10 @@ void Filter::releaseDisplayDesign()
 }
 
 //==============================================================================
-/** Band lock held. A kernel that finds the queue full and the callback lock busy waits beside the
-    queue (the newest one wins) until the audio thread moves it in; the lock is only tried, since
-    the audio thread may hold it while it waits for nothing but may still try this band's lock. */
+/** Band lock held, never on the audio thread. A kernel that finds the queue full and the callback
+    lock busy waits beside the queue (the newest one wins) until "ThreadStarter" moves it in at
+    the audio thread's request; the callback lock is only tried, since it goes before the band
+    lock. */
 void Filter::handOver (IIRKernel* kernel)
 {
     retire (parkedKernel.exchange (nullptr));
@@ -404,14 +467,10 @@ void Filter::handOver (IIRKernel* kernel)
         parkedKernel.store (kernel);
 }
 
+/** Band lock held. */
 void Filter::moveParkedKernelIn()
 {
-    if (parkedKernel.load() == nullptr)
-        return;
-
-    const juce::ScopedTryLock sl (bandLock);
-
-    if (sl.isLocked() && kernelQueueHasRoom())
+    if (parkedKernel.load() != nullptr && kernelQueueHasRoom())
         kernelProcessor.addKernel (parkedKernel.exchange (nullptr));
 }
 
@@ -423,7 +482,7 @@ bool Filter::kernelQueueHasRoom() const noexcept
 
 void Filter::retire (IIRKernel* kernel)
 {
-    if (kernel != nullptr && ! kernelProcessor.getDeletionQueue().push (kernel))
+    if (kernel != nullptr && ! kernelProcessor.getDeletionQueue().add (kernel))
         delete kernel;
 }
 

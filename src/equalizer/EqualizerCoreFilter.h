@@ -18,7 +18,9 @@ namespace VantLib::Equalizer
     Setters take the band lock, write the live record and update the band: nothing, a glide of
     the running kernel, or a new kernel that warms up and cross-fades in. On the audio thread a
     setter never waits: when the lock is busy the value waits for the next block, the newest
-    value winning. The audio thread reads the record through a lock-free snapshot.
+    value winning; a glide starts at once, while new designs and their kernel are made by the
+    band processor's thread "ThreadStarter", which the setter only wakes. The audio thread reads
+    the record through a lock-free snapshot.
 */
 class Core::Filter : public juce::ChangeBroadcaster
 {
@@ -77,6 +79,7 @@ public:
 
     class IIRKernel;
     class ParameterSnapshot;
+    class DeferredWork;
     using KernelProcessor = TransitionKernelProcessor<IIRKernel>;
 
     explicit Filter (Core& owner);
@@ -124,8 +127,12 @@ public:
     const juce::CriticalSection& getLock() const noexcept { return bandLock; }
     KernelProcessor& getKernelProcessor() noexcept { return kernelProcessor; }
 
-    /** Realises a changed live record: nothing, a glide or a new kernel. Band lock held. */
+    /** Realises a changed live record: nothing, a glide or a new kernel. Band lock held. On the
+        audio thread, a change that needs new designs is left to "ThreadStarter". */
     void update();
+
+    /** Whether a change made on the audio thread still waits for "ThreadStarter" to realise it. */
+    bool isUpdateDeferred() const noexcept { return updatesAsked.load() != updatesDone.load(); }
 
 private:
     friend class Core;
@@ -157,6 +164,13 @@ private:
     void writeField (Field field, double value);
     void applyPendingValues();
 
+    bool isActive() const noexcept;
+    bool isRebuildDue() const noexcept;
+    void realise();
+    void refreshTypeDesign();
+    void deferUpdate() noexcept;
+    void runDeferredWork();
+
     void rebuild (bool active);
     void glide();
     void releaseDisplayDesign();
@@ -187,6 +201,8 @@ private:
     juce::CriticalSection bandLock;
     FilterParameter appliedParameters;
     std::unique_ptr<Dsp::Filter> displayDesign, typeDesign;
+    int typeDesignType = -1; // the type typeDesign was made for; -1 before the first
+    std::unique_ptr<DeferredWork> deferredWork;
     KernelProcessor kernelProcessor;
     std::atomic<bool> outputInvalid{false};
     std::array<std::atomic<bool>, numMsPairs> msChannels{};
@@ -196,6 +212,7 @@ private:
     std::atomic<bool> hasDisplayDesign{false};
     std::atomic<int> audioPhaseMode{0};
     std::atomic<IIRKernel*> parkedKernel{nullptr};
+    std::atomic<std::uint32_t> updatesAsked{0}, updatesDone{0};
     std::atomic<bool> changeMessagePending{false};
 
     // Values a setter on the audio thread could not write yet; only the audio thread uses them.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/WakeUpSignal.h"
 #include "exchange/CreationQueue.h"
 
 #include <memory>
@@ -8,7 +9,8 @@ namespace VantLib
 {
 
 /** A CreationQueue kept stocked by its own thread "BackgroundCreationQueue", which refills it
-    every 100 ms. The owner starts the thread; the destructor waits for it to leave. */
+    whenever a kernel is taken and otherwise sleeps; after a refill that ran out of memory it
+    tries again every 100 ms. The owner starts the thread; the destructor waits for it to leave. */
 template <typename T, typename ReaderLock>
 class BackgroundCreationQueue : public CreationQueue<T, ReaderLock>, public juce::Thread
 {
@@ -23,12 +25,21 @@ public:
 
     ~BackgroundCreationQueue() override { stopThread (-1); }
 
+    /** One stocked kernel, now the caller's, or null when the stock is empty; the thread then
+        makes a new one. */
+    T* take()
+    {
+        auto* kernel = CreationQueue<T, ReaderLock>::take();
+        wakeUp.signal();
+        return kernel;
+    }
+
     void run() override
     {
         while (! threadShouldExit())
         {
             fill();
-            wait (refillIntervalMs);
+            wakeUp.wait (this->getFreeSpace() >= 2 ? refillIntervalMs : -1);
         }
     }
 
@@ -54,6 +65,9 @@ public:
             // that finds it empty constructs its own kernel.
         }
     }
+
+private:
+    WakeUpSignal wakeUp{this};
 };
 
 } // namespace VantLib

@@ -2,6 +2,7 @@
 
 #include "core/AudioBufferBackup.h"
 #include "core/CircularFIFOOwned.h"
+#include "core/WakeUpSignal.h"
 #include "exchange/AudioView.h"
 #include "exchange/SharedDeletionQueue.h"
 #include "exchange/TransitionKernelProcessorCallback.h"
@@ -25,11 +26,18 @@ namespace VantLib
     from the old current kernel to it. Retired kernels go to the deletion queue shared by every
     processor of the kernel type, whose thread deletes them.
 
-    The audio thread never constructs, starts, deletes or waits for a kernel: a kernel whose
-    build has not finished is not promoted (with no current kernel the block is silent), unless
-    the owner renders offline (setNonRealtime), where the block waits a bounded time for the
-    build instead. When the deletion ring is full, a kernel retired on the audio thread is kept
-    for the next block; any other thread deletes it at once.
+    The audio thread never constructs, starts, deletes or waits for a kernel, and takes no lock
+    that can block: a kernel whose build has not finished is not promoted (with no current
+    kernel the block is silent), unless the owner renders offline (setNonRealtime), where the
+    block waits a bounded time for the build instead. When its request period ends it only sets
+    a flag; "ThreadStarter" then asks the owner for the follow-up kernel. It queues retired
+    kernels with a try-lock; a kernel that cannot be queued at once (the ring full, or another
+    thread queuing) waits in a fixed holding list for a later block, and while that list has no
+    room for what a step could retire, the step waits too. Any other thread deletes a kernel
+    that the full ring refuses at once.
+
+    Blocks longer than the prepared block size are processed in pieces of that size, so the
+    scratch copies never grow on the audio thread.
 
     The slots (current, previous, pending) and the cross-fade are touched only by the audio thread
     or under the callback lock, which the audio thread holds during every block. Lock order: the
@@ -309,7 +317,10 @@ public:
                 discardStartupKernels();
 
             if (startup.push (kernel))
+            {
+                wakeUp.signal();
                 return;
+            }
         }
         else
         {
@@ -327,37 +338,26 @@ public:
     }
 
     /** Audio thread only, callback lock held: follow-up request, take-over of a new kernel,
-        pre-roll, promotion and cross-fade; silence when there is no current kernel. */
+        pre-roll, promotion and cross-fade; silence when there is no current kernel. A block
+        longer than the prepared block size goes through in pieces of that size. */
     void processBlock (AudioView out, const AudioView* in)
     {
         audioThread.store (juce::Thread::getCurrentThreadId());
         passHeldKernelsOn();
 
-        const int n = (int) out.getNumSamples();
-        requestFollowUpKernel (n);
-        takeOverIncomingKernel();
-        const bool preRolled = preRollPendingKernel (out, in);
+        const auto n = out.getNumSamples();
+        const auto pieceSize = preparedBlockSize.load() > 0 ? (size_t) preparedBlockSize.load() : n;
 
-        for (int remaining = n;;)
+        for (size_t offset = 0; offset < n; offset += pieceSize)
         {
-            if (! preRolled)
-                promotePendingKernelWhenDue();
-
-            const auto offset = (size_t) (n - remaining);
+            const auto length = std::min (pieceSize, n - offset);
             AudioView inPiece;
 
             if (in != nullptr)
-                inPiece = in->getSubBlock (offset, (size_t) remaining);
+                inPiece = in->getSubBlock (offset, length);
 
-            remaining -= processTransition (out.getSubBlock (offset, (size_t) remaining),
-                                            in != nullptr ? &inPiece : nullptr);
-
-            if (remaining <= 0)
-                break;
+            processPiece (out.getSubBlock (offset, length), in != nullptr ? &inPiece : nullptr);
         }
-
-        if (current == nullptr)
-            out.clear();
     }
 
     /** One piece of a block: the current kernel alone, or as much of the cross-fade as fits.
@@ -416,23 +416,19 @@ public:
     }
 
     /** Makes the pending kernel current at once (its warm-up skipped) and resets the current
-        kernel; no cross-fade runs afterwards. */
+        kernel; no cross-fade runs afterwards. On the audio thread without room to hold the
+        current kernel, the pending one keeps warming up instead. */
     void jumpToPendingKernel()
     {
-        const juce::ScopedLock sl (callbackLock);
-
-        if (pending != nullptr)
+        // The audio thread holds the callback lock during every block: it takes it no more.
+        if (isAudioThread())
         {
-            retire (current);
-            current = pending;
-            pending = nullptr;
-            current->clearCounters();
+            jumpNow();
+            return;
         }
 
-        if (current != nullptr)
-            current->reset();
-
-        transitionCountdown = 0;
+        const juce::ScopedLock sl (callbackLock);
+        jumpNow();
     }
 
     /** Retires the kernels waiting for their build to be started. */
@@ -444,16 +440,21 @@ public:
             retire (kernel);
     }
 
-    /** "ThreadStarter": starts the builds of the startup ring's kernels and moves them on. */
+    /** "ThreadStarter": asks for the follow-up kernels that the audio thread requested, starts
+        the builds of the startup ring's kernels and moves them on; sleeps while there is
+        nothing to do. */
     void run() override
     {
         while (! threadShouldExit())
         {
+            if (followUpRequested.exchange (false))
+                addFollowUpKernel();
+
             T* kernel = nullptr;
 
             if (! startup.pop (kernel) || kernel == nullptr)
             {
-                wait (startupPollMs);
+                wakeUp.wait (-1);
                 continue;
             }
 
@@ -482,6 +483,15 @@ public:
 
     int getRequestCountdown() const noexcept { return requestCountdown.load(); }
 
+    /** Any thread, the audio thread included (sets a flag and wakes "ThreadStarter", neither
+        locks nor allocates): "ThreadStarter" asks the owner for a kernel and queues it, as for
+        a follow-up request. Requests made before it gets round to them count as one. */
+    void askOwnerForKernel() noexcept
+    {
+        followUpRequested.store (true);
+        wakeUp.signal();
+    }
+
     /** Timing in samples, set by the owner when it prepares. */
     void setTransitionLength (int samples) noexcept { transitionLength.store (samples); }
     void setStartDelay (int samples) noexcept { startDelay.store (samples); }
@@ -490,10 +500,12 @@ public:
     int getStartDelay() const noexcept { return startDelay.load(); }
     int getPreRollLength() const noexcept { return preRollLength.load(); }
 
-    /** Grows the scratch copy for the largest block; call it when preparing, off the audio thread. */
+    /** Grows the scratch copy for the largest block and cuts longer blocks into pieces of that
+        size from now on; call it when preparing, off the audio thread. */
     void prepareBackupBuffer (int numChannels, int maxBlockSize)
     {
         backupBuffer.ensureSize (numChannels, maxBlockSize);
+        preparedBlockSize.store (std::max (0, maxBlockSize));
     }
 
     /** Offline rendering: a kernel still building may be promoted and waited for. */
@@ -512,26 +524,47 @@ public:
     int getNumStartupKernels() const noexcept { return startup.getNumReady(); }
     DeletionQueue& getDeletionQueue() noexcept { return deletionQueue; }
 
-private:
-    static constexpr int startupPollMs = 5;
+    /** Retired kernels the audio thread keeps until the deletion queue takes them. */
+    int getNumHeldKernels() const noexcept { return numHeld; }
     static constexpr int maxHeldKernels = 16;
 
+    /** Whether the audio thread has asked for a follow-up kernel that "ThreadStarter" has yet to
+        ask the owner for. */
+    bool isFollowUpRequested() const noexcept { return followUpRequested.load(); }
+
+private:
     bool isAudioThread() const noexcept { return audioThread.load() == juce::Thread::getCurrentThreadId(); }
 
-    /** Hands a kernel to the deletion queue. When that is full, deletes it here, except on the
-        audio thread, which keeps it for its next block. */
+    /** Whether `count` kernels could be retired here now: always elsewhere, on the audio thread
+        only while its holding list has room for them. */
+    bool canRetire (int count) const noexcept
+    {
+        return ! isAudioThread() || numHeld + count <= maxHeldKernels;
+    }
+
+    /** Hands a kernel to the deletion queue. When that refuses it, deletes it here, except on the
+        audio thread, which only tries the queue and otherwise holds the kernel for a later block
+        (its callers make sure of the room: canRetire). */
     void retire (T* kernel)
     {
-        if (kernel == nullptr || deletionQueue.push (kernel))
+        if (kernel == nullptr)
             return;
 
-        if (isAudioThread() && numHeld < maxHeldKernels)
+        if (! isAudioThread())
         {
-            held[(size_t) numHeld++] = kernel;
+            if (! deletionQueue.add (kernel))
+                delete kernel;
+
             return;
         }
 
-        delete kernel;
+        if (deletionQueue.tryAdd (kernel))
+            return;
+
+        jassert (numHeld < maxHeldKernels);
+
+        if (numHeld < maxHeldKernels)
+            held[(size_t) numHeld++] = kernel;
     }
 
     /** Deletes a kernel now, or retires it on the audio thread. */
@@ -548,7 +581,7 @@ private:
         int kept = 0;
 
         for (int i = 0; i < numHeld; ++i)
-            if (! deletionQueue.push (held[(size_t) i]))
+            if (! deletionQueue.tryAdd (held[(size_t) i]))
                 held[(size_t) kept++] = held[(size_t) i];
 
         numHeld = kept;
@@ -582,7 +615,55 @@ private:
             dispose (kernel);
     }
 
-    void requestFollowUpKernel (int numSamples)
+    void jumpNow()
+    {
+        if (pending != nullptr && canRetire (1))
+        {
+            retire (current);
+            current = pending;
+            pending = nullptr;
+            current->clearCounters();
+        }
+
+        if (current != nullptr)
+            current->reset();
+
+        transitionCountdown = 0;
+    }
+
+    /** One piece of at most the prepared block size. */
+    void processPiece (AudioView out, const AudioView* in)
+    {
+        const int n = (int) out.getNumSamples();
+        countDownRequestPeriod (n);
+        takeOverIncomingKernel();
+        const bool preRolled = preRollPendingKernel (out, in);
+
+        for (int remaining = n;;)
+        {
+            if (! preRolled)
+                promotePendingKernelWhenDue();
+
+            const auto offset = (size_t) (n - remaining);
+            AudioView inPiece;
+
+            if (in != nullptr)
+                inPiece = in->getSubBlock (offset, (size_t) remaining);
+
+            remaining -= processTransition (out.getSubBlock (offset, (size_t) remaining),
+                                            in != nullptr ? &inPiece : nullptr);
+
+            if (remaining <= 0)
+                break;
+        }
+
+        if (current == nullptr)
+            out.clear();
+    }
+
+    /** Audio thread: when the request period ends, flags the follow-up request for
+        "ThreadStarter" and wakes it (neither locks nor allocates). */
+    void countDownRequestPeriod (int numSamples)
     {
         if (callback == nullptr)
             return;
@@ -599,13 +680,30 @@ private:
         }
 
         requestCountdown.store (-1);
+        followUpRequested.store (true);
+        wakeUp.signal();
+    }
+
+    /** "ThreadStarter": the follow-up kernel, unless it would change nothing against the pending
+        kernel, or the current one when none is pending. The comparison is the only step under
+        the callback lock. */
+    void addFollowUpKernel()
+    {
+        if (callback == nullptr)
+            return;
+
         auto* kernel = callback->kernelNeeded();
 
         if (kernel == nullptr)
             return;
 
-        const bool duplicate = pending != nullptr ? kernel->isEquivalentTo (pending)
-                                                  : (current != nullptr && kernel->isEquivalentTo (current));
+        bool duplicate = false;
+
+        {
+            const juce::ScopedLock sl (callbackLock);
+            duplicate = pending != nullptr ? kernel->isEquivalentTo (pending)
+                                           : (current != nullptr && kernel->isEquivalentTo (current));
+        }
 
         if (duplicate)
             retire (kernel);
@@ -614,7 +712,9 @@ private:
     }
 
     /** With no kernel pending, the newest incoming kernel becomes pending; older ones and one
-        equivalent to the current kernel are retired. */
+        equivalent to the current kernel are retired. Every retirement may need a place in the
+        holding list: kernels are taken only while one is left besides the place the last check
+        needs, so with the list nearly full a newer kernel waits in the ring for a later block. */
     void takeOverIncomingKernel()
     {
         if (pending != nullptr || incoming.getNumReady() == 0)
@@ -623,7 +723,7 @@ private:
         T* newest = nullptr;
         T* kernel = nullptr;
 
-        while (incoming.pop (kernel) && kernel != nullptr)
+        while (canRetire (2) && incoming.pop (kernel) && kernel != nullptr)
         {
             retire (newest);
             newest = kernel;
@@ -660,7 +760,8 @@ private:
 
     void promotePendingKernelWhenDue()
     {
-        if (pending == nullptr || transitionCountdown != 0 || pending->getRemainingSamples() > 0)
+        if (pending == nullptr || transitionCountdown != 0 || pending->getRemainingSamples() > 0 ||
+            ! canRetire (1))
             return;
 
         if (! pending->isBuilt() && ! isNonRealtime())
@@ -720,6 +821,9 @@ private:
     std::atomic<int> buildsRunning{0};
     std::atomic<bool> nonRealtime{false};
     std::atomic<juce::Thread::ThreadID> audioThread{nullptr};
+    std::atomic<int> preparedBlockSize{0};
+    std::atomic<bool> followUpRequested{false};
+    WakeUpSignal wakeUp{this};
     std::array<T*, maxHeldKernels> held{};
     int numHeld = 0;
 

@@ -10,8 +10,8 @@ class TransitionKernelProcessorCallback
 public:
     virtual ~TransitionKernelProcessorCallback() = default;
 
-    /** A new, unbuilt kernel set up for the owner's present state, or null. May be called on the
-        audio thread: take it from a stock rather than constructing it. */
+    /** A new, unbuilt kernel set up for the owner's present state, or null. Called by the
+        processor's thread "ThreadStarter", never by the audio thread. */
     virtual T* kernelNeeded() = 0;
 
     /** Called on the audio thread just before the kernel processes a block. */

@@ -1,23 +1,26 @@
 #include "framework/MessageList.h"
 
-#include "shared/MessageThread.h"
-
 namespace VantLib
 {
 namespace
 {
-constexpr int deliveryIntervalMs = 50;
+/** Whether the caller is the message thread, without the mutex that JUCE's own test shares
+    among all threads: the audio thread asks too. The message thread is set at start-up and
+    only read afterwards. */
+bool isMessageThread() noexcept
+{
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && manager->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
 }
-
+} // namespace
 MessageList::MessageList (juce::CriticalSection& lockToUse)
     : lock (lockToUse)
 {
-    startTimer (deliveryIntervalMs);
 }
 
 MessageList::~MessageList()
 {
-    stopTimer();
+    cancelPendingUpdate();
 }
 
 void MessageList::add (const juce::String& text)
@@ -25,7 +28,7 @@ void MessageList::add (const juce::String& text)
     if (text.isEmpty())
         return;
 
-    if (isThisTheMessageThread())
+    if (isMessageThread())
     {
         deliverPending();
         append (text);
@@ -41,7 +44,7 @@ void MessageList::add (const char* utf8Text)
     if (utf8Text == nullptr || *utf8Text == 0)
         return;
 
-    if (isThisTheMessageThread())
+    if (isMessageThread())
     {
         deliverPending();
         append (juce::String::fromUTF8 (utf8Text));
@@ -54,7 +57,7 @@ void MessageList::add (const char* utf8Text)
 
 juce::StringArray MessageList::getLines()
 {
-    if (isThisTheMessageThread())
+    if (isMessageThread())
         deliverPending();
 
     const juce::ScopedLock sl (lock);
@@ -67,7 +70,13 @@ void MessageList::clear()
     lines.clear();
 }
 
-void MessageList::timerCallback()
+void MessageList::deliverSoon()
+{
+    if (pending.hasPending())
+        triggerAsyncUpdate();
+}
+
+void MessageList::handleAsyncUpdate()
 {
     deliverPending();
 }

@@ -10,11 +10,13 @@ namespace VantLib
 /** Lines of text for the user (notices or errors), shown by the editor.
 
     Lines may come from any thread, the audio thread included: away from the message thread a
-    line is handed over without locking or allocating and joins the list on the message thread
-    shortly after. Duplicates are kept, empty texts ignored, and only the newest maxLines stay.
-    The broadcaster tells its listeners, asynchronously, that lines were added.
+    line is handed over without locking or allocating, and joins the list on the message thread
+    once the owner has called deliverSoon (the processor's control thread does on every poll) or
+    the message thread reads the lines. Duplicates are kept, empty texts ignored, and only the
+    newest maxLines stay. The broadcaster tells its listeners, asynchronously, that lines were
+    added.
 */
-class MessageList : private juce::Timer
+class MessageList : private juce::AsyncUpdater
 {
 public:
     static constexpr int maxLines = 256;
@@ -31,12 +33,16 @@ public:
     /** The lines, after taking in those handed over (when called on the message thread). */
     juce::StringArray getLines();
 
+    /** When lines wait in the hand-over, has the message thread take them in. Not on the audio
+        thread (it posts a message). */
+    void deliverSoon();
+
     void clear();
 
     juce::ChangeBroadcaster broadcaster;
 
 private:
-    void timerCallback() override;
+    void handleAsyncUpdate() override;
     void deliverPending();
     void append (const juce::String& text);
 

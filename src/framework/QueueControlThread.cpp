@@ -26,6 +26,8 @@ void VantAudioProcessor::QueueControlThread::run()
             processor->runQueuedJobs();
         }
 
+        processor->serviceAudioThreadRequests();
+
         wait (pollIntervalMs);
     }
 }

@@ -167,6 +167,11 @@ void VantAudioProcessor::processSubBlockDouble (juce::AudioBuffer<double>& buffe
 //==============================================================================
 void VantAudioProcessor::queueJob (Job* job)
 {
+    // Emptying the finished jobs first keeps their ring from ever filling up: between two
+    // producers no more jobs can finish than the queue and the audio thread hold.
+    const juce::ScopedLock sl (jobQueueLock);
+    returnFinishedJobs();
+
     // Producers never meet a full ring: it is run empty first when at most one slot is free.
     for (;;)
     {
@@ -180,10 +185,15 @@ void VantAudioProcessor::queueJob (Job* job)
 
 void VantAudioProcessor::runQueuedJobs()
 {
-    if (jobFifo.getNumReady() <= 0)
-        return;
-
     const juce::ScopedLock sl (getCallbackLock());
+
+    // The job the audio thread took came out of the queue first: it runs first.
+    if (currentJob != nullptr)
+    {
+        currentJob->execute();
+        currentJob.reset();
+    }
+
     Job* job = nullptr;
 
     while (jobFifo.pop (job))
@@ -194,6 +204,25 @@ void VantAudioProcessor::runQueuedJobs()
         const std::unique_ptr<Job> owned (job);
         owned->execute();
     }
+}
+
+void VantAudioProcessor::returnFinishedJobs()
+{
+    Job* job = nullptr;
+
+    while (finishedJobs.pop (job))
+        delete job;
+}
+
+void VantAudioProcessor::serviceAudioThreadRequests()
+{
+    returnFinishedJobs();
+
+    if (preparationRequested.exchange (false))
+        retryPreparationLater (1);
+
+    messages.deliverSoon();
+    errors.deliverSoon();
 }
 
 void VantAudioProcessor::fadeOut (float seconds)
@@ -225,7 +254,11 @@ void VantAudioProcessor::beginSuspension (bool withFade)
         if (withFade)
             fadeOut (suspensionFadeSeconds);
 
-        suspendProcessing (true);
+        processingSuspended = true;
+
+        // The only wait: for the block in flight, if any, to end. Every later block sees the
+        // flag and stays silent, so what follows never meets the audio thread.
+        const juce::ScopedLock waitForTheBlockInFlight (getCallbackLock());
     }
 
     ++suspendCount;
@@ -237,7 +270,7 @@ void VantAudioProcessor::endSuspension (bool withFade)
 
     if (--suspendCount == 0)
     {
-        suspendProcessing (false);
+        processingSuspended = false;
 
         if (withFade)
             fadeIn (suspensionFadeSeconds);

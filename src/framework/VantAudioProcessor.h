@@ -41,12 +41,18 @@ class PresetIndepenentState;
 
     Its locks are private and taken only by its own members, so the class alone keeps their
     order when nested: prepareLock, defaultStateLock, stateLock, permanentDataLock, suspendLock,
-    then the callback lock. The audio thread already holds the callback lock, so it only ever
-    tries prepareLock. prepareLock comes first because a preparation may store the default
+    then the callback lock. prepareLock comes first because a preparation may store the default
     state. A state load holds prepareLock throughout, since it replaces the oversampling
     configuration that a preparation reads; a save takes only stateLock, so that saving never
     silences the audio thread. The product's saveState hook (and the settings it touches) runs
     under stateLock and must not wait for prepareLock.
+
+    The audio thread takes none of these locks, allocates nothing and never waits: a changed
+    input layout makes it silent until the message thread has prepared again; a finished job
+    goes back through a ring that the control thread empties; a suspension is a flag it reads.
+    Other threads hold the callback lock only for short hand-overs (swapping a pointer, copying
+    a few values, waiting for the block in flight to end), never while they serialise, parse,
+    prepare or wait for another lock.
 */
 class VantAudioProcessor : public juce::AudioProcessor,
                            public DeletionBroadcaster,
@@ -90,6 +96,10 @@ public:
     };
 
     using JobFifo = CircularFIFOOwned<Job*, juce::CriticalSection, juce::DummyCriticalSection>;
+
+    /** Jobs that have run on the audio thread, on their way to their pool or the heap: the
+        audio thread writes without a lock, the control thread and the producers empty it. */
+    using FinishedJobRing = CircularFIFOOwned<Job*, juce::DummyCriticalSection, juce::CriticalSection>;
 
     static constexpr int jobFifoCapacity = 100;
 
@@ -267,7 +277,8 @@ public:
     /** Queues a job for the audio thread, running the queue first when it is (nearly) full. */
     void queueJob (Job* job);
 
-    /** Runs every queued job at once, ignoring due counts, under the callback lock. */
+    /** Runs every queued job at once, ignoring due counts, under the callback lock: first the
+        job the audio thread has taken and waits with, then the queue in order. */
     void runQueuedJobs();
 
     /** Ramp the output level to 0 or 1 over the given time and wait until it has played. They
@@ -297,6 +308,9 @@ public:
     //==============================================================================
     // What the editor, the frame and the product's parts read and set
     bool isPrepared() const noexcept { return prepared; }
+
+    /** Whether a state load or a re-preparation mutes the block road right now. */
+    bool isProcessingSuspended() const noexcept { return processingSuspended; }
 
     /** True for 4000 ms after construction, or after loading a state saved while fresh. */
     bool isStateFresh() const noexcept { return stateIsFresh; }
@@ -380,8 +394,9 @@ protected:
     /** Where preparation and the layout check learn who runs the plug-in; tests replace it. */
     HostIdentity::Provider hostIdentityProvider;
 
-    int lastMainInputChannelCount = -1;
-    int lastSecondInputChannelCount = -1;
+    /** The input layout the last preparation recorded; the audio thread compares with it. */
+    std::atomic<int> lastMainInputChannelCount{-1};
+    std::atomic<int> lastSecondInputChannelCount{-1};
     /** Written under prepareLock; a save reads it without. */
     std::atomic<int> activeAudioChannels{-1};
     bool monoInput = false;
@@ -408,6 +423,10 @@ protected:
     JobFifo jobFifo{jobFifoCapacity};
     std::unique_ptr<Job> currentJob;
 
+    /** Holds every job that can finish before the next producer empties it: the 99 queued, the
+        one taken and the one being queued. */
+    FinishedJobRing finishedJobs{jobFifoCapacity + 2};
+
     int restoredVersionNumber = -1;
     int restoredMainBusInputChannels = -1;
     int restoredMainBusOutputChannels = -1;
@@ -431,10 +450,18 @@ private:
     void refreshParameters();
     void fade (float targetLevel, float seconds);
 
-    /** Suspends processing (the outermost call fades out first when asked) and counts the
-        nesting; endSuspension undoes one call. */
+    /** Mutes the block road (the outermost call fades out first when asked, then waits for the
+        block in flight to end) and counts the nesting; endSuspension undoes one call. */
     void beginSuspension (bool withFade);
     void endSuspension (bool withFade);
+
+    /** Deletes the jobs the audio thread has finished (pooled ones go back to their pool). Not
+        on the audio thread. */
+    void returnFinishedJobs();
+
+    /** The control thread's share of every poll: finished jobs, a preparation the audio thread
+        asked for, and the message lines it handed over. */
+    void serviceAudioThreadRequests();
 
     //==============================================================================
     // State chunk
@@ -495,7 +522,8 @@ private:
 
     int getChannelCountRule() const;
 
-    void retryPreparationLater();
+    /** Prepares again on the message thread after the given time, when anything changed. */
+    void retryPreparationLater (int delayMs);
     void retryFailedPreparation();
 
     //==============================================================================
@@ -503,8 +531,9 @@ private:
     template <typename SampleType>
     void processBlockOfPrecision (juce::AudioBuffer<SampleType>& buffer, juce::MidiBuffer& midi);
 
-    /** Handles a changed input layout; false when the block must be silent (preparation busy on
-        another thread, or failed). */
+    /** Notices a changed input layout; false when the block must be silent: the layout differs
+        from the prepared one (the message thread is asked to prepare again), or the last
+        preparation failed. */
     bool followChannelConfiguration();
 
     void readPlayHead (int numSamples);
@@ -576,7 +605,7 @@ private:
     bool editorAttached = false;
 
     juce::CriticalSection prepareLock;
-    bool prepared = false;
+    std::atomic<bool> prepared{false};
 
     OverSamplingConfiguration oversamplingConfiguration;
     std::unique_ptr<AudioSampleFIFO<float>> bypassDelayFifo;
@@ -614,6 +643,15 @@ private:
     /** Set when a preparation threw; the block road is silent until one succeeds. */
     std::atomic<bool> preparationFailed{false};
     NestedTimer preparationRetryTimer;
+
+    /** Set by the audio thread for the control thread: the layout changed, prepare again. */
+    std::atomic<bool> preparationRequested{false};
+
+    /** Set while suspended; the block road reads it and stays silent. */
+    std::atomic<bool> processingSuspended{false};
+
+    /** Serialises the producers of jobs, each of which empties finishedJobs before it queues. */
+    juce::CriticalSection jobQueueLock;
 
     /** The changed input layout last told to the user (audio thread only). */
     int announcedMainInputChannelCount = -1;

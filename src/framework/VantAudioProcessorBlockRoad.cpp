@@ -1,6 +1,7 @@
 // The road of one host audio block through the processor base. Everything here runs on the
-// audio thread, inside the host's callback lock: nothing allocates, waits or throws once
-// prepared (a changed input layout prepares again inline, which does allocate).
+// audio thread, inside the host's callback lock: nothing allocates, locks, waits or throws once
+// prepared. A changed input layout is prepared for on the message thread; until then the road
+// is silent.
 
 #include "framework/VantAudioProcessor.h"
 
@@ -63,7 +64,8 @@ void VantAudioProcessor::processBlockOfPrecision (juce::AudioBuffer<SampleType>&
     if (numSamples <= 0)
         return;
 
-    if (! followChannelConfiguration() || preparationFailed)
+    // A suspension may be replacing what the road uses (a preparation): touch nothing.
+    if (processingSuspended || ! followChannelConfiguration() || preparationFailed)
     {
         buffer.clear();
         return;
@@ -104,34 +106,14 @@ bool VantAudioProcessor::followChannelConfiguration()
         announcedSecondInputChannelCount = secondInputs;
     }
 
-    // Whoever holds prepareLock may be waiting for the callback lock that this thread holds:
-    // never wait here. The old counts stay, so the next block tries again.
-    const juce::ScopedTryLock tryLock (prepareLock);
-
-    if (! tryLock.isLocked())
-        return false;
-
     if (! prepared && ! preparationFailed)
         return true;
 
-    const int oldMainInputs = lastMainInputChannelCount;
-    const int oldSecondInputs = lastSecondInputChannelCount;
-
-    try
-    {
-        prepared = false;
-        releaseEngine();
-        prepareInPrecisionInUse (getBlockSize(), getSampleRate());
-    }
-    catch (...)
-    {
-        // Out of memory: silent until the next block manages to prepare.
-        lastMainInputChannelCount = oldMainInputs;
-        lastSecondInputChannelCount = oldSecondInputs;
-        return false;
-    }
-
-    return true;
+    // Preparing builds kernels, reads files, allocates and takes locks that other threads hold
+    // while they wait for this one: the message thread does it (the control thread passes the
+    // request on), and the road stays silent until the recorded layout is the host's again.
+    preparationRequested = true;
+    return false;
 }
 
 void VantAudioProcessor::readPlayHead (int numSamples)
@@ -339,7 +321,11 @@ void VantAudioProcessor::processJobsAndPieces (juce::AudioBuffer<SampleType>& bu
 
         currentJob->execute();
 
-        const std::unique_ptr<Job> finished (currentJob.release());
+        // Deleting (or pooling) it could take a lock: the control thread or the next producer
+        // does that.
+        const bool returned = finishedJobs.push (currentJob.release());
+        jassert (returned);
+        juce::ignoreUnused (returned);
         currentJob.reset (popJob());
     }
 

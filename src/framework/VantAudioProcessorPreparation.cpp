@@ -8,7 +8,6 @@ namespace
 {
 constexpr int preparationRetryMs = 500;
 constexpr int bypassDelayHeadroomSamples = 10;
-constexpr int maximumOversamplingFactor = 256;
 } // namespace
 
 //==============================================================================
@@ -140,10 +139,12 @@ void VantAudioProcessor::chooseActiveAudioChannels()
 template <typename SampleType>
 int VantAudioProcessor::prepareOversampler (std::unique_ptr<OversamplingManager<SampleType>>& manager)
 {
-    const auto& configuration = oversamplingConfiguration;
+    // A state may have stored values no filter can be built from: this preparation then uses
+    // the defaults.
+    const auto preparation = oversamplingConfiguration.getPreparation (isNonRealtime());
 
-    if (manager == nullptr || manager->getAlgorithm() != configuration.algorithm)
-        OversamplingManager<SampleType>::create (manager, oversamplingConfiguration);
+    if (manager == nullptr || manager->getAlgorithm() != preparation.algorithm)
+        OversamplingManager<SampleType>::create (manager, oversamplingConfiguration, preparation.algorithm);
 
     auto& m = *manager;
     m.resetSettings();
@@ -154,15 +155,16 @@ int VantAudioProcessor::prepareOversampler (std::unique_ptr<OversamplingManager<
     if (rate <= 0.0)
         return m.latency;
 
-    m.factor = configuration.getEffectiveFactor (isNonRealtime());
-    m.cutOffNyquist = configuration.current.cutOffNyquist;
-    m.bandlimitFilterSize = configuration.current.bandlimitFilterSize;
-    m.useMinimumPhase = configuration.current.useMinimumPhase;
-    m.minimumPhaseOrder = configuration.current.minimumPhaseOrder;
+    const auto& settings = preparation.settings;
+    m.factor = settings.factor;
+    m.cutOffNyquist = settings.cutOffNyquist;
+    m.bandlimitFilterSize = settings.bandlimitFilterSize;
+    m.useMinimumPhase = settings.useMinimumPhase;
+    m.minimumPhaseOrder = settings.minimumPhaseOrder;
     m.numChannels = getNumProcessingChannels();
     m.sampleRate = rate;
 
-    if (m.factor < 1 || m.factor > maximumOversamplingFactor)
+    if (m.factor < 1 || m.factor > OversamplingManager<SampleType>::maxFactor)
     {
         m.factor = 1;
         m.latency = 0;
@@ -268,7 +270,7 @@ void VantAudioProcessor::setNonRealtime (bool shouldBeNonRealtime) noexcept
     }
     catch (...)
     {
-        retryPreparationLater();
+        retryPreparationLater (preparationRetryMs);
     }
 }
 
@@ -290,19 +292,20 @@ int VantAudioProcessor::getChannelCountRule() const
 template <typename SampleType>
 bool VantAudioProcessor::isPreparationUpToDate (const OversamplingManager<SampleType>* manager)
 {
-    const auto& configuration = oversamplingConfiguration;
-    const auto& current = configuration.current;
+    const auto preparation = oversamplingConfiguration.getPreparation (isNonRealtime());
+    const auto& settings = preparation.settings;
 
-    return manager != nullptr && ! preparationFailed && manager->getAlgorithm() == configuration.algorithm &&
-           manager->factor == configuration.getEffectiveFactor (isNonRealtime()) &&
-           manager->bandlimitFilterSize == current.bandlimitFilterSize &&
-           manager->cutOffNyquist == current.cutOffNyquist &&
+    return manager != nullptr && ! preparationFailed && manager->getAlgorithm() == preparation.algorithm &&
+           manager->factor == settings.factor &&
+           manager->bandlimitFilterSize == settings.bandlimitFilterSize &&
+           manager->cutOffNyquist == settings.cutOffNyquist &&
            manager->numChannels == getNumProcessingChannels() && manager->sampleRate == getSampleRate() &&
-           manager->useMinimumPhase == current.useMinimumPhase &&
-           manager->minimumPhaseOrder == current.minimumPhaseOrder &&
+           manager->useMinimumPhase == settings.useMinimumPhase &&
+           manager->minimumPhaseOrder == settings.minimumPhaseOrder &&
            getChannelCountRule() == numProcessingChannels &&
            getLatencySamples() == manager->latency + getExtraLatencySamples (getSampleRate()) &&
-           ! needsReprepare();
+           lastMainInputChannelCount == getChannelCountOfBus (true, 0) &&
+           lastSecondInputChannelCount == getChannelCountOfBus (true, 1) && ! needsReprepare();
 }
 
 bool VantAudioProcessor::reprepareIfNeeded (bool withFade)
@@ -344,16 +347,16 @@ void VantAudioProcessor::reprepare (bool withFade)
     catch (...)
     {
         endSuspension (withFade);
-        retryPreparationLater();
+        retryPreparationLater (preparationRetryMs);
         throw;
     }
 
     endSuspension (withFade);
 }
 
-void VantAudioProcessor::retryPreparationLater()
+void VantAudioProcessor::retryPreparationLater (int delayMs)
 {
-    preparationRetryTimer.startTimer (preparationRetryMs);
+    preparationRetryTimer.startTimer (delayMs);
 }
 
 void VantAudioProcessor::retryFailedPreparation()

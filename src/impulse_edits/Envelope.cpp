@@ -31,6 +31,33 @@ void sortEnvelopePoints (EnvelopePoint** first, EnvelopePoint** last)
                [] (const EnvelopePoint* p, const EnvelopePoint* q) { return sortKey (*p) < sortKey (*q); });
 }
 
+/** Holds the locks of two envelopes, always the one at the lower address first: two threads
+    that work on the same pair in opposite roles (a = b and b = a, a.equals (b) and b.equals (a))
+    then never wait for each other in a circle. */
+class Envelope::LocksOfTwo
+{
+public:
+    LocksOfTwo (const Envelope& a, const Envelope& b)
+        : first (&a < &b ? a.lock : b.lock)
+        , second (&a < &b ? b.lock : a.lock)
+    {
+        first.enter();
+        second.enter();
+    }
+
+    ~LocksOfTwo()
+    {
+        second.exit();
+        first.exit();
+    }
+
+private:
+    const juce::CriticalSection& first;
+    const juce::CriticalSection& second;
+
+    JUCE_DECLARE_NON_COPYABLE (LocksOfTwo)
+};
+
 Envelope::Envelope (const juce::ValueTree& tree)
     : idCount (tree.getProperty (idCountKey, 0))
 {
@@ -48,8 +75,7 @@ Envelope& Envelope::operator= (const Envelope& other)
     if (&other == this)
         return *this;
 
-    const juce::ScopedLock sl (lock);
-    const juce::ScopedLock otherLock (other.lock);
+    const LocksOfTwo locks (*this, other);
 
     idCount = other.idCount;
     clearPoints();
@@ -139,8 +165,7 @@ void Envelope::reverse()
 
 bool Envelope::equals (const Envelope& other) const
 {
-    const juce::ScopedLock sl (lock);
-    const juce::ScopedLock otherLock (other.lock);
+    const LocksOfTwo locks (*this, other);
 
     if (points.size() != other.points.size())
         return false;

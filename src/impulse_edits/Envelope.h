@@ -12,8 +12,9 @@ namespace VantLib
     point first, the end-pinned point last, the free points between them by x, equal x by id.
     Reading a tree takes the stored points as they are (order and values).
 
-    Every operation holds the envelope's own lock; operations on two envelopes lock the receiver
-    first. Trees travel between threads, envelope objects do not.
+    Every operation holds the envelope's own lock; operations on two envelopes (copy, equals)
+    hold both, taken in a fixed order (by address), so that they never deadlock however two
+    threads pair the same envelopes. Trees travel between threads, envelope objects do not.
 */
 class Envelope
 {
@@ -52,6 +53,8 @@ public:
     int getIdCount() const;
 
 private:
+    class LocksOfTwo;
+
     void sortPoints();
     void clearPoints();
 

@@ -118,6 +118,27 @@ void CKernel::fillOutputList (ChannelList& list, AudioView out, int count, int f
 
 void CKernel::processBlock (AudioView out, const AudioView* in)
 {
+    // The modulation and its buffer are prepared for the maximum block size: a longer block
+    // goes through in pieces of that size, so nothing grows on the audio thread.
+    const auto n = out.getNumSamples();
+    const auto pieceSize = setUpValues.maxBlockSize > 0 ? (size_t) setUpValues.maxBlockSize : n;
+
+    if (in == nullptr || n <= pieceSize)
+    {
+        processPiece (out, in);
+        return;
+    }
+
+    for (size_t offset = 0; offset < n; offset += pieceSize)
+    {
+        const auto length = std::min (pieceSize, n - offset);
+        const auto inPiece = in->getSubBlock (offset, length);
+        processPiece (out.getSubBlock (offset, length), &inPiece);
+    }
+}
+
+void CKernel::processPiece (AudioView out, const AudioView* in)
+{
     const int numInputs = convolution.getNumInputs();
     const int numOutputs = convolution.getNumOutputs();
 

@@ -53,8 +53,9 @@ public:
     ~CKernel() override;
 
     //==============================================================================
-    /** Audio thread: the convolution of the block, with the modulation where it is inserted.
-        Silence when the kernel is not valid or the view cannot be served. */
+    /** Audio thread: the convolution of the block, with the modulation where it is inserted,
+        in pieces of at most the maximum block size. Silence when the kernel is not valid or the
+        view cannot be served. */
     void processBlock (AudioView out, const AudioView* in) override;
 
     /** Resets the modulation; the convolution keeps its history. */
@@ -131,6 +132,7 @@ private:
 
     void buildFailed() noexcept override { valid.store (false); }
 
+    void processPiece (AudioView out, const AudioView* in);
     int getEffectiveTarget() const noexcept;
     void processModulatedBefore (AudioView out, const AudioView& in, int target);
     void processModulatedAfter (AudioView out, const AudioView& in, int target);

@@ -2,6 +2,8 @@
 
 #include "oversampling/OversamplingManager.h"
 
+#include <cmath>
+
 namespace VantLib
 {
 namespace
@@ -101,6 +103,32 @@ void OverSamplingConfiguration::fitFactorsToJuce() noexcept
 int OverSamplingConfiguration::getEffectiveFactor (bool nonRealtime) const noexcept
 {
     return nonRealtime && current.factorOffline != 0 ? current.factorOffline : current.factor;
+}
+
+OverSamplingConfiguration::Preparation
+OverSamplingConfiguration::getPreparation (bool nonRealtime) const noexcept
+{
+    const auto isKnown = [] (int value)
+    { return value == GenerationV1 || value == Juce || value == GenerationV2FIR; };
+
+    const int factor = getEffectiveFactor (nonRealtime);
+    const int raising = factor >= 1 && factor <= OversamplingManager<float>::maxFactor ? factor : 1;
+    const double cutOff = current.cutOffNyquist;
+    const int filterSize = current.bandlimitFilterSize;
+
+    // JUCE's stages read neither the cut-off nor the filter size.
+    const bool filtersSound =
+        algorithm == Juce ||
+        (std::isfinite (cutOff) && cutOff > 0.0 && cutOff <= raising && filterSize >= 0 &&
+         filterSize <= OversamplingManager<float>::maxBandlimitFilterSize);
+    const bool sound = isKnown (algorithm) && filtersSound;
+
+    if (sound)
+        return {algorithm,
+                {factor, current.factorOffline, cutOff, filterSize, current.useMinimumPhase,
+                 current.minimumPhaseOrder}};
+
+    return {isKnown (defaultAlgorithm) ? defaultAlgorithm : GenerationV1, defaults};
 }
 
 } // namespace VantLib

@@ -58,6 +58,21 @@ public:
     /** factorOffline while rendering offline, unless it is 0; else factor. */
     int getEffectiveFactor (bool nonRealtime) const noexcept;
 
+    /** What a preparation uses: the algorithm, and the values with the effective factor. */
+    struct Preparation
+    {
+        int algorithm;
+        OversamplingSettings settings;
+    };
+
+    /** The current algorithm and values when they are sound, else (for this preparation only;
+        the stored values stay as read) the construction defaults. Not sound: an algorithm other
+        than the three; for the two generations, a cut-off that is not finite or lies outside
+        (0, 1] of the raised Nyquist frequency (0 < cutOffNyquist <= factor), or a filter size
+        outside 0 to OversamplingManager's maxBandlimitFilterSize. A state can hold anything, and
+        these values would make the filters non-finite or too large to build. */
+    Preparation getPreparation (bool nonRealtime) const noexcept;
+
     const bool filterUpsampled;
     const bool filterDownsampled;
     const bool usePartitionedConvolution;

@@ -11,7 +11,14 @@ template <typename SampleType>
 void OversamplingManager<SampleType>::create (std::unique_ptr<OversamplingManager>& out,
                                               OverSamplingConfiguration& configuration)
 {
-    switch (configuration.algorithm)
+    create (out, configuration, configuration.algorithm);
+}
+
+template <typename SampleType>
+void OversamplingManager<SampleType>::create (std::unique_ptr<OversamplingManager>& out,
+                                              OverSamplingConfiguration& configuration, int algorithm)
+{
+    switch (algorithm)
     {
         case OverSamplingConfiguration::GenerationV2FIR:
             out = std::make_unique<OversamplingManagerGen2FIR<SampleType>> (configuration);

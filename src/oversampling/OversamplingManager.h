@@ -27,9 +27,19 @@ class OversamplingManager
 public:
     using Block = juce::dsp::AudioBlock<SampleType>;
 
+    /** The largest factor the base lets a manager raise by. */
+    static constexpr int maxFactor = 256;
+
+    /** The longest filter the managers design, in taps per unit of factor. */
+    static constexpr int maxBandlimitFilterSize = 1024;
+
     /** Makes the manager of the configuration's algorithm (3: GenerationV2FIR, 2: Juce, any other
         value: GenerationV1), with construction settings and no filters, into out. */
     static void create (std::unique_ptr<OversamplingManager>& out, OverSamplingConfiguration& configuration);
+
+    /** The same for the given algorithm, over the configuration. */
+    static void create (std::unique_ptr<OversamplingManager>& out, OverSamplingConfiguration& configuration,
+                        int algorithm);
 
     explicit OversamplingManager (OverSamplingConfiguration& configurationToUse)
         : configuration (&configurationToUse)

@@ -29,19 +29,24 @@ typename ZeroStuffingOversamplingManager<SampleType>::Block
 ZeroStuffingOversamplingManager<SampleType>::processUp (juce::AudioBuffer<SampleType>& buffer,
                                                         int numChannelsToUse, int numSamples)
 {
-    numChannelsToUse = juce::jlimit (0, buffer.getNumChannels(), numChannelsToUse);
-    numSamples = juce::jlimit (0, buffer.getNumSamples(), numSamples);
     const int currentFactor = this->factor;
 
-    if (currentFactor <= 1)
+    if (currentFactor <= 1 || oversampledBuffer.getNumSamples() == 0)
         return OversamplingManager<SampleType>::processUp (buffer, numChannelsToUse, numSamples);
 
+    // Within what preparation made room for.
+    numChannelsToUse = juce::jlimit (
+        0, std::min (buffer.getNumChannels(), oversampledBuffer.getNumChannels()), numChannelsToUse);
+    numSamples = juce::jlimit (
+        0, std::min (buffer.getNumSamples(), oversampledBuffer.getNumSamples() / currentFactor), numSamples);
+
     const int raisedLength = numSamples * currentFactor;
-    growRaisedBuffer (std::max (numChannelsToUse, filterChannels), raisedLength);
+    const int channelsToClear =
+        std::min (std::max (numChannelsToUse, filterChannels), oversampledBuffer.getNumChannels());
     auto* const* raised = oversampledBuffer.getArrayOfWritePointers();
     const auto gain = static_cast<SampleType> (currentFactor);
 
-    for (int ch = 0; ch < std::max (numChannelsToUse, filterChannels); ++ch)
+    for (int ch = 0; ch < channelsToClear; ++ch)
     {
         Platform::VectorOps::clear (raised[ch], raisedLength);
 

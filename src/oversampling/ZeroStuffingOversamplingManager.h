@@ -20,13 +20,15 @@ public:
     using Block = typename OversamplingManager<SampleType>::Block;
     using OversamplingManager<SampleType>::OversamplingManager;
 
-    /** At factor 1 or below, a block over buffer itself. Otherwise the zero-stuffed signal of the
-        first numChannelsToUse channels, low-passed when filterUpsampled is set. The raised-rate buffer
-        grows (allocating) only for blocks larger than prepared. */
+    /** At factor 1 or below, or before any preparation, a block over buffer itself. Otherwise
+        the zero-stuffed signal of the first numChannelsToUse channels, low-passed when
+        filterUpsampled is set. Like JUCE's stages it never grows on the audio thread: samples
+        beyond the prepared block size are left out (callers cut longer blocks into pieces). */
     Block processUp (juce::AudioBuffer<SampleType>& buffer, int numChannelsToUse, int numSamples) override;
 
     /** Low-passes the raised signal when filterDownsampled is set and writes every factor-th
-        sample back into buffer; does nothing at factor 1 or below. */
+        sample back into buffer, within the sizes processUp used; does nothing at factor 1 or
+        below or before any preparation. */
     void processDown (juce::AudioBuffer<SampleType>& buffer, int numChannelsToUse, int numSamples) override;
 
 protected:

@@ -3,8 +3,9 @@
 #include "analyzer/AnalyzerTestSupport.h"
 #include "analyzer/AudioLevelAnalyzer.h"
 #include "analyzer/SpectrumAnalyzerThread.h"
-#include "analyzer_threading/RealTimeGuard.h"
+#include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,8 @@ TEST (AnalyzerRealTime, theAudioThreadsCallsNeitherAllocateNorWaitForTheLocksOth
         });
 
     ASSERT_TRUE (locksHeld.waitFor (20000));
-    juce::int64 heapCalls = -1;
+    ::testing::AssertionResult realtimeSafe = ::testing::AssertionFailure()
+                                              << "the audio thread did not finish";
 
     std::thread audio (
         [&]
@@ -115,7 +117,7 @@ TEST (AnalyzerRealTime, theAudioThreadsCallsNeitherAllocateNorWaitForTheLocksOth
             outputLevels.process (block, 2, sampleRate);
 
             {
-                const auto guard = tovi::test::armRealTimeGuard();
+                tovi::test::RealtimeGuard guard;
 
                 for (int b = 0; b < 100; ++b)
                 {
@@ -124,7 +126,8 @@ TEST (AnalyzerRealTime, theAudioThreadsCallsNeitherAllocateNorWaitForTheLocksOth
                     outputLevels.process (block, 2, sampleRate);
                 }
 
-                heapCalls = guard->getTotal();
+                const tovi::test::RealtimeGuard::ScopedPause pause;
+                realtimeSafe = tovi::test::isRealtimeSafe (guard);
             }
 
             audioDone.set();
@@ -136,7 +139,7 @@ TEST (AnalyzerRealTime, theAudioThreadsCallsNeitherAllocateNorWaitForTheLocksOth
     audio.join();
 
     EXPECT_TRUE (finished) << "the audio thread waited for a lock another thread held";
-    EXPECT_EQ (heapCalls, 0);
+    EXPECT_TRUE (realtimeSafe);
     thread.stopAnalysis();
 }
 
@@ -195,12 +198,13 @@ TEST (AnalyzerRealTime, passesAfterWarmUpAllocateNothing)
                 for (int p = 0; p < 20; ++p)
                     pass();
 
-                const auto guard = tovi::test::armRealTimeGuard();
+                // The analysis thread may lock; it must not reach the heap.
+                tovi::test::AllocationCounter counter;
 
                 for (int p = 0; p < 200; ++p)
                     pass();
 
-                heapCalls = guard->getTotal();
+                heapCalls = counter.getTotal();
             });
 
         loop.join();

@@ -1,7 +1,7 @@
 #include "convolution/MultiChannelConvolution.h"
 
 #include "DirectConvolution.h"
-#include "support/AllocationCounter.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -257,7 +257,7 @@ TEST (MultiChannelConvolution, processingAllocatesNothing)
     std::vector<float*> out (2);
     const auto sizes = blockSizes (0, 40000, 63);
 
-    AllocationCounter counter;
+    RealtimeGuard guard;
     int position = 0;
 
     for (int n : sizes)
@@ -273,5 +273,5 @@ TEST (MultiChannelConvolution, processingAllocatesNothing)
     }
 
     engine.engine.reset();
-    EXPECT_EQ (counter.getTotal(), 0);
+    EXPECT_TRUE (tovi::test::isRealtimeSafe (guard));
 }

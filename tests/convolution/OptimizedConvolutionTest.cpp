@@ -1,7 +1,7 @@
 #include "convolution/OptimizedConvolution.h"
 
 #include "DirectConvolution.h"
-#include "support/AllocationCounter.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -469,9 +469,9 @@ TEST (OptimizedConvolution, blocksLongerThanTheScratchAreProcessedInPieces)
     auto y = x;
     const std::vector<int> sizes{10000, 20000};
     {
-        AllocationCounter counter;
+        RealtimeGuard guard;
         processInPlace (convolution, y, sizes);
-        EXPECT_EQ (counter.getTotal(), 0);
+        EXPECT_TRUE (tovi::test::isRealtimeSafe (guard));
     }
 
     expectWithinTheAccuracyBounds (
@@ -491,13 +491,13 @@ TEST (OptimizedConvolution, processingAllocatesNothingForBlocksUpToTheScratchSiz
     auto inPlace = x;
     const auto sizes = blockSizes (0, 60000, 34);
 
-    AllocationCounter counter;
+    RealtimeGuard guard;
     processInPlace (convolution, inPlace, sizes);
     convolution.process (4096, in, out, true);
     convolution.process (4096, in, out, false);
     convolution.addDirect (4096, in, out, false);
     convolution.reset();
-    EXPECT_EQ (counter.getTotal(), 0);
+    EXPECT_TRUE (tovi::test::isRealtimeSafe (guard));
 }
 
 TEST (OptimizedConvolution, separateBuffersAddWithoutClear)

@@ -1,7 +1,7 @@
 #include "convolution/TimeConvolution.h"
 
 #include "DirectConvolution.h"
-#include "support/AllocationCounter.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -278,9 +278,9 @@ TYPED_TEST (TimeConvolutionTest, processingAllocatesNothing)
 
     const auto sizes = blockSizes (0, 4096, 11);
 
-    AllocationCounter counter;
+    RealtimeGuard guard;
     processInBlocks (convolution, signal, sizes);
     convolution.process (4096, in, out, true);
     convolution.reset();
-    EXPECT_EQ (counter.getTotal(), 0);
+    EXPECT_TRUE (tovi::test::isRealtimeSafe (guard));
 }

@@ -1,6 +1,6 @@
 #include "core/AudioBufferBackup.h"
 
-#include "support/AllocationCounter.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,7 @@ TEST (AudioBufferBackup, backingUpWithinTheCapacityDoesNotAllocateEvenForManyCha
     auto source = rampBuffer (64, 4096);
     backup.ensureSize (64, 4096);
 
-    tovi::test::AllocationCounter counter;
+    tovi::test::RealtimeGuard guard;
 
     for (int samples : {1, 100, 4096})
     {
@@ -85,7 +85,8 @@ TEST (AudioBufferBackup, backingUpWithinTheCapacityDoesNotAllocateEvenForManyCha
         backup.backup (juce::dsp::AudioBlock<const float> (source).getSubBlock (0, (size_t) samples));
     }
 
-    EXPECT_EQ (counter.getTotal(), 0);
+    const tovi::test::RealtimeGuard::ScopedPause pause;
+    EXPECT_TRUE (tovi::test::isRealtimeSafe (guard));
 }
 
 TEST (AudioBufferBackup, scratchChannelsBesideABackupLeaveTheCopyIntact)
@@ -108,7 +109,11 @@ TEST (AudioBufferBackup, scratchChannelsBesideABackupLeaveTheCopyIntact)
         for (int s = 0; s < 32; ++s)
             ASSERT_EQ (copy.getSample (c, s), (float) (c * 10000 + s));
 
-    tovi::test::AllocationCounter counter;
-    backup.getBlock (3, 16);
-    EXPECT_EQ (counter.getTotal(), 0);
+    {
+        tovi::test::RealtimeGuard guard;
+        backup.getBlock (3, 16);
+
+        const tovi::test::RealtimeGuard::ScopedPause pause;
+        EXPECT_TRUE (tovi::test::isRealtimeSafe (guard));
+    }
 }

@@ -1,5 +1,5 @@
 #include "FilterTestSupport.h"
-#include "support/AllocationCounter.h"
+#include "support/RealtimeGuard.h"
 
 #include "dsp_filters/ButterworthDesigns.h"
 #include "dsp_filters/FilterDesign.h"
@@ -417,12 +417,12 @@ TEST (ButterworthDesign, designingAndProcessingAllocateNothing)
         for (auto& b : buffers)
             pointers.push_back (b.data());
 
-        tovi::test::AllocationCounter counter;
+        tovi::test::RealtimeGuard guard;
         design->setParams (first);
         design->process (256, 8, pointers.data());
         design->setParams (second);
         design->process (256, 8, pointers.data());
         design->reset();
-        EXPECT_EQ (counter.getTotal(), 0) << c.what;
+        EXPECT_TRUE (tovi::test::isRealtimeSafe (guard)) << c.what;
     }
 }

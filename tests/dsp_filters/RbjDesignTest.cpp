@@ -1,5 +1,5 @@
 #include "FilterTestSupport.h"
-#include "support/AllocationCounter.h"
+#include "support/RealtimeGuard.h"
 
 #include "dsp_filters/FilterDesign.h"
 #include "dsp_filters/RbjDesigns.h"
@@ -232,10 +232,10 @@ TEST (RbjDesign, designingAndProcessingAllocateNothing)
         std::vector<float> buffer (256, 0.5f);
         float* channel = buffer.data();
 
-        tovi::test::AllocationCounter counter;
+        tovi::test::RealtimeGuard guard;
         design->setParams (params);
         design->process (256, 1, &channel);
         design->reset();
-        EXPECT_EQ (counter.getTotal(), 0) << c.what;
+        EXPECT_TRUE (tovi::test::isRealtimeSafe (guard)) << c.what;
     }
 }

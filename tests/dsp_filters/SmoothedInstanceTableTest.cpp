@@ -1,5 +1,5 @@
 #include "FilterTestSupport.h"
-#include "support/AllocationCounter.h"
+#include "support/RealtimeGuard.h"
 
 #include "dsp_filters/SmoothedDesignInstances.h"
 
@@ -346,7 +346,7 @@ void expectNoAllocationWhileGliding (Instance& instance, int numChannels)
         third[order] = 5.0;
     }
 
-    tovi::test::AllocationCounter counter;
+    tovi::test::RealtimeGuard guard;
     instance.setParams (first);
     instance.process (300, numChannels, pointers.data());
     instance.setTransitionLength (500);
@@ -356,7 +356,7 @@ void expectNoAllocationWhileGliding (Instance& instance, int numChannels)
     instance.process (100, numChannels, pointers.data());
     instance.reset();
     instance.process (300, numChannels, pointers.data());
-    EXPECT_EQ (counter.getTotal(), 0) << instance.getName();
+    EXPECT_TRUE (tovi::test::isRealtimeSafe (guard)) << instance.getName();
 
     for (const auto& b : buffers)
         for (float x : b)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace equalizer_test;
 
 namespace
@@ -77,7 +79,9 @@ TEST (BandKernelExchange, typeChangeKeepsTheOldOutputThroughTheWarmUpThenCrossFa
         eq.setBand (0, 6, 1000.0, 12.0, 0.7);
         run (eq, std::vector<double> (48000, 0.25));
 
+        // Set on the audio thread: the new kernel is queued by the band's "ThreadStarter".
         eq.band (0).setType (7);
+        ASSERT_TRUE (waitForUpdate (eq.band (0)));
         const int warmUpBlocks = (3840 + blockSize - 1) / blockSize;
         const int fadeStart = warmUpBlocks * blockSize, fade = 5760;
         const auto y = run (eq, std::vector<double> ((size_t) (fadeStart + fade + 2000), 0.25));
@@ -120,6 +124,7 @@ TEST (BandKernelExchange, frequencyOnlyChangeGlidesUpToEachTypesOrderLimitAndReb
         ASSERT_NE (band.getKernelProcessor().getCurrentKernel(), nullptr);
 
         band.setFrequency (1500.0);
+        ASSERT_TRUE (waitForUpdate (band));
         EXPECT_EQ (band.getKernelProcessor().getNumIncomingKernels(), c.glides ? 0 : 1);
     }
 }
@@ -134,9 +139,11 @@ TEST (BandKernelExchange, orderChangeRebuildsAndAnUnchangedRecordQueuesNothing)
 
     band.setFrequency (band.getParameters().frequency);
     band.setOrder (4);
+    ASSERT_TRUE (waitForUpdate (band));
     EXPECT_EQ (band.getKernelProcessor().getNumIncomingKernels(), 0);
 
     band.setOrder (6);
+    ASSERT_TRUE (waitForUpdate (band));
     EXPECT_EQ (band.getKernelProcessor().getNumIncomingKernels(), 1);
 }
 
@@ -147,12 +154,20 @@ TEST (BandKernelExchange, threeRebuildsInOneBlockLeaveOnlyTheThirdPending)
     eq.setBand (0, 10, 1000.0, 6.0);
     eq.processSilence (1);
 
-    band.setType (6);
-    band.setType (7);
-    band.setType (8);
-    eq.processSilence (1);
+    // From a thread other than the audio thread each setter queues its kernel at once.
+    std::thread editor (
+        [&]
+        {
+            band.setType (6);
+            band.setType (7);
+            band.setType (8);
+        });
+    editor.join();
 
     auto& processor = band.getKernelProcessor();
+    ASSERT_EQ (processor.getNumIncomingKernels(), 3);
+    eq.processSilence (1);
+
     ASSERT_NE (processor.getPendingKernel(), nullptr);
     EXPECT_EQ (processor.getPendingKernel()->getDesign()->equalizerType, 8);
     EXPECT_EQ (processor.getCurrentKernel()->getDesign()->equalizerType, 10);
@@ -167,6 +182,8 @@ TEST (BandKernelExchange, glideDuringAWarmUpReachesTheNewKernel)
 
     // A new type, then a new gain while its kernel waits: the new kernel must end at the gain.
     eq.band (0).setType (10);
+    ASSERT_TRUE (waitForUpdate (eq.band (0)));
+    ASSERT_EQ (eq.band (0).getKernelProcessor().getNumIncomingKernels(), 1);
     eq.band (0).setGain (-6.0);
     run (eq, std::vector<double> (48000, 0.0));
 

@@ -300,6 +300,7 @@ TEST (EqualizerCore, lastActiveBandSwitchedOffFadesOutAfterTheWarmUpThenStopsCou
         ASSERT_EQ (eq.core.getActiveBandCount(), 3);
 
         way.apply (eq.band (2));
+        ASSERT_TRUE (waitForUpdate (eq.band (2)));
 
         // A tone at the bell's centre, boosted 12 dB until the fade. The warm-up lasts whole
         // blocks: ceil (3840 / 512) of them.

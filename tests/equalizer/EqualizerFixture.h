@@ -194,6 +194,23 @@ inline double maxDifference (const std::vector<double>& a, const std::vector<dou
     return worst;
 }
 
+/** Waits until a change made on the audio thread (the thread that ran the core's last block) has
+    been realised by the band's "ThreadStarter": its kernel is queued, or its glide has started. */
+inline bool waitForUpdate (Band& band, int timeoutMs = 5000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (band.isUpdateDeferred())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
 /** Waits until the shared deletion queue of band kernels has deleted everything it was given. */
 inline bool waitForDeletions (Band& band, int timeoutMs = 5000)
 {

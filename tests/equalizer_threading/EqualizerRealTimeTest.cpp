@@ -1,14 +1,16 @@
 #include "equalizer/EqualizerFixture.h"
-#include "support/AllocationCounter.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <thread>
 
 using namespace equalizer_test;
-using tovi::test::AllocationCounter;
+using tovi::test::isRealtimeSafe;
+using tovi::test::RealtimeGuard;
 
 namespace
 {
@@ -35,10 +37,26 @@ struct ToneBlock
     std::vector<float> tone;
 };
 
+/** The callback lock, taken as the host takes it around every block: a guard armed on this
+    thread does not count it. */
+juce::ScopedLock lockAsTheHost (EqualizerFixture& eq)
+{
+    const RealtimeGuard::ScopedPause hostSide;
+    return juce::ScopedLock (eq.owner.callbackLock);
+}
+
 void setAllBells (EqualizerFixture& eq)
 {
     for (int b = 0; b < 8; ++b)
         eq.setBand (b, 10, 100.0 * (b + 1), 3.0, 1.0);
+}
+
+/** No kernel waiting, warming up or fading in. Audio thread. */
+bool hasSettled (Band& band)
+{
+    auto& processor = band.getKernelProcessor();
+    return processor.getNumIncomingKernels() == 0 && processor.getPendingKernel() == nullptr &&
+           processor.getTransitionCountdown() == 0;
 }
 
 /** Runs blocks on this (armed) thread under the callback lock, as a host does, while another
@@ -60,41 +78,51 @@ void processWhile (EqualizerFixture& eq, int numBlocks, const std::function<void
         });
 
     ToneBlock block (eq);
-    AllocationCounter counter;
+    ::testing::AssertionResult realtimeSafe = ::testing::AssertionSuccess();
 
-    for (int i = 0; i < numBlocks; ++i)
     {
+        RealtimeGuard guard;
+
+        for (int i = 0; i < numBlocks; ++i)
         {
-            const juce::ScopedLock sl (eq.owner.callbackLock);
-            block.processIn (eq);
+            {
+                const auto hostLock = lockAsTheHost (eq);
+                block.processIn (eq);
+            }
+
+            ++blocksDone;
         }
 
-        ++blocksDone;
+        const RealtimeGuard::ScopedPause pause;
+        realtimeSafe = isRealtimeSafe (guard);
     }
 
-    const auto heapCalls = counter.getTotal();
     done = true;
     setter.join();
-    EXPECT_EQ (heapCalls, 0);
+    EXPECT_TRUE (realtimeSafe);
 }
 } // namespace
 
-TEST (EqualizerRealTime, tenSecondsOfLayoutFiveMakeNoHeapCall)
+TEST (EqualizerRealTime, tenSecondsOfLayoutFiveNeitherAllocateNorBlock)
 {
     EqualizerFixture eq;
     eq.setLayoutFive();
     ToneBlock block (eq);
     block.processIn (eq);
 
-    AllocationCounter counter;
+    RealtimeGuard guard;
 
     for (int i = 0; i < 48000 * 10 / 512; ++i)
+    {
+        const auto hostLock = lockAsTheHost (eq);
         block.processIn (eq);
+    }
 
-    EXPECT_EQ (counter.getTotal(), 0);
+    const RealtimeGuard::ScopedPause pause;
+    EXPECT_TRUE (isRealtimeSafe (guard));
 }
 
-TEST (EqualizerRealTime, glidesOfEveryBandEveryBlockFromAnotherThreadMakeNoHeapCall)
+TEST (EqualizerRealTime, glidesOfEveryBandEveryBlockFromAnotherThreadNeitherAllocateNorBlockTheAudioThread)
 {
     EqualizerFixture eq;
     setAllBells (eq);
@@ -111,17 +139,19 @@ TEST (EqualizerRealTime, glidesOfEveryBandEveryBlockFromAnotherThreadMakeNoHeapC
                   });
 }
 
-TEST (EqualizerRealTime, glidesOfEveryBandEveryBlockFromTheAudioThreadMakeNoHeapCall)
+TEST (EqualizerRealTime, glidesOfEveryBandEveryBlockFromTheAudioThreadNeitherAllocateNorBlock)
 {
     EqualizerFixture eq;
     setAllBells (eq);
     ToneBlock block (eq);
     block.processIn (eq);
 
-    AllocationCounter counter;
+    RealtimeGuard guard;
 
     for (int i = 0; i < 400; ++i)
     {
+        const auto hostLock = lockAsTheHost (eq);
+
         for (int b = 0; b < 8; ++b)
         {
             eq.band (b).setFrequency (200.0 + 10.0 * ((i + b) % 50));
@@ -131,10 +161,11 @@ TEST (EqualizerRealTime, glidesOfEveryBandEveryBlockFromTheAudioThreadMakeNoHeap
         block.processIn (eq);
     }
 
-    EXPECT_EQ (counter.getTotal(), 0);
+    const RealtimeGuard::ScopedPause pause;
+    EXPECT_TRUE (isRealtimeSafe (guard));
 }
 
-TEST (EqualizerRealTime, bypassTogglingMakesNoHeapCallOnTheAudioThread)
+TEST (EqualizerRealTime, bypassTogglingFromAnotherThreadNeitherAllocatesNorBlocksTheAudioThread)
 {
     EqualizerFixture eq;
     setAllBells (eq);
@@ -149,7 +180,7 @@ TEST (EqualizerRealTime, bypassTogglingMakesNoHeapCallOnTheAudioThread)
                   });
 }
 
-TEST (EqualizerRealTime, typeAndOrderChangesOnTheAudioThreadMakeNoHeapCallOnceEachTypeWasUsed)
+TEST (EqualizerRealTime, typeAndOrderChangesOnTheAudioThreadLeaveTheDesignsToThreadStarter)
 {
     // A low rate keeps the warm-up and the fade to a few blocks.
     EqualizerFixture eq (8000.0, 256);
@@ -162,30 +193,124 @@ TEST (EqualizerRealTime, typeAndOrderChangesOnTheAudioThreadMakeNoHeapCallOnceEa
     } cycle[] = {{6, 1}, {10, 1}, {14, 2}, {14, 4}, {17, 3}};
 
     ToneBlock block (eq);
-    const auto change = [&] (int i)
-    {
-        band.setOrder (cycle[i % 5].order);
-        band.setType (cycle[i % 5].type);
+    block.processIn (eq);
+    RealtimeGuard guard;
 
-        // Until the new kernel has taken over and the fade is done.
-        for (int k = 0; k < 12; ++k)
-            block.processIn (eq);
-    };
-
-    for (int i = 0; i < 10; ++i)
-        change (i);
-
-    ASSERT_TRUE (waitForDeletions (band));
-    AllocationCounter counter;
-
+    // From the first change on: no type has to be used once before.
     for (int i = 0; i < 100; ++i)
     {
-        change (i);
+        const auto& change = cycle[i % 5];
+        const auto hasTakenOver = [&]
+        {
+            const auto* current = band.getKernelProcessor().getCurrentKernel();
+            const auto* design = current != nullptr ? current->getDesign() : nullptr;
 
-        // The kernel two changes back has been retired: let it reach its pools.
-        const AllocationCounter::ScopedPause pause;
-        ASSERT_TRUE (waitForDeletions (band));
+            if (! hasSettled (band) || design == nullptr || design->equalizerType != change.type)
+                return false;
+
+            const int orderIndex = design->paramIndex[Dsp::idOrder];
+            return orderIndex < 0 || (int) design->params[orderIndex] == change.order;
+        };
+
+        {
+            const auto hostLock = lockAsTheHost (eq);
+            band.setOrder (change.order);
+            band.setType (change.type);
+        }
+
+        // "ThreadStarter" makes the designs and queues the kernel (a value that found the band
+        // busy waits for the next block); the blocks warm it up and fade it in.
+        bool tookOver = false;
+
+        for (int k = 0; k < 100 && ! tookOver; ++k)
+        {
+            {
+                const RealtimeGuard::ScopedPause pause;
+                ASSERT_TRUE (waitForUpdate (band)) << "change " << i;
+            }
+
+            tookOver = hasTakenOver();
+
+            if (! tookOver)
+            {
+                const auto hostLock = lockAsTheHost (eq);
+                block.processIn (eq);
+            }
+        }
+
+        const RealtimeGuard::ScopedPause pause;
+        ASSERT_TRUE (tookOver) << "change " << i;
     }
 
-    EXPECT_EQ (counter.getTotal(), 0);
+    const RealtimeGuard::ScopedPause pause;
+    EXPECT_TRUE (isRealtimeSafe (guard));
+}
+
+TEST (EqualizerRealTime, aBandWhoseOutputIsNotFiniteIsUndoneAndRestartedWithoutBlocking)
+{
+    EqualizerFixture eq;
+    eq.setBand (0, 10, 1000.0, 12.0, 0.7);
+    ToneBlock block (eq);
+    block.processIn (eq);
+    block.tone[100] = std::numeric_limits<float>::infinity();
+
+    RealtimeGuard guard;
+
+    {
+        const auto hostLock = lockAsTheHost (eq);
+        block.processIn (eq);
+    }
+
+    const RealtimeGuard::ScopedPause pause;
+    EXPECT_TRUE (eq.band (0).isOutputInvalid());
+    EXPECT_TRUE (isRealtimeSafe (guard));
+}
+
+TEST (EqualizerRealTime, aKernelParkedBesideAFullQueueReachesTheAudioThreadThroughThreadStarter)
+{
+    EqualizerFixture eq (8000.0, 256);
+    auto& band = eq.band (0);
+    eq.setBand (0, 10, 500.0, 6.0);
+    ToneBlock block (eq);
+    block.processIn (eq);
+
+    // While the host holds the callback lock, the editor makes 100 kernels: 99 fill the queue
+    // (a type 6 kernel last), the 100th (type 7) is parked beside it.
+    {
+        const juce::ScopedLock hostLock (eq.owner.callbackLock);
+        std::thread editor (
+            [&]
+            {
+                for (int i = 0; i < 100; ++i)
+                    band.setType (i % 2 == 0 ? 6 : 7);
+            });
+        editor.join();
+    }
+
+    auto& processor = band.getKernelProcessor();
+    ASSERT_EQ (processor.getNumIncomingKernels(), Core::kernelQueueCapacity - 1);
+
+    RealtimeGuard guard;
+    const auto parkedKernelIsCurrent = [&]
+    {
+        const auto* current = processor.getCurrentKernel();
+        return hasSettled (band) && current != nullptr && current->getDesign() != nullptr &&
+               current->getDesign()->equalizerType == 7;
+    };
+
+    for (int k = 0; k < 2000 && ! parkedKernelIsCurrent(); ++k)
+    {
+        {
+            const auto hostLock = lockAsTheHost (eq);
+            block.processIn (eq);
+        }
+
+        // The host's pace: "ThreadStarter" moves the parked kernel in between blocks.
+        const RealtimeGuard::ScopedPause pause;
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
+
+    const RealtimeGuard::ScopedPause pause;
+    EXPECT_TRUE (parkedKernelIsCurrent());
+    EXPECT_TRUE (isRealtimeSafe (guard));
 }

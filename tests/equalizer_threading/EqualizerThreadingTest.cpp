@@ -34,34 +34,36 @@ bool waitForThreadCount (int expected)
 } // namespace
 
 // The names "BackgroundDeleteQueue" and "BackgroundCreationQueue" are too long for the system to
-// show, so the threads are counted: a core brings its creation queue's thread, the first core
-// the shared deletion queue's thread, and no band starts its "ThreadStarter".
+// show, so the threads are counted: a core brings its creation queue's thread and one
+// "ThreadStarter" per band (it realises the changes made on the audio thread), the first core
+// the shared deletion queue's thread.
 TEST (EqualizerThreads, lastCoreDeletesTheSharedDeletionQueueAndANewCoreMakesOne)
 {
     TestOwner owner;
+    const auto threadsOfACore = [] (int numBands) { return 1 + numBands; };
 
     // Threads start before their constructors return; the first core also brings JUCE's timer
     // thread, which stays.
     auto firstEver = std::make_unique<Core> (owner, 8, 0, nullptr);
-    const int before = countThreads() - 2;
+    const int before = countThreads() - 1 - threadsOfACore (8);
     firstEver.reset();
     ASSERT_TRUE (waitForThreadCount (before));
 
     {
         auto first = std::make_unique<Core> (owner, 8, 0, nullptr);
-        EXPECT_TRUE (waitForThreadCount (before + 2));
+        EXPECT_TRUE (waitForThreadCount (before + 1 + threadsOfACore (8)));
 
         auto second = std::make_unique<Core> (owner, 8, 0, nullptr);
-        EXPECT_TRUE (waitForThreadCount (before + 3));
+        EXPECT_TRUE (waitForThreadCount (before + 1 + 2 * threadsOfACore (8)));
 
         first.reset();
-        EXPECT_TRUE (waitForThreadCount (before + 2));
+        EXPECT_TRUE (waitForThreadCount (before + 1 + threadsOfACore (8)));
     }
 
     EXPECT_TRUE (waitForThreadCount (before));
 
     Core core (owner, 1, 0, nullptr);
-    EXPECT_TRUE (waitForThreadCount (before + 2));
+    EXPECT_TRUE (waitForThreadCount (before + 1 + threadsOfACore (1)));
 }
 
 TEST (EqualizerThreads, audioLoopMessageThreadAutomationAndPrepareRunTogetherWithoutDeadlock)

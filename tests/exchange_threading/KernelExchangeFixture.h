@@ -2,6 +2,7 @@
 
 #include "exchange/CreationQueue.h"
 #include "exchange_threading/TestKernel.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -125,9 +126,17 @@ protected:
             juce::FloatVectorOperations::fill (outBuffer.getWritePointer (c), 0.5f, n);
 
         const VantLib::AudioView in = VantLib::AudioView (inBuffer).getSubBlock (0, (size_t) n);
-        const juce::ScopedLock sl (callbackLock);
+        const auto hostLock = lockAsTheHost();
         processor->processBlock (VantLib::AudioView (outBuffer).getSubBlock (0, (size_t) n), &in);
         return outBuffer.getReadPointer (0);
+    }
+
+    /** The callback lock, taken as the host takes it around every block: a RealtimeGuard armed
+        on this thread does not count it. */
+    juce::ScopedLock lockAsTheHost()
+    {
+        const RealtimeGuard::ScopedPause hostSide;
+        return juce::ScopedLock (callbackLock);
     }
 
     /** Processes blocks (sleeping a little between them) until the condition holds. */

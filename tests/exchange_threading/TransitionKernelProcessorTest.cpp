@@ -1,6 +1,6 @@
 #include "exchange_threading/KernelExchangeFixture.h"
 
-#include "support/AllocationCounter.h"
+#include "support/RealtimeGuard.h"
 
 #include <algorithm>
 
@@ -246,9 +246,15 @@ TEST_F (KernelExchange, aFollowUpRequestAsksForOneKernelOnceATransitionLengthHas
     EXPECT_EQ (processor->getRequestCountdown(), 50);
 
     process (50);
-    EXPECT_EQ (callback.requests, 1);
     EXPECT_EQ (processor->getRequestCountdown(), -1);
-    EXPECT_EQ (processor->getNumStartupKernels(), 1) << "the new kernel waits for its build to be started";
+    EXPECT_EQ (callback.requests, 0) << "the audio thread only flags the request";
+    EXPECT_TRUE (processor->isFollowUpRequested());
+
+    // "ThreadStarter" asks for the kernel, starts its build and hands it on.
+    processor->startThread();
+    ASSERT_TRUE (waitUntil ([&] { return processor->getNumIncomingKernels() == 1; }));
+    EXPECT_EQ (callback.requests, 1);
+    EXPECT_FALSE (processor->isFollowUpRequested());
 
     // A kernel that would change nothing is dropped at the request.
     callback.nextKey = 1;
@@ -259,8 +265,21 @@ TEST_F (KernelExchange, aFollowUpRequestAsksForOneKernelOnceATransitionLengthHas
     for (int block = 0; block < transitionLength / 50; ++block)
         process (50);
 
+    const auto deletionsOfKey1 = []
+    {
+        int count = 0;
+
+        for (const auto& deletion : KernelLog::getDeletions())
+            count += deletion.key == 1 ? 1 : 0;
+
+        return count;
+    };
+
+    // The flush deleted the first kernel 1; the duplicate follows it.
+    ASSERT_TRUE (waitUntil ([&] { return deletionsOfKey1() == 2; }));
     EXPECT_EQ (callback.requests, 2);
     EXPECT_EQ (processor->getNumStartupKernels(), 0);
+    EXPECT_EQ (processor->getNumIncomingKernels(), 0);
     EXPECT_EQ (processor->getPendingKernel(), nullptr);
 }
 
@@ -423,7 +442,7 @@ TEST_F (KernelExchange, swapsWithAStockedCreationQueueAllocateNothingOnTheAudioT
     TestKernel* lastCurrent = processor->getCurrentKernel();
 
     {
-        AllocationCounter counter;
+        RealtimeGuard guard;
 
         // Builds run on other threads; a busy machine may take long to finish them.
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (60);
@@ -439,10 +458,12 @@ TEST_F (KernelExchange, swapsWithAStockedCreationQueueAllocateNothingOnTheAudioT
                 ++swaps;
             }
 
+            const RealtimeGuard::ScopedPause betweenBlocks;
             std::this_thread::sleep_for (std::chrono::microseconds (100));
         }
 
-        EXPECT_EQ (counter.getTotal(), 0);
+        const RealtimeGuard::ScopedPause pause;
+        EXPECT_TRUE (isRealtimeSafe (guard));
     }
 
     EXPECT_EQ (swaps, 4);
@@ -492,10 +513,10 @@ TEST_F (KernelExchange, withTheDeletionRingFullTheAudioThreadKeepsARetiredKernel
     juce::WaitableEvent release (true);
     auto* blocker = new TestKernel (-1);
     blocker->destructorGate = &release;
-    ASSERT_TRUE (deletionQueue.push (blocker));
+    ASSERT_TRUE (deletionQueue.add (blocker));
     ASSERT_TRUE (waitUntil ([&] { return blocker->destructorEntered.load(); }));
 
-    for (auto filler = std::make_unique<TestKernel> (-2); deletionQueue.push (filler.get());)
+    for (auto filler = std::make_unique<TestKernel> (-2); deletionQueue.add (filler.get());)
     {
         filler.release();
         filler = std::make_unique<TestKernel> (-2);
@@ -663,4 +684,36 @@ TEST (PlainKernelExchange, aKernelWithoutABuildGoesStraightInPreRollsAndFades)
     processor.processBlock (VantLib::AudioView (out), &inView);
     EXPECT_EQ (processor.getCurrentKernel(), b);
     EXPECT_FLOAT_EQ (out.getSample (0, 10), 0.9f);
+}
+
+TEST (PlainKernelExchange, aRingLargerThanTheHoldingListStillHandsItsNewestKernelOver)
+{
+    // The equaliser's bands queue up to 99 kernels; the audio thread holds at most 16 that the
+    // deletion queue refuses.
+    constexpr int ringCapacity = 100, queued = 40;
+    static_assert (queued > VantLib::TransitionKernelProcessor<PlainKernel>::maxHeldKernels);
+
+    juce::CriticalSection lock;
+    VantLib::TransitionKernelProcessor<PlainKernel> processor (lock, ringCapacity, nullptr);
+    processor.setTransitionLength (100);
+    processor.setPreRollLength (40);
+    processor.prepareBackupBuffer (1, 64);
+    processor.installKernel (new PlainKernel (1.0f));
+
+    PlainKernel* newest = nullptr;
+
+    for (int i = 0; i < queued; ++i)
+        processor.addKernel (newest = new PlainKernel (0.0f));
+
+    ASSERT_EQ (processor.getNumIncomingKernels(), queued);
+
+    juce::AudioBuffer<float> in (1, 20), out (1, 20);
+    in.clear();
+    const VantLib::AudioView inView (in);
+    const juce::ScopedLock sl (lock);
+    processor.processBlock (VantLib::AudioView (out), &inView);
+
+    EXPECT_EQ (processor.getPendingKernel(), newest);
+    EXPECT_EQ (processor.getNumIncomingKernels(), 0);
+    EXPECT_EQ (newest->processed, 20);
 }

@@ -1,5 +1,5 @@
 #include "framework/AuxManager.h"
-#include "support/AllocationCounter.h"
+#include "support/RealtimeGuard.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -193,11 +193,13 @@ TEST (AuxSendProcessor, activeSendCopiesEachInputBlockIntoItsEndpointsWithoutAll
     auto third = rampBlock (512, 0.25f);
 
     {
-        tovi::test::AllocationCounter counter;
+        tovi::test::RealtimeGuard guard;
         processor.runBlock (first);
         processor.runBlock (second);
         processor.runBlock (third); // no room left: skipped whole
-        EXPECT_EQ (counter.getTotal(), 0);
+
+        const tovi::test::RealtimeGuard::ScopedPause pause;
+        EXPECT_TRUE (tovi::test::isRealtimeSafe (guard));
     }
 
     processor.reset();

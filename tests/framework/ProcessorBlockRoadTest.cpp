@@ -1,5 +1,5 @@
 #include "framework/FadeLevelJob.h"
-#include "support/AllocationCounter.h"
+#include "support/RealtimeGuard.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -649,12 +649,14 @@ TEST (ProcessorBlockRoadAllocations, tenThousandBlocksWithJobsFadesMidiAndBypass
     midi.ensureSize (1024);
     bool bypassed = false;
 
-    tovi::test::AllocationCounter counter;
+    tovi::test::RealtimeGuard guard;
 
     for (int block = 0; block < 10000; ++block)
     {
         if (block % 50 == 0)
         {
+            // The producer's side: it may lock and allocate.
+            const tovi::test::RealtimeGuard::ScopedPause producerSide;
             auto* fade = new FadeLevelJob (processor, (block / 50) % 2 == 0 ? 0.0f : 1.0f, 0.001f);
             fade->dueSamples = block % 37;
             processor.queueJob (fade);
@@ -662,7 +664,7 @@ TEST (ProcessorBlockRoadAllocations, tenThousandBlocksWithJobsFadesMidiAndBypass
 
         if (block % 1000 == 999)
         {
-            const tovi::test::AllocationCounter::ScopedPause hostSide;
+            const tovi::test::RealtimeGuard::ScopedPause hostSide;
             bypassed = ! bypassed;
             bypass.setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
         }
@@ -677,6 +679,7 @@ TEST (ProcessorBlockRoadAllocations, tenThousandBlocksWithJobsFadesMidiAndBypass
         processor.runBlock (buffer, midi);
     }
 
-    EXPECT_EQ (counter.getTotal(), 0);
+    const tovi::test::RealtimeGuard::ScopedPause pause;
+    EXPECT_TRUE (tovi::test::isRealtimeSafe (guard));
     EXPECT_GT (processor.numPieces, 10000) << "jobs and events cut the blocks";
 }

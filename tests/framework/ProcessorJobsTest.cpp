@@ -1,5 +1,5 @@
 #include "framework/FadeLevelJob.h"
-#include "support/AllocationCounter.h"
+#include "support/RealtimeGuard.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -399,12 +399,16 @@ TEST (ProcessorFades, blockRoadWithJobsAndFadesDoesNotAllocate)
         processor.queueJob (job);
     }
 
-    tovi::test::AllocationCounter counter;
+    {
+        tovi::test::RealtimeGuard guard;
 
-    for (int block = 0; block < 12; ++block)
-        processor.runBlock (buffer, midi);
+        for (int block = 0; block < 12; ++block)
+            processor.runBlock (buffer, midi);
 
-    EXPECT_EQ (counter.getTotal(), 0);
+        const tovi::test::RealtimeGuard::ScopedPause pause;
+        EXPECT_TRUE (tovi::test::isRealtimeSafe (guard));
+    }
+
     EXPECT_EQ (processor.getNumQueuedJobs(), 0);
-    EXPECT_FALSE (processor.hasCurrentJob()) << "every fade ran and went back to its pool";
+    EXPECT_FALSE (processor.hasCurrentJob()) << "every fade ran";
 }

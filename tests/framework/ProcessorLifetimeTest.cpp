@@ -318,7 +318,7 @@ TEST (ProcessorPreparation, nothingChangedMeansNoRepreparation)
 
     EXPECT_EQ (processor.prepareCalls, 1);
     EXPECT_EQ (processor.releaseCalls, 0);
-    EXPECT_FALSE (processor.isSuspended());
+    EXPECT_FALSE (processor.isProcessingSuspended());
 }
 
 TEST (ProcessorPreparation, limitingTheChannelsPreparesAgainAndResumes)
@@ -332,7 +332,7 @@ TEST (ProcessorPreparation, limitingTheChannelsPreparesAgainAndResumes)
     EXPECT_EQ (processor.prepareCalls, 2);
     EXPECT_EQ (processor.releaseCalls, 1);
     EXPECT_TRUE (processor.isPrepared());
-    EXPECT_FALSE (processor.isSuspended());
+    EXPECT_FALSE (processor.isProcessingSuspended());
     EXPECT_EQ (processor.getSuspendCount(), 0);
 }
 
@@ -342,5 +342,5 @@ TEST (ProcessorPreparation, unpreparedProcessorIsNotPreparedAgain)
     processor.reprepare (false);
 
     EXPECT_EQ (processor.prepareCalls, 0);
-    EXPECT_FALSE (processor.isSuspended());
+    EXPECT_FALSE (processor.isProcessingSuspended());
 }

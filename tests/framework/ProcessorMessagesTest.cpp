@@ -1,8 +1,8 @@
 #include "core/TextHandOver.h"
 #include "framework/MessageList.h"
-#include "support/AllocationCounter.h"
 #include "support/ChangeCounter.h"
 #include "support/MessageLoop.h"
+#include "support/RealtimeGuard.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -69,20 +69,22 @@ TEST (ProcessorMessages, audioThreadAddsWithoutLockingOrAllocatingAndTheLinesArr
     ChangeCounter listener (processor.getMessages().broadcaster);
     const juce::String latency =
         juce::String::fromUTF8 ("Plugin latency has changed to 1.33ms \xe2\x89\x88 64 samples");
-    juce::int64 allocations = -1;
+    std::string realtimeFailure;
 
     std::thread audio (
         [&]
         {
-            tovi::test::AllocationCounter counter;
+            tovi::test::RealtimeGuard guard;
             processor.addMessage ("The channel configuration has changed.");
             processor.addMessage (latency);
             processor.addMessage ("");
-            allocations = counter.getTotal();
+
+            const tovi::test::RealtimeGuard::ScopedPause pause;
+            realtimeFailure = guard.isClean() ? std::string() : guard.describe();
         });
     audio.join();
 
-    EXPECT_EQ (allocations, 0);
+    EXPECT_TRUE (realtimeFailure.empty()) << realtimeFailure;
     EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return listener.count > 0; }, 2000));
     EXPECT_EQ (processor.getMessages().getLines(),
                juce::StringArray ("The channel configuration has changed.", latency));

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using tovi::test::TestProcessor;
 using VantLib::OverSamplingConfiguration;
 
@@ -171,3 +174,114 @@ TEST (ProcessorOversampling, reportsTheJuceStagesLatencyAndKeepsOutOfRangeFactor
     EXPECT_EQ (manager->getOversampler(), nullptr) << "never prepared";
     EXPECT_EQ (outOfRange.getLatencySamples(), 0);
 }
+
+//==============================================================================
+// A host chunk may hold oversampling values that no filter can be built from: they are kept
+// as read, but the preparation uses the defaults instead.
+
+namespace
+{
+struct CraftedValue
+{
+    const char* name;
+    int algorithm;
+    bool minimumPhase;
+    const char* key;
+    juce::var value;
+};
+
+std::ostream& operator<< (std::ostream& stream, const CraftedValue& crafted)
+{
+    return stream << crafted.name;
+}
+
+const double notANumber = std::numeric_limits<double>::quiet_NaN();
+const double infinity = std::numeric_limits<double>::infinity();
+constexpr int gen1 = OverSamplingConfiguration::GenerationV1;
+constexpr int gen2 = OverSamplingConfiguration::GenerationV2FIR;
+
+const CraftedValue craftedValues[] = {
+    {"gen1CutOffNotANumber", gen1, false, "OverSamplingCutOffNyquist", notANumber},
+    {"gen1CutOffInfinite", gen1, false, "OverSamplingCutOffNyquist", infinity},
+    {"gen1CutOffHuge", gen1, false, "OverSamplingCutOffNyquist", 1.0e300},
+    {"gen1CutOffNegative", gen1, false, "OverSamplingCutOffNyquist", -0.5},
+    {"gen1CutOffAboveTheRaisedNyquist", gen1, false, "OverSamplingCutOffNyquist", 2.5},
+    {"gen1MinimumPhaseCutOffNotANumber", gen1, true, "OverSamplingCutOffNyquist", notANumber},
+    {"gen1FilterSizeHuge", gen1, false, "OverSamplingBandlimitFilterSize", 1 << 24},
+    {"gen1UnknownAlgorithm", gen1, false, "Algorithm", 99},
+    {"gen2CutOffNotANumber", gen2, false, "OverSamplingCutOffNyquist", notANumber},
+    {"gen2CutOffHuge", gen2, false, "OverSamplingCutOffNyquist", 1.0e300},
+    {"gen2FilterSizeHuge", gen2, false, "OverSamplingBandlimitFilterSize", 1 << 24},
+    {"gen2UnknownAlgorithm", gen2, false, "Algorithm", -7},
+};
+
+class ProcessorCraftedOversampling : public ::testing::TestWithParam<CraftedValue>
+{
+};
+} // namespace
+
+TEST_P (ProcessorCraftedOversampling, isStoredAsReadButPreparesTheDefaultsAndGivesFiniteAudio)
+{
+    const auto& crafted = GetParam();
+    TestProcessor::Options options;
+    options.algorithm = (OverSamplingConfiguration::Algorithm) crafted.algorithm;
+    options.filterUpsampled = true;
+    options.filterDownsampled = true;
+    options.factor = 2;
+    options.useMinimumPhase = crafted.minimumPhase;
+    TestProcessor processor (options);
+
+    // The chunk of this very processor, with the one value replaced.
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+    auto root = juce::ValueTree::readFromData (chunk.getData(), chunk.getSize());
+    root.getChildWithName ("VantAudioProcessorData").setProperty (crafted.key, crafted.value, nullptr);
+    juce::MemoryOutputStream crafting;
+    root.writeToStream (crafting);
+    processor.setStateInformation (crafting.getData(), (int) crafting.getDataSize());
+
+    juce::ValueTree stored ("Stored");
+    processor.getOversamplingConfiguration().writeToTree (stored);
+    const auto storedValue = stored[crafted.key];
+
+    if (crafted.value.isDouble() && std::isnan ((double) crafted.value))
+        EXPECT_TRUE (std::isnan ((double) storedValue)) << "kept as read";
+    else if (crafted.value.isDouble())
+        EXPECT_EQ ((double) storedValue, (double) crafted.value) << "kept as read";
+    else
+        EXPECT_EQ ((int) storedValue, (int) crafted.value) << "kept as read";
+
+    processor.prepareLikeHost (hostRate, 256);
+
+    auto& manager = processor.getOversamplingManagerToProcess<float>();
+    EXPECT_EQ (manager.getAlgorithm(), crafted.algorithm);
+    EXPECT_EQ (manager.factor, 2);
+    EXPECT_EQ (manager.cutOffNyquist, 0.93);
+    EXPECT_EQ (manager.bandlimitFilterSize, 64);
+    EXPECT_FALSE (processor.reprepareIfNeeded (false)) << "a sound preparation stays up to date";
+
+    // A sine through both directions comes back finite and audible.
+    juce::AudioBuffer<float> buffer (2, 256);
+    float peak = 0.0f;
+
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample (c, i, 0.5f * std::sin (0.05f * (float) (block * 256 + i)));
+
+        manager.processUp (buffer, 2, 256);
+        manager.processDown (buffer, 2, 256);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << block << " " << c << " " << i;
+
+        peak = std::max (peak, buffer.getMagnitude (0, 256));
+    }
+
+    EXPECT_GT (peak, 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Values, ProcessorCraftedOversampling, ::testing::ValuesIn (craftedValues),
+                          [] (const auto& item) { return std::string (item.param.name); });

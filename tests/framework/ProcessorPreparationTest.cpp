@@ -279,12 +279,21 @@ TEST (ProcessorChannelChange, changedInputLayoutPreparesAgainWithinTheBlock)
     ASSERT_TRUE (setMainLayout (processor, AudioChannelSet::mono(), AudioChannelSet::stereo()));
     runBlocks (processor, 3);
 
+    // The audio thread never prepares: the blocks stay silent and the product unasked...
     EXPECT_EQ (countLines (processor, channelChangeMessage), 1);
+    EXPECT_EQ (processor.releaseCalls, 0);
+    EXPECT_EQ (processor.prepareCalls, 1);
+    EXPECT_EQ (processor.numPieces, 1);
+
+    // ... until the message thread has prepared again for the new layout.
+    ASSERT_TRUE (tovi::test::pumpMessagesUntil ([&] { return processor.prepareCalls == 2; }, 10000));
     EXPECT_EQ (processor.releaseCalls, 1);
-    EXPECT_EQ (processor.prepareCalls, 2);
     EXPECT_EQ (processor.getLastMainInputChannelCount(), 1);
     EXPECT_TRUE (processor.isMonoInput());
-    EXPECT_EQ (processor.numPieces, 4) << "the block itself is processed after the preparation";
+
+    runBlocks (processor, 1);
+    EXPECT_EQ (processor.numPieces, 2);
+    EXPECT_EQ (countLines (processor, channelChangeMessage), 1);
 }
 
 TEST (ProcessorChannelChange, unpreparedProcessorTellsOnceAndKeepsTheOldCounts)
@@ -329,12 +338,21 @@ TEST (ProcessorChannelChange, failedPreparationOnTheAudioThreadIsSilentAndTriedA
 
     EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
     EXPECT_EQ (processor.numPieces, 0);
+
+    // The message thread's first preparation fails; the block road stays silent meanwhile.
+    ASSERT_TRUE (tovi::test::pumpMessagesUntil ([&] { return processor.failingPreparations == 0; }, 10000));
     EXPECT_FALSE (processor.isPrepared());
 
     buffer.setSample (0, 5, 0.5f);
     processor.runBlock (buffer);
+    EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
 
-    EXPECT_TRUE (processor.isPrepared());
+    // Its retry succeeds.
+    ASSERT_TRUE (tovi::test::pumpMessagesUntil ([&] { return processor.isPrepared(); }, 10000));
+
+    buffer.setSample (0, 5, 0.5f);
+    processor.runBlock (buffer);
+
     EXPECT_EQ (buffer.getSample (0, 5), 0.5f);
     EXPECT_EQ (processor.numPieces, 1);
     EXPECT_EQ (countLines (processor, channelChangeMessage), 1);
@@ -352,7 +370,7 @@ TEST (ProcessorNonRealtime, failedPreparationDoesNotThrowAndIsTriedAgainLater)
 
     EXPECT_TRUE (processor.isNonRealtime());
     EXPECT_FALSE (processor.isPrepared());
-    EXPECT_FALSE (processor.isSuspended()) << "the failure does not leave the processor suspended";
+    EXPECT_FALSE (processor.isProcessingSuspended()) << "the failure does not leave the processor suspended";
 
     juce::AudioBuffer<float> buffer (2, 64);
     buffer.clear();

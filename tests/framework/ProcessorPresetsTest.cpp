@@ -20,7 +20,7 @@ struct LoadObserver : public TestProcessor
     void loadState (const juce::ValueTree& data, bool isPresetLoad) override
     {
         TestProcessor::loadState (data, isPresetLoad);
-        suspendedWhileLoading = isSuspended();
+        suspendedWhileLoading = isProcessingSuspended();
 
         const juce::ScopedLock sl (getCallbackLock());
         fadedOutBeforeLoading = getNumQueuedJobs() > 0 || getOutputRamp().target == 0.0f;
@@ -71,7 +71,7 @@ TEST (ProcessorPresets, stateFileIsLoadedAsAPreset)
     EXPECT_EQ (processor.getActivePreset(), "mine");
     EXPECT_EQ (loaded.dispatch(), 1);
     EXPECT_EQ (processor.getSuspendCount(), 0);
-    EXPECT_FALSE (processor.isSuspended());
+    EXPECT_FALSE (processor.isProcessingSuspended());
 }
 
 TEST (ProcessorPresets, stateFileLoadedOnAnotherThreadIsSuspendedButNotFaded)
@@ -133,7 +133,7 @@ TEST (ProcessorPresets, folderMissingFileOrEmptyPathNeverSuspends)
     loader.join();
 
     EXPECT_TRUE (loaderReturned);
-    EXPECT_FALSE (processor.isSuspended());
+    EXPECT_FALSE (processor.isProcessingSuspended());
     EXPECT_EQ (processor.getSuspendCount(), 0);
 }
 
@@ -176,7 +176,7 @@ TEST (ProcessorPresets, switchingTwiceReturnsToTheFirstStateAndSide)
 
     EXPECT_EQ (processor.getActivePreset(), "kept");
     EXPECT_EQ (processor.getSuspendCount(), 0);
-    EXPECT_FALSE (processor.isSuspended());
+    EXPECT_FALSE (processor.isProcessingSuspended());
 }
 
 TEST (ProcessorPresets, defaultStateIsLoadedAsAPresetAndClearsTheActivePreset)

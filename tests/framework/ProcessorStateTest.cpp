@@ -241,7 +241,7 @@ TEST (ProcessorState, savedParametersOversamplingAndProductKeysComeBackOnAFreshI
     EXPECT_EQ (target.getRestoredMainBusInputChannels(), 2);
     EXPECT_EQ (target.getRestoredMainBusOutputChannels(), 2);
     EXPECT_TRUE (target.isStateFresh());
-    EXPECT_FALSE (target.isSuspended());
+    EXPECT_FALSE (target.isProcessingSuspended());
     EXPECT_EQ (target.getSuspendCount(), 0);
 
     const auto& loadedConfiguration = target.getOversamplingConfiguration();
@@ -444,7 +444,7 @@ void expectSurvivedLoad (TestProcessor& processor, MessageCounter& loaded, const
 
     ASSERT_EQ (loaded.dispatch(), before + 1);
     ASSERT_EQ (processor.getSuspendCount(), 0);
-    ASSERT_FALSE (processor.isSuspended());
+    ASSERT_FALSE (processor.isProcessingSuspended());
 }
 
 /** Checks that a load of unreadable data only cleared the fresh-state flag. */
@@ -590,7 +590,7 @@ TEST (ProcessorStateRobustness, otherExceptionsLeaveTheProcessorRunning)
     Throws processor;
     EXPECT_THROW (hostLoad (processor, chunk), std::runtime_error);
     EXPECT_EQ (processor.getSuspendCount(), 0);
-    EXPECT_FALSE (processor.isSuspended());
+    EXPECT_FALSE (processor.isProcessingSuspended());
 }
 
 //==============================================================================

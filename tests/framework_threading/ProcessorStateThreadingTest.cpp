@@ -178,7 +178,7 @@ TEST (ProcessorStateThreading, hostLoadsInterleavedWithPresetLoadsAndSavesNeverM
     EXPECT_GT (saves.load(), 0);
     EXPECT_EQ (mixedSaves.load(), 0);
     EXPECT_EQ (processor.getSuspendCount(), 0);
-    EXPECT_FALSE (processor.isSuspended());
+    EXPECT_FALSE (processor.isProcessingSuspended());
 }
 
 TEST (ProcessorStateThreading, defaultStateRestoresAndPreparationsThatStoreItNeverDeadlock)
@@ -229,4 +229,65 @@ TEST (ProcessorStateThreading, defaultStateRestoresAndPreparationsThatStoreItNev
     EXPECT_EQ (processor.getSuspendCount(), 0);
     EXPECT_TRUE (processor.isPrepared());
     EXPECT_EQ (processor.getActivePreset(), "");
+}
+
+TEST (ProcessorStateThreading, savingInALoopWhileTheLayoutFlipsEveryBlockNeverDeadlocks)
+{
+    /** Stores the default state while preparing, as the product does for a fresh mono input. */
+    struct StoresDefaultWhilePreparing : public TestProcessor
+    {
+        void prepareEngine (int samplesPerBlock, double sampleRate) override
+        {
+            TestProcessor::prepareEngine (samplesPerBlock, sampleRate);
+            storeDefaultState();
+        }
+    };
+
+    StoresDefaultWhilePreparing processor;
+    processor.prepareLikeHost (48000.0, 64);
+    std::atomic<bool> stop{false};
+    std::atomic<int> saves{0}, blocks{0};
+
+    // The host's audio thread changes the input layout between every two blocks; the message
+    // thread (this one) prepares whenever asked, storing the default state meanwhile.
+    const auto audio = [&]
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+
+        for (bool mono = true; ! stop; mono = ! mono)
+        {
+            auto layout = processor.getBusesLayout();
+            layout.inputBuses.getReference (0) =
+                mono ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+            processor.setBusesLayout (layout);
+
+            buffer.clear();
+            processor.runBlock (buffer);
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+    };
+
+    const auto hostSaves = [&]
+    {
+        while (! stop)
+        {
+            juce::MemoryBlock saved;
+            processor.getStateInformation (saved);
+            ++saves;
+        }
+    };
+
+    const auto tenSeconds = [&]
+    {
+        std::this_thread::sleep_for (std::chrono::seconds (10));
+        stop = true;
+    };
+
+    runConcurrently ({audio, hostSaves, tenSeconds}, 60000);
+
+    EXPECT_GT (saves.load(), 0);
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_GT (processor.prepareCalls, 1) << "the message thread prepared for the layouts";
+    EXPECT_EQ (processor.getSuspendCount(), 0);
 }

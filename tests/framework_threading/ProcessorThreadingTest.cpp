@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -153,6 +154,13 @@ TEST (ProcessorThreading, controlThreadRunsQueuedJobsWhenNoBlocksArrive)
 
     processor.queueJob (new SleepCountingJob (first));
     ASSERT_TRUE (first.ran.wait (10000));
+
+    // The control thread runs the queue under the callback lock: once this thread has it, that
+    // run is over, and the second job cannot slip into it.
+    {
+        const auto hostLock = processor.lockAsTheHost();
+    }
+
     processor.queueJob (new SleepCountingJob (second));
     ASSERT_TRUE (second.ran.wait (10000));
 
@@ -191,10 +199,67 @@ TEST (ProcessorThreading, controlThreadStaysIdleWhileBlocksArrive)
     EXPECT_EQ (runs.load(), 0);
     EXPECT_FALSE (onControlThread.load());
 
-    // Once the blocks stop, the queued ones run through the control thread.
-    EXPECT_TRUE (waitUntil ([&] { return runs.load() == 3; }, 10000));
-    EXPECT_EQ (runs.load(), 3);
+    // Once the blocks stop, the control thread runs them all: first the one the audio thread
+    // had taken, then the queue.
+    EXPECT_TRUE (waitUntil ([&] { return runs.load() == 4; }, 10000));
+    EXPECT_EQ (runs.load(), 4);
     EXPECT_TRUE (onControlThread.load());
+}
+
+TEST (ProcessorThreading, hostStoppingMidJobRunsEveryJobOnceInPushOrder)
+{
+    /** Notes its place in the order of execution (always under the callback lock). */
+    struct OrderedJob : public Job
+    {
+        OrderedJob (std::array<int, 8>& orderToFill, std::atomic<int>& numRun, int indexToUse, int due)
+            : order (orderToFill)
+            , count (numRun)
+            , index (indexToUse)
+        {
+            dueSamples = due;
+        }
+
+        // The count goes up after the entry is written: a reader that sees it sees the entry.
+        void execute() override
+        {
+            order[(size_t) count.load() % order.size()] = index;
+            ++count;
+        }
+
+        std::array<int, 8>& order;
+        std::atomic<int>& count;
+        int index;
+    };
+
+    std::array<int, 8> order{};
+    std::atomic<int> count{0};
+    TestProcessor processor;
+    processor.prepareLikeHost (48000.0, 64);
+
+    const int dues[] = {0, 100, 50, 1000000, 10, 0};
+
+    for (int i = 0; i < 6; ++i)
+        processor.queueJob (new OrderedJob (order, count, i, dues[i]));
+
+    // The host plays until the fourth job waits for its position, then stops calling.
+    juce::AudioBuffer<float> buffer (2, 64);
+
+    for (int block = 0; block < 4; ++block)
+        runBlockSeenByTheControlThread (processor, buffer);
+
+    const auto hasCurrentJob = [&]
+    {
+        const auto hostLock = processor.lockAsTheHost();
+        return processor.hasCurrentJob();
+    };
+
+    EXPECT_EQ (count.load(), 3);
+    EXPECT_TRUE (hasCurrentJob());
+
+    EXPECT_TRUE (waitUntil ([&] { return count.load() >= 6; }, 10000));
+    EXPECT_EQ (count.load(), 6) << "every job once";
+    EXPECT_EQ (order, (std::array<int, 8>{0, 1, 2, 3, 4, 5, 0, 0})) << "in the order they were queued";
+    EXPECT_FALSE (hasCurrentJob());
 }
 
 TEST (ProcessorThreading, fadeOutWhileTheHostPlaysSilencesTheOutput)
@@ -374,12 +439,15 @@ TEST (ProcessorThreading, audioThreadNeverWaitsForAPreparationHeldElsewhere)
     std::thread audio ([&] { processor.runBlock (buffer); });
     audio.join();
 
-    EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f) << "silence while the lock is busy";
+    EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f) << "silence until the layout is prepared for";
     EXPECT_EQ (processor.getLastMainInputChannelCount(), 2) << "the old counts stay for the next block";
     EXPECT_EQ (processor.numPieces, 0);
 
     release = true;
     preparing.join();
+
+    // The message thread prepares once the other thread has let go.
+    ASSERT_TRUE (tovi::test::pumpMessagesUntil ([&] { return processor.prepareCalls == 2; }, 10000));
 
     std::thread nextAudio (
         [&]

@@ -3,7 +3,7 @@
 
 #include "convolution/DirectConvolution.h"
 #include "kernel/KernelRunner.h"
-#include "support/AllocationCounter.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -434,9 +434,11 @@ TEST (CKernel, processingAllocatesNothing)
         in.clear();
         const AudioView inView (in);
 
-        tovi::test::AllocationCounter counter;
+        tovi::test::RealtimeGuard guard;
         kernel->processBlock (AudioView (out), &inView);
-        EXPECT_EQ (counter.getTotal(), 0);
+
+        const tovi::test::RealtimeGuard::ScopedPause pause;
+        EXPECT_TRUE (tovi::test::isRealtimeSafe (guard));
     }
 }
 

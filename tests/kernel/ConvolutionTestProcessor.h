@@ -14,7 +14,9 @@ namespace tovi::test
 {
 
 /** Counts the kernels asked for and the builds it runs. Every kernel comes from a request and
-    is built once at most, so builds never outnumber requests. */
+    is built once at most, so builds never outnumber requests. While a gate is set, builds on
+    the kernels' own threads wait for it to open (or for their kernel to be stopped), so that a
+    test can keep a build in flight. */
 class CountingMainData : public VantLib::ConvolutionPluginV2_MainData
 {
 public:
@@ -29,11 +31,18 @@ public:
     void buildKernel (VantLib::CKernel& kernel) override
     {
         ++builds;
+
+        if (auto* gate = buildGate.load(); gate != nullptr && juce::Thread::getCurrentThread() == &kernel)
+            while (! gate->wait (1) && ! kernel.threadShouldExit())
+                ++gatedWaits;
+
         VantLib::ConvolutionPluginV2_MainData::buildKernel (kernel);
     }
 
     std::atomic<int> requests{0};
     std::atomic<int> builds{0};
+    std::atomic<juce::WaitableEvent*> buildGate{nullptr};
+    std::atomic<int> gatedWaits{0};
 };
 
 class ConvolutionTestProcessor : public TestProcessor
@@ -61,7 +70,7 @@ public:
         the output, reading a copy of the input. */
     void processWet (juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& input)
     {
-        const juce::ScopedLock sl (getCallbackLock());
+        const auto hostLock = lockAsTheHost();
         const auto numSamples = (size_t) output.getNumSamples();
         const VantLib::AudioView in =
             VantLib::AudioView (const_cast<juce::AudioBuffer<float>&> (input)).getSubBlock (0, numSamples);

@@ -2,8 +2,8 @@
 
 #include "exchange_threading/KernelExchangeFixture.h"
 #include "kernel/ConvolutionTestProcessor.h"
-#include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
+#include "support/RealtimeGuard.h"
 #include "support/WaveFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -196,13 +196,14 @@ TEST (MainDataKernelExchange, theAudioPathAllocatesNothingThroughAChangeAndItsFo
     in.setSample (0, 0, 1.0f);
 
     {
-        tovi::test::AllocationCounter counter;
+        tovi::test::RealtimeGuard guard;
 
         // 1.5 s of audio: past the end of the request period.
         for (int block = 0; block < 140; ++block)
             processor.processWet (out, in);
 
-        EXPECT_EQ (counter.getTotal(), 0);
+        const tovi::test::RealtimeGuard::ScopedPause pause;
+        EXPECT_TRUE (tovi::test::isRealtimeSafe (guard));
     }
 
     EXPECT_TRUE (tovi::test::waitUntil ([&] { return processor.mainData.builds.load() == 3; }));

@@ -1,6 +1,6 @@
 #include "modulation/RandomModulation.h"
 
-#include "support/AllocationCounter.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -456,7 +456,7 @@ TEST (RandomModulation, tenSecondsAtTheExtremesStayFiniteAndAllocateNothing)
     juce::AudioBuffer<float> block (2, blockSize);
     int blocksNotFinite = 0;
 
-    tovi::test::AllocationCounter counter;
+    tovi::test::RealtimeGuard guard;
 
     for (int start = 0; start < numSamples; start += blockSize)
     {
@@ -478,7 +478,7 @@ TEST (RandomModulation, tenSecondsAtTheExtremesStayFiniteAndAllocateNothing)
                 blocksNotFinite += std::isfinite (block.getSample (c, k)) ? 0 : 1;
     }
 
-    EXPECT_EQ (counter.getTotal(), 0);
+    EXPECT_TRUE (tovi::test::isRealtimeSafe (guard));
     EXPECT_EQ (blocksNotFinite, 0);
 }
 

@@ -1,7 +1,7 @@
 #include "modulation/TremoloDsp.h"
 #include "modulation/AmplitudeModulation.h"
 
-#include "support/AllocationCounter.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -340,7 +340,7 @@ TEST (TremoloDsp, tenSecondsOfChangingSettingsStayFiniteAndAllocateNothing)
     int samplesNotFinite = 0;
     double position = 0.0;
 
-    tovi::test::AllocationCounter counter;
+    tovi::test::RealtimeGuard guard;
 
     for (int start = 0, index = 0; start < numSamples; start += blockSize, ++index)
     {
@@ -373,7 +373,7 @@ TEST (TremoloDsp, tenSecondsOfChangingSettingsStayFiniteAndAllocateNothing)
                 samplesNotFinite += std::isfinite (block.getSample (c, k)) ? 0 : 1;
     }
 
-    EXPECT_EQ (counter.getTotal(), 0);
+    EXPECT_TRUE (tovi::test::isRealtimeSafe (guard));
     EXPECT_EQ (samplesNotFinite, 0);
 }
 

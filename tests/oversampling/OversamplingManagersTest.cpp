@@ -3,7 +3,7 @@
 #include "oversampling/OversamplingManagerGen1.h"
 #include "oversampling/OversamplingManagerGen2FIR.h"
 #include "oversampling/OversamplingManagerJuce.h"
-#include "support/AllocationCounter.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -310,7 +310,7 @@ void expectNoAllocationWithinThePreparedSizes (const Settings& settings)
     buffer.clear();
     buffer.setSample (0, 0, (T) 1);
 
-    tovi::test::AllocationCounter counter;
+    tovi::test::RealtimeGuard guard;
 
     for (int n : {256, 100, 1, 256})
     {
@@ -319,7 +319,9 @@ void expectNoAllocationWithinThePreparedSizes (const Settings& settings)
     }
 
     prepared.manager->reset();
-    EXPECT_EQ (counter.getTotal(), 0);
+
+    const tovi::test::RealtimeGuard::ScopedPause pause;
+    EXPECT_TRUE (tovi::test::isRealtimeSafe (guard));
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "support/AllocationCounter.h"
 
+#include "support/RealtimeGuard.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -56,6 +58,7 @@ void AllocationCounter::reset() noexcept
 
 void AllocationCounter::noteAllocation (size_t bytes) noexcept
 {
+    RealtimeGuard::note (RealtimeGuard::Kind::heapCall, "heap allocation");
     auto* c = armedCounter;
 
     if (c == nullptr)
@@ -72,6 +75,7 @@ void AllocationCounter::noteAllocation (size_t bytes) noexcept
 
 void AllocationCounter::noteDeallocation (size_t bytes) noexcept
 {
+    RealtimeGuard::note (RealtimeGuard::Kind::heapCall, "heap release");
     auto* c = armedCounter;
 
     if (c == nullptr)
@@ -108,15 +112,31 @@ void freeHook (const volatile void* p)
 
 struct HookInstaller
 {
-    HookInstaller() { __sanitizer_install_malloc_and_free_hooks (mallocHook, freeHook); }
+    HookInstaller()
+        : installed (__sanitizer_install_malloc_and_free_hooks (mallocHook, freeHook) != 0)
+    {
+    }
+
+    const bool installed;
 };
 
-[[maybe_unused]] const HookInstaller hookInstaller;
+const HookInstaller hookInstaller;
 } // namespace
+
+bool tovi::test::AllocationCounter::seesHeapCalls() noexcept
+{
+    return hookInstaller.installed;
+}
 
 #else
 
 #include <malloc.h>
+
+// The executable's own malloc and operator new below see every call.
+bool tovi::test::AllocationCounter::seesHeapCalls() noexcept
+{
+    return true;
+}
 
 // Without a sanitizer the executable interposes glibc's allocator and the global operator new.
 // Bytes are counted as glibc's usable size on both sides, so that a block adds what it later takes.

@@ -17,6 +17,9 @@ namespace tovi::test
     It also keeps the bytes: those allocated minus those released on armed threads since the last
     reset, and the highest that figure reached, so the memory a piece of code holds at its peak can
     be asserted too. Releases of blocks allocated before the reset lower the figure as well.
+
+    Its hooks also tell RealtimeGuard, which audio-path tests arm instead: it sees locks, waits,
+    sleeps and joins as well.
 */
 class AllocationCounter
 {
@@ -64,6 +67,10 @@ public:
 
     /** Clears the counts and the bytes; the high-water mark starts again from zero. */
     void reset() noexcept;
+
+    /** Whether the hooks are in place in this executable (a sanitizer may refuse them). Linking
+        anything that calls it brings the hooks in. */
+    static bool seesHeapCalls() noexcept;
 
     // Called by the hooks with the block's size; not for tests.
     static void noteAllocation (size_t bytes = 0) noexcept;

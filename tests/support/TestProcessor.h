@@ -7,6 +7,7 @@
 #include "framework/FreshStateTimer.h"
 #include "framework/ScopedParameterChangeTimer.h"
 #include "framework/VantAudioProcessor.h"
+#include "support/RealtimeGuard.h"
 
 #include <array>
 #include <atomic>
@@ -53,7 +54,13 @@ public:
     }
 
     explicit TestProcessor (const BusesProperties& buses = stereoBuses())
-        : VantLib::VantAudioProcessor (withBuses (buses))
+        : TestProcessor (withBuses (buses))
+    {
+    }
+
+    /** With other oversampling values than the product's. */
+    explicit TestProcessor (const Options& options)
+        : VantLib::VantAudioProcessor (options)
     {
         addParameter (
             gain = new juce::AudioParameterFloat (juce::ParameterID ("GAIN", 1), "Gain", 0.0f, 1.0f, 0.5f));
@@ -84,11 +91,19 @@ public:
         hostIdentityProvider = std::move (provider);
     }
 
+    /** Takes the callback lock as the host wrapper does around every block. The lock is the
+        host's, not the audio code's: a RealtimeGuard armed on this thread does not count it. */
+    juce::ScopedLock lockAsTheHost()
+    {
+        const RealtimeGuard::ScopedPause hostSide;
+        return juce::ScopedLock (getCallbackLock());
+    }
+
     /** Runs one block as the host wrapper does, under the callback lock. */
     template <typename SampleType>
     void runBlock (juce::AudioBuffer<SampleType>& buffer, juce::MidiBuffer& midi)
     {
-        const juce::ScopedLock sl (getCallbackLock());
+        const auto hostLock = lockAsTheHost();
         processBlock (buffer, midi);
     }
 
@@ -231,6 +246,13 @@ public:
     const VantLib::OversamplingManager<SampleType>* getOversamplingManager()
     {
         return getOversampler<SampleType>().get();
+    }
+
+    /** The manager itself, to run audio through it as a product would. */
+    template <typename SampleType>
+    VantLib::OversamplingManager<SampleType>& getOversamplingManagerToProcess()
+    {
+        return *getOversampler<SampleType>();
     }
 
     void setReadsPlayHead (bool shouldRead) { readsPlayHead = shouldRead; }
