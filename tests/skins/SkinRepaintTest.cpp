@@ -59,10 +59,11 @@ TEST (SkinRepaint, tenChangesWithinAHundredMillisecondsRepaintEachWindowOnceHalf
 
     for (int i = 0; i < 10; ++i)
     {
+        // Taken before the call: the delay starts inside it, however long the call takes.
+        lastChangeMs = juce::Time::getMillisecondCounterHiRes();
         store->readColours (
             makeSkinDocument ({{"Diagram_Marker", juce::String::toHexString (0xff000000 + i), "1", {}}}),
             false);
-        lastChangeMs = juce::Time::getMillisecondCounterHiRes();
         pumpMessagesFor (5);
     }
 
