@@ -31,11 +31,16 @@ ConvolutionPluginV2_MainData::ConvolutionPluginV2_MainData (VantAudioProcessor& 
 
 ConvolutionPluginV2_MainData::~ConvolutionPluginV2_MainData()
 {
-    // First, so that no build is left running on this object's members.
-    transitionProcessor.reset();
+    stopKernelBuilds();
+}
 
+void ConvolutionPluginV2_MainData::stopKernelBuilds()
+{
     arrangement.removeChangeListener (this);
     parameters.removeChangeListener (this);
+
+    // Stops "ThreadStarter" and waits for every build that reports to it.
+    transitionProcessor.reset();
 }
 
 //==============================================================================

@@ -76,6 +76,14 @@ public:
                                   CKernelSyncCallback* kernelSyncCallback);
     ~ConvolutionPluginV2_MainData() override;
 
+    /** Ends the kernel exchange for good: changes ask for no more kernels, "ThreadStarter" stops
+        and every build of this model, running or retired, has ended when it returns. Builds call
+        the kernel hooks below and read the libraries, so whoever overrides a hook, or owns a
+        library or anything else a build reads, calls this first thing in its destructor: a
+        build running on into a later destructor would call into parts already gone. Only
+        destruction may follow. */
+    void stopKernelBuilds();
+
     //==============================================================================
     /** After the processor stored its rate, block size and channel counts: sizes the kernel
         exchange and makes a kernel built here, at once, the current one. */

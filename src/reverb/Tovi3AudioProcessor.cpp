@@ -76,7 +76,11 @@ Tovi3AudioProcessor::Tovi3AudioProcessor (const VantLib::Platform::FolderLocatio
     storeDefaultState();
 }
 
-Tovi3AudioProcessor::~Tovi3AudioProcessor() = default;
+Tovi3AudioProcessor::~Tovi3AudioProcessor()
+{
+    // Builds read this processor's impulse library and settings.
+    mainData->stopKernelBuilds();
+}
 
 void Tovi3AudioProcessor::findContentLibrary()
 {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -106,6 +108,67 @@ void runConcurrently (const std::vector<std::function<void()>>& jobs, int watchd
 
     watchdog.join();
 }
+
+/** The host's threads that call the processor (its audio thread, its saves), and the changes
+    that its message thread makes only while none of them is inside a call: a host changes the
+    bus layout with processing stopped, never beside a block or a save. */
+class HostCalls
+{
+public:
+    /** One call on a host thread, after any change under way; false, without a call, once the
+        host has finished. */
+    template <typename Call>
+    bool run (Call&& call)
+    {
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            changeDone.wait (lock, [this] { return ! changing; });
+
+            if (finished)
+                return false;
+
+            ++inside;
+        }
+
+        call();
+
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            --inside;
+        }
+
+        callDone.notify_all();
+        return true;
+    }
+
+    /** Makes the change once no call is inside; new calls wait for it. */
+    template <typename Change>
+    void holdWhile (Change&& change)
+    {
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            changing = true;
+            callDone.wait (lock, [this] { return inside == 0; });
+            change();
+            changing = false;
+        }
+
+        changeDone.notify_all();
+    }
+
+    /** Every later run returns false. */
+    void finish()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        finished = true;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable callDone, changeDone;
+    int inside = 0;
+    bool changing = false, finished = false;
+};
 } // namespace
 
 TEST (ProcessorStateThreading, hostLoadsInterleavedWithPresetLoadsAndSavesNeverMixStates)
@@ -231,7 +294,7 @@ TEST (ProcessorStateThreading, defaultStateRestoresAndPreparationsThatStoreItNev
     EXPECT_EQ (processor.getActivePreset(), "");
 }
 
-TEST (ProcessorStateThreading, savingInALoopWhileTheLayoutFlipsEveryBlockNeverDeadlocks)
+TEST (ProcessorStateThreading, savingInALoopWhileTheHostKeepsFlippingTheLayoutNeverDeadlocks)
 {
     /** Stores the default state while preparing, as the product does for a fresh mono input. */
     struct StoresDefaultWhilePreparing : public TestProcessor
@@ -243,51 +306,93 @@ TEST (ProcessorStateThreading, savingInALoopWhileTheLayoutFlipsEveryBlockNeverDe
         }
     };
 
+    /** The host's message thread changes the input layout as hosts do: with its audio thread
+        and its saves held between two calls, and without preparing. It flips again once the
+        message thread has prepared for the layout that the audio thread found. */
+    struct HostFlipsLayout : public juce::Timer
+    {
+        HostFlipsLayout (TestProcessor& processorToUse, HostCalls& callsToHold)
+            : processor (processorToUse)
+            , calls (callsToHold)
+        {
+        }
+
+        ~HostFlipsLayout() override { stopTimer(); }
+
+        void timerCallback() override
+        {
+            if (processor.prepareCalls == preparationsAtLastFlip)
+                return;
+
+            calls.holdWhile (
+                [this]
+                {
+                    auto layout = processor.getBusesLayout();
+                    layout.inputBuses.getReference (0) =
+                        mono ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+                    processor.setBusesLayout (layout);
+                });
+
+            mono = ! mono;
+            preparationsAtLastFlip = processor.prepareCalls;
+
+            if (++flips == flipsToRun)
+            {
+                stopTimer();
+                calls.finish();
+            }
+        }
+
+        const int flipsToRun = 50;
+        TestProcessor& processor;
+        HostCalls& calls;
+        bool mono = true;
+        int flips = 0;
+        int preparationsAtLastFlip = 0;
+    };
+
     StoresDefaultWhilePreparing processor;
     processor.prepareLikeHost (48000.0, 64);
-    std::atomic<bool> stop{false};
+    HostCalls calls;
     std::atomic<int> saves{0}, blocks{0};
 
-    // The host's audio thread changes the input layout between every two blocks; the message
-    // thread (this one) prepares whenever asked, storing the default state meanwhile.
     const auto audio = [&]
     {
         juce::AudioBuffer<float> buffer (2, 64);
 
-        for (bool mono = true; ! stop; mono = ! mono)
+        const auto block = [&]
         {
-            auto layout = processor.getBusesLayout();
-            layout.inputBuses.getReference (0) =
-                mono ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-            processor.setBusesLayout (layout);
-
             buffer.clear();
             processor.runBlock (buffer);
             ++blocks;
+        };
+
+        while (calls.run (block))
             std::this_thread::sleep_for (std::chrono::microseconds (500));
-        }
     };
 
     const auto hostSaves = [&]
     {
-        while (! stop)
+        const auto save = [&]
         {
             juce::MemoryBlock saved;
             processor.getStateInformation (saved);
             ++saves;
-        }
+        };
+
+        while (calls.run (save))
+            continue;
     };
 
-    const auto tenSeconds = [&]
-    {
-        std::this_thread::sleep_for (std::chrono::seconds (10));
-        stop = true;
-    };
+    // The message thread (this one) flips the layout and prepares for each layout the audio
+    // thread finds, storing the default state meanwhile.
+    HostFlipsLayout host (processor, calls);
+    host.startTimer (1);
+    runConcurrently ({audio, hostSaves}, 60000);
 
-    runConcurrently ({audio, hostSaves, tenSeconds}, 60000);
-
+    EXPECT_EQ (host.flips, host.flipsToRun);
     EXPECT_GT (saves.load(), 0);
     EXPECT_GT (blocks.load(), 0);
-    EXPECT_GT (processor.prepareCalls, 1) << "the message thread prepared for the layouts";
+    EXPECT_GE (processor.prepareCalls, host.flipsToRun) << "the message thread prepared for the layouts";
     EXPECT_EQ (processor.getSuspendCount(), 0);
 }

@@ -13,14 +13,17 @@
 namespace tovi::test
 {
 
-/** Counts the kernels asked for and the builds it runs. Every kernel comes from a request and
-    is built once at most, so builds never outnumber requests. While a gate is set, builds on
-    the kernels' own threads wait for it to open (or for their kernel to be stopped), so that a
-    test can keep a build in flight. */
+/** Counts the kernels asked for, the builds it runs and those still running. Every kernel comes
+    from a request and is built once at most, so builds never outnumber requests. While a gate
+    is set, builds on the kernels' own threads wait for it to open (or for their kernel to be
+    stopped), so that a test can keep a build in flight. */
 class CountingMainData : public VantLib::ConvolutionPluginV2_MainData
 {
 public:
     using VantLib::ConvolutionPluginV2_MainData::ConvolutionPluginV2_MainData;
+
+    // The builds call the overrides below: they must have ended before this part goes.
+    ~CountingMainData() override { stopKernelBuilds(); }
 
     VantLib::CKernel* kernelNeeded() override
     {
@@ -31,6 +34,8 @@ public:
     void buildKernel (VantLib::CKernel& kernel) override
     {
         ++builds;
+        ++buildsInProgress;
+        const juce::ScopeGuard leaving{[this] { --buildsInProgress; }};
 
         if (auto* gate = buildGate.load(); gate != nullptr && juce::Thread::getCurrentThread() == &kernel)
             while (! gate->wait (1) && ! kernel.threadShouldExit())
@@ -41,6 +46,7 @@ public:
 
     std::atomic<int> requests{0};
     std::atomic<int> builds{0};
+    std::atomic<int> buildsInProgress{0};
     std::atomic<juce::WaitableEvent*> buildGate{nullptr};
     std::atomic<int> gatedWaits{0};
 };

@@ -125,6 +125,32 @@ TEST (MainDataKernelExchange, theModelCanGoWhileKernelsAreBuilding)
     }
 }
 
+TEST (MainDataKernelExchange, stoppingTheBuildsEndsABuildInFlightAndLaterChangesAskForNoKernel)
+{
+    juce::WaitableEvent gate; // never opened: the build stays in flight until it is stopped
+    ConvolutionTestProcessor processor;
+    loadImpulse (processor);
+    processor.prepareLikeHost (sampleRate, blockSize);
+    auto& mainData = processor.mainData;
+
+    mainData.buildGate = &gate;
+    mainData.getParameters().setDouble ("DampingLow", -3.0);
+    ASSERT_TRUE (tovi::test::pumpMessagesUntil ([&] { return mainData.gatedWaits.load() > 0; }, 10000));
+    ASSERT_EQ (mainData.buildsInProgress.load(), 1);
+
+    mainData.stopKernelBuilds();
+    EXPECT_EQ (mainData.buildsInProgress.load(), 0);
+
+    const int requests = mainData.requests.load();
+    const int builds = mainData.builds.load();
+    mainData.getParameters().setDouble ("DampingLow", -6.0);
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
+
+    EXPECT_EQ (mainData.requests.load(), requests);
+    EXPECT_EQ (mainData.builds.load(), builds);
+    mainData.buildGate = nullptr;
+}
+
 TEST (MainDataKernelExchange, audioChangesAndStateLoadsOnTheirOwnThreadsRunTogether)
 {
     ConvolutionTestProcessor processor;

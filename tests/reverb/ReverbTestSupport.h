@@ -105,6 +105,9 @@ class ReverbUnderTest : public Tovi3AudioProcessor
 public:
     using Tovi3AudioProcessor::Tovi3AudioProcessor;
 
+    // Builds call this object as the user's impulse library: they end before it changes type.
+    ~ReverbUnderTest() override { getMainData().stopKernelBuilds(); }
+
     const juce::MemoryBlock& getAlternateState() const { return alternateState; }
 
     void prepareLikeHost (double rate, int maxBlockSize)
