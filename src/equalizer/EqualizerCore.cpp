@@ -1,6 +1,7 @@
 #include "equalizer/EqualizerCore.h"
 
 #include "dsp_filters/Filter.h"
+#include "equalizer/EqualizerCoreBandWorker.h"
 #include "equalizer/EqualizerCoreFilter.h"
 #include "equalizer/EqualizerCoreFilterIIRKernel.h"
 #include "equalizer/EqualizerCoreFilterParameterSnapshot.h"
@@ -49,10 +50,14 @@ Core::Core (Owner& ownerToUse, int numBandsToMake, int firstParameter,
 
     creationQueue.startThread();
 
+    // The bands ask the worker for help only from the audio thread, which has not run yet.
+    bandWorker = std::make_unique<BandWorker> (*this);
     bands.reserve ((size_t) numBands);
 
     for (int i = 0; i < numBands; ++i)
         bands.push_back (std::make_unique<Filter> (*this));
+
+    bandWorker->startThread();
 
     startTimer (deferredMessageIntervalMs);
 }
@@ -60,6 +65,9 @@ Core::Core (Owner& ownerToUse, int numBandsToMake, int firstParameter,
 Core::~Core()
 {
     stopTimer();
+
+    // The worker serves every band: it stops before the first of them goes.
+    bandWorker->stopThread (-1);
 
     // Bands from the last to the first.
     while (! bands.empty())

@@ -39,6 +39,7 @@ class Core : public juce::ChangeBroadcaster,
 {
 public:
     class Filter;
+    class BandWorker;
 
     /** What the core needs of the processor that owns it. */
     class Owner
@@ -121,6 +122,7 @@ private:
     std::atomic<int> bandListChanged{1};
     std::array<bool, numMsPairs> msEncoded{};
     std::vector<std::unique_ptr<Filter>> bands;
+    std::unique_ptr<BandWorker> bandWorker;
     AudioBufferBackup<float> scratch;
     int activeBandCount = 0;
     int preparedChannels = 0;
