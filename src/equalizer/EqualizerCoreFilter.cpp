@@ -139,7 +139,13 @@ void Filter::setField (Field field, double value)
 
 void Filter::writeField (Field field, double value)
 {
-    auto& p = parameters;
+    storeField (parameters, field, value);
+    snapshot->publish (parameters);
+    update();
+}
+
+void Filter::storeField (FilterParameter& p, Field field, double value) noexcept
+{
     const int integer = static_cast<int> (value);
 
     switch (field)
@@ -189,9 +195,6 @@ void Filter::writeField (Field field, double value)
         case Field::numFields:
             break;
     }
-
-    snapshot->publish (p);
-    update();
 }
 
 void Filter::applyPendingValues()
@@ -279,6 +282,45 @@ Filter::FilterParameter Filter::getParameters() const
 {
     const juce::ScopedLock sl (bandLock);
     return parameters;
+}
+
+Filter::FilterParameter Filter::readParametersAsSet() const noexcept
+{
+    FilterParameter copy;
+
+    if (! core.isAudioThread())
+    {
+        const juce::ScopedLock sl (bandLock);
+        copy = parameters;
+        return copy;
+    }
+
+    {
+        const juce::ScopedTryLock sl (bandLock);
+
+        if (sl.isLocked())
+        {
+            copy = parameters;
+        }
+        else
+        {
+            // A write overlaps the snapshot only for a few stores: a bounded number of reads.
+            constexpr int maxReads = 1000;
+
+            for (int i = 0; i < maxReads && ! snapshot->read (copy); ++i)
+            {
+            }
+        }
+    }
+
+    if (pendingReset)
+        copy.resetToBandDefaults();
+
+    for (int field = 0; field < numFields; ++field)
+        if ((pendingFields & (1u << field)) != 0)
+            storeField (copy, static_cast<Field> (field), pendingValues[(size_t) field]);
+
+    return copy;
 }
 
 bool Filter::readLiveParameters (FilterParameter& copy) const noexcept

@@ -118,6 +118,10 @@ public:
     /** A copy of the live record (takes the band lock). */
     FilterParameter getParameters() const;
 
+    /** The record as the setters have left it, values still waiting for the next block included.
+        On the audio thread it takes no lock that could wait; elsewhere the band lock. */
+    FilterParameter readParametersAsSet() const noexcept;
+
     /** The design of the band's type carrying the applied values, or null while the band is
         off. Only under the band lock. */
     const Dsp::Filter* getDisplayDesign() const noexcept { return displayDesign.get(); }
@@ -164,6 +168,7 @@ private:
 
     void setField (Field field, double value);
     void writeField (Field field, double value);
+    static void storeField (FilterParameter& record, Field field, double value) noexcept;
     void applyPendingValues();
 
     bool isActive() const noexcept;
