@@ -1,6 +1,9 @@
 #include "equalizer/EqualizerCore.h"
 
 #include "dsp_filters/Filter.h"
+#include "equalizer/EqualizerAudioProcessorParameter.h"
+#include "equalizer/EqualizerCoreBandWorker.h"
+#include "equalizer/EqualizerCoreEqSettings.h"
 #include "equalizer/EqualizerCoreFilter.h"
 #include "equalizer/EqualizerCoreFilterIIRKernel.h"
 #include "equalizer/EqualizerCoreFilterParameterSnapshot.h"
@@ -42,17 +45,24 @@ Core::Core (Owner& ownerToUse, int numBandsToMake, int firstParameter,
     , numBands (std::max (0, numBandsToMake))
     , firstParameterIndex (firstParameter)
     , analyzerConfiguration (analyzerConfigurationToShow)
+    , settings (std::make_unique<EqSettings>())
 {
-    // This product runs without the linear-phase path.
-    jassert (! withLinearPhaseProcessor);
-    juce::ignoreUnused (withLinearPhaseProcessor);
-
     creationQueue.startThread();
 
+    // The bands ask the worker for help only from the audio thread, which has not run yet.
+    bandWorker = std::make_unique<BandWorker> (*this);
     bands.reserve ((size_t) numBands);
 
     for (int i = 0; i < numBands; ++i)
         bands.push_back (std::make_unique<Filter> (*this));
+
+    bandWorker->startThread();
+
+    if (withLinearPhaseProcessor)
+    {
+        firProcessor = std::make_unique<LinearPhaseProcessor> (getCallbackLock(), kernelQueueCapacity, this);
+        firProcessor->startThread();
+    }
 
     startTimer (deferredMessageIntervalMs);
 }
@@ -60,6 +70,12 @@ Core::Core (Owner& ownerToUse, int numBandsToMake, int firstParameter,
 Core::~Core()
 {
     stopTimer();
+
+    // The worker serves every band and the linear-phase processor asks this core for kernels
+    // made from the bands: both stop before the first band goes.
+    bandWorker->stopThread (-1);
+    firProcessor.reset();
+    ownedParameters.clear();
 
     // Bands from the last to the first.
     while (! bands.empty())
@@ -70,7 +86,65 @@ Core::~Core()
 
 FIRKernel* Core::kernelNeeded()
 {
-    return nullptr;
+    std::unique_ptr<FIRKernel> kernel (creationQueue.take());
+
+    if (kernel == nullptr)
+        kernel = std::make_unique<FIRKernel>();
+
+    kernel->numChannels = preparedChannels;
+    kernel->oversamplingFactor = std::max (1, owner.getOversamplingFactor());
+    kernel->configuration.copyFrom (firConfigurationInUse, false);
+
+    for (int i = 0; i < std::min (numBands, FIRKernel::maxBands); ++i)
+    {
+        const auto record = bands[(size_t) i]->readParametersAsSet();
+
+        if (record.phaseMode == 1)
+        {
+            kernel->bandParameters[(size_t) i] = record;
+            kernel->lastBandIndex = i;
+        }
+    }
+
+    return kernel.release();
+}
+
+/** Builds a kernel from the bands here and makes it current at once, without a fade. */
+void Core::installLinearPhaseKernel()
+{
+    if (firProcessor == nullptr)
+        return;
+
+    auto* kernel = kernelNeeded();
+
+    if (kernel == nullptr)
+        return;
+
+    kernel->setOwner (firProcessor.get());
+    kernel->startThreadInit (0, 0);
+    firProcessor->installKernel (kernel);
+}
+
+void Core::requestLinearPhaseKernelFor (const Filter& band) noexcept
+{
+    if (firProcessor == nullptr || band.readParametersAsSet().phaseMode != 1)
+        return;
+
+    if (firProcessor->armFollowUpRequest())
+        firProcessor->askOwnerForKernel();
+}
+
+void Core::notifyChange()
+{
+    if (isAudioThread())
+        changeMessagePending.store (true);
+    else
+        sendChangeMessage();
+}
+
+Settings& Core::getSettings() noexcept
+{
+    return *settings;
 }
 
 bool Core::isAudioThread() const noexcept
@@ -128,16 +202,27 @@ void Core::prepare (int blockSize, int numChannels, double sampleRate)
         msEncoded.fill (false);
     }
 
-    bandListHasChanged();
+    if (firProcessor != nullptr)
+    {
+        firConfigurationInUse.copyFrom (firConfiguration, false);
+        const int order = juce::jlimit (FIRConfiguration::minOrder, FIRConfiguration::maxOrder,
+                                        firConfigurationInUse.getOrder());
+        firProcessor->prepareBackupBuffer (numChannels, saturatingProduct (blockSize, factor));
+        firProcessor->setTransitionLength (std::max (1, samplesOf (0.2, rate)));
+        firProcessor->setStartDelay (samplesOf (0.1, rate));
+        firProcessor->setPreRollLength (1 << (order - 1));
+        installLinearPhaseKernel();
+    }
 
-    if (isAudioThread())
-        changeMessagePending.store (true);
-    else
-        sendChangeMessage();
+    bandListHasChanged();
+    notifyChange();
 }
 
 void Core::jumpToPendingKernels()
 {
+    if (firProcessor != nullptr)
+        firProcessor->jumpToPendingKernel();
+
     for (auto& band : bands)
         band->kernelProcessor.jumpToPendingKernel();
 }
@@ -159,6 +244,9 @@ void Core::processBlock (int numChannels, AudioView block)
 
     for (auto& band : bands)
         band->applyPendingValues();
+
+    if (firProcessor != nullptr)
+        firProcessor->processBlock (channels, nullptr);
 
     countSoundingBands();
 

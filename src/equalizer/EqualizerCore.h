@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/AudioBufferBackup.h"
+#include "equalizer/FIRConfiguration.h"
 #include "exchange/AudioView.h"
 #include "exchange/BackgroundCreationQueue.h"
+#include "exchange/TransitionKernelProcessor.h"
 #include "exchange/TransitionKernelProcessorCallback.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
 #include <array>
@@ -18,8 +21,9 @@ class Filter;
 
 namespace VantLib
 {
+class Settings;
 class SpectrumAnalyzerConfiguration;
-}
+} // namespace VantLib
 
 namespace VantLib::Equalizer
 {
@@ -29,9 +33,12 @@ class FIRKernel;
 /** The multi-band equaliser that runs on the wet signal.
 
     A fixed list of bands, each filtering the block in turn in its channel mode. Band settings
-    change from any thread through the band setters; the audio thread (processBlock) takes no
-    band lock and never waits. Locks, where both are taken: the owner's audio callback lock
-    before a band lock.
+    change from any thread through the band setters and the host parameters (16 per band); the
+    audio thread (processBlock) takes no band lock and never waits. Locks, where both are taken:
+    the owner's audio callback lock before a band lock.
+
+    A core built with its linear-phase processor folds the bands in phase mode 1 into one FIR
+    kernel that runs before the bands; without it such bands have no effect.
 */
 class Core : public juce::ChangeBroadcaster,
              public TransitionKernelProcessorCallback<FIRKernel>,
@@ -39,6 +46,10 @@ class Core : public juce::ChangeBroadcaster,
 {
 public:
     class Filter;
+    class BandWorker;
+    class EqualizerAudioProcessorParameter;
+    class EqSettings;
+    using LinearPhaseProcessor = TransitionKernelProcessor<FIRKernel>;
 
     /** What the core needs of the processor that owns it. */
     class Owner
@@ -51,9 +62,17 @@ public:
 
         /** The current oversampling factor, 1 when oversampling is off. */
         virtual int getOversamplingFactor() const = 0;
+
+        /** The processor that takes the host parameters; without one the core keeps them. */
+        virtual juce::AudioProcessor* getAudioProcessor() { return nullptr; }
+
+        /** Whether the owner has prepared for playback (a state load then builds the
+            linear-phase kernel at once). */
+        virtual bool isPrepared() const { return false; }
     };
 
-    /** Linear-phase processing is not offered by this core: withLinearPhaseProcessor must be false. */
+    /** The band of host parameter first + 16 b + f is band b, field f. The plug-in builds its
+        core without the linear-phase processor. */
     Core (Owner& owner, int numBands, int firstParameterIndex,
           SpectrumAnalyzerConfiguration* analyzerConfiguration, bool withLinearPhaseProcessor = false);
     ~Core() override;
@@ -97,7 +116,67 @@ public:
         The caller owns the designs and deletes them through Dsp::Filter. */
     static void createFilterDesigns (int type, Dsp::Filter** oneChannel, Dsp::Filter** eightChannels);
 
+    //==============================================================================
+    // Host parameters
+    /** Creates the 16 parameters of every band, band after band, field 0 to 15, each with the
+        band's current value as its default, and hands them to the owner's processor. Their ids
+        are their parameter indices in decimal, or with bandFieldIdentifiers the prefix, "B", the
+        band, "T" and the field. Once only. */
+    void createParameters (bool bandFieldIdentifiers, const juce::String& prefix);
+
+    int getNumParameters() const noexcept { return (int) parameters.size(); }
+
+    /** Band b, field f; null before createParameters or outside the bands. */
+    EqualizerAudioProcessorParameter* getParameter (int band, int field) const noexcept;
+
+    /** "Band ", the band from 1, a blank and the field's name ("-" past the last field). */
+    static juce::String makeParameterName (int band, int field);
+
+    /** Sets the band's 16 parameters to their defaults and tells the host; any thread, the
+        audio thread included. A band outside the core changes nothing. Always ends with the
+        core's change message. */
+    void resetBand (int band);
+
+    /** The control value (0 ... 1) of a native value of the field that the parameter index
+        names; 0 for the fields without a continuous value and for indices outside the bands. */
+    float toControlValue (int parameterIndex, float nativeValue) const noexcept;
+
+    //==============================================================================
+    // Default layouts
+    /** Resets every band, then lays out layout (4, 5 or 6) bands of shelves and bells when the
+        core has that many; band 0 is a low shelf, or with lowShelfFirst false a bypassed low
+        cut. Every parameter then takes its band's value as its default. On the audio thread it
+        never waits (see Filter). */
+    void resetToDefaultBands (bool lowShelfFirst, int layout);
+
+    //==============================================================================
+    // State
+    /** "EqualizerCore": per band the M/S flags, phase mode and gain-Q link, the settings and the
+        FIR configuration. The band values travel as host parameters. */
+    juce::ValueTree writeState() const;
+
+    /** Takes such a node back; what it lacks reads its default, extra bands are ignored and the
+        FIR configuration is clamped to its ranges. A band whose phase mode changes is realised
+        at once. Not on the audio thread. */
+    void readState (const juce::ValueTree& tree);
+
+    Settings& getSettings() noexcept;
+    FIRConfiguration& getFIRConfiguration() noexcept { return firConfiguration; }
+
+    //==============================================================================
+    // Linear phase
+    /** Null unless the core was built with it. */
+    LinearPhaseProcessor* getLinearPhaseProcessor() const noexcept { return firProcessor.get(); }
+
+    /** After a change of a band in phase mode 1: asks the linear-phase processor for a new
+        kernel, unless a request is running (any thread; only flags and wakes). */
+    void requestLinearPhaseKernelFor (const Filter& band) noexcept;
+
+    /** The change message, deferred to the core's timer on the audio thread. */
+    void notifyChange();
+
     // TransitionKernelProcessorCallback
+    /** A new FIR kernel configured from the bands in phase mode 1; never on the audio thread. */
     FIRKernel* kernelNeeded() override;
     void syncKernel (FIRKernel*) override {}
 
@@ -106,6 +185,8 @@ private:
     static constexpr int numMsPairs = 8;
 
     void countSoundingBands() noexcept;
+    void captureDefaultValues() noexcept;
+    void installLinearPhaseKernel();
     void encodeOrDecodePairs (const Filter& band, AudioView block, int numChannels) noexcept;
     void decodeAllPairs (AudioView block, int numChannels) noexcept;
 
@@ -117,10 +198,17 @@ private:
     const int firstParameterIndex;
     SpectrumAnalyzerConfiguration* const analyzerConfiguration;
 
+    std::unique_ptr<EqSettings> settings;
+    FIRConfiguration firConfiguration, firConfigurationInUse;
+
     BackgroundCreationQueue<FIRKernel, juce::CriticalSection> creationQueue;
     std::atomic<int> bandListChanged{1};
     std::array<bool, numMsPairs> msEncoded{};
     std::vector<std::unique_ptr<Filter>> bands;
+    std::unique_ptr<BandWorker> bandWorker;
+    std::unique_ptr<LinearPhaseProcessor> firProcessor;
+    std::vector<EqualizerAudioProcessorParameter*> parameters;
+    std::vector<std::unique_ptr<EqualizerAudioProcessorParameter>> ownedParameters;
     AudioBufferBackup<float> scratch;
     int activeBandCount = 0;
     int preparedChannels = 0;

@@ -1,7 +1,7 @@
 #include "equalizer/EqualizerCoreFilter.h"
 
 #include "dsp_filters/Filter.h"
-#include "equalizer/EqualizerCoreFilterDeferredWork.h"
+#include "equalizer/EqualizerCoreBandWorker.h"
 #include "equalizer/EqualizerCoreFilterIIRKernel.h"
 #include "equalizer/EqualizerCoreFilterParameterSnapshot.h"
 #include "equalizer/FilterTypes.h"
@@ -13,10 +13,6 @@ namespace VantLib::Equalizer
 
 namespace
 {
-constexpr double resetFrequency = 692.8203230275511; // between 10 Hz and 48 kHz, geometrically
-constexpr float resetBandwidth = 1.3f;
-constexpr float resetQ = 0.7f;
-
 bool isActiveType (int type) noexcept
 {
     return type >= 1 && type <= numFilterTypes && getFilterTypeInfo (type).offerState != unavailable;
@@ -49,19 +45,15 @@ using Filter = Core::Filter;
 
 Filter::Filter (Core& owner)
     : core (owner)
-    , deferredWork (std::make_unique<DeferredWork> (*this))
-    , kernelProcessor (owner.getCallbackLock(), Core::kernelQueueCapacity, deferredWork.get())
+    , kernelProcessor (owner.getCallbackLock(), Core::kernelQueueCapacity, nullptr)
     , snapshot (std::make_unique<ParameterSnapshot>())
 {
     kernelProcessor.flushIncomingKernels();
     resetToDefaults();
-    kernelProcessor.startThread();
 }
 
 Filter::~Filter()
 {
-    // Its deferred work uses the members that go before the processor.
-    kernelProcessor.stopThread (-1);
     retire (parkedKernel.exchange (nullptr));
 }
 
@@ -147,7 +139,13 @@ void Filter::setField (Field field, double value)
 
 void Filter::writeField (Field field, double value)
 {
-    auto& p = parameters;
+    storeField (parameters, field, value);
+    snapshot->publish (parameters);
+    update();
+}
+
+void Filter::storeField (FilterParameter& p, Field field, double value) noexcept
+{
     const int integer = static_cast<int> (value);
 
     switch (field)
@@ -197,20 +195,23 @@ void Filter::writeField (Field field, double value)
         case Field::numFields:
             break;
     }
-
-    snapshot->publish (p);
-    update();
 }
 
 void Filter::applyPendingValues()
 {
-    if (pendingFields == 0)
+    if (pendingFields == 0 && ! pendingReset)
         return;
 
     const juce::ScopedTryLock sl (bandLock);
 
     if (! sl.isLocked())
         return;
+
+    if (pendingReset)
+    {
+        pendingReset = false;
+        applyDefaults();
+    }
 
     for (int field = 0; field < numFields; ++field)
     {
@@ -241,35 +242,85 @@ bool Filter::isMsChannelActive (int pair) const noexcept
 
 void Filter::resetToDefaults()
 {
-    const juce::ScopedLock sl (bandLock);
+    if (core.isAudioThread())
+    {
+        // Values set before the reset are gone; later ones still win.
+        pendingFields = 0;
+        const juce::ScopedTryLock sl (bandLock);
 
-    typeDesign.reset();
-    typeDesignType = -1;
-    releaseDisplayDesign();
-    parameters.resetToBandDefaults();
-    snapshot->publish (parameters);
+        if (sl.isLocked())
+        {
+            pendingReset = false;
+            applyDefaults();
+        }
+        else
+        {
+            pendingReset = true;
+        }
+    }
+    else
+    {
+        const juce::ScopedLock sl (bandLock);
+        applyDefaults();
+    }
 
-    setType (0);
-    setGain (0.0);
-    setFrequency (resetFrequency);
-    setSlope (1.0);
-    setBandwidth (resetBandwidth);
-    setQ (resetQ);
-    setOrder (1);
-    setRippleDb (0.001);
-    setTransitionWidth (-16.0);
-    setStopBandDb (3.0);
-    setBypass (false);
     setMsMode (0);
 
     for (int pair = 0; pair < numMsPairs; ++pair)
         setMsChannelActive (pair, pair == 0);
 }
 
+/** Band lock held. */
+void Filter::applyDefaults()
+{
+    parameters.resetToBandDefaults();
+    snapshot->publish (parameters);
+    update();
+}
+
 Filter::FilterParameter Filter::getParameters() const
 {
     const juce::ScopedLock sl (bandLock);
     return parameters;
+}
+
+Filter::FilterParameter Filter::readParametersAsSet() const noexcept
+{
+    FilterParameter copy;
+
+    if (! core.isAudioThread())
+    {
+        const juce::ScopedLock sl (bandLock);
+        copy = parameters;
+        return copy;
+    }
+
+    {
+        const juce::ScopedTryLock sl (bandLock);
+
+        if (sl.isLocked())
+        {
+            copy = parameters;
+        }
+        else
+        {
+            // A write overlaps the snapshot only for a few stores: a bounded number of reads.
+            constexpr int maxReads = 1000;
+
+            for (int i = 0; i < maxReads && ! snapshot->read (copy); ++i)
+            {
+            }
+        }
+    }
+
+    if (pendingReset)
+        copy.resetToBandDefaults();
+
+    for (int field = 0; field < numFields; ++field)
+        if ((pendingFields & (1u << field)) != 0)
+            storeField (copy, static_cast<Field> (field), pendingValues[(size_t) field]);
+
+    return copy;
 }
 
 bool Filter::readLiveParameters (FilterParameter& copy) const noexcept
@@ -357,10 +408,17 @@ void Filter::refreshTypeDesign()
 void Filter::deferUpdate() noexcept
 {
     updatesAsked.fetch_add (1);
-    kernelProcessor.askOwnerForKernel();
+    askForDeferredWork();
 }
 
-/** "ThreadStarter". Setters ask only while they hold the band lock, so one realisation under it
+/** Any thread: a flag and a wake-up of the core's "ThreadStarter"; neither locks nor allocates. */
+void Filter::askForDeferredWork() noexcept
+{
+    deferredWorkRequested.store (true);
+    core.bandWorker->wake();
+}
+
+/** The core's "ThreadStarter". Setters ask only while they hold the band lock, so one realisation under it
     answers every request counted so far; they count as done once the lock is free again. */
 void Filter::runDeferredWork()
 {

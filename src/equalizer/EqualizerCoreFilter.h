@@ -19,8 +19,8 @@ namespace VantLib::Equalizer
     the running kernel, or a new kernel that warms up and cross-fades in. On the audio thread a
     setter never waits: when the lock is busy the value waits for the next block, the newest
     value winning; a glide starts at once, while new designs and their kernel are made by the
-    band processor's thread "ThreadStarter", which the setter only wakes. The audio thread reads
-    the record through a lock-free snapshot.
+    core's thread "ThreadStarter", which the setter only wakes. The audio thread reads the record
+    through a lock-free snapshot. The band's kernel processor never starts a thread of its own.
 */
 class Core::Filter : public juce::ChangeBroadcaster
 {
@@ -79,7 +79,6 @@ public:
 
     class IIRKernel;
     class ParameterSnapshot;
-    class DeferredWork;
     using KernelProcessor = TransitionKernelProcessor<IIRKernel>;
 
     explicit Filter (Core& owner);
@@ -111,11 +110,17 @@ public:
     void setMsChannelActive (int pair, bool shouldBeActive);
     bool isMsChannelActive (int pair) const noexcept;
 
-    /** Puts the band back to its defaults (type 0: off); the sample rates stay. */
+    /** Puts the band back to its defaults (type 0: off); the sample rates stay. On the audio
+        thread it never waits: with the band lock busy the reset waits for the next block, and
+        setters called after it still win. */
     void resetToDefaults();
 
     /** A copy of the live record (takes the band lock). */
     FilterParameter getParameters() const;
+
+    /** The record as the setters have left it, values still waiting for the next block included.
+        On the audio thread it takes no lock that could wait; elsewhere the band lock. */
+    FilterParameter readParametersAsSet() const noexcept;
 
     /** The design of the band's type carrying the applied values, or null while the band is
         off. Only under the band lock. */
@@ -136,6 +141,7 @@ public:
 
 private:
     friend class Core;
+    friend class Core::BandWorker;
 
     /** The fields a setter writes; the audio thread keeps a busy setter's value by field. */
     enum class Field
@@ -162,13 +168,16 @@ private:
 
     void setField (Field field, double value);
     void writeField (Field field, double value);
+    static void storeField (FilterParameter& record, Field field, double value) noexcept;
     void applyPendingValues();
 
     bool isActive() const noexcept;
     bool isRebuildDue() const noexcept;
     void realise();
     void refreshTypeDesign();
+    void applyDefaults();
     void deferUpdate() noexcept;
+    void askForDeferredWork() noexcept;
     void runDeferredWork();
 
     void rebuild (bool active);
@@ -202,7 +211,6 @@ private:
     FilterParameter appliedParameters;
     std::unique_ptr<Dsp::Filter> displayDesign, typeDesign;
     int typeDesignType = -1; // the type typeDesign was made for; -1 before the first
-    std::unique_ptr<DeferredWork> deferredWork;
     KernelProcessor kernelProcessor;
     std::atomic<bool> outputInvalid{false};
     std::array<std::atomic<bool>, numMsPairs> msChannels{};
@@ -213,11 +221,13 @@ private:
     std::atomic<int> audioPhaseMode{0};
     std::atomic<IIRKernel*> parkedKernel{nullptr};
     std::atomic<std::uint32_t> updatesAsked{0}, updatesDone{0};
+    std::atomic<bool> deferredWorkRequested{false};
     std::atomic<bool> changeMessagePending{false};
 
     // Values a setter on the audio thread could not write yet; only the audio thread uses them.
     std::array<double, numFields> pendingValues{};
     std::uint32_t pendingFields = 0;
+    bool pendingReset = false;
 
     JUCE_DECLARE_NON_COPYABLE (Filter)
 };

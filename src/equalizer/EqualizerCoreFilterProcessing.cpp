@@ -56,7 +56,7 @@ void Filter::process (AudioView block, int numChannels, AudioView input) noexcep
 
     // "ThreadStarter" moves a parked kernel in: the ring's writer lock is not for this thread.
     if (parkedKernel.load() != nullptr && kernelQueueHasRoom())
-        kernelProcessor.askOwnerForKernel();
+        askForDeferredWork();
 
     // The processor silences a block without a current kernel; a band that has none (it was
     // idle) passes audio through instead, and has been skipped before this point.

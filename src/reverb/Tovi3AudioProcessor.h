@@ -3,6 +3,7 @@
 #include "core/AudioBufferBackup.h"
 #include "core/PluginState.h"
 #include "core/PresetIndepenentState.h"
+#include "equalizer/EqualizerCore.h"
 #include "framework/SharedPluginProperties.h"
 #include "framework/VantAudioProcessor.h"
 #include "impulse/ContentLibraryCallback.h"
@@ -13,6 +14,7 @@
 #include "parameters/RandomModulationPluginDropIn.h"
 #include "parameters/TremoloPluginDropIn.h"
 #include "platform/FolderLocations.h"
+#include "reverb/Tovi3EqualizerOwner.h"
 #include "skins/SkinStoreInternal.h"
 
 #include <atomic>
@@ -145,6 +147,9 @@ public:
     const juce::String& getContentLibraryFolder() const noexcept { return contentLibraryFolder; }
 
     VantLib::ConvolutionPluginV2_MainData& getMainData() noexcept { return *mainData; }
+
+    /** The equaliser of the wet signal, whose 128 band parameters sit at 10 to 137. */
+    VantLib::Equalizer::Core& getEqualizer() noexcept { return *equalizer; }
     MyProperties& getProperties() const noexcept { return properties.get(); }
 
     /** Told after a preset or the default state was loaded. */
@@ -205,6 +210,11 @@ private:
     VantLib::GateBasicPluginDropIn gateDropIn{"GA", {}};
     juce::SharedResourcePointer<VantLib::SkinDb::SkinStoreInternal> skinStore;
     juce::ChangeBroadcaster stateLoadBroadcaster;
+
+    // Goes before the scratch buffers (the audio road's) and after everything it was built from.
+    Tovi3EqualizerOwner equalizerOwner{*this};
+    std::unique_ptr<VantLib::Equalizer::Core> equalizer;
+    bool eqWasActive = true;
 
     /** Scratch of the block: the input the convolution reads and the wet signal it writes. Sized
         by prepareEngine; host blocks longer than pieceSize run in pieces. */

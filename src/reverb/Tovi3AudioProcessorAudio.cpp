@@ -42,6 +42,7 @@ void Tovi3AudioProcessor::prepareEngine (int maxBlockSize, double rate)
     const int numChannels = juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());
     inputBuffer.ensureSize (numChannels, pieceSize);
     wetBuffer.ensureSize (numChannels, pieceSize);
+    equalizer->prepare (pieceSize, getTotalNumOutputChannels(), rate);
 
     noteImpulseLength();
 }
@@ -64,6 +65,7 @@ void Tovi3AudioProcessor::followMonoInputOfFreshInstance()
 void Tovi3AudioProcessor::resetEngine()
 {
     mainData->getTransitionProcessor().jumpToPendingKernel();
+    equalizer->jumpToPendingKernels();
     noteImpulseLength();
 }
 
@@ -91,6 +93,17 @@ void Tovi3AudioProcessor::processPiece (VantLib::AudioView host)
     auto wet = wetBuffer.getBlock (numOutputs, numSamples);
     mainData->processBlock (wet, &input);
     noteImpulseLength();
+
+    // Back on after a bypass, the bands start from a cleared state instead of a stale fade.
+    const bool eqActive = ! equalizerBypass->get();
+
+    if (eqActive && ! eqWasActive)
+        equalizer->jumpToPendingKernels();
+
+    eqWasActive = eqActive;
+
+    if (eqActive)
+        equalizer->processBlock (numOutputs, wet);
 
     // Outputs beyond the inputs carry the last input as their dry signal.
     for (int c = numInputs; c < numOutputs && numInputs > 0; ++c)

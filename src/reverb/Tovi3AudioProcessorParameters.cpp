@@ -64,9 +64,13 @@ void Tovi3AudioProcessor::declareParameters()
     addReservedParameters (9);
     equalizerBypass = addTo (*this, makeBool ("EQBYPASS", "Equalizer Bypass", false));
 
-    // The equaliser's 8 bands of 16 parameters belong at 10 to 137; until the equaliser declares
-    // them, placeholders hold their indices.
+    // The equaliser's 8 bands of 16 parameters, with the default layout of 5 bands as their
+    // defaults; their ids are their indices.
     startParameterBlock (10);
+    equalizer = std::make_unique<VantLib::Equalizer::Core> (equalizerOwner, 8, getParameters().size(),
+                                                            nullptr, false);
+    equalizer->resetToDefaultBands (true, 5);
+    equalizer->createParameters (false, "eq");
 
     startParameterBlock (140);
     tremoloDropIn.init (*this);

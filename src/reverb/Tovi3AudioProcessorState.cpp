@@ -8,6 +8,7 @@ const juce::Identifier apiLevelKey{"Tovi3StateAPILevel"};
 const juce::Identifier savedInputsKey{"Tovi3TotalNumInChannelsWhenSaved"};
 const juce::Identifier savedOutputsKey{"Tovi3TotalNumOutChannelsWhenSaved"};
 const juce::Identifier mainDataType{"ConvolutionPluginMainData"};
+const juce::Identifier equalizerType{"EqualizerCore"};
 constexpr int apiLevel = 2;
 } // namespace
 
@@ -19,6 +20,7 @@ void Tovi3AudioProcessor::saveState (juce::ValueTree& data)
 
     data.appendChild (state.getStateCopy(), nullptr);
     data.appendChild (mainData->writeState(), nullptr);
+    data.appendChild (equalizer->writeState(), nullptr);
 }
 
 void Tovi3AudioProcessor::loadState (const juce::ValueTree& data, bool isPresetLoad)
@@ -38,6 +40,7 @@ void Tovi3AudioProcessor::loadState (const juce::ValueTree& data, bool isPresetL
         isPresetLoad && presetIndependentState.getBoolProperty ("AdjustImpulseFormatAutomatically", true);
     mainData->readState (data.getChildWithName (mainDataType), adjustFormat, savedInputs, savedOutputs,
                          getChannelCountOfBus (true, 0), getChannelCountOfBus (false, 0));
+    equalizer->readState (data.getChildWithName (equalizerType));
 
     // States before level 2 stored damping in the old form.
     auto& parameters = mainData->getParameters();

@@ -79,7 +79,7 @@ TEST (BandKernelExchange, typeChangeKeepsTheOldOutputThroughTheWarmUpThenCrossFa
         eq.setBand (0, 6, 1000.0, 12.0, 0.7);
         run (eq, std::vector<double> (48000, 0.25));
 
-        // Set on the audio thread: the new kernel is queued by the band's "ThreadStarter".
+        // Set on the audio thread: the new kernel is queued by the core's "ThreadStarter".
         eq.band (0).setType (7);
         ASSERT_TRUE (waitForUpdate (eq.band (0)));
         const int warmUpBlocks = (3840 + blockSize - 1) / blockSize;

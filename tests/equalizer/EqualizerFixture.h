@@ -195,7 +195,7 @@ inline double maxDifference (const std::vector<double>& a, const std::vector<dou
 }
 
 /** Waits until a change made on the audio thread (the thread that ran the core's last block) has
-    been realised by the band's "ThreadStarter": its kernel is queued, or its glide has started. */
+    been realised by the core's "ThreadStarter": its kernel is queued, or its glide has started. */
 inline bool waitForUpdate (Band& band, int timeoutMs = 5000)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;

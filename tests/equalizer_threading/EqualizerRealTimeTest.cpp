@@ -314,3 +314,130 @@ TEST (EqualizerRealTime, aKernelParkedBesideAFullQueueReachesTheAudioThreadThrou
     EXPECT_TRUE (parkedKernelIsCurrent());
     EXPECT_TRUE (isRealtimeSafe (guard));
 }
+
+TEST (EqualizerRealTime, typeChangesOfEveryBandInOneBlockAreAllRealisedByTheCoresOneThread)
+{
+    EqualizerFixture eq (8000.0, 256);
+    setAllBells (eq);
+    ToneBlock block (eq);
+    block.processIn (eq);
+
+    RealtimeGuard guard;
+
+    {
+        const auto hostLock = lockAsTheHost (eq);
+
+        for (int b = 0; b < 8; ++b)
+            eq.band (b).setType (b % 2 == 0 ? 6 : 7);
+
+        block.processIn (eq);
+    }
+
+    const RealtimeGuard::ScopedPause pause;
+    EXPECT_TRUE (isRealtimeSafe (guard));
+
+    for (int b = 0; b < 8; ++b)
+    {
+        ASSERT_TRUE (waitForUpdate (eq.band (b))) << "band " << b;
+        const juce::ScopedLock sl (eq.band (b).getLock());
+        ASSERT_NE (eq.band (b).getDisplayDesign(), nullptr);
+        EXPECT_EQ (eq.band (b).getDisplayDesign()->equalizerType, b % 2 == 0 ? 6 : 7) << "band " << b;
+    }
+}
+
+TEST (EqualizerRealTime, aBandResetOnTheAudioThreadNeitherAllocatesNorBlocksAndTurnsTheBandOff)
+{
+    EqualizerFixture eq (8000.0, 256);
+    eq.setLayoutFive();
+    ToneBlock block (eq);
+    block.processIn (eq);
+
+    RealtimeGuard guard;
+
+    {
+        const auto hostLock = lockAsTheHost (eq);
+
+        for (int b = 0; b < 8; ++b)
+            eq.band (b).resetToDefaults();
+
+        block.processIn (eq);
+    }
+
+    for (int b = 0; b < 5; ++b)
+    {
+        {
+            const RealtimeGuard::ScopedPause pause;
+            ASSERT_TRUE (waitForUpdate (eq.band (b))) << "band " << b;
+        }
+
+        const auto hostLock = lockAsTheHost (eq);
+        block.processIn (eq);
+    }
+
+    const RealtimeGuard::ScopedPause pause;
+    EXPECT_TRUE (isRealtimeSafe (guard));
+
+    for (int b = 0; b < 8; ++b)
+    {
+        const auto p = eq.band (b).getParameters();
+        EXPECT_EQ (p.type, 0) << "band " << b;
+        EXPECT_EQ (p.frequency, 692.8203230275511) << "band " << b;
+        EXPECT_EQ (eq.band (b).getDisplayDesign(), nullptr) << "band " << b;
+    }
+}
+
+TEST (EqualizerRealTime, aResetThatFindsTheBandBusyWaitsForTheNextBlockAndLaterValuesStillWin)
+{
+    EqualizerFixture eq (8000.0, 256);
+    auto& band = eq.band (0);
+    eq.setBand (0, 10, 500.0, 6.0);
+    band.setMsMode (2);
+    ToneBlock block (eq);
+    block.processIn (eq);
+
+    std::atomic<bool> locked{false}, release{false};
+    std::thread editor (
+        [&]
+        {
+            const juce::ScopedLock sl (band.getLock());
+            locked = true;
+
+            while (! release.load())
+                std::this_thread::yield();
+        });
+
+    while (! locked.load())
+        std::this_thread::yield();
+
+    RealtimeGuard guard;
+
+    {
+        const auto hostLock = lockAsTheHost (eq);
+        band.setQ (3.0);        // before the reset: dropped by it
+        band.resetToDefaults(); // waits for the band
+        band.setGain (-4.0);    // after the reset: kept
+        block.processIn (eq);
+    }
+
+    {
+        const RealtimeGuard::ScopedPause pause;
+        EXPECT_EQ (band.getMsMode(), 0) << "the channel mode needs no lock";
+        release = true;
+        editor.join();
+        EXPECT_EQ (band.getParameters().type, 10) << "the busy band keeps its record until the next block";
+    }
+
+    {
+        const auto hostLock = lockAsTheHost (eq);
+        block.processIn (eq);
+    }
+
+    const RealtimeGuard::ScopedPause pause;
+    EXPECT_TRUE (isRealtimeSafe (guard));
+    ASSERT_TRUE (waitForUpdate (band));
+
+    const auto p = band.getParameters();
+    EXPECT_EQ (p.type, 0);
+    EXPECT_EQ (p.gain, -4.0);
+    EXPECT_EQ (p.q, (double) 0.7f);
+}

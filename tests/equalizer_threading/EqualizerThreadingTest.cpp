@@ -35,12 +35,12 @@ bool waitForThreadCount (int expected)
 
 // The names "BackgroundDeleteQueue" and "BackgroundCreationQueue" are too long for the system to
 // show, so the threads are counted: a core brings its creation queue's thread and one
-// "ThreadStarter" per band (it realises the changes made on the audio thread), the first core
-// the shared deletion queue's thread.
+// "ThreadStarter" for all its bands (it realises the changes made on the audio thread), whatever
+// their number; the first core brings the shared deletion queue's thread.
 TEST (EqualizerThreads, lastCoreDeletesTheSharedDeletionQueueAndANewCoreMakesOne)
 {
     TestOwner owner;
-    const auto threadsOfACore = [] (int numBands) { return 1 + numBands; };
+    const auto threadsOfACore = [] (int) { return 2; };
 
     // Threads start before their constructors return; the first core also brings JUCE's timer
     // thread, which stays.

@@ -1,6 +1,7 @@
 #include "reverb/ParameterTable.h"
 #include "reverb/ReverbTestSupport.h"
 
+#include "equalizer/EqualizerAudioProcessorParameter.h"
 #include "parameters/AudioParameterBoolWithChangeBroadcoaster.h"
 #include "parameters/AudioParameterChoiceWithChangeBroadcoaster.h"
 #include "parameters/AudioParameterFloatWithChangeBroadcoaster.h"
@@ -43,25 +44,20 @@ bool hasClassOfKind (juce::AudioProcessorParameter& parameter, Kind kind)
             return dynamic_cast<VantLib::AudioParameterChoiceWithChangeBroadcoaster*> (&parameter) != nullptr;
         case Kind::whole:
             return dynamic_cast<VantLib::AudioParameterIntWithChangeBroadcoaster*> (&parameter) != nullptr;
+        case Kind::band:
+            return dynamic_cast<VantLib::Equalizer::Core::EqualizerAudioProcessorParameter*> (&parameter) !=
+                   nullptr;
     }
 
     return false;
 }
 
-/** The placeholder that holds an equaliser band's index until the equaliser declares it. */
-ExpectedParameter interimPlaceholder (const ExpectedParameter& band)
-{
-    ExpectedParameter row;
-    row.index = band.index;
-    row.id = "RESERVED" + juce::String (band.index + 1);
-    row.name = "Reserved " + juce::String (band.index + 1);
-    row.interval = 0.01f;
-    row.defaultText = "0.00";
-    return row;
-}
-
 void expectRangeOf (juce::AudioProcessorParameter& parameter, const ExpectedParameter& row)
 {
+    // A band parameter has no range of its own: it converts its band's field.
+    if (row.kind == Kind::band)
+        return;
+
     if (row.kind == Kind::decibel)
     {
         auto& decibels = dynamic_cast<VantLib::AudioProcessorParameterDB&> (parameter);
@@ -124,7 +120,7 @@ TEST (ParameterSet, everyParameterSitsAtItsIndexWithItsIdentifierNameClassRangeD
     ASSERT_EQ (parameters.size(), 191);
 
     for (const auto& row : table)
-        expectParameterAsInTable (*parameters[row.index], row.pending ? interimPlaceholder (row) : row);
+        expectParameterAsInTable (*parameters[row.index], row);
 }
 
 TEST (ParameterSet, blocksStartAtTheirPinnedIndicesWithPlaceholdersFillingTheGaps)
@@ -133,9 +129,10 @@ TEST (ParameterSet, blocksStartAtTheirPinnedIndicesWithPlaceholdersFillingTheGap
     Tovi3AudioProcessor processor (installation.folders);
     const auto& parameters = processor.getParameters();
 
-    const std::pair<int, const char*> blockStarts[] = {
-        {0, "Dry Gain"},    {10, "RESERVED11"},       {140, "AMSYNCTOBEAT"}, {150, "RMNUM_STAGES"},
-        {170, "DYNBYPASS"}, {180, "GADYN_THRESHOLD"}, {190, "MODGAIN"}};
+    const std::pair<int, const char*> blockStarts[] = {{0, "Dry Gain"},       {10, "10"},
+                                                       {140, "AMSYNCTOBEAT"}, {150, "RMNUM_STAGES"},
+                                                       {170, "DYNBYPASS"},    {180, "GADYN_THRESHOLD"},
+                                                       {190, "MODGAIN"}};
 
     for (const auto& [index, id] : blockStarts)
         EXPECT_EQ (idOf (*parameters[index]), id) << index;
@@ -241,7 +238,7 @@ TEST (ParameterSet, theStateStoresEveryValueUnderItsIdentifierAndBringsItBack)
 
     for (const auto& row : table)
     {
-        const auto id = row.pending ? interimPlaceholder (row).id : row.id;
+        const auto& id = row.id;
         EXPECT_EQ ((float) (double) stored.getProperty ("id_" + id), saved[(size_t) row.index]) << id;
     }
 

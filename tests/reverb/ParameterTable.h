@@ -20,7 +20,8 @@ struct ExpectedParameter
         logarithmic,
         toggle,
         choice,
-        whole
+        whole,
+        band
     };
 
     int index = 0;
@@ -31,9 +32,6 @@ struct ExpectedParameter
     juce::String label, defaultText;
     juce::StringArray choices;
 
-    /** An equaliser band parameter still held by a placeholder until the equaliser declares it. */
-    bool pending = false;
-
     /** Where the default lies on the host's 0 to 1, worked out from the range. */
     double getDefaultNormalised() const
     {
@@ -41,6 +39,8 @@ struct ExpectedParameter
 
         switch (kind)
         {
+            case Kind::band:
+                return d;
             case Kind::logarithmic:
                 return juce::jlimit (0.0, 1.0, std::log (d / s) / std::log (e / s));
             case Kind::linear:
@@ -140,19 +140,79 @@ inline std::vector<ExpectedParameter> makeParameterTable()
     reserveUpTo (9);
     toggle ("EQBYPASS", "Equalizer Bypass", false);
 
+    // The equaliser's bands hold the default layout of 5 bands; band parameters keep the
+    // normalised default in defaultValue.
     const char* const bandFields[] = {
         "Filter Type", "Frequency", "Q",         "Gain",         "Bandwidth",        "-",
         "Slope",       "Order",     "Ripple dB", "Stop-band dB", "Transition Width", "-",
         "-",           "-",         "M/S Mode",  "Bypass"};
 
+    struct LaidOut
+    {
+        int type;
+        const char* typeName;
+        double frequency;
+        const char* frequencyText;
+        double q;
+    };
+
+    const double bandDefaultQ = (double) 0.7f;
+    const LaidOut layoutFive[] = {{6, "Standard Low Shelf", 70.0, "70.00Hz", bandDefaultQ},
+                                  {10, "Standard Bell/Peak", 250.0, "250.0Hz", 0.7},
+                                  {10, "Standard Bell/Peak", 800.0, "800.0Hz", 0.7},
+                                  {10, "Standard Bell/Peak", 3000.0, "3.00kHz", 0.7},
+                                  {7, "Standard High Shelf", 10000.0, "10.00kHz", 0.7},
+                                  {0, "", 692.8203230275511, "692.8Hz", bandDefaultQ},
+                                  {0, "", 692.8203230275511, "692.8Hz", bandDefaultQ},
+                                  {0, "", 692.8203230275511, "692.8Hz", bandDefaultQ}};
+
+    const auto logOctaves = [] (double value, double low, double high)
+    { return (std::log2 (value) - low) / (high - low); };
+
     for (int band = 0; band < 8; ++band)
     {
-        for (const auto* field : bandFields)
+        const auto& laidOut = layoutFive[band];
+        const double normalised[] = {laidOut.type / 200.0,
+                                     std::log (laidOut.frequency / 10.0) / std::log (4800.0),
+                                     logOctaves (laidOut.q, -4.0, 4.0),
+                                     0.5,
+                                     logOctaves ((double) 1.3f, -4.0, 4.0),
+                                     0.0,
+                                     logOctaves (1.0, -2.0, 2.0),
+                                     0.0,
+                                     0.0,
+                                     0.0,
+                                     0.0,
+                                     0.0,
+                                     0.0,
+                                     0.0,
+                                     0.0,
+                                     0.0};
+        const juce::String texts[] = {laidOut.typeName,
+                                      laidOut.frequencyText,
+                                      "0.70",
+                                      "0.00dB",
+                                      "1.30Oct.",
+                                      "-",
+                                      "1.00",
+                                      "1",
+                                      "0.00",
+                                      "3.00",
+                                      "-16.00",
+                                      "-",
+                                      "-",
+                                      "-",
+                                      "All",
+                                      "On"};
+
+        for (int field = 0; field < 16; ++field)
         {
             ExpectedParameter row;
             row.id = juce::String ((int) table.size());
-            row.name = "Band " + juce::String (band + 1) + " " + field;
-            row.pending = true;
+            row.name = "Band " + juce::String (band + 1) + " " + bandFields[field];
+            row.kind = Kind::band;
+            row.defaultValue = (float) normalised[field];
+            row.defaultText = texts[field];
             add (row);
         }
     }

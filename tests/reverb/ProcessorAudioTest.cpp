@@ -251,3 +251,24 @@ TEST (ProcessorAudio, blocksAfterTheFirstAllocateNothing)
     EXPECT_EQ (counter.getAllocations(), 0);
     EXPECT_EQ (counter.getDeallocations(), 0);
 }
+
+TEST (ProcessorAudio, theEqualiserShapesTheWetSignalUnlessItIsBypassed)
+{
+    const auto input = tovi::test::makeBurst (2, 24 * blockSize, 8 * blockSize, 5);
+    const auto renderWith = [&input] (float bandTwoGain, bool bypassed)
+    {
+        PreparedReverb reverb;
+        auto& parameters = reverb.processor->getParameters();
+        parameters[10 + 16 * 1 + 3]->setValueNotifyingHost (bandTwoGain);
+        parameters[9]->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
+        return reverb.processor->render (input, {blockSize});
+    };
+
+    const auto flat = renderWith (0.5f, false);
+    const auto boosted = renderWith (0.625f, false); // +12 dB at 250 Hz
+    const auto bypassed = renderWith (0.625f, true);
+
+    EXPECT_GT (tovi::test::largestDifference (flat, boosted), 1.0e-2f);
+    EXPECT_LE (tovi::test::largestDifference (flat, bypassed), 1.0e-5f);
+    EXPECT_TRUE (isFinite (boosted));
+}

@@ -1,5 +1,6 @@
 #include "reverb/ReverbTestSupport.h"
 
+#include "equalizer/EqualizerCoreFilter.h"
 #include "platform/BoundedValueTreeReader.h"
 
 #include <gtest/gtest.h>
@@ -256,4 +257,70 @@ TEST (ProcessorState, statesBeforeLevelTwoMarkTheirDampingAsTheOldForm)
         EXPECT_EQ (processor.getMainData().getParameters().getBoolProperty ("DampingOldFormat", false),
                    row.oldFormat);
     }
+}
+
+TEST (ProcessorState, equaliserBandsAndTheirNodeComeBackFromAChunk)
+{
+    Installation installation;
+    installation.installLibrary();
+    juce::MemoryBlock chunk;
+
+    {
+        ReverbUnderTest saving (installation.folders);
+        auto& equalizer = saving.getEqualizer();
+        equalizer.getBand (2).setMsChannelActive (5, true);
+        equalizer.getBand (2).setMsChannelActive (0, false);
+        equalizer.getBand (6).setPhaseMode (1);
+        equalizer.getBand (7).setGainQLink (0);
+        equalizer.getFIRConfiguration().set (8, 1, 13);
+
+        // Band 4 (indices 58 to 73): a bypassed band pass at 3.00kHz.
+        saving.getParameters()[10 + 16 * 3 + 0]->setValueNotifyingHost (0.08f);
+        saving.getParameters()[10 + 16 * 3 + 1]->setValueNotifyingHost (0.64f);
+        saving.getParameters()[10 + 16 * 3 + 15]->setValueNotifyingHost (1.0f);
+        saving.getStateInformation (chunk);
+    }
+
+    const auto root = readChunk (chunk);
+    const auto mainData = root.getChildWithName ("ConvolutionPluginMainData");
+    const auto node = root.getChildWithName ("EqualizerCore");
+    ASSERT_TRUE (node.isValid());
+    EXPECT_EQ (root.indexOf (node), root.indexOf (mainData) + 1);
+    EXPECT_EQ (node.getNumChildren(), 10);
+
+    const auto stored = root.getChildWithName ("Parameters");
+
+    for (int index = 10; index <= 137; ++index)
+        EXPECT_TRUE (stored.hasProperty ("id_" + juce::String (index))) << index;
+
+    ReverbUnderTest restored (installation.folders);
+    restored.prepareLikeHost (sampleRate, blockSize);
+    restored.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    auto& equalizer = restored.getEqualizer();
+
+    EXPECT_TRUE (equalizer.getBand (2).isMsChannelActive (5));
+    EXPECT_FALSE (equalizer.getBand (2).isMsChannelActive (0));
+    EXPECT_EQ (equalizer.getBand (6).getParameters().phaseMode, 1);
+    EXPECT_EQ (equalizer.getBand (7).getParameters().gainQLink, 0);
+    EXPECT_EQ (equalizer.getFIRConfiguration().getOrder(), 8);
+    EXPECT_EQ (equalizer.getFIRConfiguration().getCalcPrecision(), 1);
+    EXPECT_EQ (equalizer.getFIRConfiguration().getWindowType(), 13);
+
+    const auto band = equalizer.getBand (3).getParameters();
+    EXPECT_EQ (band.type, 16);
+    EXPECT_TRUE (band.bypass);
+    EXPECT_EQ (restored.getParameters()[10 + 16 * 3 + 1]->getCurrentValueAsText(),
+               restored.getParameters()[10 + 16 * 3 + 1]->getText (0.64f, 100));
+
+    // A chunk of this product without the node gives the node's defaults.
+    auto withoutNode = root.createCopy();
+    withoutNode.removeChild (withoutNode.getChildWithName ("EqualizerCore"), nullptr);
+    juce::MemoryOutputStream stream;
+    withoutNode.writeToStream (stream);
+    restored.setStateInformation (stream.getData(), (int) stream.getDataSize());
+
+    EXPECT_TRUE (equalizer.getBand (2).isMsChannelActive (0));
+    EXPECT_FALSE (equalizer.getBand (2).isMsChannelActive (5));
+    EXPECT_EQ (equalizer.getBand (6).getParameters().phaseMode, 0);
+    EXPECT_EQ (equalizer.getFIRConfiguration().getOrder(), 6);
 }

@@ -60,18 +60,6 @@ float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuf
     return largest;
 }
 
-/** The identifier a parameter row has in the plug-in today (equaliser rows are still held by
-    placeholders). */
-juce::String currentIdOf (const tovi::test::ExpectedParameter& row)
-{
-    return row.pending ? "RESERVED" + juce::String (row.index + 1) : row.id;
-}
-
-juce::String currentNameOf (const tovi::test::ExpectedParameter& row)
-{
-    return row.pending ? "Reserved " + juce::String (row.index + 1) : row.name;
-}
-
 juce::ValueTree storedParametersOf (const juce::MemoryBlock& chunk)
 {
     return juce::ValueTree::readFromData (chunk.getData(), chunk.getSize()).getChildWithName ("Parameters");
@@ -234,16 +222,16 @@ TEST (Host, bothFormatsShowEveryParameterWithItsNameLabelAndDefaultText)
         {
             SCOPED_TRACE (plugin->getFormatName() + " " + juce::String (row.index) + " " + row.id);
             const auto& shown = parameters[(size_t) row.index];
-            const auto isPlaceholder = row.pending || row.id.startsWith ("RESERVED");
+            const auto isPlaceholder = row.id.startsWith ("RESERVED");
 
-            EXPECT_EQ (shown.name, currentNameOf (row));
+            EXPECT_EQ (shown.name, row.name);
             EXPECT_EQ (shown.label, isPlaceholder ? juce::String() : row.label);
             EXPECT_EQ (shown.text, isPlaceholder ? juce::String ("0.00") : row.defaultText);
 
             // VST 2 carries no defaults.
             if (isVst3)
             {
-                EXPECT_NEAR (shown.defaultValue, row.pending ? 0.0 : row.getDefaultNormalised(), 1.0e-6);
+                EXPECT_NEAR (shown.defaultValue, row.getDefaultNormalised(), 1.0e-6);
             }
         }
 
@@ -274,9 +262,8 @@ TEST (Host, aChunkSavedThroughTheHostRestoresEveryValueUnderItsIdentifier)
     const auto stored = storedParametersOf (chunk);
 
     for (const auto& row : table)
-        EXPECT_EQ ((float) (double) stored.getProperty ("id_" + currentIdOf (row), -1.0),
-                   values[(size_t) row.index])
-            << currentIdOf (row);
+        EXPECT_EQ ((float) (double) stored.getProperty ("id_" + row.id, -1.0), values[(size_t) row.index])
+            << row.id;
 
     for (const auto& path : {tovi::test::getVstPlugin(), tovi::test::getVst3Plugin()})
     {
@@ -287,7 +274,7 @@ TEST (Host, aChunkSavedThroughTheHostRestoresEveryValueUnderItsIdentifier)
 
         for (const auto& row : table)
             EXPECT_EQ (restored[row.index]->getValue(), values[(size_t) row.index])
-                << restoring->getFormatName() << " " << currentIdOf (row);
+                << restoring->getFormatName() << " " << row.id;
     }
 
     // The host program applies the chunk and saves it again unchanged.
@@ -306,7 +293,7 @@ TEST (Host, aChunkSavedThroughTheHostRestoresEveryValueUnderItsIdentifier)
 
     for (const auto& row : table)
     {
-        const juce::Identifier key ("id_" + currentIdOf (row));
+        const juce::Identifier key ("id_" + row.id);
         EXPECT_EQ ((float) (double) resaved.getProperty (key, -1.0),
                    (float) (double) stored.getProperty (key))
             << key.toString();
