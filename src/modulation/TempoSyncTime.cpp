@@ -44,6 +44,11 @@ juce::StringArray TempoSyncTime::getNames()
     return names;
 }
 
+juce::StringArray getTempoSyncNoteNames()
+{
+    return TempoSyncTime::getNames();
+}
+
 double TempoSyncTime::getLengthInWholeNotes (int value) noexcept
 {
     return noteValue (value).wholeNotes;

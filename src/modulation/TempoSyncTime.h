@@ -49,4 +49,8 @@ struct TempoSyncTime
     static double getSeconds (int value, double beatsPerMinute) noexcept;
 };
 
+/** The note names of TempoSyncTime, the choice list of every note parameter; a saved state
+    refers to a note by its position in it. */
+juce::StringArray getTempoSyncNoteNames();
+
 } // namespace VantLib

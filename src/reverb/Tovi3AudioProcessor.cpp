@@ -62,6 +62,7 @@ Tovi3AudioProcessor::Tovi3AudioProcessor (const VantLib::Platform::FolderLocatio
     findContentLibrary();
     scanPresets();
     settleUserImpulseFolder();
+    declareParameters();
     createConvolutionModel();
     loadDefaultImpulse();
 
@@ -128,6 +129,10 @@ void Tovi3AudioProcessor::createConvolutionModel()
     contentLibraryCallback = std::make_unique<Tovi3ContentLibraryCallback> (contentLibraryFolder);
     mainData = std::make_unique<VantLib::ConvolutionPluginV2_MainData> (
         *this, juce::Array<VantLib::FileAccessCallback*>{this, contentLibraryCallback.get()}, nullptr);
+
+    mainData->dryGainParameter = dryGain;
+    mainData->wetGainParameter = wetGain;
+    mainData->preDelayParameter = preDelay;
 
     mainData->switches.analyse = true;
     mainData->switches.edit = true;

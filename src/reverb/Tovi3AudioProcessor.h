@@ -7,6 +7,11 @@
 #include "framework/VantAudioProcessor.h"
 #include "impulse/ContentLibraryCallback.h"
 #include "kernel/ConvolutionPluginV2_MainData.h"
+#include "parameters/AudioProcessorParameterDB.h"
+#include "parameters/CompressorPluginDropIn.h"
+#include "parameters/GateBasicPluginDropIn.h"
+#include "parameters/RandomModulationPluginDropIn.h"
+#include "parameters/TremoloPluginDropIn.h"
 #include "platform/FolderLocations.h"
 #include "skins/SkinStoreInternal.h"
 
@@ -17,9 +22,10 @@
 
     The constructor builds the instance in a fixed order: the framework base, the settings
     groups, the shared properties, the content library the installer recorded, the preset
-    folder, the user's impulse folder, the convolution model with the default impulse, the
-    stored panel layout and finally the A/B and default state snapshots. Members go in reverse
-    order of their construction, so a step that throws leaves nothing behind.
+    folder, the user's impulse folder, the host parameters, the convolution model with the
+    default impulse, the stored panel layout and finally the A/B and default state snapshots.
+    Members go in reverse order of their construction, so a step that throws leaves nothing
+    behind.
 
     The processor is also the user's impulse library (the folder stored under
     "ImpulseLibraryPath"); the content library is the second library of the convolution model.
@@ -144,8 +150,22 @@ public:
     /** Told after a preset or the default state was loaded. */
     juce::ChangeBroadcaster& getStateLoadBroadcaster() noexcept { return stateLoadBroadcaster; }
 
+    /** Host parameters sit in blocks at fixed indices, since hosts automate by index;
+        placeholders fill each block up to the start of the next. */
+    static constexpr int numParameters = 191;
+
+protected:
+    /** Appends placeholders ("RESERVED" and the index + 1) until the next parameter added gets
+        the target index; a target already reached adds nothing. */
+    void addReservedParameters (int targetIndex);
+
 private:
     //==============================================================================
+    void declareParameters();
+
+    /** Pads to the block's start index, which must not have been passed. */
+    void startParameterBlock (int startIndex);
+
     void findContentLibrary();
     void scanPresets();
     void settleUserImpulseFolder();
@@ -160,12 +180,29 @@ private:
     //==============================================================================
     const VantLib::Platform::FolderLocations folders;
 
+    // Owned by the parameter list.
+    VantLib::AudioProcessorParameterDB* dryGain = nullptr;
+    VantLib::AudioProcessorParameterDB* wetGain = nullptr;
+    VantLib::AudioParameterFloatWithChangeBroadcoaster* modulationGain = nullptr;
+    VantLib::AudioParameterFloatWithChangeBroadcoaster* preDelay = nullptr;
+    VantLib::AudioParameterFloatWithChangeBroadcoaster* stereoInputWidth = nullptr;
+    VantLib::AudioParameterBoolWithChangeBroadcoaster* equalizerBypass = nullptr;
+    VantLib::AudioParameterBoolWithChangeBroadcoaster* dryOff = nullptr;
+    VantLib::AudioParameterBoolWithChangeBroadcoaster* wetOff = nullptr;
+    VantLib::AudioParameterBoolWithChangeBroadcoaster* dynamicsBypass = nullptr;
+    VantLib::AudioParameterChoiceWithChangeBroadcoaster* dynamicsMode = nullptr;
+    VantLib::AudioParameterChoiceWithChangeBroadcoaster* dynamicsSidechain = nullptr;
+
     std::unique_ptr<Tovi3ContentLibraryCallback> contentLibraryCallback;
     State state;
     PresetIndepenent presetIndependentState;
     juce::String contentLibraryFolder;
     VantLib::SharedPluginProperties<MyProperties> properties;
     std::unique_ptr<VantLib::ConvolutionPluginV2_MainData> mainData;
+    VantLib::TremoloPluginDropIn tremoloDropIn{"AM", {}};
+    VantLib::RandomModulationPluginDropIn randomModulationDropIn{"RM", {}};
+    VantLib::CompressorPluginDropIn compressorDropIn{"CO", {}};
+    VantLib::GateBasicPluginDropIn gateDropIn{"GA", {}};
     juce::SharedResourcePointer<VantLib::SkinDb::SkinStoreInternal> skinStore;
     juce::ChangeBroadcaster stateLoadBroadcaster;
 

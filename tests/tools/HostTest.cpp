@@ -1,5 +1,7 @@
 #include "tools/ToolsTestSupport.h"
 
+#include "reverb/ParameterTable.h"
+
 #include "host/HostCommandLine.h"
 #include "host/LoadedPlugin.h"
 #include "host/Renderer.h"
@@ -56,6 +58,23 @@ float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuf
             largest = juce::jmax (largest, std::abs (a.getSample (c, i) - b.getSample (c, i)));
 
     return largest;
+}
+
+/** The identifier a parameter row has in the plug-in today (equaliser rows are still held by
+    placeholders). */
+juce::String currentIdOf (const tovi::test::ExpectedParameter& row)
+{
+    return row.pending ? "RESERVED" + juce::String (row.index + 1) : row.id;
+}
+
+juce::String currentNameOf (const tovi::test::ExpectedParameter& row)
+{
+    return row.pending ? "Reserved " + juce::String (row.index + 1) : row.name;
+}
+
+juce::ValueTree storedParametersOf (const juce::MemoryBlock& chunk)
+{
+    return juce::ValueTree::readFromData (chunk.getData(), chunk.getSize()).getChildWithName ("Parameters");
 }
 
 struct CommandResult
@@ -195,6 +214,103 @@ TEST (Host, chunkSavedThroughTheHostBringsTheImpulseBackInANewInstance)
     }
 
     EXPECT_GT (largestDifference (savedSound, defaultSound), 0.01f);
+}
+
+TEST (Host, bothFormatsShowEveryParameterWithItsNameLabelAndDefaultText)
+{
+    const auto table = tovi::test::makeParameterTable();
+
+    for (const auto& path : {tovi::test::getVstPlugin(), tovi::test::getVst3Plugin()})
+    {
+        auto plugin = load (path);
+        ASSERT_NE (plugin, nullptr);
+        const auto isVst3 = plugin->getFormat() == LoadedPlugin::Format::vst3;
+        const auto parameters = plugin->getParameters();
+
+        // A VST3 host gets one more: the wrapper's own bypass switch.
+        ASSERT_EQ (parameters.size(), table.size() + (isVst3 ? 1 : 0)) << plugin->getFormatName();
+
+        for (const auto& row : table)
+        {
+            SCOPED_TRACE (plugin->getFormatName() + " " + juce::String (row.index) + " " + row.id);
+            const auto& shown = parameters[(size_t) row.index];
+            const auto isPlaceholder = row.pending || row.id.startsWith ("RESERVED");
+
+            EXPECT_EQ (shown.name, currentNameOf (row));
+            EXPECT_EQ (shown.label, isPlaceholder ? juce::String() : row.label);
+            EXPECT_EQ (shown.text, isPlaceholder ? juce::String ("0.00") : row.defaultText);
+
+            // VST 2 carries no defaults.
+            if (isVst3)
+            {
+                EXPECT_NEAR (shown.defaultValue, row.pending ? 0.0 : row.getDefaultNormalised(), 1.0e-6);
+            }
+        }
+
+        if (isVst3)
+        {
+            EXPECT_EQ (parameters.back().name, "Bypass");
+        }
+    }
+}
+
+TEST (Host, aChunkSavedThroughTheHostRestoresEveryValueUnderItsIdentifier)
+{
+    const auto table = tovi::test::makeParameterTable();
+    auto saving = load (tovi::test::getVstPlugin());
+    ASSERT_NE (saving, nullptr);
+    auto& savingParameters = saving->getInstance().getParameters();
+    ASSERT_EQ (savingParameters.size(), (int) table.size());
+
+    std::vector<float> values;
+
+    for (auto* parameter : savingParameters)
+    {
+        parameter->setValue (std::fmod (0.3f + 0.618f * (float) values.size(), 1.0f));
+        values.push_back (parameter->getValue());
+    }
+
+    const auto chunk = saving->getChunk();
+    const auto stored = storedParametersOf (chunk);
+
+    for (const auto& row : table)
+        EXPECT_EQ ((float) (double) stored.getProperty ("id_" + currentIdOf (row), -1.0),
+                   values[(size_t) row.index])
+            << currentIdOf (row);
+
+    for (const auto& path : {tovi::test::getVstPlugin(), tovi::test::getVst3Plugin()})
+    {
+        auto restoring = load (path);
+        ASSERT_NE (restoring, nullptr);
+        restoring->setChunk (chunk);
+        auto& restored = restoring->getInstance().getParameters();
+
+        for (const auto& row : table)
+            EXPECT_EQ (restored[row.index]->getValue(), values[(size_t) row.index])
+                << restoring->getFormatName() << " " << currentIdOf (row);
+    }
+
+    // The host program applies the chunk and saves it again unchanged.
+    const auto folder = tovi::test::makeTemporaryFolder ("chunks");
+    const auto applied = folder.getChildFile ("applied.chunk");
+    const auto saved = folder.getChildFile ("saved.chunk");
+    ASSERT_TRUE (applied.replaceWithData (chunk.getData(), chunk.getSize()));
+
+    const auto result = runHost ({"--plugin", tovi::test::getVstPlugin().getFullPathName(), "--chunk",
+                                  applied.getFullPathName(), "--save-chunk", saved.getFullPathName()});
+    ASSERT_EQ (result.exitCode, 0) << result.errors;
+
+    juce::MemoryBlock savedChunk;
+    ASSERT_TRUE (saved.loadFileAsData (savedChunk));
+    const auto resaved = storedParametersOf (savedChunk);
+
+    for (const auto& row : table)
+    {
+        const juce::Identifier key ("id_" + currentIdOf (row));
+        EXPECT_EQ ((float) (double) resaved.getProperty (key, -1.0),
+                   (float) (double) stored.getProperty (key))
+            << key.toString();
+    }
 }
 
 //==============================================================================
