@@ -62,7 +62,7 @@ void applySkinTextColourToChildren (SkinDb::SkinStoreInternal& store, juce::Comp
     }
 }
 
-void applySkinColoursToButton (SkinDb::SkinStoreInternal& store, juce::TextButton& button,
+void applySkinColoursToButton (SkinDb::SkinStoreInternal& store, juce::Button& button,
                                const juce::Identifier& buttonColourId,
                                const juce::Identifier& buttonOnColourId, const juce::Identifier& textColourId,
                                const juce::Identifier& toggleTextColourId, float onAlpha)

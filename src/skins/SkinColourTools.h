@@ -25,7 +25,7 @@ void applySkinTextColourToChildren (SkinDb::SkinStoreInternal& store, juce::Comp
 
 /** Sets the button's colours from skin colours; the on-colour gets the alpha onAlpha (0 to 1,
     clamped). Not followed by later skin changes. */
-void applySkinColoursToButton (SkinDb::SkinStoreInternal& store, juce::TextButton& button,
+void applySkinColoursToButton (SkinDb::SkinStoreInternal& store, juce::Button& button,
                                const juce::Identifier& buttonColourId,
                                const juce::Identifier& buttonOnColourId, const juce::Identifier& textColourId,
                                const juce::Identifier& toggleTextColourId, float onAlpha);

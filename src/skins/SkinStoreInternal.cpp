@@ -510,6 +510,11 @@ void SkinStoreInternal::removeChangeListener (juce::ChangeListener* listener)
     contents->listeners.removeChangeListener (listener);
 }
 
+juce::ChangeBroadcaster& SkinStoreInternal::getChangeBroadcaster() noexcept
+{
+    return contents->listeners;
+}
+
 const juce::CriticalSection& SkinStoreInternal::getLock() const noexcept
 {
     return contents->lock;

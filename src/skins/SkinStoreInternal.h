@@ -155,6 +155,10 @@ public:
     void addChangeListener (juce::ChangeListener* listener);
     void removeChangeListener (juce::ChangeListener* listener);
 
+    /** The broadcaster behind addChangeListener, for listeners that hold their sources (such as
+        ScopedChangeListener); it lives as long as the store. */
+    juce::ChangeBroadcaster& getChangeBroadcaster() noexcept;
+
     const juce::CriticalSection& getLock() const noexcept;
 
 private:

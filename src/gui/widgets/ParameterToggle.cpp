@@ -1,0 +1,63 @@
+#include "gui/widgets/ParameterToggle.h"
+
+#include "gui/widgets/ControlSkinColours.h"
+
+namespace VantLib
+{
+
+ParameterToggle::ParameterToggle (const juce::String& name)
+    : ParameterControlAbstract (name)
+{
+}
+
+ParameterToggle::~ParameterToggle()
+{
+    changeListener.removeAllBroadcasters();
+    buttonListener.removeAll();
+}
+
+void ParameterToggle::init (AudioParameterBoolWithChangeBroadcoaster* parameterToUse)
+{
+    parameter = parameterToUse;
+
+    button.getProperties().set ("DrawToggleButtonCentred", true);
+    addAndMakeVisible (button);
+
+    if (parameter != nullptr)
+    {
+        changeListener.addAndInvoke (*parameter, [this] { followParameter(); });
+        buttonListener.add (&button, [this] { sendStateToParameter(); });
+    }
+
+    changeListener.addAndInvoke (skinStore->getChangeBroadcaster(), [this] { applySkinColours(); });
+    resized();
+}
+
+void ParameterToggle::setControlBounds (juce::Rectangle<int> area)
+{
+    button.setBounds (area);
+}
+
+void ParameterToggle::followParameter()
+{
+    button.setToggleState (parameter->getValue() >= 0.5f, juce::dontSendNotification);
+}
+
+void ParameterToggle::sendStateToParameter()
+{
+    const auto isOn = button.getToggleState();
+
+    if (isOn == parameter->get())
+        return;
+
+    const auto newValue = isOn ? 1.0f : 0.0f;
+    parameter->setValue (newValue);
+    parameter->sendValueChangedMessageToListeners (newValue);
+}
+
+void ParameterToggle::applySkinColours()
+{
+    applyControlSkinColours (*skinStore, button);
+}
+
+} // namespace VantLib

@@ -1,0 +1,63 @@
+#include "gui/widgets/ScalableContainer.h"
+
+#include <cmath>
+
+namespace VantLib
+{
+
+ScalableContainer::ScalableContainer (std::unique_ptr<juce::Component> contentToOwn)
+    : ownedContent (std::move (contentToOwn))
+{
+    show (ownedContent.get());
+}
+
+ScalableContainer::ScalableContainer (juce::Component& contentToShow)
+{
+    show (&contentToShow);
+}
+
+ScalableContainer::~ScalableContainer()
+{
+    if (content != nullptr)
+        removeChildComponent (content);
+}
+
+void ScalableContainer::show (juce::Component* contentToShow)
+{
+    content = contentToShow;
+
+    if (content != nullptr)
+    {
+        setSize (content->getWidth(), content->getHeight());
+        addAndMakeVisible (*content);
+    }
+
+    setScaleFactor (1.0f);
+}
+
+bool ScalableContainer::scales() const noexcept
+{
+    return std::isfinite (scale) && scale > 0.0f;
+}
+
+void ScalableContainer::setScaleFactor (float newScale)
+{
+    if (newScale == scale)
+        return;
+
+    scale = newScale;
+
+    // A transform without an inverse would break every coordinate conversion of the content.
+    if (content != nullptr && scales())
+        content->setTransform (juce::AffineTransform::scale (scale));
+
+    resized();
+}
+
+void ScalableContainer::resized()
+{
+    if (content != nullptr && scales())
+        content->setBounds (0, 0, (int) ((float) getWidth() / scale), (int) ((float) getHeight() / scale));
+}
+
+} // namespace VantLib

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace VantLib
+{
+
+/** Shows one content component zoomed by a uniform factor: the content is laid out at the
+    container's size divided by the factor and drawn through a scale transform. The owner sizes
+    the container to the content's unscaled size times the factor. A factor of 0 or less (or
+    not a number) is kept but neither scales nor lays out the content.
+*/
+class ScalableContainer : public juce::Component
+{
+public:
+    /** Owns the content. */
+    explicit ScalableContainer (std::unique_ptr<juce::Component> contentToOwn);
+
+    /** Shows a content owned elsewhere, which must outlive the container. */
+    explicit ScalableContainer (juce::Component& contentToShow);
+
+    ~ScalableContainer() override;
+
+    void setScaleFactor (float newScale);
+    float getScaleFactor() const noexcept { return scale; }
+
+    juce::Component* getContent() const noexcept { return content; }
+
+    void resized() override;
+
+private:
+    void show (juce::Component* contentToShow);
+    bool scales() const noexcept;
+
+    std::unique_ptr<juce::Component> ownedContent;
+    juce::Component* content = nullptr;
+    float scale = -1.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScalableContainer)
+};
+
+} // namespace VantLib

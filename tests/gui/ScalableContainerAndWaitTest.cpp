@@ -1,0 +1,191 @@
+#include "gui/widgets/ScalableContainer.h"
+#include "gui/widgets/WaitComponent.h"
+
+#include "WidgetTestSupport.h"
+
+#include "skins/SkinColourIds.h"
+
+#include <thread>
+
+using namespace tovi::test;
+using namespace tovi::test::widgets;
+using namespace VantLib;
+namespace Ids = VantLib::SkinColourIds;
+
+namespace
+{
+/** A content that fills itself and counts its layouts. */
+struct Content : public juce::Component
+{
+    Content() { setSize (500, 300); }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkorange); }
+    void resized() override { ++layouts; }
+
+    int layouts = 0;
+};
+
+/** Counts how often a component is shown or hidden. */
+struct VisibilityCounter : public juce::ComponentListener
+{
+    explicit VisibilityCounter (juce::Component& componentToWatch)
+        : component (componentToWatch)
+    {
+        component.addComponentListener (this);
+    }
+
+    ~VisibilityCounter() override { component.removeComponentListener (this); }
+
+    void componentVisibilityChanged (juce::Component&) override { ++changes; }
+
+    juce::Component& component;
+    int changes = 0;
+};
+} // namespace
+
+TEST (ScalableContainer, takesItsContentsSizeAndShowsItUnscaledAtFirst)
+{
+    Content content;
+    ScalableContainer container (content);
+
+    EXPECT_EQ (container.getLocalBounds(), juce::Rectangle<int> (0, 0, 500, 300));
+    EXPECT_EQ (content.getParentComponent(), &container);
+    EXPECT_TRUE (content.isVisible());
+    EXPECT_EQ (container.getScaleFactor(), 1.0f);
+    EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 500, 300));
+    EXPECT_TRUE (content.getTransform().isIdentity());
+}
+
+TEST (ScalableContainer, laysTheContentOutAtTheUnscaledSizeAndDrawsItScaled)
+{
+    Content content;
+    ScalableContainer container (content);
+
+    container.setScaleFactor (2.0f);
+    container.setSize (1000, 600);
+
+    EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 500, 300));
+    EXPECT_EQ (content.getTransform(), juce::AffineTransform::scale (2.0f));
+
+    const auto picture = takeSnapshot (container, "scale 2");
+    EXPECT_EQ (countPixels (picture, picture.getBounds(), isColour (juce::Colours::darkorange)), 1000 * 600);
+
+    // A size that the factor does not divide is cut down.
+    container.setScaleFactor (3.0f);
+    EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 333, 200));
+}
+
+TEST (ScalableContainer, aFactorOfZeroOrLessLeavesTheContentAsItWas)
+{
+    for (const auto factor : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        SCOPED_TRACE (factor);
+        Content content;
+        ScalableContainer container (content);
+        container.setScaleFactor (2.0f);
+        container.setSize (1000, 600);
+
+        container.setScaleFactor (factor);
+        container.setSize (800, 400);
+
+        EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 500, 300));
+        EXPECT_EQ (content.getTransform(), juce::AffineTransform::scale (2.0f));
+    }
+}
+
+TEST (ScalableContainer, anOwnedContentGoesWithTheContainer)
+{
+    juce::Component::SafePointer<juce::Component> watcher;
+    {
+        ScalableContainer container (std::make_unique<Content>());
+        watcher = container.getContent();
+        ASSERT_NE (watcher.getComponent(), nullptr);
+    }
+
+    EXPECT_EQ (watcher.getComponent(), nullptr);
+
+    Content shown;
+    {
+        ScalableContainer container (shown);
+    }
+
+    EXPECT_EQ (shown.getParentComponent(), nullptr) << "a content owned elsewhere stays, detached";
+}
+
+TEST (WaitComponent, startsHiddenWithAHundredPixelSpinnerInItsCentre)
+{
+    SkinStore store;
+    WaitComponent wait;
+    wait.setSize (300, 201);
+
+    EXPECT_FALSE (wait.isVisible());
+    EXPECT_EQ (wait.getSpinner().getBounds(), juce::Rectangle<int> (100, 50, 100, 100));
+    EXPECT_EQ (wait.getSpinner().findColour (juce::TextButton::buttonColourId), juce::Colour (0x00000000));
+
+    const auto picture = takeSnapshot (wait, "spinner");
+    const auto text = store->getColour (Ids::FlatDesign__Text, {}, false);
+    EXPECT_GT (pixelsOf (picture, text, wait.getSpinner().getBounds()), 100);
+    EXPECT_EQ (pixelsOf (picture, text, picture.getBounds()),
+               pixelsOf (picture, text, wait.getSpinner().getBounds()))
+        << "nothing outside the spinner";
+}
+
+TEST (WaitComponent, twoHidesFromAWorkerThreadHideOnceAndStopTheSpinner)
+{
+    SkinStore store;
+    WaitComponent wait;
+    wait.setSize (300, 200);
+    wait.setVisible (true);
+    wait.getSpinner().startTimer (40);
+    wait.getSpinner().timerCallback();
+
+    VisibilityCounter visibility (wait);
+
+    std::thread loader (
+        [&]
+        {
+            wait.triggerAsyncUpdate();
+            wait.triggerAsyncUpdate();
+        });
+    loader.join();
+
+    ASSERT_TRUE (drainPendingMessages());
+    EXPECT_FALSE (wait.isVisible());
+    EXPECT_EQ (visibility.changes, 1);
+    EXPECT_FALSE (wait.getSpinner().isTimerRunning());
+    EXPECT_EQ (wait.getSpinner().angle, 0.0f);
+    EXPECT_TRUE (wait.getSpinner().iconTransform.isIdentity());
+
+    // A hide while hidden changes nothing that shows.
+    wait.triggerAsyncUpdate();
+    ASSERT_TRUE (drainPendingMessages());
+    EXPECT_EQ (visibility.changes, 1);
+}
+
+TEST (WaitComponent, aSkinChangeWhileHiddenStillRecoloursTheSpinner)
+{
+    SkinStore store;
+    WaitComponent wait;
+    wait.setSize (200, 200);
+    ASSERT_FALSE (wait.isVisible());
+
+    const juce::Colour newText (0xff3070f0);
+    setSkinColour (store, Ids::FlatDesign__Text, newText);
+
+    EXPECT_EQ (wait.getSpinner().findColour (juce::TextButton::textColourOffId), newText);
+    const auto picture = takeSnapshot (wait, "changed skin");
+    EXPECT_GT (pixelsOf (picture, newText, wait.getSpinner().getBounds()), 100);
+}
+
+TEST (WaitComponent, aHidePendingWhenTheIndicatorGoesIsDropped)
+{
+    SkinStore store;
+    auto wait = std::make_unique<WaitComponent>();
+    wait->setVisible (true);
+
+    std::thread loader ([&] { wait->triggerAsyncUpdate(); });
+    loader.join();
+    wait.reset();
+
+    EXPECT_TRUE (drainPendingMessages());
+}

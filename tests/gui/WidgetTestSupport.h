@@ -1,0 +1,272 @@
+#pragma once
+
+// What the widget tests share: a look-and-feel that records and plainly fills button backgrounds,
+// a desktop window that takes JUCE's own mouse events, a recorder of parameter and processor
+// events, and skin colour changes.
+
+#include "skins/SkinTestSupport.h"
+
+#include "support/ComponentSnapshot.h"
+#include "support/DesktopWindows.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+namespace tovi::test::widgets
+{
+
+/** Draws a button background as a plain fill of the colour it is given (so pixels can be
+    compared exactly) and records every call. */
+class RecordingLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    struct Background
+    {
+        juce::Colour colour;
+        bool highlighted = false;
+        bool down = false;
+    };
+
+    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& colour,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override
+    {
+        backgrounds.push_back ({colour, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown});
+        g.setColour (colour);
+        g.fillRect (button.getLocalBounds());
+    }
+
+    std::vector<Background> backgrounds;
+};
+
+/** Sets a look-and-feel on a component for as long as it lives. */
+class ScopedLookAndFeel
+{
+public:
+    ScopedLookAndFeel (juce::Component& componentToUse, juce::LookAndFeel& lookAndFeel)
+        : component (componentToUse)
+    {
+        component.setLookAndFeel (&lookAndFeel);
+    }
+
+    ~ScopedLookAndFeel() { component.setLookAndFeel (nullptr); }
+
+private:
+    juce::Component& component;
+};
+
+/** Puts a component on the desktop as a window of its own and sends it mouse events through its
+    peer, as the windowing system would: JUCE then finds the component under the pointer, counts
+    double clicks and calls the mouse listeners. Positions are the component's own coordinates;
+    the event clock is simulated, so clicks are single unless doubleClick() is used. */
+class DesktopHost
+{
+public:
+    explicit DesktopHost (juce::Component& componentToHost)
+        : component (componentToHost)
+    {
+        allowDesktopWindows();
+        component.setTopLeftPosition (0, 0);
+        component.addToDesktop (0);
+        component.setVisible (true);
+    }
+
+    ~DesktopHost() { component.removeFromDesktop(); }
+
+    void move (juce::Point<float> position) { send (position, {}, 50); }
+
+    void press (juce::Point<float> position, juce::ModifierKeys modifiers = {})
+    {
+        send (position, modifiers.withFlags (juce::ModifierKeys::leftButtonModifier), 20);
+    }
+
+    void release (juce::Point<float> position, juce::ModifierKeys modifiers = {})
+    {
+        send (position, modifiers.withoutMouseButtons(), 20);
+    }
+
+    void click (juce::Point<float> position, juce::ModifierKeys modifiers = {})
+    {
+        press (position, modifiers);
+        release (position, modifiers);
+        time += 2000; // the next click is a click of its own
+    }
+
+    void doubleClick (juce::Point<float> position)
+    {
+        press (position);
+        release (position);
+        press (position);
+        release (position);
+        time += 2000;
+    }
+
+    /** A press at from, moves in steps to to, and the release there. */
+    void drag (juce::Point<float> from, juce::Point<float> to, int steps = 10)
+    {
+        press (from);
+
+        for (int i = 1; i <= steps; ++i)
+            send (from + (to - from) * ((float) i / (float) steps), juce::ModifierKeys::leftButtonModifier,
+                  20);
+
+        release (to);
+        time += 2000;
+    }
+
+private:
+    /** The keys held come from the keyboard's own state, as the windowing system keeps it; the
+        peer's mouse event carries only the buttons. */
+    void send (juce::Point<float> position, juce::ModifierKeys modifiers, int stepMs)
+    {
+        time += stepMs;
+        auto* peer = component.getPeer();
+        ASSERT_NE (peer, nullptr);
+        juce::ModifierKeys::currentModifiers = modifiers;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, modifiers,
+                                juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, time);
+        juce::ModifierKeys::currentModifiers = {};
+    }
+
+    juce::Component& component;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+/** Records what a parameter tells its listeners: values and gesture starts and ends, in order. */
+class ParameterEvents : private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit ParameterEvents (juce::AudioProcessorParameter& parameterToWatch)
+        : parameter (parameterToWatch)
+    {
+        parameter.addListener (this);
+    }
+
+    ~ParameterEvents() override { parameter.removeListener (this); }
+
+    /** "begin", "end" or the value with 4 decimals, in order. */
+    juce::StringArray events;
+
+    int countOf (const juce::String& event) const
+    {
+        int count = 0;
+
+        for (const auto& e : events)
+            count += e == event ? 1 : 0;
+
+        return count;
+    }
+
+private:
+    void parameterValueChanged (int, float newValue) override { events.add (juce::String (newValue, 4)); }
+    void parameterGestureChanged (int, bool starting) override { events.add (starting ? "begin" : "end"); }
+
+    juce::AudioProcessorParameter& parameter;
+};
+
+/** Records what a processor tells its listeners about one parameter index. */
+class ProcessorEvents : private juce::AudioProcessorListener
+{
+public:
+    ProcessorEvents (juce::AudioProcessor& processorToWatch, int parameterIndexToWatch)
+        : processor (processorToWatch)
+        , index (parameterIndexToWatch)
+    {
+        processor.addListener (this);
+    }
+
+    ~ProcessorEvents() override { processor.removeListener (this); }
+
+    juce::StringArray events;
+
+private:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override
+    {
+        if (parameterIndex == index)
+            events.add (juce::String (newValue, 4));
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override
+    {
+        if (parameterIndex == index)
+            events.add ("begin");
+    }
+
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override
+    {
+        if (parameterIndex == index)
+            events.add ("end");
+    }
+
+    juce::AudioProcessor& processor;
+    const int index;
+};
+
+/** Gives one skin colour id a new colour and lets the store's listeners and references follow. */
+inline void setSkinColour (SkinStore& store, const juce::Identifier& colourId, juce::Colour colour)
+{
+    store->readColours (
+        makeSkinDocument (
+            {{colourId.toString(), juce::String::toHexString ((juce::int64) colour.getARGB()), "1", {}}}),
+        false);
+    ASSERT_TRUE (deliverPendingMessages());
+}
+
+/** The pixels of an image that are within tolerance of a colour. */
+inline int pixelsOf (const juce::Image& image, juce::Colour colour, juce::Rectangle<int> area,
+                     int tolerance = 2)
+{
+    return countPixels (image, area, isColour (colour, tolerance));
+}
+
+inline int pixelsOf (const juce::Image& image, juce::Colour colour, int tolerance = 2)
+{
+    return pixelsOf (image, colour, image.getBounds(), tolerance);
+}
+
+/** Pixels that are not fully transparent. */
+inline PixelTest isVisible()
+{
+    return [] (juce::Colour c) { return c.getAlpha() != 0; };
+}
+
+inline bool isTransparent (const juce::Image& image)
+{
+    return countPixels (image, image.getBounds(), isVisible()) == 0;
+}
+
+/** What drawing does on a transparent image of the given size. */
+inline juce::Image render (int width, int height, const std::function<void (juce::Graphics&)>& draw)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    draw (g);
+    return image;
+}
+
+inline bool isNear (juce::Colour actual, juce::Colour expected, int tolerance)
+{
+    return isColour (expected, tolerance) (actual);
+}
+
+inline bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+} // namespace tovi::test::widgets
