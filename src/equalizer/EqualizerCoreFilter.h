@@ -164,7 +164,7 @@ private:
     };
 
     static constexpr int numFields = static_cast<int> (Field::numFields);
-    static constexpr int numMsPairs = 8;
+    static constexpr int numMsPairs = Core::numMsPairs;
 
     void setField (Field field, double value);
     void writeField (Field field, double value);
