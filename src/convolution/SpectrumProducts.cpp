@@ -108,7 +108,8 @@ __attribute__ ((target ("avx2,fma"))) inline __m256 combineHalves (__m256 direct
                             0xf0);
 }
 
-/** Groups [g, g + count) at once, as multiplyAccumulateGroups4 does on the 4-wide path. */
+/** Groups [g, g + count) at once, 8 bins wide: the products' pointers are read once for all of
+    them, and every bin is summed in the same order as one group at a time. */
 template <int count>
 __attribute__ ((target ("avx2,fma"))) inline void
 multiplyAccumulateGroups8 (float* dest, const SpectrumProduct* products, int numProducts, int g,
