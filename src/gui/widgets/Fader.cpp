@@ -259,6 +259,10 @@ juce::String Fader::getValueText() const
 //==============================================================================
 void Fader::snapToScale()
 {
+    // Without travel every position has the same pixel: nothing to snap to.
+    if (getTravel() <= 0)
+        return;
+
     const auto offset = getPixelOffset (position);
 
     for (auto s : scale->getSnapPositions())
