@@ -18,12 +18,12 @@ public:
     void paintBorder (juce::Graphics&) override {}
 
 private:
-    SkinColourReference capTop{"FlatDesign__Fader_Gradient_1"};
-    SkinColourReference capMiddle{"FlatDesign__Fader_Gradient_2"};
-    SkinColourReference capBottom{"FlatDesign__Fader_Gradient_3"};
-    SkinColourReference centreLine{"FlatDesign__Fader_Spike"};
-    SkinColourReference trackColour{"FlatDesign__Fader_Marker"};
-    SkinColourReference gripLines{"FlatDesign__Fader_Ripple"};
+    SkinColourReference capTop{SkinColourIds::FlatDesign__Fader_Gradient_1};
+    SkinColourReference capMiddle{SkinColourIds::FlatDesign__Fader_Gradient_2};
+    SkinColourReference capBottom{SkinColourIds::FlatDesign__Fader_Gradient_3};
+    SkinColourReference centreLine{SkinColourIds::FlatDesign__Fader_Spike};
+    SkinColourReference trackColour{SkinColourIds::FlatDesign__Fader_Marker};
+    SkinColourReference gripLines{SkinColourIds::FlatDesign__Fader_Ripple};
 };
 
 } // namespace VantLib

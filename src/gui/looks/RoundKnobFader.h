@@ -15,8 +15,8 @@ public:
     void paintTrack (juce::Graphics& g) override;
 
 private:
-    SkinColourReference knobColour{"FlatDesign__Fader_Knob"};
-    SkinColourReference trackColour{"FlatDesign__Fader_Marker"};
+    SkinColourReference knobColour{SkinColourIds::FlatDesign__Fader_Knob};
+    SkinColourReference trackColour{SkinColourIds::FlatDesign__Fader_Marker};
 };
 
 } // namespace VantLib

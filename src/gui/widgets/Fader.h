@@ -3,6 +3,7 @@
 #include "gui/widgets/FaderBubbleHolder.h"
 #include "gui/widgets/FaderScale.h"
 #include "shared/NestedTimerAutoStop.h"
+#include "skins/SkinColourIds.h"
 #include "skins/SkinColourReference.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -39,10 +40,10 @@ public:
         int thumbThickness = -1; ///< 0 or less: the whole track band
         int scaleSize = 31;      ///< 0: no scale
         int borderSize = 5;
-        SkinColourReference scaleColour{"FlatDesign__Fader_Marker"};
+        SkinColourReference scaleColour{SkinColourIds::FlatDesign__Fader_Marker};
         float fontHeight = 13.1f;
         bool drawWedge = false;
-        SkinColourReference wedgeColour{"FlatDesign__Fader_Marker"};
+        SkinColourReference wedgeColour{SkinColourIds::FlatDesign__Fader_Marker};
         int style = 0;      ///< 0 plain, 1 StyleFader, 2 FaderWithDisplay, 3 FaderFlat, 4 RoundKnobFader
         int styleImage = 2; ///< the StyleFader's thumb picture
     };

@@ -1,6 +1,7 @@
 #include "gui/widgets/VolumeParameterFader.h"
 
 #include "gui/widgets/PartielZoomedSkew.h"
+#include "skins/SkinColourIds.h"
 
 namespace
 {
@@ -32,7 +33,7 @@ VolumeParameterFader::VolumeParameterFader (VantLib::VantAudioProcessor& process
 {
     addAndMakeVisible (fader);
     addAndMakeVisible (label);
-    label.setTextColourId ("FlatDesign__Foldable_Panel_Text");
+    label.setTextColourId (VantLib::SkinColourIds::FlatDesign__Foldable_Panel_Text);
 }
 
 void VolumeParameterFader::resized()
