@@ -157,7 +157,8 @@ public:
 
     /** Takes such a node back; what it lacks reads its default, extra bands are ignored and the
         FIR configuration is clamped to its ranges. A band whose phase mode changes is realised
-        at once. Not on the audio thread. */
+        before it returns, even on a thread that ran blocks before. Not on the audio thread while
+        it runs blocks: it waits for the band locks. */
     void readState (const juce::ValueTree& tree);
 
     Settings& getSettings() noexcept;

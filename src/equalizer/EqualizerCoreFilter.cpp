@@ -144,6 +144,14 @@ void Filter::writeField (Field field, double value)
     update();
 }
 
+void Filter::restoreField (Field field, double value)
+{
+    const juce::ScopedLock sl (bandLock);
+    storeField (parameters, field, value);
+    snapshot->publish (parameters);
+    realise();
+}
+
 void Filter::storeField (FilterParameter& p, Field field, double value) noexcept
 {
     const int integer = static_cast<int> (value);

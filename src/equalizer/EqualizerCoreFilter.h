@@ -168,6 +168,11 @@ private:
 
     void setField (Field field, double value);
     void writeField (Field field, double value);
+
+    /** A state load: writes the field and realises it under the band lock before returning, so
+        the next block plays it. It waits for the lock and never defers, also on the thread that
+        ran the last block (a host may run blocks and load a state on one thread). */
+    void restoreField (Field field, double value);
     static void storeField (FilterParameter& record, Field field, double value) noexcept;
     void applyPendingValues();
 

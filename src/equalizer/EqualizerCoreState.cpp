@@ -83,12 +83,13 @@ void Core::readState (const juce::ValueTree& tree)
         const int gainQLink = parameterNode.getProperty (gainQLinkKey, defaultGainQLink);
         const auto record = band.getParameters();
 
-        // Under the band lock, and realised: a band back from phase mode 1 sounds at once.
+        // Realised here rather than by "ThreadStarter": a band back from phase mode 1 sounds in
+        // the next block, even when this thread ran the last one.
         if (record.gainQLink != gainQLink)
-            band.setGainQLink (gainQLink);
+            band.restoreField (Filter::Field::gainQLink, gainQLink);
 
         if (record.phaseMode != phaseMode)
-            band.setPhaseMode (phaseMode);
+            band.restoreField (Filter::Field::phaseMode, phaseMode);
     }
 
     settings->replaceState (tree.getChildWithName (EqSettings::type), false);

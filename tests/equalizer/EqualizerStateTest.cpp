@@ -226,9 +226,13 @@ TEST (EqualizerState, aBandRestoredFromLinearPhaseToMinimumPhaseSoundsInTheNextB
     eq.process (block);
     EXPECT_EQ (largestDifference (block, input), 0.0f) << "a band in phase mode 1 has no effect";
 
+    // This thread ran the last block and holds the band lock (it is recursive) until the next
+    // block has run: "ThreadStarter" cannot realise the band meanwhile, so the restore must.
+    const juce::ScopedLock bandLock (eq.band (0).getLock());
     auto node = factoryNode();
     eq.core.readState (node);
     ASSERT_EQ (eq.band (0).getParameters().phaseMode, 0);
+    EXPECT_FALSE (eq.band (0).isUpdateDeferred()) << "nothing is left to \"ThreadStarter\"";
 
     block.makeCopyOf (input);
     eq.process (block);
