@@ -1,5 +1,8 @@
 #include "reverb/ChainTestSupport.h"
 
+#include "equalizer/EqualizerCoreFilter.h"
+#include "equalizer/EqualizerCoreFilterIIRKernel.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -297,4 +300,43 @@ TEST (ReverbChain, doublePrecisionGivesSilenceAndIsNotOffered)
     reverb->processBlock (buffer, midi);
 
     EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0);
+}
+
+//==============================================================================
+TEST (ReverbChain, equaliserBackFromBypassJumpsEveryBandToItsPendingKernel)
+{
+    IdentityReverb reverb (48000.0, 512);
+    auto& band = reverb->getEqualizer().getBand (0);
+    auto& exchange = band.getKernelProcessor();
+    juce::AudioBuffer<float> block (2, 512);
+
+    const auto runBlock = [&]
+    {
+        block.clear();
+        reverb->runBlock (block);
+    };
+
+    runBlock();
+    const int typeBefore = exchange.getCurrentKernel()->getDesign()->equalizerType;
+    const int newType = typeBefore == 6 ? 7 : 6;
+
+    // A new type while the equaliser runs: its kernel warms up beside the current one.
+    band.setType (newType);
+
+    for (int waited = 0; band.isUpdateDeferred() && waited < 5000; ++waited)
+        juce::Thread::sleep (1);
+
+    runBlock();
+    ASSERT_NE (exchange.getPendingKernel(), nullptr);
+
+    setPlain (*reverb, "EQBYPASS", 1.0f);
+    runBlock();
+    ASSERT_NE (exchange.getPendingKernel(), nullptr);
+
+    setPlain (*reverb, "EQBYPASS", 0.0f);
+    runBlock();
+
+    EXPECT_EQ (exchange.getPendingKernel(), nullptr);
+    EXPECT_EQ (exchange.getTransitionCountdown(), 0);
+    EXPECT_EQ (exchange.getCurrentKernel()->getDesign()->equalizerType, newType);
 }
