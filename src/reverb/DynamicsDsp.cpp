@@ -8,6 +8,9 @@ namespace
 {
 /** Keeps the decibels of silence finite: a level of 0 reads as -500 dB. */
 constexpr float levelFloor = 1.0e-25f;
+
+/** 10^(dB / 20) as exp (dB x ln (10) / 20), which costs less per sample. */
+constexpr float decibelsToNaturalLog = 0.11512925464970229f;
 } // namespace
 
 void DynamicsDsp::prepare (const juce::dsp::ProcessSpec& newSpec)
@@ -49,7 +52,7 @@ void DynamicsDsp::setRmsTime (double seconds) noexcept
 float DynamicsDsp::detectLevelDb (const juce::dsp::AudioBlock<const float>& key, size_t index,
                                   size_t numKeyChannels) noexcept
 {
-    float loudest = 0.0f;
+    float loudest = 0.0f; // the largest mean square: its root is the loudest channel's level
 
     for (size_t c = 0; c < numKeyChannels; ++c)
     {
@@ -66,10 +69,10 @@ float DynamicsDsp::detectLevelDb (const juce::dsp::AudioBlock<const float>& key,
         if (! std::isfinite (detector.meanSquare))
             detector.meanSquare = 0.0f;
 
-        loudest = std::max (loudest, std::sqrt (detector.meanSquare));
+        loudest = std::max (loudest, detector.meanSquare);
     }
 
-    return 20.0f * std::log10 (loudest + levelFloor);
+    return 20.0f * std::log10 (std::sqrt (loudest) + levelFloor);
 }
 
 void DynamicsDsp::process (const juce::dsp::AudioBlock<float>& signal,
@@ -89,7 +92,7 @@ void DynamicsDsp::process (const juce::dsp::AudioBlock<float>& signal,
         if (! std::isfinite (gainDb))
             gainDb = targetDb;
 
-        const float gain = std::pow (10.0f, gainDb * 0.05f);
+        const float gain = std::exp (gainDb * decibelsToNaturalLog);
 
         for (size_t c = 0; c < numSignalChannels; ++c)
             signal.getChannelPointer (c)[i] *= gain;

@@ -135,7 +135,10 @@ TEST (Dynamics, gateHoldsOpenForItsHoldLengthFromTheSampleItOpened)
         const int closesAt = opensAt + juce::jmax (c.expectedHold, c.samplesAbove);
 
         for (int i = 0; i < 4096; ++i)
-            ASSERT_EQ (signal.getSample (1, i), i >= opensAt && i < closesAt ? 1.0f : reductionGain) << i;
+        {
+            const float expected = i >= opensAt && i < closesAt ? 1.0f : reductionGain;
+            ASSERT_NEAR (signal.getSample (1, i), expected, 1.0e-5f * expected) << i;
+        }
 
         EXPECT_FALSE (gate.isOpen());
     }
