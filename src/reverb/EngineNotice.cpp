@@ -20,6 +20,10 @@ juce::Image EngineNotice::createImage (const juce::String& engineMessage)
 
 void EngineNotice::show (const juce::String& engineMessage)
 {
+    // A host rendering without a screen gets no window.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
+
     // The splash screen owns and deletes itself.
     auto* notice = new juce::SplashScreen (title, createImage (engineMessage), false);
     notice->deleteAfterDelay (juce::RelativeTime::seconds (5.0), true);

@@ -17,6 +17,6 @@ public:
     static juce::Image createImage (const juce::String& engineMessage);
 
     /** Shows the picture in a window without a shadow that goes after 5 seconds or at the next
-        click; the window deletes itself. */
+        click; the window deletes itself. Without a screen it shows nothing. */
     static void show (const juce::String& engineMessage);
 };
