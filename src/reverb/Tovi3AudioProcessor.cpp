@@ -9,6 +9,9 @@ const juce::Identifier impulseLibraryPathKey{"ImpulseLibraryPath"};
 const juce::String contentLibraryMissing{"Can't find content library, please run setup again."};
 const juce::String defaultImpulseName{"Church true stereo.tovi3"};
 
+/** How long after construction the engine's state is checked for the notice. */
+constexpr int noticeDelayMs = 10000;
+
 /** Where the older plug-in kept its settings and its impulses. */
 const juce::String olderSettingsFile{"~/Music/Audio Music Apps/Kelvarn/Tovi.settings"};
 const juce::String defaultImpulseFolder{"~/Music/Audio Music Apps/Kelvarn/Tovi Impulses"};
@@ -71,9 +74,11 @@ Tovi3AudioProcessor::Tovi3AudioProcessor (const VantLib::Platform::FolderLocatio
     mainData->switches.layoutReport = true;
 
     mergeStoredPanelLayout();
+    startTimer (noticeDelayMs);
 
     getStateInformation (alternateState);
     storeDefaultState();
+    defaultStateStore.callback = [this] { storeDefaultState(); };
 }
 
 Tovi3AudioProcessor::~Tovi3AudioProcessor()
@@ -132,7 +137,7 @@ void Tovi3AudioProcessor::createConvolutionModel()
 {
     contentLibraryCallback = std::make_unique<Tovi3ContentLibraryCallback> (contentLibraryFolder);
     mainData = std::make_unique<VantLib::ConvolutionPluginV2_MainData> (
-        *this, juce::Array<VantLib::FileAccessCallback*>{this, contentLibraryCallback.get()}, nullptr);
+        *this, juce::Array<VantLib::FileAccessCallback*>{this, contentLibraryCallback.get()}, this);
 
     mainData->dryGainParameter = dryGain;
     mainData->wetGainParameter = wetGain;

@@ -14,7 +14,12 @@
 #include "parameters/RandomModulationPluginDropIn.h"
 #include "parameters/TremoloPluginDropIn.h"
 #include "platform/FolderLocations.h"
+#include "reverb/CompressorDsp.h"
+#include "reverb/GateBasicDsp.h"
+#include "reverb/PreDelayLine.h"
+#include "reverb/ReverbGlides.h"
 #include "reverb/Tovi3EqualizerOwner.h"
+#include "shared/NestedTimerAutoStop.h"
 #include "skins/SkinStoreInternal.h"
 
 #include <atomic>
@@ -32,7 +37,10 @@
     The processor is also the user's impulse library (the folder stored under
     "ImpulseLibraryPath"); the content library is the second library of the convolution model.
 */
-class Tovi3AudioProcessor : public VantLib::VantAudioProcessor, public juce::ChangeBroadcaster
+class Tovi3AudioProcessor : public VantLib::VantAudioProcessor,
+                            public juce::ChangeBroadcaster,
+                            public VantLib::ConvolutionPluginV2_MainData::CKernelSyncCallback,
+                            private juce::Timer
 {
 public:
     /** The preset-dependent settings, saved in every state chunk. */
@@ -130,6 +138,15 @@ public:
     juce::String getAdditionalAboutText() override { return {}; }
 
     //==============================================================================
+    /** Audio thread, before a kernel processes a block: the host tempo and position and the
+        modulation parameters go to its tremolo, its random modulation and its output level. */
+    void kernelSync (VantLib::CKernel* kernel) override;
+
+    /** Once, ten seconds after construction: when the engine reports a problem and no editor is
+        open, a small window asks the user to open the editor. */
+    void timerCallback() override;
+
+    //==============================================================================
     // The user's impulse library
     juce::String getBaseDirectoryPath() override;
     juce::String getLibraryId() override;
@@ -151,6 +168,15 @@ public:
     /** The equaliser of the wet signal, whose 128 band parameters sit at 10 to 137. */
     VantLib::Equalizer::Core& getEqualizer() noexcept { return *equalizer; }
     MyProperties& getProperties() const noexcept { return properties.get(); }
+
+    /** The chain's parts: the dynamics for the editor's meters, the glides and the pre-delay for
+        a look at their lengths. */
+    const VantLib::CompressorDsp& getCompressor() const noexcept { return compressor; }
+    const VantLib::GateBasicDsp& getGate() const noexcept { return gate; }
+    const VantLib::MultiplicativeGlide& getDryGlide() const noexcept { return dryGlide; }
+    const VantLib::MultiplicativeGlide& getWetGlide() const noexcept { return wetGlide; }
+    const VantLib::LinearGlide& getWidthGlide() const noexcept { return widthGlide; }
+    const PreDelayLine& getPreDelayLine() const noexcept { return preDelayLine; }
 
     /** Told after a preset or the default state was loaded. */
     juce::ChangeBroadcaster& getStateLoadBroadcaster() noexcept { return stateLoadBroadcaster; }
@@ -181,6 +207,13 @@ private:
     void followMonoInputOfFreshInstance();
     void processPiece (VantLib::AudioView host);
     void noteImpulseLength();
+
+    /** Retargets the level, pre-delay and width glides from the parameters. */
+    void updateGlideTargets();
+    void resetDynamicsWhenSwitched();
+    void applyStereoWidth (VantLib::AudioView input) noexcept;
+    void processDynamics (VantLib::AudioView wet, VantLib::AudioView dry) noexcept;
+    static void applyLevelStage (VantLib::MultiplicativeGlide& glide, VantLib::AudioView block) noexcept;
 
     //==============================================================================
     const VantLib::Platform::FolderLocations folders;
@@ -220,6 +253,18 @@ private:
         by prepareEngine; host blocks longer than pieceSize run in pieces. */
     VantLib::AudioBufferBackup<float> inputBuffer, wetBuffer;
     int pieceSize = 0;
+
+    // The chain's state from block to block (audio thread, or a preparation).
+    VantLib::MultiplicativeGlide dryGlide, wetGlide;
+    VantLib::LinearGlide widthGlide;
+    PreDelayLine preDelayLine;
+    VantLib::CompressorDsp compressor;
+    VantLib::GateBasicDsp gate;
+    bool dynamicsWasActive = true;
+    int lastDynamicsMode = -1;
+
+    /** Stores the default state on the message thread for a preparation that ran elsewhere. */
+    VantLib::NestedTimerAutoStop defaultStateStore;
 
     /** The current kernel's impulse length in seconds, for the tail; the audio thread updates it
         when a new kernel takes over. */

@@ -10,6 +10,14 @@ namespace
 constexpr int monoToMonoLayout = 1000;
 constexpr int monoToStereoLayout = 2000;
 
+/** Level changes glide over 0.1 s, the pre-delay and the width over 0.5 s. */
+constexpr double levelGlideSeconds = 0.1;
+constexpr double slowGlideSeconds = 0.5;
+
+/** "DYNMODE": the compressor, the gate, then reserved modes that process nothing. */
+constexpr int compressorMode = 0;
+constexpr int gateMode = 1;
+
 /** What a VST3 host is told beyond the impulse, so that it keeps calling while the tail rings. */
 constexpr double vst3TailMarginSeconds = 2.0;
 
@@ -35,14 +43,22 @@ void Tovi3AudioProcessor::prepareEngine (int maxBlockSize, double rate)
     if (getBlockSize() <= 0 || getSampleRate() <= 0.0)
         setRateAndBufferSizeDetails (rate, maxBlockSize);
 
+    readsPlayHead = true;
     followMonoInputOfFreshInstance();
     mainData->prepareToPlay();
 
     pieceSize = juce::jmax (1, juce::jmin (maxBlockSize, getBlockSize()));
-    const int numChannels = juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());
+    const int numOutputs = getTotalNumOutputChannels();
+    equalizer->prepare (pieceSize, numOutputs, rate);
+
+    const juce::dsp::ProcessSpec spec{rate, (juce::uint32) pieceSize, (juce::uint32) numOutputs};
+    compressor.prepare (spec);
+    gate.prepare (spec);
+
+    const int numChannels = juce::jmax (getTotalNumInputChannels(), numOutputs);
     inputBuffer.ensureSize (numChannels, pieceSize);
     wetBuffer.ensureSize (numChannels, pieceSize);
-    equalizer->prepare (pieceSize, getTotalNumOutputChannels(), rate);
+    preDelayLine.prepare (numOutputs, pieceSize, rate);
 
     noteImpulseLength();
 }
@@ -59,14 +75,52 @@ void Tovi3AudioProcessor::followMonoInputOfFreshInstance()
 
     mainData->setChannelLayout (numOutputs == 2 ? monoToStereoLayout : monoToMonoLayout, true,
                                 getEditorCount() > 0);
-    storeDefaultState();
+
+    // A save holds the state lock and may wait for the audio callback; a preparation that a
+    // host runs from its audio thread must not wait for that lock in turn.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        storeDefaultState();
+    else
+        defaultStateStore.startTimer (1);
 }
 
 void Tovi3AudioProcessor::resetEngine()
 {
     mainData->getTransitionProcessor().jumpToPendingKernel();
     equalizer->jumpToPendingKernels();
+    preDelayLine.clear();
+    compressor.reset();
+    gate.reset();
+    updateGlideTargets();
+
+    if (const double rate = getSampleRate(); rate > 0.0)
+    {
+        const int levelLength = (int) std::floor (levelGlideSeconds * rate);
+        const int slowLength = (int) std::floor (slowGlideSeconds * rate);
+
+        for (auto* glide : {&dryGlide, &wetGlide})
+        {
+            glide->setSteps (levelLength);
+            glide->reset();
+        }
+
+        widthGlide.setSteps (slowLength);
+        widthGlide.jumpToTarget();
+        preDelayLine.setGlideLength (slowLength);
+    }
+
     noteImpulseLength();
+}
+
+void Tovi3AudioProcessor::updateGlideTargets()
+{
+    const auto levelOf = [] (const VantLib::AudioProcessorParameterDB& gain, bool off)
+    { return off || gain.isMinusInfinity() ? 0.0f : (float) std::pow (10.0, gain.getDecibels() / 20.0); };
+
+    dryGlide.setTarget (levelOf (*dryGain, dryOff->get()));
+    wetGlide.setTarget (levelOf (*wetGain, wetOff->get()));
+    preDelayLine.setDelayMilliseconds (preDelay->get());
+    widthGlide.setTarget (stereoInputWidth->get() / 200.0f - 0.5f);
 }
 
 //==============================================================================
@@ -88,11 +142,7 @@ void Tovi3AudioProcessor::processPiece (VantLib::AudioView host)
     const int numSamples = (int) host.getNumSamples();
 
     silenceNonFiniteSamples (host, numInputs);
-
-    const auto input = inputBuffer.backup (host.getSubsetChannelBlock (0, (size_t) numInputs));
-    auto wet = wetBuffer.getBlock (numOutputs, numSamples);
-    mainData->processBlock (wet, &input);
-    noteImpulseLength();
+    updateGlideTargets();
 
     // Back on after a bypass, the bands start from a cleared state instead of a stale fade.
     const bool eqActive = ! equalizerBypass->get();
@@ -101,6 +151,21 @@ void Tovi3AudioProcessor::processPiece (VantLib::AudioView host)
         equalizer->jumpToPendingKernels();
 
     eqWasActive = eqActive;
+    resetDynamicsWhenSwitched();
+
+    const auto dry = host.getSubsetChannelBlock (0, (size_t) numInputs);
+    const auto input = inputBuffer.backup (dry);
+    applyStereoWidth (input);
+
+    auto wet = wetBuffer.getBlock (numOutputs, numSamples);
+    mainData->processBlock (wet, &input);
+    noteImpulseLength();
+
+    preDelayLine.process (wet);
+    processDynamics (wet, dry);
+
+    applyLevelStage (dryGlide, host);
+    applyLevelStage (wetGlide, wet);
 
     if (eqActive)
         equalizer->processBlock (numOutputs, wet);
@@ -111,6 +176,110 @@ void Tovi3AudioProcessor::processPiece (VantLib::AudioView host)
             .copyFrom (host.getSingleChannelBlock ((size_t) numInputs - 1));
 
     host.getSubsetChannelBlock (0, (size_t) numOutputs).add (wet);
+}
+
+void Tovi3AudioProcessor::resetDynamicsWhenSwitched()
+{
+    const bool active = ! dynamicsBypass->get();
+    const int mode = dynamicsMode->getIndex();
+
+    if ((active && ! dynamicsWasActive) || mode != lastDynamicsMode)
+    {
+        compressor.reset();
+        gate.reset();
+    }
+
+    dynamicsWasActive = active;
+    lastDynamicsMode = mode;
+}
+
+void Tovi3AudioProcessor::applyStereoWidth (VantLib::AudioView input) noexcept
+{
+    if (input.getNumChannels() < 2 || input.getNumSamples() == 0)
+        return;
+
+    auto* left = input.getChannelPointer (0);
+    auto* right = input.getChannelPointer (1);
+    const auto numSamples = input.getNumSamples();
+
+    if (widthGlide.isRamping())
+    {
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            const float d = (left[i] - right[i]) * widthGlide.getNextValue();
+            left[i] += d;
+            right[i] -= d;
+        }
+
+        return;
+    }
+
+    if (const float w = widthGlide.getTarget(); w != 0.0f)
+    {
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            const float d = (left[i] - right[i]) * w;
+            left[i] += d;
+            right[i] -= d;
+        }
+    }
+}
+
+void Tovi3AudioProcessor::processDynamics (VantLib::AudioView wet, VantLib::AudioView dry) noexcept
+{
+    // The activity and the mode as this block read them.
+    if (! dynamicsWasActive)
+        return;
+
+    // Keyed by the dry input before its level, or by the wet signal itself.
+    const juce::dsp::AudioBlock<const float> key (dynamicsSidechain->getIndex() == 0 ? dry : wet);
+
+    switch (lastDynamicsMode)
+    {
+        case compressorMode:
+        {
+            const auto& co = compressorDropIn;
+            compressor.setParameters (co.threshold->get(), co.ratio->get(), co.attackTime->get() * 0.001,
+                                      co.releaseTime->get() * 0.001, co.rmsWindow->get() * 0.001);
+            compressor.process (wet, key);
+            break;
+        }
+
+        case gateMode:
+        {
+            const auto& ga = gateDropIn;
+            gate.setParameters (ga.threshold->get(), ga.reduction->get(), ga.attackTime->get() * 0.001,
+                                ga.holdTime->get() * 0.001, ga.releaseTime->get() * 0.001,
+                                ga.rmsWindow->get() * 0.001);
+            gate.process (wet, key);
+            break;
+        }
+
+        default: // the reserved modes process nothing
+            break;
+    }
+}
+
+void Tovi3AudioProcessor::applyLevelStage (VantLib::MultiplicativeGlide& glide,
+                                           VantLib::AudioView block) noexcept
+{
+    if (! glide.isRamping())
+    {
+        if (glide.getTarget() != 1.0f)
+            block.multiplyBy (glide.getTarget());
+
+        return;
+    }
+
+    const auto numChannels = block.getNumChannels();
+
+    for (size_t i = 0; i < block.getNumSamples(); ++i)
+    {
+        const float gain = glide.getNextValue();
+
+        for (size_t c = 0; c < numChannels; ++c)
+            block.getChannelPointer (c)[i] *= gain;
+    }
 }
 
 void Tovi3AudioProcessor::noteImpulseLength()
