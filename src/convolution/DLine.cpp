@@ -98,9 +98,13 @@ void DLine::planOutputPairs()
 
     for (int first = 0; first < nOut; first += 2)
     {
-        // An input's routes into the two outputs, impulse channels ascending.
+        OutputPair pair;
+        pair.outputs[0] = first;
+        pair.outputs[1] = first + 1 < nOut ? first + 1 : -1;
+
+        // An input's routes into each output of the pair, impulse channels ascending.
         std::array<std::vector<std::vector<int>>, 2> channels;
-        std::array<bool, 2> used{false, false};
+        bool used = false;
 
         for (size_t d = 0; d < 2; ++d)
         {
@@ -108,33 +112,18 @@ void DLine::planOutputPairs()
 
             for (int i = 0; i < nIn; ++i)
                 for (int j = 0; j < nIR; ++j)
-                    if (routing[(size_t) i][(size_t) j] == first + (int) d && first + (int) d < nOut)
+                    if (pair.outputs[d] >= 0 && routing[(size_t) i][(size_t) j] == pair.outputs[d])
                     {
                         channels[d][(size_t) i].push_back (j);
-                        used[d] = true;
+                        used = true;
                     }
         }
 
-        // An output that nothing feeds is never written; the other one then sums alone.
-        if (! used[0] && ! used[1])
+        // A pair that nothing feeds stays silent. An output that nothing feeds beside one that is
+        // fed still gets its (empty) sum: the two share their inverse transforms, so its buffers
+        // must hold a silent spectrum, not whatever they last held.
+        if (! used)
             continue;
-
-        OutputPair pair;
-
-        if (used[0] && used[1])
-        {
-            pair.outputs[0] = first;
-            pair.outputs[1] = first + 1;
-        }
-        else if (used[0])
-        {
-            pair.outputs[0] = first;
-        }
-        else
-        {
-            pair.outputs[0] = first + 1;
-            std::swap (channels[0], channels[1]);
-        }
 
         for (int i = 0; i < nIn; ++i)
         {
