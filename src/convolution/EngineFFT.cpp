@@ -180,34 +180,63 @@ TOVI_AVX2 inline void butterfliesWide (__m256 x0, __m256 x1, __m256 x2, __m256 x
     y3 = multiplyByTwiddles<inverse> (inverse ? plusI : minusI, w3);
 }
 
+/** The twiddles of table entries k, k + step, k + 2 step and k + 3 step, all below halfTable. */
+TOVI_AVX2 inline __m256 loadTwiddles (const float* w, int k, int step) noexcept
+{
+    if (step == 1)
+        return _mm256_loadu_ps (w + 2 * k);
+
+    const auto* entries = reinterpret_cast<const double*> (w);
+    const __m128d low = _mm_loadh_pd (_mm_load_sd (entries + k), entries + k + step);
+    const __m128d high = _mm_loadh_pd (_mm_load_sd (entries + k + 2 * step), entries + k + 3 * step);
+    return _mm256_castpd_ps (_mm256_insertf128_pd (_mm256_castpd128_pd256 (low), high, 1));
+}
+
+/** Four butterflies of a pass from j on, given the twiddles of the sub-block k mod 4 = 3. */
+template <bool inverse>
+TOVI_AVX2 inline void butterfliesAt (float* a, int quarter, int stride, const float* w, int j,
+                                     __m256 w3) noexcept
+{
+    float* p0 = a + 2 * j;
+    float* p1 = p0 + 2 * quarter;
+    float* p2 = p0 + 4 * quarter;
+    float* p3 = p0 + 6 * quarter;
+    const int k1 = j * stride;
+    __m256 y0, y1, y2, y3;
+    butterfliesWide<inverse> (_mm256_loadu_ps (p0), _mm256_loadu_ps (p1), _mm256_loadu_ps (p2),
+                              _mm256_loadu_ps (p3), loadTwiddles (w, k1, stride),
+                              loadTwiddles (w, 2 * k1, 2 * stride), w3, y0, y1, y2, y3);
+    _mm256_storeu_ps (p0, y0);
+    _mm256_storeu_ps (p1, y1);
+    _mm256_storeu_ps (p2, y2);
+    _mm256_storeu_ps (p3, y3);
+}
+
 template <bool inverse>
 TOVI_AVX2 void radix4PassWide (float* a, int m, const Tables& t) noexcept
 {
     const int quarter = m / 4;
     const int stride = t.size / m;
     const int halfTable = t.size / 2;
-    float* a0 = a;
-    float* a1 = a + 2 * quarter;
-    float* a2 = a + 4 * quarter;
-    float* a3 = a + 6 * quarter;
-    const __m128i steps = _mm_mullo_epi32 (_mm_set_epi32 (3, 2, 1, 0), _mm_set1_epi32 (stride));
 
-    for (int j = 0; j < quarter; j += 4)
-    {
-        const int k = 2 * j;
-        const __m128i index1 = _mm_add_epi32 (_mm_set1_epi32 (j * stride), steps);
-        const __m128i index2 = _mm_add_epi32 (index1, index1);
-        const __m128i index3 = _mm_add_epi32 (index2, index1);
-        __m256 y0, y1, y2, y3;
-        butterfliesWide<inverse> (
-            _mm256_loadu_ps (a0 + k), _mm256_loadu_ps (a1 + k), _mm256_loadu_ps (a2 + k),
-            _mm256_loadu_ps (a3 + k), gatherTwiddles (t.w, index1, halfTable),
-            gatherTwiddles (t.w, index2, halfTable), gatherTwiddles (t.w, index3, halfTable), y0, y1, y2, y3);
-        _mm256_storeu_ps (a0 + k, y0);
-        _mm256_storeu_ps (a1 + k, y1);
-        _mm256_storeu_ps (a2 + k, y2);
-        _mm256_storeu_ps (a3 + k, y3);
-    }
+    // Only the third twiddles k3 = 3 j stride reach beyond the tabled half circle, where
+    // exp (i (pi + x)) = -exp (i x): below it, across it, then beyond it.
+    const int step3 = 3 * stride;
+    const __m256 allSigns = _mm256_castsi256_ps (_mm256_set1_epi32 (INT32_MIN));
+    const __m128i lanes = _mm_mullo_epi32 (_mm_set_epi32 (3, 2, 1, 0), _mm_set1_epi32 (step3));
+    int j = 0;
+
+    for (; j < quarter && (j + 3) * step3 < halfTable; j += 4)
+        butterfliesAt<inverse> (a, quarter, stride, t.w, j, loadTwiddles (t.w, j * step3, step3));
+
+    for (; j < quarter && j * step3 < halfTable; j += 4)
+        butterfliesAt<inverse> (
+            a, quarter, stride, t.w, j,
+            gatherTwiddles (t.w, _mm_add_epi32 (_mm_set1_epi32 (j * step3), lanes), halfTable));
+
+    for (; j < quarter; j += 4)
+        butterfliesAt<inverse> (a, quarter, stride, t.w, j,
+                                _mm256_xor_ps (loadTwiddles (t.w, j * step3 - halfTable, step3), allSigns));
 }
 
 /*  The small passes near the leaves, where a quarter holds fewer than four points. */
