@@ -1,12 +1,13 @@
 // True-stereo convolution side by side: this engine, zita-convolver (process (true), quantum and
 // minimum partition = the block) and juce::dsp::Convolution, all with no added latency, on 3 s and
 // 10 s impulses at 48 kHz in 64-, 256- and 1024-sample blocks over 20 s of noise. For each it
-// reports the set-up time, the CPU time of all threads per second of audio (and its ratio to
-// zita-convolver's), the 99.9th percentile and the longest wall time of one process call and the
-// 99.9th percentile of the calling thread's CPU time per call (which leaves out preemption on a
-// busy machine, and for zita-convolver the work of its own threads), each also as a share of the
-// block's duration. Then the bytes the engine holds for a 10 s true-stereo impulse and a 64 x 64
-// set of 3 s, beside the bytes of the impulse spectra themselves.
+// reports the set-up time, the CPU time of all threads per second of audio over a run that times
+// nothing else (and its ratio to zita-convolver's), then from a second run the 99.9th percentile
+// and the longest wall time of one process call and the 99.9th percentile of the calling thread's
+// CPU time per call (which leaves out preemption on a busy machine, and for zita-convolver the
+// work of its own threads), each also as a share of the block's duration. Then the bytes the
+// engine holds for a 10 s true-stereo impulse and a 64 x 64 set of 3 s, beside the bytes of the
+// impulse spectra themselves.
 //
 // Run it by hand in a Release build; it takes a few minutes. --path sse or --path avx2 forces the
 // engine's kernels (the header line names the path that ran). With --smoke (CI) it measures each
@@ -238,12 +239,21 @@ struct Figures
 
 struct CallTimes
 {
+    double audioSeconds = 0.0;
     std::vector<double> wallUs, threadCpuUs;
 };
 
-/** Runs the contender over `seconds` of the looped noise; returns the times of every call. */
+/** How a run is watched: only its total CPU time, or every call's times as well. */
+enum class Timing
+{
+    total,
+    everyCall
+};
+
+/** Runs the contender over `seconds` of the looped noise; returns the times of every call (none
+    with Timing::total) and the audio seconds processed. */
 CallTimes run (Contender& contender, const std::vector<std::vector<float>>& noise, int blockSize,
-               double seconds, std::vector<std::vector<float>>* keep = nullptr)
+               double seconds, Timing timing, std::vector<std::vector<float>>* keep = nullptr)
 {
     const int total = (int) (seconds * sampleRate) / blockSize * blockSize;
     const int noiseLength = (int) noise[0].size();
@@ -251,8 +261,13 @@ CallTimes run (Contender& contender, const std::vector<std::vector<float>>& nois
     const float* in[numChannels];
     float* outPointers[numChannels] = {out[0].data(), out[1].data()};
     CallTimes times;
-    times.wallUs.reserve ((size_t) (total / blockSize));
-    times.threadCpuUs.reserve ((size_t) (total / blockSize));
+    times.audioSeconds = total / sampleRate;
+
+    if (timing == Timing::everyCall)
+    {
+        times.wallUs.reserve ((size_t) (total / blockSize));
+        times.threadCpuUs.reserve ((size_t) (total / blockSize));
+    }
 
     for (int position = 0; position < total; position += blockSize)
     {
@@ -261,11 +276,19 @@ CallTimes run (Contender& contender, const std::vector<std::vector<float>>& nois
         for (int c = 0; c < numChannels; ++c)
             in[c] = noise[(size_t) c].data() + offset;
 
-        const double cpuStart = BenchSupport::cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
-        const auto start = Clock::now();
-        contender.process (in, outPointers, blockSize);
-        times.wallUs.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
-        times.threadCpuUs.push_back (1.0e6 * (BenchSupport::cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - cpuStart));
+        if (timing == Timing::everyCall)
+        {
+            const double cpuStart = BenchSupport::cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
+            const auto start = Clock::now();
+            contender.process (in, outPointers, blockSize);
+            times.wallUs.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
+            times.threadCpuUs.push_back (1.0e6 *
+                                         (BenchSupport::cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - cpuStart));
+        }
+        else
+        {
+            contender.process (in, outPointers, blockSize);
+        }
 
         if (keep != nullptr)
             for (int c = 0; c < numChannels; ++c)
@@ -287,7 +310,7 @@ Figures measure (Contender& contender, const juce::AudioBuffer<float>& impulse, 
 
     // The first seconds also check that everybody computes the same thing.
     std::vector<std::vector<float>> output ((size_t) numChannels);
-    run (contender, noise, blockSize, durations.warmUpSeconds, &output);
+    run (contender, noise, blockSize, durations.warmUpSeconds, Timing::total, &output);
 
     if (firstOutput[0].empty())
     {
@@ -307,10 +330,12 @@ Figures measure (Contender& contender, const juce::AudioBuffer<float>& impulse, 
         figures.differenceToFirst = std::sqrt (difference / energy);
     }
 
+    // The CPU time comes from a run of its own: reading the thread's CPU clock around every call
+    // costs a system call each time on some machines, as much as a small block's work.
     const double cpuStart = BenchSupport::cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
-    auto times = run (contender, noise, blockSize, durations.measuredSeconds);
+    const auto untimed = run (contender, noise, blockSize, durations.measuredSeconds, Timing::total);
     const double cpu = BenchSupport::cpuSeconds (CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
-    const double audioSeconds = (double) times.wallUs.size() * blockSize / sampleRate;
+    auto times = run (contender, noise, blockSize, durations.measuredSeconds, Timing::everyCall);
 
     auto percentile999 = [] (std::vector<double>& values)
     {
@@ -318,7 +343,7 @@ Figures measure (Contender& contender, const juce::AudioBuffer<float>& impulse, 
         return values[std::min (values.size() - 1, (size_t) (0.999 * (double) values.size()))];
     };
 
-    figures.cpuPerAudioSecond = cpu / audioSeconds;
+    figures.cpuPerAudioSecond = cpu / untimed.audioSeconds;
     figures.p999Us = percentile999 (times.wallUs);
     figures.maxUs = times.wallUs.back();
     figures.p999ThreadCpuUs = percentile999 (times.threadCpuUs);

@@ -89,12 +89,60 @@ void DLine::init (int newExponent, int numInputs, int numImpulseChannels, int nu
     segmentLength = -1;
     empty = true;
     routing = newRouting;
-    outputRoutes.assign ((size_t) nOut, {});
+    planOutputPairs();
+}
 
-    for (int i = 0; i < nIn; ++i)
-        for (int j = 0; j < nIR; ++j)
-            if (const int o = routing[(size_t) i][(size_t) j]; o >= 0 && o < nOut)
-                outputRoutes[(size_t) o].push_back ({i, j, o});
+void DLine::planOutputPairs()
+{
+    outputPairs.clear();
+
+    for (int first = 0; first < nOut; first += 2)
+    {
+        OutputPair pair;
+        pair.outputs[0] = first;
+        pair.outputs[1] = first + 1 < nOut ? first + 1 : -1;
+
+        // An input's routes into each output of the pair, impulse channels ascending.
+        std::array<std::vector<std::vector<int>>, 2> channels;
+        bool used = false;
+
+        for (size_t d = 0; d < 2; ++d)
+        {
+            channels[d].resize ((size_t) nIn);
+
+            for (int i = 0; i < nIn; ++i)
+                for (int j = 0; j < nIR; ++j)
+                    if (pair.outputs[d] >= 0 && routing[(size_t) i][(size_t) j] == pair.outputs[d])
+                    {
+                        channels[d][(size_t) i].push_back (j);
+                        used = true;
+                    }
+        }
+
+        // A pair that nothing feeds stays silent. An output that nothing feeds beside one that is
+        // fed still gets its (empty) sum: the two share their inverse transforms, so its buffers
+        // must hold a silent spectrum, not whatever they last held.
+        if (! used)
+            continue;
+
+        for (int i = 0; i < nIn; ++i)
+        {
+            const auto& a = channels[0][(size_t) i];
+            const auto& b = channels[1][(size_t) i];
+            const size_t both = std::min (a.size(), b.size());
+
+            for (size_t r = 0; r < both; ++r)
+                pair.shared.push_back ({i, {a[r], b[r]}});
+
+            for (size_t r = both; r < a.size(); ++r)
+                pair.own[0].push_back ({i, a[r]});
+
+            for (size_t r = both; r < b.size(); ++r)
+                pair.own[1].push_back ({i, b[r]});
+        }
+
+        outputPairs.push_back (std::move (pair));
+    }
 }
 
 void DLine::setSegmentLength (int length)
@@ -105,12 +153,19 @@ void DLine::setSegmentLength (int length)
     inputSpectra.resize (nIn, W, getSpectrumFloats());
     impulseSpectra.resize (nIR, W, getSpectrumFloats());
 
-    size_t mostRoutes = 0;
+    size_t mostShared = 0, mostOwn = 0;
 
-    for (const auto& list : outputRoutes)
-        mostRoutes = std::max (mostRoutes, list.size());
+    for (const auto& pair : outputPairs)
+    {
+        mostShared = std::max (mostShared, pair.shared.size());
+        mostOwn = std::max ({mostOwn, pair.own[0].size(), pair.own[1].size()});
+    }
 
-    products.assign (mostRoutes * (size_t) std::max (W, 1), {});
+    const auto terms = (size_t) std::max (W, 1);
+    sharedProducts.assign (mostShared * terms, {});
+
+    for (auto& products : ownProducts)
+        products.assign (mostOwn * terms, {});
 }
 
 void DLine::loadImpulseChannel (int channel, const float* source)
@@ -214,18 +269,27 @@ void DLine::rotateOutputBuffers() noexcept
     }
 }
 
-void DLine::accumulateQuarters (int output, int numProducts, int firstQuarter, int lastQuarter) noexcept
+void DLine::sumQuarters (const OutputPair& pair, SpectrumSums& sums, int firstQuarter,
+                         int lastQuarter) noexcept
 {
     const int groupsPerQuarter = N / 32;
     const int firstGroup = firstQuarter * groupsPerQuarter;
     const int endGroup = (lastQuarter + 1) * groupsPerQuarter + (lastQuarter == 3 ? 1 : 0);
-    auto& flags = clearFlags[(size_t) output];
 
-    multiplyAccumulate (workBuffer[(size_t) output], products.data(), numProducts, firstGroup, endGroup,
-                        flags[(size_t) firstQuarter]);
+    for (size_t d = 0; d < 2; ++d)
+    {
+        if (pair.outputs[d] < 0)
+            continue;
 
-    for (int q = firstQuarter; q <= lastQuarter; ++q)
-        flags[(size_t) q] = false;
+        auto& flags = clearFlags[(size_t) pair.outputs[d]];
+        sums.dest[d] = workBuffer[(size_t) pair.outputs[d]];
+        sums.overwrite[d] = flags[(size_t) firstQuarter];
+
+        for (int q = firstQuarter; q <= lastQuarter; ++q)
+            flags[(size_t) q] = false;
+    }
+
+    multiplyAccumulate (sums, firstGroup, endGroup);
 }
 
 void DLine::setAllClearFlags (bool value) noexcept

@@ -67,7 +67,23 @@ public:
 protected:
     struct Route
     {
-        int input, impulseChannel, output;
+        int input, impulseChannel;
+    };
+
+    /** An input that feeds both outputs of a pair, through one impulse channel each. */
+    struct SharedRoute
+    {
+        int input;
+        int impulseChannels[2];
+    };
+
+    /** The routes of up to two outputs, summed together so that an input spectrum feeding both
+        is read once: the shared routes, then each output's own. */
+    struct OutputPair
+    {
+        int outputs[2] = {-1, -1}; ///< outputs[1] is -1 when the pair has one output
+        std::vector<SharedRoute> shared;
+        std::array<std::vector<Route>, 2> own;
     };
 
     /** Input samples [col, col + n) into block positions [start, start + n) of every input
@@ -81,11 +97,50 @@ protected:
     /** outputBuffer2 <- outputBuffer1 <- outConvertBuffer <- former outputBuffer2. */
     void rotateOutputBuffers() noexcept;
 
-    /** Adds the first numProducts entries of `products` to the workBuffer of `output`, over the
-        quarters [firstQuarter, lastQuarter] of the spectrum (quarter 3 includes the last group).
-        The run overwrites instead when its first quarter's clear flag is set; the flags of the
-        quarters it covers are then cleared. */
-    void accumulateQuarters (int output, int numProducts, int firstQuarter, int lastQuarter) noexcept;
+    /** Adds the terms [firstTerm, lastTerm] to the workBuffer of every output, over the quarters
+        [firstQuarter, lastQuarter] of the spectrum (quarter 3 includes the last group). Term t is
+        the input spectrum in delay-line slot slotOf (t) times impulse partition partitionOf (t).
+        An output's run overwrites instead when its first quarter's clear flag is set; the flags
+        of the quarters it covers are then cleared. */
+    template <typename SlotOf, typename PartitionOf>
+    void sumTerms (int firstTerm, int lastTerm, int firstQuarter, int lastQuarter, SlotOf slotOf,
+                   PartitionOf partitionOf) noexcept
+    {
+        for (const auto& pair : outputPairs)
+        {
+            SpectrumSums sums;
+            int count = 0;
+
+            for (const auto& route : pair.shared)
+                for (int t = firstTerm; t <= lastTerm; ++t)
+                {
+                    const int k = partitionOf (t);
+                    sharedProducts[(size_t) count++] = {inputSpectra.get (route.input, slotOf (t)),
+                                                        {impulseSpectra.get (route.impulseChannels[0], k),
+                                                         impulseSpectra.get (route.impulseChannels[1], k)}};
+                }
+
+            sums.shared = sharedProducts.data();
+            sums.numShared = count;
+
+            for (size_t d = 0; d < 2; ++d)
+            {
+                auto& products = ownProducts[d];
+                count = 0;
+
+                for (const auto& route : pair.own[d])
+                    for (int t = firstTerm; t <= lastTerm; ++t)
+                        products[(size_t) count++] = {
+                            inputSpectra.get (route.input, slotOf (t)),
+                            impulseSpectra.get (route.impulseChannel, partitionOf (t))};
+
+                sums.own[d] = products.data();
+                sums.numOwn[d] = count;
+            }
+
+            sumQuarters (pair, sums, firstQuarter, lastQuarter);
+        }
+    }
 
     void setAllClearFlags (bool value) noexcept;
     void swapWorkAndOutConvertBuffers() noexcept;
@@ -108,8 +163,9 @@ protected:
     std::vector<std::array<bool, 4>> clearFlags;
 
     RoutingMatrix routing;
-    std::vector<std::vector<Route>> outputRoutes; // the routes of each output
-    std::vector<SpectrumProduct> products;        // room for every route of one output x W terms
+    std::vector<OutputPair> outputPairs;
+    std::vector<SharedProduct> sharedProducts;               // room for every shared route x W terms
+    std::array<std::vector<SpectrumProduct>, 2> ownProducts; // and for every own route x W terms
     int nIn = 0, nIR = 0, nOut = 0, inPairs = 0, outPairs = 0;
 
     int segmentLength = -1;
@@ -120,6 +176,8 @@ protected:
     int fill = 0;
 
 private:
+    void sumQuarters (const OutputPair& pair, SpectrumSums& sums, int firstQuarter, int lastQuarter) noexcept;
+    void planOutputPairs();
     void releaseBuffers() noexcept;
     std::array<std::vector<float*>*, 6> getBufferLists() noexcept;
 };

@@ -10,11 +10,12 @@
 #include <string>
 #include <utility>
 
+// x86 builds carry the 4-wide SSE kernels and the 8-wide AVX2 ones; others the plain code only.
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-#define TOVI_HAS_AVX2_PATH 1
+#define TOVI_HAS_VECTOR_PATHS 1
 #else
-#define TOVI_HAS_AVX2_PATH 0
+#define TOVI_HAS_VECTOR_PATHS 0
 #endif
 
 /*  The complex transform is a decimation-in-frequency FFT built from radix-4 passes. A pass over
@@ -122,7 +123,7 @@ inline void butterfly4 (float* a0, float* a1, float* a2, float* a3, float y[8]) 
     }
 }
 
-#if TOVI_HAS_AVX2_PATH
+#if TOVI_HAS_VECTOR_PATHS
 #define TOVI_AVX2 __attribute__ ((target ("avx2,fma")))
 
 /*  Four complex points [re, im, re, im, ...] per 8-wide vector: the butterflies of four
@@ -179,34 +180,63 @@ TOVI_AVX2 inline void butterfliesWide (__m256 x0, __m256 x1, __m256 x2, __m256 x
     y3 = multiplyByTwiddles<inverse> (inverse ? plusI : minusI, w3);
 }
 
+/** The twiddles of table entries k, k + step, k + 2 step and k + 3 step, all below halfTable. */
+TOVI_AVX2 inline __m256 loadTwiddles (const float* w, int k, int step) noexcept
+{
+    if (step == 1)
+        return _mm256_loadu_ps (w + 2 * k);
+
+    const auto* entries = reinterpret_cast<const double*> (w);
+    const __m128d low = _mm_loadh_pd (_mm_load_sd (entries + k), entries + k + step);
+    const __m128d high = _mm_loadh_pd (_mm_load_sd (entries + k + 2 * step), entries + k + 3 * step);
+    return _mm256_castpd_ps (_mm256_insertf128_pd (_mm256_castpd128_pd256 (low), high, 1));
+}
+
+/** Four butterflies of a pass from j on, given the twiddles of the sub-block k mod 4 = 3. */
+template <bool inverse>
+TOVI_AVX2 inline void butterfliesAt (float* a, int quarter, int stride, const float* w, int j,
+                                     __m256 w3) noexcept
+{
+    float* p0 = a + 2 * j;
+    float* p1 = p0 + 2 * quarter;
+    float* p2 = p0 + 4 * quarter;
+    float* p3 = p0 + 6 * quarter;
+    const int k1 = j * stride;
+    __m256 y0, y1, y2, y3;
+    butterfliesWide<inverse> (_mm256_loadu_ps (p0), _mm256_loadu_ps (p1), _mm256_loadu_ps (p2),
+                              _mm256_loadu_ps (p3), loadTwiddles (w, k1, stride),
+                              loadTwiddles (w, 2 * k1, 2 * stride), w3, y0, y1, y2, y3);
+    _mm256_storeu_ps (p0, y0);
+    _mm256_storeu_ps (p1, y1);
+    _mm256_storeu_ps (p2, y2);
+    _mm256_storeu_ps (p3, y3);
+}
+
 template <bool inverse>
 TOVI_AVX2 void radix4PassWide (float* a, int m, const Tables& t) noexcept
 {
     const int quarter = m / 4;
     const int stride = t.size / m;
     const int halfTable = t.size / 2;
-    float* a0 = a;
-    float* a1 = a + 2 * quarter;
-    float* a2 = a + 4 * quarter;
-    float* a3 = a + 6 * quarter;
-    const __m128i steps = _mm_mullo_epi32 (_mm_set_epi32 (3, 2, 1, 0), _mm_set1_epi32 (stride));
 
-    for (int j = 0; j < quarter; j += 4)
-    {
-        const int k = 2 * j;
-        const __m128i index1 = _mm_add_epi32 (_mm_set1_epi32 (j * stride), steps);
-        const __m128i index2 = _mm_add_epi32 (index1, index1);
-        const __m128i index3 = _mm_add_epi32 (index2, index1);
-        __m256 y0, y1, y2, y3;
-        butterfliesWide<inverse> (
-            _mm256_loadu_ps (a0 + k), _mm256_loadu_ps (a1 + k), _mm256_loadu_ps (a2 + k),
-            _mm256_loadu_ps (a3 + k), gatherTwiddles (t.w, index1, halfTable),
-            gatherTwiddles (t.w, index2, halfTable), gatherTwiddles (t.w, index3, halfTable), y0, y1, y2, y3);
-        _mm256_storeu_ps (a0 + k, y0);
-        _mm256_storeu_ps (a1 + k, y1);
-        _mm256_storeu_ps (a2 + k, y2);
-        _mm256_storeu_ps (a3 + k, y3);
-    }
+    // Only the third twiddles k3 = 3 j stride reach beyond the tabled half circle, where
+    // exp (i (pi + x)) = -exp (i x): below it, across it, then beyond it.
+    const int step3 = 3 * stride;
+    const __m256 allSigns = _mm256_castsi256_ps (_mm256_set1_epi32 (INT32_MIN));
+    const __m128i lanes = _mm_mullo_epi32 (_mm_set_epi32 (3, 2, 1, 0), _mm_set1_epi32 (step3));
+    int j = 0;
+
+    for (; j < quarter && (j + 3) * step3 < halfTable; j += 4)
+        butterfliesAt<inverse> (a, quarter, stride, t.w, j, loadTwiddles (t.w, j * step3, step3));
+
+    for (; j < quarter && j * step3 < halfTable; j += 4)
+        butterfliesAt<inverse> (
+            a, quarter, stride, t.w, j,
+            gatherTwiddles (t.w, _mm_add_epi32 (_mm_set1_epi32 (j * step3), lanes), halfTable));
+
+    for (; j < quarter; j += 4)
+        butterfliesAt<inverse> (a, quarter, stride, t.w, j,
+                                _mm256_xor_ps (loadTwiddles (t.w, j * step3 - halfTable, step3), allSigns));
 }
 
 /*  The small passes near the leaves, where a quarter holds fewer than four points. */
@@ -358,16 +388,214 @@ TOVI_AVX2 void combineSpectraWide (float* a, const float* b, int N) noexcept
 }
 
 #undef TOVI_AVX2
+
+/*  The SSE path: two complex points [re, im, re, im] per 4-wide vector, with SSE2 only (every
+    x86-64 processor has it). The twiddle products are not fused, as in the plain code. */
+
+inline __m128 signMask (bool first, bool second, bool third, bool fourth) noexcept
+{
+    return _mm_castsi128_ps (_mm_setr_epi32 (first ? INT32_MIN : 0, second ? INT32_MIN : 0,
+                                             third ? INT32_MIN : 0, fourth ? INT32_MIN : 0));
+}
+
+/** [re, im] -> [im, re] for both points. */
+inline __m128 swapParts4 (__m128 v) noexcept
+{
+    return _mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 3, 0, 1));
+}
+
+/** One complex point as the lower half of a vector. */
+inline __m128 loadPoint (const float* p) noexcept
+{
+    return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)));
+}
+
+/** The twiddles of table entries k and k + step. */
+inline __m128 twiddlePair (const float* w, int k, int step) noexcept
+{
+    return _mm_movelh_ps (loadPoint (w + 2 * k), loadPoint (w + 2 * (k + step)));
+}
+
+/** v * w, or v * conj (w) for the inverse; w holds [cos, sin] pairs. */
+template <bool inverse>
+inline __m128 multiplyByTwiddles4 (__m128 v, __m128 w) noexcept
+{
+    const __m128 c = _mm_shuffle_ps (w, w, _MM_SHUFFLE (2, 2, 0, 0));
+    const __m128 s = _mm_shuffle_ps (w, w, _MM_SHUFFLE (3, 3, 1, 1));
+    const __m128 crossed = _mm_mul_ps (swapParts4 (v), s);
+    const __m128 signs = inverse ? signMask (false, true, false, true) : signMask (true, false, true, false);
+    return _mm_add_ps (_mm_mul_ps (v, c), _mm_xor_ps (crossed, signs));
+}
+
+/** +i t = [-t.im, t.re] for both points. */
+inline __m128 timesI (__m128 t) noexcept
+{
+    return _mm_xor_ps (swapParts4 (t), signMask (true, false, true, false));
+}
+
+template <bool inverse>
+void radix4Pass4 (float* a, int m, const Tables& t) noexcept
+{
+    const int quarter = m / 4;
+    const int stride = t.size / m;
+    const int halfTable = t.size / 2;
+    float* a0 = a;
+    float* a1 = a + 2 * quarter;
+    float* a2 = a + 4 * quarter;
+    float* a3 = a + 6 * quarter;
+
+    // Two butterflies at j and j + 1, given the twiddles of the sub-block k mod 4 = 3.
+    auto butterflies = [&] (int j, __m128 w3)
+    {
+        const int k = 2 * j;
+        const __m128 x0 = _mm_loadu_ps (a0 + k), x1 = _mm_loadu_ps (a1 + k);
+        const __m128 x2 = _mm_loadu_ps (a2 + k), x3 = _mm_loadu_ps (a3 + k);
+        const __m128 t0 = _mm_add_ps (x0, x2), t1 = _mm_sub_ps (x0, x2);
+        const __m128 t2 = _mm_add_ps (x1, x3), t3 = _mm_sub_ps (x1, x3);
+        const __m128 it3 = timesI (t3);
+        const __m128 plusI = _mm_add_ps (t1, it3), minusI = _mm_sub_ps (t1, it3);
+        const int k1 = j * stride;
+
+        _mm_storeu_ps (a0 + k, _mm_add_ps (t0, t2));
+        _mm_storeu_ps (a1 + k, multiplyByTwiddles4<inverse> (_mm_sub_ps (t0, t2),
+                                                             twiddlePair (t.w, 2 * k1, 2 * stride)));
+        _mm_storeu_ps (
+            a2 + k, multiplyByTwiddles4<inverse> (inverse ? minusI : plusI, twiddlePair (t.w, k1, stride)));
+        _mm_storeu_ps (a3 + k, multiplyByTwiddles4<inverse> (inverse ? plusI : minusI, w3));
+    };
+
+    // Only the first half circle is tabled, exp (i (pi + x)) = -exp (i x), and only the third
+    // twiddles k3 = 3 j stride reach beyond it: below, one pair across, then beyond.
+    const int step3 = 3 * stride;
+    int j = 0;
+
+    for (; j < quarter && (j + 1) * step3 < halfTable; j += 2)
+        butterflies (j, twiddlePair (t.w, j * step3, step3));
+
+    for (; j < quarter && j * step3 < halfTable; j += 2)
+        butterflies (j, _mm_movelh_ps (loadPoint (t.w + 2 * j * step3),
+                                       _mm_xor_ps (loadPoint (t.w + 2 * ((j + 1) * step3 - halfTable)),
+                                                   signMask (true, true, false, false))));
+
+    for (; j < quarter; j += 2)
+        butterflies (j, _mm_xor_ps (twiddlePair (t.w, j * step3 - halfTable, step3),
+                                    signMask (true, true, true, true)));
+}
+
+/** [p, q] -> [p + q, p - q]. */
+inline __m128 sumAndDifference4 (__m128 v) noexcept
+{
+    return _mm_add_ps (_mm_movelh_ps (v, v),
+                       _mm_xor_ps (_mm_movehl_ps (v, v), signMask (false, false, true, true)));
+}
+
+template <bool inverse>
+void radix4Final4 (float* a, int m) noexcept
+{
+    for (int block = 0; block < m; block += 4)
+    {
+        float* p = a + 2 * block;
+        const __m128 first = _mm_loadu_ps (p), second = _mm_loadu_ps (p + 4);
+        const __m128 sums = _mm_add_ps (first, second);        // [t0, t2]
+        const __m128 differences = _mm_sub_ps (first, second); // [t1, t3]
+        // t3 -> +i t3 for the forward, -i t3 for the inverse.
+        const __m128 rotatedT3 =
+            _mm_xor_ps (swapParts4 (differences), inverse ? signMask (false, false, false, true)
+                                                          : signMask (false, false, true, false));
+        _mm_storeu_ps (p, sumAndDifference4 (sums));
+        _mm_storeu_ps (p + 4,
+                       sumAndDifference4 (_mm_shuffle_ps (differences, rotatedT3, _MM_SHUFFLE (3, 2, 1, 0))));
+    }
+}
+
+void radix2Final4 (float* a, int m) noexcept
+{
+    for (int block = 0; block < m; block += 2)
+        _mm_storeu_ps (a + 2 * block, sumAndDifference4 (_mm_loadu_ps (a + 2 * block)));
+}
+
+void toHalfLayout4 (float* a, int N) noexcept
+{
+    for (int g = 0; g <= N / 8; ++g)
+    {
+        float* p = a + 8 * g;
+        const __m128 low = _mm_loadu_ps (p), high = _mm_loadu_ps (p + 4);
+        _mm_storeu_ps (p, _mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0)));
+        _mm_storeu_ps (p + 4, _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1)));
+    }
+}
+
+void fromHalfLayout4 (float* a, int N) noexcept
+{
+    for (int g = 0; g <= N / 8; ++g)
+    {
+        float* p = a + 8 * g;
+        const __m128 re = _mm_loadu_ps (p), im = _mm_loadu_ps (p + 4);
+        _mm_storeu_ps (p, _mm_unpacklo_ps (re, im));
+        _mm_storeu_ps (p + 4, _mm_unpackhi_ps (re, im));
+    }
+
+    a[1] = 0.0f;
+    a[N + 1] = 0.0f;
+
+    // Bins k and k + 1 of the upper half are the conjugates of bins N - k and N - k - 1.
+    int k = N / 2 + 1;
+
+    for (; k + 2 <= N; k += 2)
+    {
+        const __m128 mirrored = _mm_loadu_ps (a + 2 * (N - k - 1));
+        _mm_storeu_ps (a + 2 * k, _mm_xor_ps (_mm_shuffle_ps (mirrored, mirrored, _MM_SHUFFLE (1, 0, 3, 2)),
+                                              signMask (false, true, false, true)));
+    }
+
+    for (; k < N; ++k)
+    {
+        a[2 * k] = a[2 * (N - k)];
+        a[2 * k + 1] = -a[2 * (N - k) + 1];
+    }
+}
+
+void copyRealsToImaginaries4 (float* a, const float* b, int N) noexcept
+{
+    for (int k = 0; k < 2 * N; k += 4)
+    {
+        const __m128 reals =
+            _mm_shuffle_ps (_mm_loadu_ps (a + k), _mm_loadu_ps (b + k), _MM_SHUFFLE (2, 0, 2, 0));
+        _mm_storeu_ps (a + k, _mm_shuffle_ps (reals, reals, _MM_SHUFFLE (3, 1, 2, 0)));
+    }
+}
+
+void copyImaginariesToReals4 (float* b, const float* a, int N) noexcept
+{
+    for (int k = 0; k < 2 * N; k += 4)
+    {
+        const __m128 parts =
+            _mm_shuffle_ps (_mm_loadu_ps (a + k), _mm_loadu_ps (b + k), _MM_SHUFFLE (3, 1, 3, 1));
+        _mm_storeu_ps (b + k, _mm_shuffle_ps (parts, parts, _MM_SHUFFLE (3, 1, 2, 0)));
+    }
+}
+
+void combineSpectra4 (float* a, const float* b, int N) noexcept
+{
+    for (int k = 0; k < 2 * N; k += 4)
+        _mm_storeu_ps (a + k, _mm_add_ps (_mm_loadu_ps (a + k), timesI (_mm_loadu_ps (b + k))));
+}
 #endif
 
 /** One radix-4 level over a block of m >= 8 points. */
 template <bool inverse>
 void radix4Pass (float* a, int m, const Tables& t) noexcept
 {
-#if TOVI_HAS_AVX2_PATH
+#if TOVI_HAS_VECTOR_PATHS
     if (t.wide && m >= 16)
     {
         radix4PassWide<inverse> (a, m, t);
+        return;
+    }
+
+    if (! t.wide)
+    {
+        radix4Pass4<inverse> (a, m, t);
         return;
     }
 #endif
@@ -448,7 +676,7 @@ void radix2Final (float* a, int m) noexcept
 template <bool inverse>
 void passesFrom (float* a, int m, int size, const Tables& t) noexcept
 {
-#if TOVI_HAS_AVX2_PATH
+#if TOVI_HAS_VECTOR_PATHS
     if (t.wide && m >= 16)
     {
         for (; size >= 16; size /= 4)
@@ -465,6 +693,20 @@ void passesFrom (float* a, int m, int size, const Tables& t) noexcept
             radix4FinalWide<inverse> (a, m);
         else if (size == 2)
             radix2FinalWide (a, m);
+
+        return;
+    }
+
+    if (! t.wide)
+    {
+        for (; size >= 8; size /= 4)
+            for (int block = 0; block < m; block += size)
+                radix4Pass4<inverse> (a + 2 * block, size, t);
+
+        if (size == 4)
+            radix4Final4<inverse> (a, m);
+        else if (size == 2)
+            radix2Final4 (a, m);
 
         return;
     }
@@ -550,30 +792,34 @@ void complexTransform (int n, float* a, const Tables& t) noexcept
 
 void copyRealsToImaginaries (float* a, const float* b, int N) noexcept
 {
-#if TOVI_HAS_AVX2_PATH
+#if TOVI_HAS_VECTOR_PATHS
     if (VantLib::Platform::getVectorPath() == VantLib::Platform::VectorPath::avx2)
     {
         copyRealsToImaginariesWide (a, b, N);
         return;
     }
-#endif
 
+    copyRealsToImaginaries4 (a, b, N);
+#else
     for (int t = 0; t < N; ++t)
         a[2 * t + 1] = b[2 * t];
+#endif
 }
 
 void copyImaginariesToReals (float* b, const float* a, int N) noexcept
 {
-#if TOVI_HAS_AVX2_PATH
+#if TOVI_HAS_VECTOR_PATHS
     if (VantLib::Platform::getVectorPath() == VantLib::Platform::VectorPath::avx2)
     {
         copyImaginariesToRealsWide (b, a, N);
         return;
     }
-#endif
 
+    copyImaginariesToReals4 (b, a, N);
+#else
     for (int t = 0; t < N; ++t)
         b[2 * t] = a[2 * t + 1];
+#endif
 }
 
 void clearUnusedBins (float* a, int N) noexcept
@@ -614,14 +860,15 @@ void separateSpectra (float* a, float* b, int N) noexcept
 /** Interleaved bins 0 to N / 2 + 3 to groups of [4 reals, 4 imaginaries]. */
 void toHalfLayout (float* a, int N) noexcept
 {
-#if TOVI_HAS_AVX2_PATH
+#if TOVI_HAS_VECTOR_PATHS
     if (VantLib::Platform::getVectorPath() == VantLib::Platform::VectorPath::avx2)
     {
         toHalfLayoutWide (a, N);
         return;
     }
-#endif
 
+    toHalfLayout4 (a, N);
+#else
     for (int g = 0; g <= N / 8; ++g)
     {
         float* p = a + 8 * g;
@@ -635,6 +882,7 @@ void toHalfLayout (float* a, int N) noexcept
         p[6] = i2;
         p[7] = i3;
     }
+#endif
 }
 
 /** The forward single transform's spectrum, cleaned and put in the half-spectrum layout. */
@@ -650,14 +898,15 @@ void finishSingleSpectrum (float* a, int N) noexcept
     conjugate of the lower one (the spectrum of a real signal). */
 void fromHalfLayout (float* a, int N) noexcept
 {
-#if TOVI_HAS_AVX2_PATH
+#if TOVI_HAS_VECTOR_PATHS
     if (VantLib::Platform::getVectorPath() == VantLib::Platform::VectorPath::avx2)
     {
         fromHalfLayoutWide (a, N);
         return;
     }
-#endif
 
+    fromHalfLayout4 (a, N);
+#else
     for (int g = 0; g <= N / 8; ++g)
     {
         float* p = a + 8 * g;
@@ -680,25 +929,28 @@ void fromHalfLayout (float* a, int N) noexcept
         a[2 * k] = a[2 * (N - k)];
         a[2 * k + 1] = -a[2 * (N - k) + 1];
     }
+#endif
 }
 
 /** a = a + i b, bin by bin over N bins. */
 void combineSpectra (float* a, const float* b, int N) noexcept
 {
-#if TOVI_HAS_AVX2_PATH
+#if TOVI_HAS_VECTOR_PATHS
     if (VantLib::Platform::getVectorPath() == VantLib::Platform::VectorPath::avx2)
     {
         combineSpectraWide (a, b, N);
         return;
     }
-#endif
 
+    combineSpectra4 (a, b, N);
+#else
     for (int k = 0; k < N; ++k)
     {
         const float r = a[2 * k] - b[2 * k + 1];
         a[2 * k + 1] += b[2 * k];
         a[2 * k] = r;
     }
+#endif
 }
 
 //==============================================================================

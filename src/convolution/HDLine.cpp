@@ -97,22 +97,10 @@ void HDLine::processChunk (bool clear, int col, int n, const float* const* input
 
 void HDLine::accumulateTerms (int first, int last) noexcept
 {
-    // Every term of an output in one pass: each group of its sum is stored once.
-    for (int o = 0; o < nOut; ++o)
-    {
-        int count = 0;
-
-        for (const auto& route : outputRoutes[(size_t) o])
-            for (int k = first; k <= last; ++k)
-            {
-                const int slot = ((ringIndex - 1 - k) % W + W) % W;
-                products[(size_t) count++] = {inputSpectra.get (route.input, slot),
-                                              impulseSpectra.get (route.impulseChannel, k)};
-            }
-
-        if (count > 0)
-            accumulateQuarters (o, count, 0, 3);
-    }
+    // Term k meets the input spectrum of k blocks ago; ringIndex is past the newest one.
+    sumTerms (
+        first, last, 0, 3, [this] (int k) { return ((ringIndex - 1 - k) % W + W) % W; },
+        [] (int k) { return k; });
 }
 
 void HDLine::transformInputs() noexcept

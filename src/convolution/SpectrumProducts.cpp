@@ -9,98 +9,180 @@
 #define TOVI_HAS_AVX2_PATH 0
 #endif
 
+/*  Every kernel below sums `count` consecutive groups for `outputs` destinations at once: the
+    products' pointers are read once for all of them, each input group is loaded once for both
+    destinations, and every bin is summed in the same order as one group at a time. Two outputs
+    take fewer groups per pass than one, so that all sums stay in registers. */
+
 namespace TOVICONVOLUTION4
 {
 namespace
 {
-#if defined(__SSE__) || defined(_M_X64)
-/** re + i im += the product of the groups at a and b, 4 bins wide. */
-inline void addProduct4 (__m128& re, __m128& im, const float* a, const float* b) noexcept
+// Inlined into each path's function, so that its kernels inline too.
+/** How far ahead of the groups being summed their spectra are fetched, in floats. */
+constexpr int prefetchDistance = 256;
+
+/** Asks for the cache lines of `count` groups prefetchDistance floats beyond p: the sums stream
+    through many spectra at once, more than the processor's own prefetchers follow. */
+template <int count>
+inline void prefetchGroups (const float* p) noexcept
 {
-    const __m128 ar = _mm_load_ps (a), ai = _mm_load_ps (a + 4);
+#if defined(__SSE__) || defined(_M_X64)
+    for (int i = 0; i < count; i += 2)
+        _mm_prefetch (reinterpret_cast<const char*> (p + prefetchDistance + 8 * i), _MM_HINT_T0);
+#else
+    __builtin_prefetch (p + prefetchDistance);
+#endif
+}
+
+template <typename Kernel>
+__attribute__ ((always_inline)) inline void forEachGroupRun (const SpectrumSums& sums, int firstGroup,
+                                                             int endGroup) noexcept
+{
+    int g = firstGroup;
+
+    if (sums.dest[1] == nullptr)
+    {
+        for (; g + 4 <= endGroup; g += 4)
+            Kernel::template run<4, 1> (sums, g);
+    }
+    else
+    {
+        for (; g + 2 <= endGroup; g += 2)
+            Kernel::template run<2, 2> (sums, g);
+    }
+
+    for (; g < endGroup; ++g)
+        Kernel::template run<1, 2> (sums, g);
+}
+
+#if defined(__SSE__) || defined(_M_X64)
+/** re + i im += (ar + i ai) times the group at b, 4 bins wide. */
+inline void addProduct4 (__m128& re, __m128& im, __m128 ar, __m128 ai, const float* b) noexcept
+{
     const __m128 br = _mm_load_ps (b), bi = _mm_load_ps (b + 4);
     re = _mm_add_ps (re, _mm_sub_ps (_mm_mul_ps (ar, br), _mm_mul_ps (ai, bi)));
     im = _mm_add_ps (im, _mm_add_ps (_mm_mul_ps (ar, bi), _mm_mul_ps (ai, br)));
 }
 
-/** Groups [g, g + count) at once: the products' pointers are read once for all of them, and
-    every bin is summed in the same order as one group at a time. */
-template <int count>
-inline void multiplyAccumulateGroups4 (float* dest, const SpectrumProduct* products, int numProducts, int g,
-                                       bool overwrite) noexcept
+struct Kernel4
 {
-    const int offset = 8 * g;
-    __m128 re[count], im[count];
-
-    for (int i = 0; i < count; ++i)
+    template <int count, int outputs>
+    static void run (const SpectrumSums& s, int g) noexcept
     {
-        re[i] = overwrite ? _mm_setzero_ps() : _mm_load_ps (dest + offset + 8 * i);
-        im[i] = overwrite ? _mm_setzero_ps() : _mm_load_ps (dest + offset + 8 * i + 4);
-    }
+        const int offset = 8 * g;
+        __m128 re[outputs][count], im[outputs][count];
 
-    for (int p = 0; p < numProducts; ++p)
-    {
-        const float* a = products[p].x + offset;
-        const float* b = products[p].h + offset;
+        for (int d = 0; d < outputs; ++d)
+            for (int i = 0; i < count; ++i)
+                re[d][i] = im[d][i] = _mm_setzero_ps();
 
-        for (int i = 0; i < count; ++i)
-            addProduct4 (re[i], im[i], a + 8 * i, b + 8 * i);
-    }
-
-    for (int i = 0; i < count; ++i)
-    {
-        _mm_store_ps (dest + offset + 8 * i, re[i]);
-        _mm_store_ps (dest + offset + 8 * i + 4, im[i]);
-    }
-}
-
-void multiplyAccumulate4 (float* dest, const SpectrumProduct* products, int numProducts, int firstGroup,
-                          int endGroup, bool overwrite) noexcept
-{
-    int g = firstGroup;
-
-    // Four groups at a time keep eight independent sums in flight.
-    for (; g + 4 <= endGroup; g += 4)
-        multiplyAccumulateGroups4<4> (dest, products, numProducts, g, overwrite);
-
-    for (; g < endGroup; ++g)
-        multiplyAccumulateGroups4<1> (dest, products, numProducts, g, overwrite);
-}
-#else
-void multiplyAccumulate4 (float* dest, const SpectrumProduct* products, int numProducts, int firstGroup,
-                          int endGroup, bool overwrite) noexcept
-{
-    for (int g = firstGroup; g < endGroup; ++g)
-    {
-        float* d = dest + 8 * g;
-
-        for (int l = 0; l < 4; ++l)
+        if constexpr (outputs == 2)
         {
-            float re = overwrite ? 0.0f : d[l];
-            float im = overwrite ? 0.0f : d[l + 4];
-
-            for (int p = 0; p < numProducts; ++p)
+            for (int p = 0; p < s.numShared; ++p)
             {
-                const float* a = products[p].x + 8 * g;
-                const float* b = products[p].h + 8 * g;
-                re += a[l] * b[l] - a[l + 4] * b[l + 4];
-                im += a[l] * b[l + 4] + a[l + 4] * b[l];
+                const auto& product = s.shared[p];
+                prefetchGroups<count> (product.x + offset);
+                prefetchGroups<count> (product.h[0] + offset);
+                prefetchGroups<count> (product.h[1] + offset);
+
+                for (int i = 0; i < count; ++i)
+                {
+                    const int at = offset + 8 * i;
+                    const __m128 ar = _mm_load_ps (product.x + at), ai = _mm_load_ps (product.x + at + 4);
+                    addProduct4 (re[0][i], im[0][i], ar, ai, product.h[0] + at);
+                    addProduct4 (re[1][i], im[1][i], ar, ai, product.h[1] + at);
+                }
+            }
+        }
+
+        for (int d = 0; d < outputs; ++d)
+            for (int p = 0; p < s.numOwn[d]; ++p)
+            {
+                const auto& product = s.own[d][p];
+                prefetchGroups<count> (product.x + offset);
+                prefetchGroups<count> (product.h + offset);
+
+                for (int i = 0; i < count; ++i)
+                {
+                    const int at = offset + 8 * i;
+                    addProduct4 (re[d][i], im[d][i], _mm_load_ps (product.x + at),
+                                 _mm_load_ps (product.x + at + 4), product.h + at);
+                }
             }
 
-            d[l] = re;
-            d[l + 4] = im;
+        for (int d = 0; d < outputs; ++d)
+        {
+            if (s.dest[d] == nullptr)
+                continue;
+
+            for (int i = 0; i < count; ++i)
+            {
+                float* y = s.dest[d] + offset + 8 * i;
+
+                if (! s.overwrite[d])
+                {
+                    re[d][i] = _mm_add_ps (_mm_load_ps (y), re[d][i]);
+                    im[d][i] = _mm_add_ps (_mm_load_ps (y + 4), im[d][i]);
+                }
+
+                _mm_store_ps (y, re[d][i]);
+                _mm_store_ps (y + 4, im[d][i]);
+            }
         }
     }
-}
+};
+#else
+struct Kernel4
+{
+    template <int count, int outputs>
+    static void run (const SpectrumSums& s, int g) noexcept
+    {
+        for (int d = 0; d < outputs; ++d)
+        {
+            if (s.dest[d] == nullptr)
+                continue;
+
+            for (int i = 0; i < count; ++i)
+            {
+                const int at = 8 * (g + i);
+                float* y = s.dest[d] + at;
+
+                for (int l = 0; l < 4; ++l)
+                {
+                    float re = 0.0f, im = 0.0f;
+
+                    auto add = [&] (const float* a, const float* b)
+                    {
+                        re += a[at + l] * b[at + l] - a[at + l + 4] * b[at + l + 4];
+                        im += a[at + l] * b[at + l + 4] + a[at + l + 4] * b[at + l];
+                    };
+
+                    for (int p = 0; p < s.numShared; ++p)
+                        add (s.shared[p].x, s.shared[p].h[d]);
+
+                    for (int p = 0; p < s.numOwn[d]; ++p)
+                        add (s.own[d][p].x, s.own[d][p].h);
+
+                    y[l] = s.overwrite[d] ? re : y[l] + re;
+                    y[l + 4] = s.overwrite[d] ? im : y[l + 4] + im;
+                }
+            }
+        }
+    }
+};
 #endif
 
 #if TOVI_HAS_AVX2_PATH
-/*  A group [re0..3 | im0..3] fills one 8-wide vector. With x = [a.re | a.im] and h = [b.re | b.im],
-    x * h = [a.re b.re | a.im b.im] and x * swap (h) = [a.re b.im | a.im b.re]: both sums are kept
-    as they are, with one lane swap per product, and the halves are combined once per group,
+#define TOVI_AVX2 __attribute__ ((target ("avx2,fma")))
+
+/*  A group [re0..3 | im0..3] fills one 8-wide vector. With x = [a.re | a.im], its halves swapped
+    xs = [a.im | a.re] and h = [b.re | b.im], x * h = [a.re b.re | a.im b.im] and
+    xs * h = [a.im b.re | a.re b.im]: both sums are kept as they are, with one lane swap per input
+    group however many impulse spectra it meets, and the halves are combined once per group,
     re = lower - upper of the first and im = lower + upper of the second. The buffers are aligned
     to 16 bytes only, hence the unaligned loads. */
-__attribute__ ((target ("avx2,fma"))) inline __m256 combineHalves (__m256 direct, __m256 crossed) noexcept
+TOVI_AVX2 inline __m256 combineHalves (__m256 direct, __m256 crossed) noexcept
 {
     const __m256 directSwapped = _mm256_permute2f128_ps (direct, direct, 1);
     const __m256 crossedSwapped = _mm256_permute2f128_ps (crossed, crossed, 1);
@@ -108,73 +190,99 @@ __attribute__ ((target ("avx2,fma"))) inline __m256 combineHalves (__m256 direct
                             0xf0);
 }
 
-/** Groups [g, g + count) at once, 8 bins wide: the products' pointers are read once for all of
-    them, and every bin is summed in the same order as one group at a time. */
-template <int count>
-__attribute__ ((target ("avx2,fma"))) inline void
-multiplyAccumulateGroups8 (float* dest, const SpectrumProduct* products, int numProducts, int g,
-                           bool overwrite) noexcept
+struct Kernel8
 {
-    const int offset = 8 * g;
-    __m256 direct[count], crossed[count];
-
-    for (int i = 0; i < count; ++i)
-        direct[i] = crossed[i] = _mm256_setzero_ps();
-
-    for (int p = 0; p < numProducts; ++p)
+    template <int count, int outputs>
+    TOVI_AVX2 static void run (const SpectrumSums& s, int g) noexcept
     {
-        const float* a = products[p].x + offset;
-        const float* b = products[p].h + offset;
+        const int offset = 8 * g;
+        __m256 direct[outputs][count], crossed[outputs][count];
 
-        for (int i = 0; i < count; ++i)
+        for (int d = 0; d < outputs; ++d)
+            for (int i = 0; i < count; ++i)
+                direct[d][i] = crossed[d][i] = _mm256_setzero_ps();
+
+        if constexpr (outputs == 2)
         {
-            const __m256 x = _mm256_loadu_ps (a + 8 * i);
-            const __m256 h = _mm256_loadu_ps (b + 8 * i);
-            direct[i] = _mm256_fmadd_ps (x, h, direct[i]);
-            crossed[i] = _mm256_fmadd_ps (x, _mm256_permute2f128_ps (h, h, 1), crossed[i]);
+            for (int p = 0; p < s.numShared; ++p)
+            {
+                const auto& product = s.shared[p];
+                prefetchGroups<count> (product.x + offset);
+                prefetchGroups<count> (product.h[0] + offset);
+                prefetchGroups<count> (product.h[1] + offset);
+
+                for (int i = 0; i < count; ++i)
+                {
+                    const int at = offset + 8 * i;
+                    const __m256 x = _mm256_loadu_ps (product.x + at);
+                    const __m256 xs = _mm256_permute2f128_ps (x, x, 1);
+
+                    for (int d = 0; d < 2; ++d)
+                    {
+                        const __m256 h = _mm256_loadu_ps (product.h[d] + at);
+                        direct[d][i] = _mm256_fmadd_ps (x, h, direct[d][i]);
+                        crossed[d][i] = _mm256_fmadd_ps (xs, h, crossed[d][i]);
+                    }
+                }
+            }
+        }
+
+        for (int d = 0; d < outputs; ++d)
+            for (int p = 0; p < s.numOwn[d]; ++p)
+            {
+                const auto& product = s.own[d][p];
+                prefetchGroups<count> (product.x + offset);
+                prefetchGroups<count> (product.h + offset);
+
+                for (int i = 0; i < count; ++i)
+                {
+                    const int at = offset + 8 * i;
+                    const __m256 x = _mm256_loadu_ps (product.x + at);
+                    const __m256 h = _mm256_loadu_ps (product.h + at);
+                    direct[d][i] = _mm256_fmadd_ps (x, h, direct[d][i]);
+                    crossed[d][i] = _mm256_fmadd_ps (_mm256_permute2f128_ps (x, x, 1), h, crossed[d][i]);
+                }
+            }
+
+        for (int d = 0; d < outputs; ++d)
+        {
+            if (s.dest[d] == nullptr)
+                continue;
+
+            for (int i = 0; i < count; ++i)
+            {
+                float* y = s.dest[d] + offset + 8 * i;
+                __m256 sum = combineHalves (direct[d][i], crossed[d][i]);
+
+                if (! s.overwrite[d])
+                    sum = _mm256_add_ps (_mm256_loadu_ps (y), sum);
+
+                _mm256_storeu_ps (y, sum);
+            }
         }
     }
+};
 
-    for (int i = 0; i < count; ++i)
-    {
-        __m256 y = combineHalves (direct[i], crossed[i]);
-
-        if (! overwrite)
-            y = _mm256_add_ps (y, _mm256_loadu_ps (dest + offset + 8 * i));
-
-        _mm256_storeu_ps (dest + offset + 8 * i, y);
-    }
-}
-
-__attribute__ ((target ("avx2,fma"))) void multiplyAccumulate8 (float* dest, const SpectrumProduct* products,
-                                                                int numProducts, int firstGroup, int endGroup,
-                                                                bool overwrite) noexcept
+TOVI_AVX2 void multiplyAccumulate8 (const SpectrumSums& sums, int firstGroup, int endGroup) noexcept
 {
-    int g = firstGroup;
-
-    // Four groups at a time keep eight independent sums in flight and read each product's
-    // pointers once for all of them.
-    for (; g + 4 <= endGroup; g += 4)
-        multiplyAccumulateGroups8<4> (dest, products, numProducts, g, overwrite);
-
-    for (; g < endGroup; ++g)
-        multiplyAccumulateGroups8<1> (dest, products, numProducts, g, overwrite);
+    forEachGroupRun<Kernel8> (sums, firstGroup, endGroup);
 }
+
+#undef TOVI_AVX2
 #endif
 } // namespace
 
-void multiplyAccumulate (float* dest, const SpectrumProduct* products, int numProducts, int firstGroup,
-                         int endGroup, bool overwrite) noexcept
+void multiplyAccumulate (const SpectrumSums& sums, int firstGroup, int endGroup) noexcept
 {
 #if TOVI_HAS_AVX2_PATH
     if (VantLib::Platform::getVectorPath() == VantLib::Platform::VectorPath::avx2)
     {
-        multiplyAccumulate8 (dest, products, numProducts, firstGroup, endGroup, overwrite);
+        multiplyAccumulate8 (sums, firstGroup, endGroup);
         return;
     }
 #endif
 
-    multiplyAccumulate4 (dest, products, numProducts, firstGroup, endGroup, overwrite);
+    forEachGroupRun<Kernel4> (sums, firstGroup, endGroup);
 }
 
 } // namespace TOVICONVOLUTION4

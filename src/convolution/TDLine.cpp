@@ -141,7 +141,7 @@ void TDLine::accumulate (int upTo, bool final) noexcept
     }
 
     // Portion p is quarter p mod 4 of term W - 1 - p / 4: oldest term first. A run of whole terms
-    // goes in one pass per output, a partly covered term on its own.
+    // goes in one pass per output pair, a partly covered term on its own.
     for (int p = macCursor; p <= upTo;)
     {
         const int firstTerm = p / 4;
@@ -149,19 +149,9 @@ void TDLine::accumulate (int upTo, bool final) noexcept
         const int lastTerm = firstQuarter == 0 ? std::max (firstTerm, (upTo + 1) / 4 - 1) : firstTerm;
         const int lastQuarter = std::min (3, upTo - 4 * lastTerm);
 
-        for (int o = 0; o < nOut; ++o)
-        {
-            int count = 0;
-
-            for (const auto& route : outputRoutes[(size_t) o])
-                for (int termIndex = firstTerm; termIndex <= lastTerm; ++termIndex)
-                    products[(size_t) count++] = {
-                        inputSpectra.get (route.input, (completionSlot + termIndex) % W),
-                        impulseSpectra.get (route.impulseChannel, W - 1 - termIndex)};
-
-            if (count > 0)
-                accumulateQuarters (o, count, firstQuarter, lastQuarter);
-        }
+        sumTerms (
+            firstTerm, lastTerm, firstQuarter, lastQuarter,
+            [this] (int t) { return (completionSlot + t) % W; }, [this] (int t) { return W - 1 - t; });
 
         p = 4 * lastTerm + lastQuarter + 1;
     }

@@ -157,6 +157,45 @@ INSTANTIATE_TEST_SUITE_P (BlockSizes, MultiChannelConvolutionBlocks,
                                                           : "fixed" + std::to_string (paramInfo.param);
                           });
 
+TEST (MultiChannelConvolution, everyRoutingShapeOfAnOutputPairMatchesDirectConvolution)
+{
+    struct Case
+    {
+        const char* name;
+        int numInputs, numImpulseChannels, numOutputs;
+        std::vector<ReferenceRoute> routes;
+    };
+
+    // Outputs are summed in pairs: inputs feeding both outputs of a pair, only one of them, one
+    // output through two impulse channels, a pair with one silent output and a last single output.
+    const Case cases[] = {
+        {"true stereo", 2, 4, 2, trueStereo},
+        {"one input into both outputs, one of them twice",
+         2,
+         3,
+         2,
+         {{0, 0, 0}, {0, 1, 1}, {0, 2, 0}, {1, 1, 1}}},
+        {"each output its own input", 2, 2, 2, {{0, 1, 1}, {1, 0, 0}}},
+        {"first output of the pair silent", 2, 2, 3, {{0, 0, 1}, {1, 1, 1}, {0, 1, 2}, {1, 0, 2}}},
+        {"mono into three outputs", 1, 3, 3, {{0, 0, 0}, {0, 1, 1}, {0, 2, 2}}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // Head, middle and tail all present.
+        const auto h = whiteNoise (c.numImpulseChannels, 50000, 71, 0.05f);
+        const auto x = whiteNoise (c.numInputs, 20000, 72);
+
+        Engine engine (c.numInputs, h, c.numOutputs, c.routes);
+        const auto y = engine.run (x, c.numOutputs, blockSizes (0, 20000, 73));
+        const auto m = measureAgainstDirect (y, x, h, c.routes, samplePositions (20000, 1100, 150, 74));
+
+        EXPECT_LE (m.rmsError, 1.0e-5 * m.rmsOutput);
+        EXPECT_LE (m.maxError, 1.0e-4 * m.peakOutput);
+    }
+}
+
 TEST (MultiChannelConvolution, withoutClearTheOutputIsAddedToWhatTheBuffersHold)
 {
     const auto h = whiteNoise (4, 3000, 21, 0.1f);
