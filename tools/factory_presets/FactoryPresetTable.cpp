@@ -97,13 +97,13 @@ std::vector<Preset> makeTable()
         {"Guitar Reverse + Modulation #effect #reverse", "Hamburg Tunnel true stereo.tovi3", 4,
          {{"RMFM_DEPTH", 30.0}, {"RMFM_RATE", 0.8}, {"RMAM_DEPTH", 15.0}, {"Wet Gain", -3.0}},
          darkEffectTone,
-         {{"Direction", 2}, {"EndPosition", 0.5}, {"ModulationEffect", 3}, {"ModulationTarget", 4},
+         {{"Direction", 2}, {"BeginPosition", 0.5}, {"ModulationEffect", 3}, {"ModulationTarget", 4},
           {"DirectImpulseMode", 2}}},
 
         {"Guitar Reverse Hall #effect #reverse #sfx #music #instr", "Spring Reverb Retro true stereo.tovi3", 4,
          {{"Wet Gain", -2.0}},
          retroTone,
-         {{"Direction", 2}, {"DirectImpulseMode", 2}}},
+         {{"Direction", 2}, {"BeginPosition", 0.5}, {"DirectImpulseMode", 2}}},
 
         room ("Hamburg Tunnel #large #pure #natural #outdoor #ambience #film #sfx #hard",
               "Hamburg Tunnel true stereo.tovi3", 20.0, -1.0, hardTone),
@@ -121,12 +121,13 @@ std::vector<Preset> makeTable()
         room ("Jazz Studio large #pure #natural #indoor #music #instr #ambience",
               "Jazz Studio large true stereo.tovi3", 8.0, -1.0, studioTone),
 
-        // Reversed strings that rise after a long pre-delay and make room when the keys play.
+        // Reversed strings that rise after a long pre-delay and make room when the keys play. Like
+        // the other reversed presets it starts halfway: a reversed tail begins too faint to hear.
         {"Keys Reverse Comp Delay #reverse #dynamic #effect", "Strings Retro true stereo.tovi3", 4,
          {{"PREDELAY", 250.0}, {"DYNBYPASS", 0}, {"DYNMODE", 0}, {"DYNSIDECHAIN", 0},
           {"CODYN_THRESHOLD", -24.0}, {"CODYN_RATIO", 4.0}, {"CORELEASE_TIME", 400.0}},
          retroTone,
-         {{"Direction", 2}, {"DirectImpulseMode", 2}}},
+         {{"Direction", 2}, {"BeginPosition", 0.5}, {"DirectImpulseMode", 2}}},
 
         // The church an octave and a half up, lengthened and slowly drifting.
         {"Levitation #effect #large #modulation", "Church stereo.tovi3", 2,
