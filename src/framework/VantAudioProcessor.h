@@ -268,7 +268,8 @@ public:
     /** Remembers the preset folder and extension, and writes the product's factory presets into
         its sub-folder "Factory Presets": missing ones always, all of them again when the list
         changed (files left unchanged from the previous list are replaced, every other file is
-        kept). */
+        kept). An entry whose name is no plain file name (a path separator, "..", a control
+        character) is never written. */
     void scanPresetFolder (const juce::File& folder, const juce::String& fileExtension,
                            bool createDefaultPreset);
 

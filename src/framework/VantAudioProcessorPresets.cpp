@@ -53,6 +53,20 @@ void deleteUnchangedFactoryPresets (const juce::File& factoryFolder, const juce:
             file.deleteFile();
 }
 
+/** Whether a preset name can be a file name in the preset's folder as it is: no path separator,
+    no "..", no control character. */
+bool isUsableAsFileName (const juce::String& name)
+{
+    if (name.isEmpty() || name.containsAnyOf ("/\\") || name.contains (".."))
+        return false;
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p < 0x20 || *p == 0x7f)
+            return false;
+
+    return true;
+}
+
 /** Writes a factory preset that is missing; an existing file is the user's to keep. */
 void writeMissingPreset (const juce::File& target, const juce::MemoryBlock& data)
 {
@@ -181,7 +195,7 @@ void VantAudioProcessor::scanPresetFolder (const juce::File& folder, const juce:
     }
 
     for (const auto& entry : entries)
-        if (! entry.name.startsWith (removedEntryPrefix))
+        if (! entry.name.startsWith (removedEntryPrefix) && isUsableAsFileName (entry.name))
             writeMissingPreset (factoryFolder.getChildFile (entry.name + "." + fileExtension), entry.data);
 
     const auto defaultPreset = factoryFolder.getChildFile ("Default." + fileExtension);

@@ -119,6 +119,13 @@ public:
     SkinStoreInfo getSkinStoreInfo() override;
     void saveState (juce::ValueTree& data) override;
     void loadState (const juce::ValueTree& data, bool isPresetLoad) override;
+
+    /** The 55 factory presets compiled into the plug-in, in their order. */
+    juce::Array<FactoryPreset> getFactoryPresetNames() override;
+
+    /** While "KeepDryWetSettings" is on (the default), preset and default-state loads keep the
+        dry and wet levels and their switches. */
+    bool shouldRestoreParameter (juce::AudioProcessorParameter* parameter, bool isPresetLoad) override;
     int getMaxNumInputChannels() override { return 2; }
     int getMaxNumOutputChannels() override { return 2; }
     bool limitsInputToStereo() override { return true; }

@@ -400,3 +400,43 @@ TEST (ProcessorFactoryPresets, aFileWhereTheFolderShouldBeStopsTheScan)
     EXPECT_EQ (product.getPresetFolder(), product.folder);
     EXPECT_EQ (product.storedHash(), "");
 }
+
+TEST (ProcessorFactoryPresets, entriesWhoseNameIsNoPlainFileNameAreNeverWritten)
+{
+    const juce::StringArray refused{"../Escaped",
+                                    "Sub/Hall",
+                                    "/tmp/Absolute",
+                                    "Back\\slash",
+                                    "Two..Dots",
+                                    "Line\nBreak",
+                                    juce::String ("Bell") + juce::String::charToString (7),
+                                    juce::String ("Delete") + juce::String::charToString (0x7f),
+                                    ""};
+
+    FactoryProduct product;
+    product.entries.clear();
+
+    for (const auto& name : refused)
+        product.entries.add ({name, juce::MemoryBlock ("abc", 3)});
+
+    product.entries.add ({"Strings #retro #large #pure #music #instr  #voc", juce::MemoryBlock ("a", 1)});
+    product.entries.add ({"Nonlinear Verb #nonlinear #effect #drum ", juce::MemoryBlock ("a", 1)});
+    product.entries.add ({"Guitar Reverse + Modulation #effect #reverse", juce::MemoryBlock ("a", 1)});
+    product.entries.add ({"Vocal Space Robot (use Time-Parameter) #effect", juce::MemoryBlock ("a", 1)});
+    product.scan();
+
+    juce::Array<juce::File> written;
+    product.home.findChildFiles (written, juce::File::findFiles, true, "*.Tovi3Preset");
+    juce::StringArray names;
+
+    for (const auto& file : written)
+        names.add (file.getRelativePathFrom (product.folder.getChildFile ("Factory Presets")));
+
+    names.sort (false);
+    EXPECT_EQ (names.joinIntoString ("|"), "Default.Tovi3Preset|"
+                                           "Guitar Reverse + Modulation #effect #reverse.Tovi3Preset|"
+                                           "Nonlinear Verb #nonlinear #effect #drum .Tovi3Preset|"
+                                           "Strings #retro #large #pure #music #instr  #voc.Tovi3Preset|"
+                                           "Vocal Space Robot (use Time-Parameter) #effect.Tovi3Preset");
+    EXPECT_FALSE (juce::File ("/tmp/Absolute.Tovi3Preset").exists());
+}

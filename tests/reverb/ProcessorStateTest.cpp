@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using tovi::test::Installation;
 using tovi::test::ReverbUnderTest;
 
@@ -48,6 +50,119 @@ void writeFlac (const juce::File& file, const juce::AudioBuffer<float>& audio)
     ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
 }
 
+juce::MemoryBlock writeChunk (const juce::ValueTree& root)
+{
+    juce::MemoryOutputStream stream;
+    root.writeToStream (stream);
+    return stream.getMemoryBlock();
+}
+
+/** Takes the processor out of its fresh state (in which it follows a mono input by itself) and
+    stores that as its default state. */
+void makeSettled (ReverbUnderTest& processor)
+{
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+    auto root = readChunk (chunk);
+    root.setProperty ("StateIsFresh", false, nullptr);
+    const auto settled = writeChunk (root);
+    processor.setStateInformation (settled.getData(), (int) settled.getSize());
+    processor.storeDefaultState();
+}
+
+/** Sets a switch of the preset-independent settings, or removes it. */
+void setIndependentOption (ReverbUnderTest& processor, const juce::Identifier& key, std::optional<bool> value)
+{
+    auto& settings = *processor.getPresetIndependentState();
+    auto tree = settings.getStateCopy();
+
+    if (value.has_value())
+        tree.setProperty (key, *value, nullptr);
+    else
+        tree.removeProperty (key, nullptr);
+
+    settings.replaceState (tree);
+}
+
+juce::AudioProcessorParameter* parameterWithId (juce::AudioProcessor& processor, const juce::String& id)
+{
+    for (auto* parameter : processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+            withId != nullptr && withId->paramID == id)
+            return parameter;
+
+    return nullptr;
+}
+
+enum class Load
+{
+    presetFile,
+    defaultState,
+    hostChunk,
+    abSwitch
+};
+
+const char* describe (Load load)
+{
+    switch (load)
+    {
+        case Load::presetFile:
+            return "preset file";
+        case Load::defaultState:
+            return "default state";
+        case Load::hostChunk:
+            return "host chunk";
+        case Load::abSwitch:
+            return "A/B switch";
+    }
+
+    return "";
+}
+
+/** Captures the state that a load of the given kind brings back later (the default state, a
+    preset file, a host chunk or the other A/B slot), lets change() alter the processor, then
+    loads it. */
+void saveChangeAndLoad (ReverbUnderTest& processor, Load load, const std::function<void()>& change)
+{
+    juce::MemoryBlock chunk;
+    const auto presetFile = tovi::test::makeTemporaryFolder ("preset").getChildFile ("Saved.Tovi3Preset");
+
+    switch (load)
+    {
+        case Load::presetFile:
+            processor.getStateInformation (chunk);
+            ASSERT_TRUE (presetFile.replaceWithData (chunk.getData(), chunk.getSize()));
+            break;
+        case Load::defaultState:
+            processor.storeDefaultState();
+            break;
+        case Load::hostChunk:
+            processor.getStateInformation (chunk);
+            break;
+        case Load::abSwitch:
+            processor.switchAB();
+            break;
+    }
+
+    change();
+
+    switch (load)
+    {
+        case Load::presetFile:
+            processor.loadStateFile (presetFile, true);
+            break;
+        case Load::defaultState:
+            processor.restoreDefaultState();
+            break;
+        case Load::hostChunk:
+            processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+            break;
+        case Load::abSwitch:
+            processor.switchAB();
+            break;
+    }
+}
+
 juce::MemoryBlock stateWithUserImpulse (const Installation& installation, const juce::File& impulse)
 {
     ReverbUnderTest saving (installation.folders);
@@ -79,6 +194,14 @@ TEST (ProcessorState, chunkCarriesTheReverbKeysAndChildrenInOrder)
     ASSERT_TRUE (mainData.isValid());
     EXPECT_EQ (root.indexOf (mainData), root.indexOf (tovi3) + 1);
     EXPECT_EQ (mainData.getChildWithName ("AudioFileArrangement").getNumChildren(), 4);
+
+    juce::StringArray children;
+
+    for (const auto& child : root)
+        children.add (child.getType().toString());
+
+    EXPECT_EQ (children.joinIntoString (" "),
+               "VantAudioProcessorData Parameters Tovi3 ConvolutionPluginMainData EqualizerCore");
 }
 
 TEST (ProcessorState, restoredChunkBringsBackTheImpulseAndTheSound)
@@ -323,4 +446,178 @@ TEST (ProcessorState, equaliserBandsAndTheirNodeComeBackFromAChunk)
     EXPECT_FALSE (equalizer.getBand (2).isMsChannelActive (5));
     EXPECT_EQ (equalizer.getBand (6).getParameters().phaseMode, 0);
     EXPECT_EQ (equalizer.getFIRConfiguration().getOrder(), 6);
+}
+
+TEST (ProcessorState, keepDryWetSettingsHoldsTheLevelsOnPresetAndDefaultLoadsOnly)
+{
+    struct Row
+    {
+        std::optional<bool> keep;
+        Load load;
+        bool levelsKept;
+    };
+
+    const Row rows[] = {{{}, Load::presetFile, true},     {true, Load::presetFile, true},
+                        {false, Load::presetFile, false}, {{}, Load::defaultState, true},
+                        {true, Load::defaultState, true}, {false, Load::defaultState, false},
+                        {{}, Load::hostChunk, false},     {true, Load::hostChunk, false},
+                        {true, Load::abSwitch, false},    {{}, Load::abSwitch, false}};
+
+    const char* const levels[] = {"Dry Gain", "Wet Gain", "DRYONOFF", "WETONOFF"};
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (describe (row.load)) + ", option " +
+                      (row.keep.has_value() ? (*row.keep ? "on" : "off") : "absent"));
+        Installation installation;
+        ReverbUnderTest processor (installation.folders);
+        setIndependentOption (processor, "KeepDryWetSettings", row.keep);
+
+        auto setAll = [&processor, &levels] (float level, float onOff, float preDelay)
+        {
+            parameterWithId (processor, levels[0])->setValue (level);
+            parameterWithId (processor, levels[1])->setValue (level);
+            parameterWithId (processor, levels[2])->setValue (onOff);
+            parameterWithId (processor, levels[3])->setValue (onOff);
+            parameterWithId (processor, "PREDELAY")->setValue (preDelay);
+        };
+
+        setAll (0.4f, 1.0f, 0.3f);
+        saveChangeAndLoad (processor, row.load, [&setAll] { setAll (0.7f, 0.0f, 0.6f); });
+
+        EXPECT_FLOAT_EQ (parameterWithId (processor, "PREDELAY")->getValue(), 0.3f);
+
+        for (const auto* id : levels)
+        {
+            const float expected = row.levelsKept ? (juce::String (id).endsWith ("Gain") ? 0.7f : 0.0f)
+                                                  : (juce::String (id).endsWith ("Gain") ? 0.4f : 1.0f);
+            EXPECT_FLOAT_EQ (parameterWithId (processor, id)->getValue(), expected) << id;
+        }
+    }
+}
+
+TEST (ProcessorState, defaultStateRestoreAdaptsTheRoutingToAMonoInputWhileAHostChunkNeverDoes)
+{
+    struct Row
+    {
+        Load load;
+        std::optional<bool> adjust;
+        bool adapted;
+    };
+
+    const Row rows[] = {{Load::defaultState, {}, true},
+                        {Load::defaultState, true, true},
+                        {Load::defaultState, false, false},
+                        {Load::hostChunk, true, false},
+                        {Load::hostChunk, {}, false}};
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (describe (row.load)) + ", option " +
+                      (row.adjust.has_value() ? (*row.adjust ? "on" : "off") : "absent"));
+        Installation installation;
+        installation.installLibrary();
+        const auto stereoSibling = installation.getLibraryFolder().getChildFile ("Church stereo.tovi3");
+        tovi::test::writeImpulseFile (stereoSibling, 2, tovi::test::defaultImpulseLength);
+        ReverbUnderTest processor (installation.folders);
+        makeSettled (processor);
+        setIndependentOption (processor, "AdjustImpulseFormatAutomatically", row.adjust);
+
+        saveChangeAndLoad (processor, row.load,
+                           [&processor]
+                           {
+                               ASSERT_TRUE (
+                                   processor.setChannelLayoutOfBus (true, 0, juce::AudioChannelSet::mono()));
+                               processor.prepareLikeHost (sampleRate, blockSize);
+                           });
+
+        // Adapting takes the impulse's stereo sibling, which a mono input plays to both outputs.
+        const auto paths = processor.getMainData().getArrangement().getDistinctFilePaths();
+        ASSERT_EQ (paths.size(), 1);
+        EXPECT_EQ (juce::File (paths[0]), row.adapted ? stereoSibling : installation.getDefaultImpulse());
+        EXPECT_EQ (processor.getMainData().getArrangement().getNumChannels(), row.adapted ? 2 : 4);
+
+        const auto routing = processor.getMainData().getParameters().getRouting();
+        const bool readsSecondInput = std::any_of (
+            routing.begin(), routing.end(), [] (const VantLib::ConvolutionRoute& r) { return r.input > 0; });
+        EXPECT_EQ (readsSecondInput, ! row.adapted);
+    }
+}
+
+TEST (ProcessorState, stateLoadBroadcasterTellsOfPresetAndDefaultLoadsOnlyAndTheProcessorOfEveryLoad)
+{
+    struct Counter : public juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        int count = 0;
+    };
+
+    struct Row
+    {
+        Load load;
+        bool told;
+    };
+
+    const Row rows[] = {{Load::presetFile, true},
+                        {Load::defaultState, true},
+                        {Load::hostChunk, false},
+                        {Load::abSwitch, false}};
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (describe (row.load));
+        Installation installation;
+        ReverbUnderTest processor (installation.folders);
+        Counter stateLoads, processorChanges;
+
+        saveChangeAndLoad (processor, row.load,
+                           [&]
+                           {
+                               processor.getStateLoadBroadcaster().dispatchPendingMessages();
+                               processor.dispatchPendingMessages();
+                               processor.getStateLoadBroadcaster().addChangeListener (&stateLoads);
+                               processor.addChangeListener (&processorChanges);
+                           });
+
+        processor.getStateLoadBroadcaster().dispatchPendingMessages();
+        processor.dispatchPendingMessages();
+        processor.getStateLoadBroadcaster().removeChangeListener (&stateLoads);
+        processor.removeChangeListener (&processorChanges);
+
+        EXPECT_EQ (stateLoads.count, row.told ? 1 : 0);
+        EXPECT_EQ (processorChanges.count, 1);
+    }
+}
+
+TEST (ProcessorState, chunkWithoutAnyReverbKeyOrChildLoadsWithEmptySettings)
+{
+    Installation installation;
+    installation.installLibrary();
+    ReverbUnderTest processor (installation.folders);
+    processor.getPluginState()->setString ("SomeSetting", "kept until the load");
+    processor.getEqualizer().getFIRConfiguration().set (8, 1, 13);
+
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+    auto root = readChunk (chunk);
+
+    for (const auto* key :
+         {"Tovi3StateAPILevel", "Tovi3TotalNumInChannelsWhenSaved", "Tovi3TotalNumOutChannelsWhenSaved"})
+        root.removeProperty (key, nullptr);
+
+    for (const auto* type : {"Tovi3", "ConvolutionPluginMainData", "EqualizerCore"})
+        root.removeChild (root.getChildWithName (type), nullptr);
+
+    const auto bare = writeChunk (root);
+    processor.prepareLikeHost (sampleRate, blockSize);
+    processor.setStateInformation (bare.getData(), (int) bare.getSize());
+
+    const auto settings = processor.getPluginState()->getStateCopy();
+    EXPECT_TRUE (settings.hasType ("Tovi3"));
+    EXPECT_EQ (settings.getNumProperties() + settings.getNumChildren(), 0);
+    EXPECT_EQ (processor.getMainData().getArrangement().getNumChannels(), 0);
+    EXPECT_EQ (processor.getEqualizer().getFIRConfiguration().getOrder(), 6);
+
+    const auto input = tovi::test::makeBurst (2, 8 * blockSize, 4 * blockSize, 6);
+    EXPECT_LE (tovi::test::largestDifference (processor.render (input, {blockSize}), input), 0.0f);
 }
