@@ -11,11 +11,21 @@
 namespace VantLib::Equalizer
 {
 
+using FilterParameter = Core::Filter::FilterParameter;
+
 namespace
 {
 bool isActiveType (int type) noexcept
 {
     return type >= 1 && type <= numFilterTypes && getFilterTypeInfo (type).offerState != unavailable;
+}
+
+/** Whether the record's design is the identity: the standard shelves and bells at 0 dB, whose
+    numerator equals their denominator. A NaN gain reads as its default, 0 dB. */
+bool isFlat (const FilterParameter& p) noexcept
+{
+    const bool gainType = p.type == 6 || p.type == 7 || p.type == 8 || p.type == 10;
+    return gainType && (p.gain == 0.0 || std::isnan (p.gain));
 }
 
 /** Orders above which a design cannot glide to a new frequency and is made afresh instead. */
@@ -384,7 +394,11 @@ bool Filter::isRebuildDue() const noexcept
             return true;
     }
 
-    return isAboveGlidingOrder (p.type, p.order) || (p.phaseMode == 0 && appliedParameters.phaseMode != 0);
+    // A flat kernel passes audio through and never glides to a gain: it is exchanged instead.
+    const bool flatnessChanges = p.phaseMode == 0 && isFlat (p) != isFlat (appliedParameters);
+
+    return isAboveGlidingOrder (p.type, p.order) || (p.phaseMode == 0 && appliedParameters.phaseMode != 0) ||
+           flatnessChanges;
 }
 
 /** Band lock held, off the audio thread unless only a glide is due. */
@@ -467,7 +481,7 @@ void Filter::rebuild (bool active)
         if (applied.phaseMode == 0)
         {
             applyParameters (*smoothed, applied);
-            handOver (new IIRKernel (std::move (smoothed), *this, generation));
+            handOver (new IIRKernel (std::move (smoothed), *this, generation, isFlat (applied)));
         }
     }
     else

@@ -10,10 +10,11 @@ namespace VantLib::Equalizer
 using IIRKernel = Core::Filter::IIRKernel;
 
 IIRKernel::IIRKernel (std::unique_ptr<Dsp::Filter> designToRun, const Filter& bandToFollow,
-                      std::uint32_t glideGenerationSeen) noexcept
+                      std::uint32_t glideGenerationSeen, bool isFlatDesign) noexcept
     : design (std::move (designToRun))
     , band (bandToFollow)
     , glideGeneration (glideGenerationSeen)
+    , flat (isFlatDesign && design != nullptr)
 {
 }
 
@@ -29,7 +30,7 @@ void IIRKernel::process (AudioView out, const AudioView* in)
 
 void IIRKernel::processBlock (AudioView out, const AudioView*)
 {
-    if (design == nullptr)
+    if (passesThrough())
         return;
 
     constexpr int maxChannels = 8;
@@ -75,6 +76,9 @@ bool IIRKernel::isEquivalentTo (IIRKernel* other)
 
     if (design == nullptr || other->design == nullptr)
         return design == nullptr && other->design == nullptr;
+
+    if (flat != other->flat)
+        return false;
 
     if (design->equalizerType != other->design->equalizerType)
         return false;

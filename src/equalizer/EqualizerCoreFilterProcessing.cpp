@@ -28,15 +28,16 @@ bool isFinite (const float* samples, int numSamples) noexcept
 }
 } // namespace
 
-/** Work that still changes the band's sound: a fade, a kernel on its way, or a running design. */
+/** Work that still changes the band's sound: a fade, a kernel on its way, or a running design
+    that is not flat. */
 bool Filter::hasKernelWork() const noexcept
 {
     const auto& processor = kernelProcessor;
     const auto* current = processor.getCurrentKernel();
 
     return processor.getTransitionCountdown() > 0 || processor.getNumIncomingKernels() > 0 ||
-           processor.getPendingKernel() != nullptr ||
-           (current != nullptr && current->getDesign() != nullptr) || parkedKernel.load() != nullptr;
+           processor.getPendingKernel() != nullptr || (current != nullptr && ! current->passesThrough()) ||
+           parkedKernel.load() != nullptr;
 }
 
 bool Filter::isIdle() const noexcept
