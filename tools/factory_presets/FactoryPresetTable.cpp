@@ -181,7 +181,7 @@ std::vector<Preset> makeTable()
          {{"DYNBYPASS", 0}, {"DYNMODE", 0}, {"DYNSIDECHAIN", 0}, {"CODYN_THRESHOLD", -30.0},
           {"CODYN_RATIO", 8.0}, {"CORELEASE_TIME", 600.0}},
          churchTone,
-         {{"Direction", 2}, {"BeginPosition", 0.4}, {"DirectImpulseMode", 2}}},
+         {{"Direction", 2}, {"BeginPosition", 0.7}, {"DirectImpulseMode", 2}}},
         {"Reverse Comp Perc #drum #nonlinear #sfx", "Recording Studio small true stereo.tovi3", 4,
          {{"DYNBYPASS", 0}, {"DYNMODE", 0}, {"DYNSIDECHAIN", 1}, {"CODYN_THRESHOLD", -20.0},
           {"CODYN_RATIO", 4.0}, {"COATTACK_TIME", 1.0}, {"Wet Gain", 2.0}},
