@@ -15,10 +15,10 @@ bool isBright (juce::Colour colour)
 }
 } // namespace
 
-ComponentContainer::ComponentContainer (juce::Component* contentToShow, const Settings& settings)
+ComponentContainer::ComponentContainer (juce::Component* contentToShow, bool owns, const Settings& settings)
     : aspectRatio (settings.aspectRatio == 0.0 ? 1.0 : settings.aspectRatio)
     , content (contentToShow)
-    , ownsContent (false)
+    , ownsContent (owns)
     , keepAspectRatio (settings.keepAspectRatio)
     , contentInset (settings.contentInset)
     , backgroundMargin (settings.backgroundMargin)
@@ -32,22 +32,15 @@ ComponentContainer::ComponentContainer (juce::Component* contentToShow, const Se
     show();
 }
 
+ComponentContainer::ComponentContainer (juce::Component* contentToShow, const Settings& settings)
+    : ComponentContainer (contentToShow, false, settings)
+{
+}
+
 ComponentContainer::ComponentContainer (std::unique_ptr<juce::Component> contentToOwn,
                                         const Settings& settings)
-    : aspectRatio (settings.aspectRatio == 0.0 ? 1.0 : settings.aspectRatio)
-    , content (contentToOwn.release())
-    , ownsContent (true)
-    , keepAspectRatio (settings.keepAspectRatio)
-    , contentInset (settings.contentInset)
-    , backgroundMargin (settings.backgroundMargin)
-    , highlightFadeLength (settings.highlightFadeLength)
-    , title (settings.title)
-    , titleHeight (settings.titleHeight)
-    , backgroundStyle (settings.backgroundStyle)
-    , backgroundColour (settings.backgroundColourId, settings.backgroundFallback)
-    , titleJustification (settings.titleJustification)
+    : ComponentContainer (contentToOwn.release(), true, settings)
 {
-    show();
 }
 
 ComponentContainer::~ComponentContainer()

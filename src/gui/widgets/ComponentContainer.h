@@ -66,6 +66,8 @@ protected:
     ComponentContainer (std::unique_ptr<juce::Component> contentToOwn, const Settings& settings);
 
 private:
+    ComponentContainer (juce::Component* contentToShow, bool owns, const Settings& settings);
+
     void show();
     void paintBackground (juce::Graphics&, juce::Rectangle<float> area, juce::Colour colour);
     void paintGradient (juce::Graphics&, juce::Rectangle<float> area, juce::Colour colour) const;
