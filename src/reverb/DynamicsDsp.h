@@ -20,7 +20,7 @@ class DynamicsDsp
 public:
     virtual ~DynamicsDsp() = default;
 
-    /** Off the audio thread: one detector per channel of the specification, coefficients for its
+    /** Off the audio thread: one detector per channel to process, coefficients for the sample
         rate, then reset. */
     void prepare (const juce::dsp::ProcessSpec& newSpec);
 
