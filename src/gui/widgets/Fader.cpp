@@ -111,12 +111,8 @@ bool Fader::setValue (FaderValue value, bool notify)
     if (newPosition != position)
     {
         position = newPosition;
-        const juce::Component::SafePointer<Fader> self (this);
 
-        if (notify)
-            notifyValueChanged();
-
-        if (self == nullptr)
+        if (notify && ! notifyValueChanged())
             return true;
 
         repaint();
@@ -141,7 +137,7 @@ void Fader::closeGesture()
     callListeners ([this] (Listener& l) { l.faderDragEnded (this); });
 }
 
-void Fader::notifyValueChanged()
+bool Fader::notifyValueChanged()
 {
     const juce::Component::SafePointer<Fader> self (this);
     const auto opensGesture = ! gestureOpen;
@@ -150,12 +146,13 @@ void Fader::notifyValueChanged()
         openGesture();
 
     if (self == nullptr || ! callListeners ([this] (Listener& l) { l.faderValueChanged (this); }))
-        return;
+        return false;
 
     if (opensGesture)
         startTimer (gestureGroupMs);
 
     sendChangeMessage();
+    return true;
 }
 
 void Fader::timerCallback()
@@ -363,10 +360,8 @@ void Fader::mouseDrag (const juce::MouseEvent& e)
         }
 
         repaint();
-        const juce::Component::SafePointer<Fader> self (this);
-        notifyValueChanged();
 
-        if (self == nullptr)
+        if (! notifyValueChanged())
             return;
     }
 
@@ -389,10 +384,8 @@ void Fader::mouseDoubleClick (const juce::MouseEvent&)
     {
         position = target;
         repaint();
-        const juce::Component::SafePointer<Fader> self (this);
-        notifyValueChanged();
 
-        if (self == nullptr)
+        if (! notifyValueChanged())
             return;
     }
 
@@ -421,10 +414,8 @@ void Fader::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDet
     {
         repaint();
         lastWheelTime = juce::Time::currentTimeMillis();
-        const juce::Component::SafePointer<Fader> self (this);
-        notifyValueChanged();
 
-        if (self == nullptr)
+        if (! notifyValueChanged())
             return;
     }
 

@@ -164,7 +164,8 @@ protected:
     juce::Path scalePath;
 
 private:
-    void notifyValueChanged();
+    /** Tells the listeners and the host; false when a listener deleted the fader. */
+    [[nodiscard]] bool notifyValueChanged();
     void openGesture();
     void closeGesture();
     void snapToScale();
