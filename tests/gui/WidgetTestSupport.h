@@ -4,6 +4,7 @@
 // a desktop window that takes JUCE's own mouse events, a recorder of parameter and processor
 // events, and skin colour changes.
 
+#include "GuiTestSupport.h"
 #include "skins/SkinTestSupport.h"
 
 #include "support/ComponentSnapshot.h"
@@ -237,36 +238,10 @@ inline PixelTest isVisible()
     return [] (juce::Colour c) { return c.getAlpha() != 0; };
 }
 
-inline bool isTransparent (const juce::Image& image)
-{
-    return countPixels (image, image.getBounds(), isVisible()) == 0;
-}
-
-/** What drawing does on a transparent image of the given size. */
-inline juce::Image render (int width, int height, const std::function<void (juce::Graphics&)>& draw)
-{
-    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    draw (g);
-    return image;
-}
-
-inline bool isNear (juce::Colour actual, juce::Colour expected, int tolerance)
-{
-    return isColour (expected, tolerance) (actual);
-}
-
-inline bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
-}
+// Image helpers shared with the looks' tests.
+using tovi::test::isNear;
+using tovi::test::isTransparent;
+using tovi::test::render;
+using tovi::test::samePixels;
 
 } // namespace tovi::test::widgets
