@@ -47,7 +47,7 @@ TEST (SkinRepaint, tenChangesWithinAHundredMillisecondsRepaintEachWindowOnceHalf
         const auto changeMs = juce::Time::getMillisecondCounterHiRes();
 
         ASSERT_TRUE (pumpMessagesUntil (
-            [&] { return first.lastPaintMs >= changeMs + 498.0 && second.lastPaintMs >= changeMs + 498.0; },
+            [&] { return first.lastPaintMs >= changeMs + 495.0 && second.lastPaintMs >= changeMs + 495.0; },
             5000));
         quiet = first.paints == paintsBefore.first + 1 && second.paints == paintsBefore.second + 1;
     }
@@ -71,8 +71,11 @@ TEST (SkinRepaint, tenChangesWithinAHundredMillisecondsRepaintEachWindowOnceHalf
         [&] { return first.paints > before.first && second.paints > before.second; }, 5000));
     EXPECT_EQ (first.paints, before.first + 1);
     EXPECT_EQ (second.paints, before.second + 1);
-    EXPECT_GE (first.lastPaintMs - lastChangeMs, 498.0);
-    EXPECT_GE (second.lastPaintMs - lastChangeMs, 498.0);
+
+    // Timers count whole milliseconds, so the delay may end a few milliseconds early on the
+    // finer clock; a delay counted from the first change would end 45 ms early or more.
+    EXPECT_GE (first.lastPaintMs - lastChangeMs, 495.0);
+    EXPECT_GE (second.lastPaintMs - lastChangeMs, 495.0);
 
     // One more change gives the next repaint, so none came in between.
     store->coloursChanged();
