@@ -482,6 +482,15 @@ void SpectrumAnalyzerConfiguration::valueTreePropertyChanged (juce::ValueTree&, 
 }
 
 //==============================================================================
+void SpectrumAnalyzerConfiguration::setAnalyzerMode (bool fftAnalyzer)
+{
+    // The smoothing widths are single-precision values, stored widened.
+    const juce::ScopedLock sl (lock);
+    tree.setProperty (analzerMode, fftAnalyzer ? 1 : 2, nullptr);
+    tree.setProperty (smoothingAvg, (double) (fftAnalyzer ? 0.2f : 0.0f), nullptr);
+    tree.setProperty (smoothing, (double) (fftAnalyzer ? 0.1f : 0.0f), nullptr);
+}
+
 void SpectrumAnalyzerConfiguration::setDisplayRange (float rangeDb)
 {
     if (! (rangeDb > 0.0f && std::isfinite (rangeDb)))

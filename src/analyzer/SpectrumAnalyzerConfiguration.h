@@ -113,6 +113,11 @@ public:
         follows, and every registered thread's settings timer starts. */
     void restoreState (const juce::ValueTree& state, bool keepResistant);
 
+    /** The two kinds the equaliser's menu offers: the FFT analyser ("AnalzerMode" 1, smoothing
+        0.2 and 0.1 octaves) or the band-pass filter bank (2, no smoothing). Listeners hear of a
+        value only when it changes. */
+    void setAnalyzerMode (bool fftAnalyzer);
+
     /** Sets the shown level range to rangeDb around its present centre; nothing for a range
         that is not positive and finite. */
     void setDisplayRange (float rangeDb);

@@ -106,6 +106,14 @@ public:
         result out. run repeats it; a test may run it on a thread of its own after buildAnalyzer. */
     void runPass();
 
+    /** The sample FIFO's dimensions, as constructed; the FIFO itself is made by the first build. */
+    int getFifoNumChannels() const noexcept { return fifoChannels; }
+    int getFifoLengthSamples() const noexcept { return fifoLengthSamples; }
+
+    /** The sample FIFO, or null before the first build. Only for a reader while the thread is not
+        running (tests and measurements). */
+    AudioSampleFIFO<float>* getInputFifo() noexcept { return inputFifo.get(); }
+
     int getLostBlockCount() const noexcept { return lostBlockCount.load (std::memory_order_relaxed); }
     float getAnalysisLoad() const noexcept { return analysisLoad.load (std::memory_order_relaxed); }
     int getTargetBlockSize() const noexcept { return targetBlockSize.load (std::memory_order_relaxed); }

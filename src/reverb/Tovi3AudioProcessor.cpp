@@ -1,6 +1,7 @@
 #include "reverb/Tovi3AudioProcessor.h"
 
 #include "reverb/PanelLayout.h"
+#include "skins/SkinClientSetUp.h"
 
 namespace
 {
@@ -8,6 +9,13 @@ const juce::String productName{"Tovi3"};
 const juce::Identifier impulseLibraryPathKey{"ImpulseLibraryPath"};
 const juce::String contentLibraryMissing{"Can't find content library, please run setup again."};
 const juce::String defaultImpulseName{"Church true stereo.tovi3"};
+
+/** The analyser's sample FIFO: channels and samples (about 2.7 s at 48 kHz). */
+constexpr int analyzerFifoChannels = 4;
+constexpr int analyzerFifoLength = 131072;
+
+/** The display range in dB that every instance starts with. */
+constexpr float initialDisplayRangeDb = 48.0f;
 
 /** How long after construction the engine's state is checked for the notice. */
 constexpr int noticeDelayMs = 10000;
@@ -64,7 +72,9 @@ Tovi3AudioProcessor::Tovi3AudioProcessor (const VantLib::Platform::FolderLocatio
 {
     findContentLibrary();
     scanPresets();
+    setUpSkins();
     settleUserImpulseFolder();
+    createAnalyzer();
     declareParameters();
     createConvolutionModel();
     loadDefaultImpulse();
@@ -83,6 +93,11 @@ Tovi3AudioProcessor::Tovi3AudioProcessor (const VantLib::Platform::FolderLocatio
 
 Tovi3AudioProcessor::~Tovi3AudioProcessor()
 {
+    stopTimer();
+
+    // Every instance writes the appearance, whether or not it read it: the last one wins.
+    VantLib::SkinDb::saveSkinClientState (*skinStore, getSkinStoreInfo(), properties->propertiesFile.get());
+
     // Builds read this processor's impulse library and settings.
     mainData->stopKernelBuilds();
 }
@@ -103,6 +118,41 @@ void Tovi3AudioProcessor::scanPresets()
 {
     const auto propertiesFile = properties->propertiesFile->getFile();
     scanPresetFolder (propertiesFile.getSiblingFile (productName + " Presets"), getPresetFormatName(), true);
+}
+
+void Tovi3AudioProcessor::setUpSkins()
+{
+    VantLib::SkinDb::setUpSkinClient (*skinStore, getSkinStoreInfo(), properties->propertiesFile.get());
+
+    // The change message reaches the colour only later, on the message thread.
+    spectrumColour.refresh();
+}
+
+void Tovi3AudioProcessor::createAnalyzer()
+{
+    analyzerConfiguration = std::make_unique<VantLib::SpectrumAnalyzerConfiguration>();
+    setAnalyzerMode (false);
+    analyzerConfiguration->setDisplayRange (initialDisplayRangeDb);
+    resetAnalyzerConfiguration();
+
+    // Started by the editor; until then it only keeps the rate the engine was prepared with.
+    analyzerThread = std::make_unique<VantLib::SpectrumAnalyzerThread> (
+        *analyzerConfiguration, analyzerFifoChannels, analyzerFifoLength);
+}
+
+void Tovi3AudioProcessor::setAnalyzerMode (bool fftAnalyzer)
+{
+    analyzerConfiguration->setAnalyzerMode (fftAnalyzer);
+}
+
+void Tovi3AudioProcessor::resetAnalyzerConfiguration()
+{
+    auto& configuration = *analyzerConfiguration;
+    const juce::ScopedLock sl (configuration.getLock());
+    configuration.setProperty ("ChannelCombinerMode", 3);
+    configuration.setProperty ("NumberOfPeakFrequenciesToDetect", 0);
+    configuration.setProperty ("ShineTrough", 0.4);
+    configuration.setArrayValue (0, (int) spectrumColour.getColour().getARGB());
 }
 
 void Tovi3AudioProcessor::settleUserImpulseFolder()

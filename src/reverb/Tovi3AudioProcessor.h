@@ -1,5 +1,8 @@
 #pragma once
 
+#include "analyzer/AudioLevelAnalyzer.h"
+#include "analyzer/SpectrumAnalyzerConfiguration.h"
+#include "analyzer/SpectrumAnalyzerThread.h"
 #include "core/AudioBufferBackup.h"
 #include "core/PluginState.h"
 #include "core/PresetIndepenentState.h"
@@ -20,6 +23,7 @@
 #include "reverb/ReverbGlides.h"
 #include "reverb/Tovi3EqualizerOwner.h"
 #include "shared/NestedTimerAutoStop.h"
+#include "skins/SkinColourReference.h"
 #include "skins/SkinStoreInternal.h"
 
 #include <atomic>
@@ -29,10 +33,11 @@
 
     The constructor builds the instance in a fixed order: the framework base, the settings
     groups, the shared properties, the content library the installer recorded, the preset
-    folder, the user's impulse folder, the host parameters, the convolution model with the
+    folder, the factory skins with the user's stored appearance, the user's impulse folder, the
+    spectrum analyser's settings and thread, the host parameters, the convolution model with the
     default impulse, the stored panel layout and finally the A/B and default state snapshots.
     Members go in reverse order of their construction, so a step that throws leaves nothing
-    behind.
+    behind. The destructor stops the notice timer and stores the appearance before anything goes.
 
     The processor is also the user's impulse library (the folder stored under
     "ImpulseLibraryPath"); the content library is the second library of the convolution model.
@@ -185,6 +190,27 @@ public:
     const VantLib::LinearGlide& getWidthGlide() const noexcept { return widthGlide; }
     const PreDelayLine& getPreDelayLine() const noexcept { return preDelayLine; }
 
+    /** The spectrum analyser's settings, saved with the state, and its thread "Spectrometer",
+        which the editor starts and which the chain feeds while an editor is open. */
+    VantLib::SpectrumAnalyzerConfiguration& getAnalyzerConfiguration() noexcept
+    {
+        return *analyzerConfiguration;
+    }
+    VantLib::SpectrumAnalyzerThread& getAnalyzerThread() noexcept { return *analyzerThread; }
+
+    /** The levels of the dry signal (after its level) and of the wet signal (after the
+        equaliser), measured while an editor is open. */
+    const VantLib::AudioLevelAnalyzer& getDryLevelAnalyzer() const noexcept { return dryLevelAnalyzer; }
+    const VantLib::AudioLevelAnalyzer& getWetLevelAnalyzer() const noexcept { return wetLevelAnalyzer; }
+
+    /** The analyser kind of the equaliser's menu: true for the FFT analyser, false for the
+        band-pass filter bank. */
+    void setAnalyzerMode (bool fftAnalyzer);
+
+    /** What every load leaves the analyser with: the maximum of the channels, no peak list, a
+        translucent display and the skin's spectrum colour for the first channel. */
+    void resetAnalyzerConfiguration();
+
     /** Told after a preset or the default state was loaded. */
     juce::ChangeBroadcaster& getStateLoadBroadcaster() noexcept { return stateLoadBroadcaster; }
 
@@ -206,6 +232,8 @@ private:
 
     void findContentLibrary();
     void scanPresets();
+    void setUpSkins();
+    void createAnalyzer();
     void settleUserImpulseFolder();
     void createConvolutionModel();
     void loadDefaultImpulse();
@@ -220,6 +248,7 @@ private:
     void resetDynamicsWhenSwitched();
     void applyStereoWidth (VantLib::AudioView input) noexcept;
     void processDynamics (VantLib::AudioView wet, VantLib::AudioView dry) noexcept;
+    void feedAnalyzerAndMeters (VantLib::AudioView wet, VantLib::AudioView dry) noexcept;
     static void applyLevelStage (VantLib::MultiplicativeGlide& glide, VantLib::AudioView block) noexcept;
 
     //==============================================================================
@@ -249,9 +278,16 @@ private:
     VantLib::CompressorPluginDropIn compressorDropIn{"CO", {}};
     VantLib::GateBasicPluginDropIn gateDropIn{"GA", {}};
     juce::SharedResourcePointer<VantLib::SkinDb::SkinStoreInternal> skinStore;
+    VantLib::SkinColourReference spectrumColour{"Spectrum_Display_Spectrum"};
     juce::ChangeBroadcaster stateLoadBroadcaster;
 
-    // Goes before the scratch buffers (the audio road's) and after everything it was built from.
+    // The meters and the analyser read what the chain gives them while an editor is open.
+    VantLib::AudioLevelAnalyzer dryLevelAnalyzer, wetLevelAnalyzer;
+    std::unique_ptr<VantLib::SpectrumAnalyzerConfiguration> analyzerConfiguration;
+    std::unique_ptr<VantLib::SpectrumAnalyzerThread> analyzerThread;
+
+    // Goes before the scratch buffers (the audio road's) and after everything it was built from,
+    // the analyser's settings included, which it shows.
     Tovi3EqualizerOwner equalizerOwner{*this};
     std::unique_ptr<VantLib::Equalizer::Core> equalizer;
     bool eqWasActive = true;

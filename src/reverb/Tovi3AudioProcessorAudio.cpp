@@ -2,6 +2,7 @@
 
 #include "reverb/Tovi3AudioProcessor.h"
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -20,6 +21,19 @@ constexpr int gateMode = 1;
 
 /** What a VST3 host is told beyond the impulse, so that it keeps calling while the tail rings. */
 constexpr double vst3TailMarginSeconds = 2.0;
+
+/** A buffer that refers to the view's channels (at most as many as a meter shows), for the level
+    analysers; it allocates nothing. */
+juce::AudioBuffer<float> asBuffer (VantLib::AudioView view) noexcept
+{
+    std::array<float*, VantLib::AudioLevelAnalyzer::numChannels> channels{};
+    const auto numChannels = juce::jmin (view.getNumChannels(), channels.size());
+
+    for (size_t c = 0; c < numChannels; ++c)
+        channels[c] = view.getChannelPointer (c);
+
+    return {channels.data(), (int) numChannels, (int) view.getNumSamples()};
+}
 
 /** NaN and infinity would poison the convolution's history for as long as the impulse lasts. */
 void silenceNonFiniteSamples (VantLib::AudioView block, int numChannels)
@@ -54,6 +68,10 @@ void Tovi3AudioProcessor::prepareEngine (int maxBlockSize, double rate)
     const juce::dsp::ProcessSpec spec{rate, (juce::uint32) pieceSize, (juce::uint32) numOutputs};
     compressor.prepare (spec);
     gate.prepare (spec);
+
+    // Off the message thread (a host's audio thread, say) the rate is only handed over: the
+    // analyser rebuilds through the message thread instead of here.
+    analyzerThread->setAnalysisSampleRate (rate);
 
     const int numChannels = juce::jmax (getTotalNumInputChannels(), numOutputs);
     inputBuffer.ensureSize (numChannels, pieceSize);
@@ -170,6 +188,9 @@ void Tovi3AudioProcessor::processPiece (VantLib::AudioView host)
     if (eqActive)
         equalizer->processBlock (numOutputs, wet);
 
+    if (isEditorAttached())
+        feedAnalyzerAndMeters (wet, dry);
+
     // Outputs beyond the inputs carry the last input as their dry signal.
     for (int c = numInputs; c < numOutputs && numInputs > 0; ++c)
         host.getSingleChannelBlock ((size_t) c)
@@ -258,6 +279,16 @@ void Tovi3AudioProcessor::processDynamics (VantLib::AudioView wet, VantLib::Audi
         default: // the reserved modes process nothing
             break;
     }
+}
+
+void Tovi3AudioProcessor::feedAnalyzerAndMeters (VantLib::AudioView wet, VantLib::AudioView dry) noexcept
+{
+    // Counts the block as lost when it does not fit; writes nothing while the analyser is stopped.
+    analyzerThread->writeInput (wet);
+
+    const double rate = getSampleRate();
+    dryLevelAnalyzer.process (asBuffer (dry), getTotalNumInputChannels(), rate);
+    wetLevelAnalyzer.process (asBuffer (wet), getTotalNumOutputChannels(), rate);
 }
 
 void Tovi3AudioProcessor::applyLevelStage (VantLib::MultiplicativeGlide& glide,

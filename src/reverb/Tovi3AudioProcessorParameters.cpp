@@ -68,7 +68,7 @@ void Tovi3AudioProcessor::declareParameters()
     // defaults; their ids are their indices.
     startParameterBlock (10);
     equalizer = std::make_unique<VantLib::Equalizer::Core> (equalizerOwner, 8, getParameters().size(),
-                                                            nullptr, false);
+                                                            analyzerConfiguration.get(), false);
     equalizer->resetToDefaultBands (true, 5);
     equalizer->createParameters (false, "eq");
 

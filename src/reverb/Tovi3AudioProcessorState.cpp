@@ -9,6 +9,7 @@ const juce::Identifier savedInputsKey{"Tovi3TotalNumInChannelsWhenSaved"};
 const juce::Identifier savedOutputsKey{"Tovi3TotalNumOutChannelsWhenSaved"};
 const juce::Identifier mainDataType{"ConvolutionPluginMainData"};
 const juce::Identifier equalizerType{"EqualizerCore"};
+const juce::Identifier analyzerType{"SpectrumAnalyzerConfiguration"};
 constexpr int apiLevel = 2;
 } // namespace
 
@@ -21,6 +22,7 @@ void Tovi3AudioProcessor::saveState (juce::ValueTree& data)
     data.appendChild (state.getStateCopy(), nullptr);
     data.appendChild (mainData->writeState(), nullptr);
     data.appendChild (equalizer->writeState(), nullptr);
+    data.appendChild (analyzerConfiguration->getStateCopy(), nullptr);
 }
 
 void Tovi3AudioProcessor::loadState (const juce::ValueTree& data, bool isPresetLoad)
@@ -41,6 +43,11 @@ void Tovi3AudioProcessor::loadState (const juce::ValueTree& data, bool isPresetL
     mainData->readState (data.getChildWithName (mainDataType), adjustFormat, savedInputs, savedOutputs,
                          getChannelCountOfBus (true, 0), getChannelCountOfBus (false, 0));
     equalizer->readState (data.getChildWithName (equalizerType));
+
+    // A chunk without analyser settings gives the defaults; either way the load ends with the
+    // processor's own display choices.
+    analyzerConfiguration->restoreState (data.getChildWithName (analyzerType), false);
+    resetAnalyzerConfiguration();
 
     // States before level 2 stored damping in the old form.
     auto& parameters = mainData->getParameters();

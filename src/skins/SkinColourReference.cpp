@@ -23,6 +23,11 @@ SkinColourReference::SkinColourReference (const SkinColourReference& other)
     store->addReference (*this);
 }
 
+void SkinColourReference::refresh()
+{
+    colour = store->getColour (colourId, getColour(), false).getARGB();
+}
+
 SkinColourReference::~SkinColourReference()
 {
     store->removeReference (*this);

@@ -31,6 +31,10 @@ public:
     const juce::Identifier& getColourId() const noexcept { return colourId; }
     juce::Colour getColour() const noexcept { return juce::Colour (colour.load (std::memory_order_relaxed)); }
 
+    /** Reads the colour from the store now, for an owner that cannot wait for the change message
+        (an id the store does not hold keeps the present colour); counts no use. */
+    void refresh();
+
 private:
     friend class SkinDb::SkinStoreInternal;
 

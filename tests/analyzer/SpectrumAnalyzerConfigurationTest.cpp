@@ -456,3 +456,39 @@ TEST (SpectrumAnalyzerConfiguration, theDisplayRangeChangesAroundItsCentre)
     auto inverted = tovi::test::makeConfiguration ({{"DisplayMinDb", -30.0}, {"DisplayMaxDb", -50.0}});
     EXPECT_EQ (inverted->getDisplayRange(), 0.0f);
 }
+
+TEST (SpectrumAnalyzerConfiguration, theAnalyserKindSetsItsModeAndSmoothingAndTellsOnlyOfChanges)
+{
+    struct Case
+    {
+        bool fftAnalyzer;
+        int mode;
+        double smoothingAvg, smoothing;
+    };
+
+    // The smoothing widths are the single-precision 0.2 and 0.1, widened.
+    const Case cases[] = {{true, 1, 0.20000000298023224, 0.10000000149011612}, {false, 2, 0.0, 0.0}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fftAnalyzer ? "FFT analyser" : "band-pass analyser");
+        Configuration configuration;
+        configuration.setAnalyzerMode (c.fftAnalyzer);
+        const auto tree = configuration.getStateCopy();
+
+        EXPECT_TRUE (tree["AnalzerMode"].isInt());
+        EXPECT_EQ ((int) tree["AnalzerMode"], c.mode);
+        EXPECT_TRUE (tree["SmoothingAvg"].isDouble());
+        EXPECT_EQ ((double) tree["SmoothingAvg"], c.smoothingAvg);
+        EXPECT_TRUE (tree["Smoothing"].isDouble());
+        EXPECT_EQ ((double) tree["Smoothing"], c.smoothing);
+
+        tovi::test::ChangeCounter counter (configuration);
+        configuration.setAnalyzerMode (c.fftAnalyzer);
+        EXPECT_EQ (counter.dispatch(), 0) << "the same kind again changes nothing";
+
+        configuration.setAnalyzerMode (! c.fftAnalyzer);
+        EXPECT_EQ (counter.dispatch(), 1);
+        EXPECT_EQ (configuration.getAnalyzerMode(), 3 - c.mode);
+    }
+}

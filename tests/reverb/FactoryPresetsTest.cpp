@@ -115,8 +115,9 @@ TEST (FactoryPresets, everyPresetIsAStereoStateWithItsImpulseItsRoutingAndItsNam
     const auto parameterTable = tovi::test::makeParameterTable();
     ASSERT_EQ (presets.size(), (int) expected.size());
 
-    const juce::StringArray children{"VantAudioProcessorData", "Parameters", "Tovi3",
-                                     "ConvolutionPluginMainData", "EqualizerCore"};
+    const juce::StringArray children{
+        "VantAudioProcessorData",    "Parameters",    "Tovi3",
+        "ConvolutionPluginMainData", "EqualizerCore", "SpectrumAnalyzerConfiguration"};
     const juce::StringArray trueStereo{"0>0>0", "0>1>1", "1>2>0", "1>3>1"};
     const juce::StringArray stereo{"0>0>0", "1>1>1"};
 
@@ -185,6 +186,21 @@ TEST (FactoryPresets, everyPresetIsAStereoStateWithItsImpulseItsRoutingAndItsNam
                    "FilterBand_0 FilterBand_1 FilterBand_2 FilterBand_3 FilterBand_4 "
                    "FilterBand_5 FilterBand_6 FilterBand_7 EqualizerBaseSettings "
                    "FIRConfiguration");
+
+        // The analyser as a new instance sets it up, with the Standard skin's spectrum colour.
+        const auto analyser = root.getChildWithName ("SpectrumAnalyzerConfiguration");
+        EXPECT_EQ (analyser.getNumChildren(), 0);
+        EXPECT_EQ ((int) analyser["AnalzerMode"], 2);
+        EXPECT_EQ ((double) analyser["DisplayMinDb"], -66.0);
+        EXPECT_EQ ((double) analyser["DisplayMaxDb"], -18.0);
+        EXPECT_EQ ((int) analyser["ChannelCombinerMode"], 3);
+        EXPECT_EQ ((int) analyser["NumberOfPeakFrequenciesToDetect"], 0);
+        EXPECT_EQ ((double) analyser["ShineTrough"], 0.4);
+
+        const auto* colours = analyser["ChannelColourArray"].getArray();
+        ASSERT_NE (colours, nullptr);
+        ASSERT_EQ (colours->size(), 16);
+        EXPECT_EQ ((juce::uint32) (int) colours->getFirst(), 0xffc3e3ffu);
     }
 }
 

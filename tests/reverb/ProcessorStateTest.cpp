@@ -201,7 +201,8 @@ TEST (ProcessorState, chunkCarriesTheReverbKeysAndChildrenInOrder)
         children.add (child.getType().toString());
 
     EXPECT_EQ (children.joinIntoString (" "),
-               "VantAudioProcessorData Parameters Tovi3 ConvolutionPluginMainData EqualizerCore");
+               "VantAudioProcessorData Parameters Tovi3 ConvolutionPluginMainData EqualizerCore "
+               "SpectrumAnalyzerConfiguration");
 }
 
 TEST (ProcessorState, restoredChunkBringsBackTheImpulseAndTheSound)
@@ -605,7 +606,8 @@ TEST (ProcessorState, chunkWithoutAnyReverbKeyOrChildLoadsWithEmptySettings)
          {"Tovi3StateAPILevel", "Tovi3TotalNumInChannelsWhenSaved", "Tovi3TotalNumOutChannelsWhenSaved"})
         root.removeProperty (key, nullptr);
 
-    for (const auto* type : {"Tovi3", "ConvolutionPluginMainData", "EqualizerCore"})
+    for (const auto* type :
+         {"Tovi3", "ConvolutionPluginMainData", "EqualizerCore", "SpectrumAnalyzerConfiguration"})
         root.removeChild (root.getChildWithName (type), nullptr);
 
     const auto bare = writeChunk (root);
@@ -617,6 +619,7 @@ TEST (ProcessorState, chunkWithoutAnyReverbKeyOrChildLoadsWithEmptySettings)
     EXPECT_EQ (settings.getNumProperties() + settings.getNumChildren(), 0);
     EXPECT_EQ (processor.getMainData().getArrangement().getNumChannels(), 0);
     EXPECT_EQ (processor.getEqualizer().getFIRConfiguration().getOrder(), 6);
+    EXPECT_EQ ((double) processor.getAnalyzerConfiguration().getStateCopy()["ShineTrough"], 0.4);
 
     const auto input = tovi::test::makeBurst (2, 8 * blockSize, 4 * blockSize, 6);
     EXPECT_LE (tovi::test::largestDifference (processor.render (input, {blockSize}), input), 0.0f);

@@ -110,3 +110,20 @@ TEST (SkinColourReference, aNewHolderAfterTheLastReleaseSeesOnlyTheRegistrations
     EXPECT_TRUE (presetNamesOf (*fresh, client).isEmpty());
     EXPECT_EQ (fresh->getLastPresetSelected (fresh->getClient (client.clientId)), juce::String());
 }
+
+TEST (SkinColourReference, refreshingReadsTheStoreAtOnceWithoutCountingAUse)
+{
+    SkinStore store;
+    const auto uses = [&] { return entryOf (*store, Ids::Diagram_Lines).useCount; };
+    SkinColourReference known (Ids::Diagram_Lines);
+    SkinColourReference unknown ("VuMeterArrayComponentLabelColour", juce::Colour (0xff445566));
+    ASSERT_EQ (uses(), 1);
+
+    store->readColours (makeSkinDocument ({{"Diagram_Lines", "ff010203", "1", {}}}), false);
+    known.refresh();
+    unknown.refresh();
+
+    EXPECT_EQ (known.getColour().getARGB(), 0xff010203u) << "before any message is delivered";
+    EXPECT_EQ (unknown.getColour().getARGB(), 0xff445566u);
+    EXPECT_EQ (uses(), 1);
+}

@@ -447,3 +447,44 @@ TEST (HostCommandLine, programRendersTheTestSignalToAFloatWaveFileAndSavesTheChu
     EXPECT_EQ (root.getType().toString(), "Data");
     EXPECT_TRUE (root.getChildWithName ("ConvolutionPluginMainData").isValid());
 }
+
+TEST (Host, analyserSettingsOfAChunkComeBackThroughTheHostProgram)
+{
+    installedLibrary();
+    juce::MemoryBlock chunk;
+
+    {
+        Tovi3AudioProcessor processor;
+        auto& configuration = processor.getAnalyzerConfiguration();
+        processor.setAnalyzerMode (true);
+        configuration.setProperty ("FFTSizePowerOfTwo", 12);
+        configuration.setProperty ("DisplayMaxDb", 6.0);
+        configuration.setArrayValue (3, 0x7f102030);
+        processor.getStateInformation (chunk);
+    }
+
+    const auto folder = tovi::test::makeTemporaryFolder ("chunks");
+    const auto applied = folder.getChildFile ("applied.chunk");
+    const auto saved = folder.getChildFile ("saved.chunk");
+    ASSERT_TRUE (applied.replaceWithData (chunk.getData(), chunk.getSize()));
+
+    const auto result = runHost ({"--plugin", tovi::test::getVstPlugin().getFullPathName(), "--chunk",
+                                  applied.getFullPathName(), "--save-chunk", saved.getFullPathName()});
+    ASSERT_EQ (result.exitCode, 0) << result.errors;
+
+    juce::MemoryBlock savedChunk;
+    ASSERT_TRUE (saved.loadFileAsData (savedChunk));
+    const auto analyserOf = [] (const juce::MemoryBlock& data)
+    {
+        const auto root = juce::ValueTree::readFromData (data.getData(), data.getSize());
+        return root.getChild (root.getNumChildren() - 1);
+    };
+
+    const auto before = analyserOf (chunk);
+    const auto after = analyserOf (savedChunk);
+    ASSERT_TRUE (after.hasType ("SpectrumAnalyzerConfiguration"));
+    EXPECT_TRUE (after.isEquivalentTo (before)) << after.toXmlString();
+    EXPECT_EQ ((int) after["AnalzerMode"], 1);
+    EXPECT_EQ ((int) after["FFTSizePowerOfTwo"], 12);
+    EXPECT_EQ ((int) (*after["ChannelColourArray"].getArray())[3], 0x7f102030);
+}
