@@ -57,7 +57,9 @@ void AudioLevelAnalyzer::measurePeak (int channel, float level, int blockSize) n
     const auto c = (size_t) channel;
     const float limited = juce::jmin (peakCeiling, level);
     const float oldPeak = peak[c].load (std::memory_order_relaxed);
-    peak[c].store (limited > oldPeak ? limited : oldPeak * peakDecay, std::memory_order_relaxed);
+    // Neither value falls below the block's own level: a steady tone reads steady, not a block's
+    // fall lower every other block.
+    peak[c].store (juce::jmax (limited, oldPeak * peakDecay), std::memory_order_relaxed);
 
     const float oldHold = hold[c].load (std::memory_order_relaxed);
 
@@ -73,7 +75,7 @@ void AudioLevelAnalyzer::measurePeak (int channel, float level, int blockSize) n
         (int) juce::jmin ((juce::int64) holdCounter[c] + blockSize, (juce::int64) holdLengthSamples);
 
     if (holdCounter[c] >= holdLengthSamples)
-        hold[c].store (oldHold * holdDecay, std::memory_order_relaxed);
+        hold[c].store (juce::jmax (limited, oldHold * holdDecay), std::memory_order_relaxed);
 }
 
 void AudioLevelAnalyzer::measureMeanSquare (int channel, const float* samples, int blockSize) noexcept

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using VantLib::AudioLevelAnalyzer;
@@ -109,6 +111,44 @@ TEST (AudioLevelAnalyzer, thePeakFallsAtOnceAndTheHoldAfterTwoSeconds)
 
         ASSERT_NEAR (analyzer.getPeak (0), peak, peak * 1e-4f) << "block " << b;
         ASSERT_NEAR (analyzer.getHold (0), hold, hold * 1e-4f) << "block " << b;
+    }
+}
+
+TEST (AudioLevelAnalyzer, aSteadySignalNeverReadsBelowTheLevelOfTheBlockJustMeasured)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<float (int)> sample;
+    };
+
+    const Case cases[] = {
+        {"constant half scale", [] (int) { return 0.5f; }},
+        {"full-scale sine of 997 Hz", [] (int n)
+         { return (float) std::sin (2.0 * juce::MathConstants<double>::pi * 997.0 * n / sampleRate); }},
+    };
+
+    for (const auto& testCase : cases)
+    {
+        AudioLevelAnalyzer analyzer;
+        juce::AudioBuffer<float> block (1, blockSize);
+
+        // Three seconds: past the hold time, so a falling hold would show too.
+        for (int b = 0; b < 300; ++b)
+        {
+            float level = 0.0f;
+
+            for (int k = 0; k < blockSize; ++k)
+            {
+                block.setSample (0, k, testCase.sample (b * blockSize + k));
+                level = std::max (level, std::abs (block.getSample (0, k)));
+            }
+
+            analyzer.process (block, 1, sampleRate);
+            ASSERT_GE (analyzer.getPeak (0), level) << testCase.name << ", block " << b;
+            ASSERT_GE (analyzer.getHold (0), level) << testCase.name << ", block " << b;
+            ASSERT_LE (analyzer.getPeak (0), 1.0f) << testCase.name << ", block " << b;
+        }
     }
 }
 

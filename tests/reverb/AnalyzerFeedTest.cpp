@@ -128,9 +128,7 @@ TEST (AnalyzerFeed, theDryMeterReadsAFullScaleSineAtItsPeak)
                            [] (ReverbUnderTest& p) { tovi::test::setDecibels (p, "Dry Gain", 0.0f); });
     reverb->editorOpened();
 
-    // A block that reaches the present peak only lets it fall by one block's factor, so a steady
-    // level reads in full after every other block: after an odd number of them.
-    tovi::test::renderInBlocks (*reverb, fullScaleSine (15 * blockSize), blockSize);
+    tovi::test::renderInBlocks (*reverb, fullScaleSine (16 * blockSize), blockSize);
 
     const auto& dry = reverb->getDryLevelAnalyzer();
     EXPECT_EQ (dry.getNumChannelsInLastBlock(), 2);
