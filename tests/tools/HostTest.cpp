@@ -77,6 +77,26 @@ CommandResult runHost (const juce::StringArray& arguments)
     result.exitCode = ToviHost::runHost (arguments, result.output, result.errors);
     return result;
 }
+/** Has the host program apply the chunk to the VST 2 plug-in and save it again; empty on failure. */
+juce::MemoryBlock resaveThroughHostProgram (const juce::MemoryBlock& chunk)
+{
+    const auto folder = tovi::test::makeTemporaryFolder ("chunks");
+    const auto applied = folder.getChildFile ("applied.chunk");
+    const auto saved = folder.getChildFile ("saved.chunk");
+    juce::MemoryBlock savedChunk;
+
+    if (! applied.replaceWithData (chunk.getData(), chunk.getSize()))
+        return savedChunk;
+
+    const auto result = runHost ({"--plugin", tovi::test::getVstPlugin().getFullPathName(), "--chunk",
+                                  applied.getFullPathName(), "--save-chunk", saved.getFullPathName()});
+    EXPECT_EQ (result.exitCode, 0) << result.errors;
+
+    if (result.exitCode == 0)
+        saved.loadFileAsData (savedChunk);
+
+    return savedChunk;
+}
 } // namespace
 
 //==============================================================================
@@ -278,17 +298,8 @@ TEST (Host, aChunkSavedThroughTheHostRestoresEveryValueUnderItsIdentifier)
     }
 
     // The host program applies the chunk and saves it again unchanged.
-    const auto folder = tovi::test::makeTemporaryFolder ("chunks");
-    const auto applied = folder.getChildFile ("applied.chunk");
-    const auto saved = folder.getChildFile ("saved.chunk");
-    ASSERT_TRUE (applied.replaceWithData (chunk.getData(), chunk.getSize()));
-
-    const auto result = runHost ({"--plugin", tovi::test::getVstPlugin().getFullPathName(), "--chunk",
-                                  applied.getFullPathName(), "--save-chunk", saved.getFullPathName()});
-    ASSERT_EQ (result.exitCode, 0) << result.errors;
-
-    juce::MemoryBlock savedChunk;
-    ASSERT_TRUE (saved.loadFileAsData (savedChunk));
+    const auto savedChunk = resaveThroughHostProgram (chunk);
+    ASSERT_FALSE (savedChunk.isEmpty());
     const auto resaved = storedParametersOf (savedChunk);
 
     for (const auto& row : table)
@@ -463,17 +474,8 @@ TEST (Host, analyserSettingsOfAChunkComeBackThroughTheHostProgram)
         processor.getStateInformation (chunk);
     }
 
-    const auto folder = tovi::test::makeTemporaryFolder ("chunks");
-    const auto applied = folder.getChildFile ("applied.chunk");
-    const auto saved = folder.getChildFile ("saved.chunk");
-    ASSERT_TRUE (applied.replaceWithData (chunk.getData(), chunk.getSize()));
-
-    const auto result = runHost ({"--plugin", tovi::test::getVstPlugin().getFullPathName(), "--chunk",
-                                  applied.getFullPathName(), "--save-chunk", saved.getFullPathName()});
-    ASSERT_EQ (result.exitCode, 0) << result.errors;
-
-    juce::MemoryBlock savedChunk;
-    ASSERT_TRUE (saved.loadFileAsData (savedChunk));
+    const auto savedChunk = resaveThroughHostProgram (chunk);
+    ASSERT_FALSE (savedChunk.isEmpty());
     const auto analyserOf = [] (const juce::MemoryBlock& data)
     {
         const auto root = juce::ValueTree::readFromData (data.getData(), data.getSize());
