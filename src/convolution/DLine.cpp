@@ -140,7 +140,6 @@ void DLine::init (int newExponent, int numInputs, int numImpulseChannels, int nu
     }
 
     clearFlags.assign ((size_t) nOut, {true, true, true, true});
-    nextClearFlags.clear();
 
     W = 0;
     segmentLength = -1;
@@ -219,14 +218,10 @@ void DLine::setSegmentLength (int length)
     }
 
     const auto terms = (size_t) std::max (W, 1);
+    sharedProducts.assign (mostShared * terms, {});
 
-    for (auto& lists : productLists)
-    {
-        lists.shared.assign (mostShared * terms, {});
-
-        for (auto& products : lists.own)
-            products.assign (mostOwn * terms, {});
-    }
+    for (auto& products : ownProducts)
+        products.assign (mostOwn * terms, {});
 }
 
 void DLine::loadImpulseChannel (int channel, const float* source)
@@ -278,9 +273,6 @@ void DLine::reset() noexcept
             VectorOps::clear (inputSpectra.get (i, k), getSpectrumFloats());
 
     setAllClearFlags (true);
-
-    for (auto& flags : nextClearFlags)
-        flags.fill (true);
 }
 
 void DLine::copyInput (const float* const* inputs, int col, int start, int n) noexcept
@@ -324,73 +316,33 @@ void DLine::rotateOutputBuffers() noexcept
     }
 }
 
-void DLine::sumQuarters (const OutputPair& pair, SpectrumSums& sums, SpectrumSums* next, int firstQuarter,
+void DLine::sumQuarters (const OutputPair& pair, SpectrumSums& sums, int firstQuarter,
                          int lastQuarter) noexcept
 {
     const int groupsPerQuarter = N / 32;
     const int firstGroup = firstQuarter * groupsPerQuarter;
     const int endGroup = (lastQuarter + 1) * groupsPerQuarter + (lastQuarter == 3 ? 1 : 0);
 
-    auto aim =
-        [&] (SpectrumSums& target, std::vector<float*>& buffers, std::vector<std::array<bool, 4>>& flags)
+    for (size_t d = 0; d < 2; ++d)
     {
-        for (size_t d = 0; d < 2; ++d)
-        {
-            if (pair.outputs[d] < 0)
-                continue;
+        if (pair.outputs[d] < 0)
+            continue;
 
-            auto& outputFlags = flags[(size_t) pair.outputs[d]];
-            target.dest[d] = buffers[(size_t) pair.outputs[d]];
-            target.overwrite[d] = outputFlags[(size_t) firstQuarter];
+        auto& flags = clearFlags[(size_t) pair.outputs[d]];
+        sums.dest[d] = workBuffer[(size_t) pair.outputs[d]];
+        sums.overwrite[d] = flags[(size_t) firstQuarter];
 
-            for (int q = firstQuarter; q <= lastQuarter; ++q)
-                outputFlags[(size_t) q] = false;
-        }
-    };
-
-    aim (sums, workBuffer, clearFlags);
-
-    if (next == nullptr)
-    {
-        multiplyAccumulate (sums, firstGroup, endGroup);
-        return;
+        for (int q = firstQuarter; q <= lastQuarter; ++q)
+            flags[(size_t) q] = false;
     }
 
-    aim (*next, nextWorkBuffer, nextClearFlags);
-
-    // 32 groups are 1 KB of each spectrum: the few hundred KB of one run stay in the cache.
-    constexpr int groupsPerRun = 32;
-
-    for (int g = firstGroup; g < endGroup; g += groupsPerRun)
-    {
-        const int end = std::min (endGroup, g + groupsPerRun);
-        multiplyAccumulate (sums, g, end);
-        multiplyAccumulate (*next, g, end);
-    }
+    multiplyAccumulate (sums, firstGroup, endGroup);
 }
 
 void DLine::setAllClearFlags (bool value) noexcept
 {
     for (auto& flags : clearFlags)
         flags.fill (value);
-}
-
-void DLine::allocateNextWorkBuffers()
-{
-    for (int o = 0; o < nOut; ++o)
-        nextWorkBuffer.push_back (memory.allocateArray<float> (
-            (size_t) bufferFloats, bufferName (exponent, o, "nextworkbuffer", bufferFloats)));
-
-    nextClearFlags.assign ((size_t) nOut, {true, true, true, true});
-}
-
-void DLine::swapWorkAndNextWorkBuffers() noexcept
-{
-    std::swap (workBuffer, nextWorkBuffer);
-    std::swap (clearFlags, nextClearFlags);
-
-    for (auto& flags : nextClearFlags)
-        flags.fill (true);
 }
 
 void DLine::swapWorkAndOutConvertBuffers() noexcept
@@ -401,10 +353,9 @@ void DLine::swapWorkAndOutConvertBuffers() noexcept
     setAllClearFlags (true);
 }
 
-std::array<std::vector<float*>*, 7> DLine::getBufferLists() noexcept
+std::array<std::vector<float*>*, 6> DLine::getBufferLists() noexcept
 {
-    return {&inputBuffer,   &convertBuffer, &workBuffer,    &outConvertBuffer,
-            &outputBuffer1, &outputBuffer2, &nextWorkBuffer};
+    return {&inputBuffer, &convertBuffer, &workBuffer, &outConvertBuffer, &outputBuffer1, &outputBuffer2};
 }
 
 void DLine::releaseBuffers() noexcept

@@ -6,7 +6,6 @@
 #include "convolution/SampleBuffers.h"
 #include "convolution/SpectrumProducts.h"
 
-#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -26,8 +25,8 @@ namespace TOVICONVOLUTION4
 
     Transforms work in buffers of 2N floats, but the delay line and the impulse spectra keep only
     the N + 8 floats of a half spectrum: a new input spectrum is copied into its slot. Everything
-    is allocated by init, allocateNextWorkBuffers and setSegmentLength; processing only swaps and
-    copies buffers and runs the vector loops.
+    is allocated by init and setSegmentLength; processing only swaps and copies buffers and runs
+    the vector loops.
 */
 class DLine
 {
@@ -109,40 +108,39 @@ protected:
     {
         for (const auto& pair : outputPairs)
         {
-            auto sums = collectTerms (pair, productLists[0], firstTerm, lastTerm, slotOf, partitionOf);
-            sumQuarters (pair, sums, nullptr, firstQuarter, lastQuarter);
+            SpectrumSums sums;
+            int count = 0;
+
+            for (const auto& route : pair.shared)
+                for (int t = firstTerm; t <= lastTerm; ++t)
+                {
+                    const int k = partitionOf (t);
+                    sharedProducts[(size_t) count++] = {inputSpectra.get (route.input, slotOf (t)),
+                                                        {impulseSpectra.get (route.impulseChannels[0], k),
+                                                         impulseSpectra.get (route.impulseChannels[1], k)}};
+                }
+
+            sums.shared = sharedProducts.data();
+            sums.numShared = count;
+
+            for (size_t d = 0; d < 2; ++d)
+            {
+                auto& products = ownProducts[d];
+                count = 0;
+
+                for (const auto& route : pair.own[d])
+                    for (int t = firstTerm; t <= lastTerm; ++t)
+                        products[(size_t) count++] = {
+                            inputSpectra.get (route.input, slotOf (t)),
+                            impulseSpectra.get (route.impulseChannel, partitionOf (t))};
+
+                sums.own[d] = products.data();
+                sums.numOwn[d] = count;
+            }
+
+            sumQuarters (pair, sums, firstQuarter, lastQuarter);
         }
     }
-
-    /** The same, and in the same pass the terms up to lastNextTerm into nextWorkBuffer (with
-        nextClearFlags), their input spectra taken from slots nextSlotOf (t): each impulse spectrum
-        is then read from memory once for two results. */
-    template <typename SlotOf, typename NextSlotOf, typename PartitionOf>
-    void sumTermsTwice (int firstTerm, int lastTerm, int lastNextTerm, int firstQuarter, int lastQuarter,
-                        SlotOf slotOf, NextSlotOf nextSlotOf, PartitionOf partitionOf) noexcept
-    {
-        if (lastNextTerm < firstTerm)
-        {
-            sumTerms (firstTerm, lastTerm, firstQuarter, lastQuarter, slotOf, partitionOf);
-            return;
-        }
-
-        for (const auto& pair : outputPairs)
-        {
-            auto sums = collectTerms (pair, productLists[0], firstTerm, lastTerm, slotOf, partitionOf);
-            auto next = collectTerms (pair, productLists[1], firstTerm, std::min (lastTerm, lastNextTerm),
-                                      nextSlotOf, partitionOf);
-            sumQuarters (pair, sums, &next, firstQuarter, lastQuarter);
-        }
-    }
-
-    /** Gives every output a second spectral sum (nextWorkBuffer), for a stage that builds two
-        results at once. Call after init. Throws std::bad_alloc. */
-    void allocateNextWorkBuffers();
-
-    /** Swaps workBuffer and nextWorkBuffer with their clear flags, then marks the new
-        nextWorkBuffer as cleared. */
-    void swapWorkAndNextWorkBuffers() noexcept;
 
     void setAllClearFlags (bool value) noexcept;
     void swapWorkAndOutConvertBuffers() noexcept;
@@ -164,11 +162,10 @@ protected:
     std::vector<float*> workBuffer, outConvertBuffer, outputBuffer1, outputBuffer2;
     std::vector<std::array<bool, 4>> clearFlags;
 
-    std::vector<float*> nextWorkBuffer;
-    std::vector<std::array<bool, 4>> nextClearFlags;
-
     RoutingMatrix routing;
     std::vector<OutputPair> outputPairs;
+    std::vector<SharedProduct> sharedProducts;               // room for every shared route x W terms
+    std::array<std::vector<SpectrumProduct>, 2> ownProducts; // and for every own route x W terms
     int nIn = 0, nIR = 0, nOut = 0, inPairs = 0, outPairs = 0;
 
     int segmentLength = -1;
@@ -179,59 +176,10 @@ protected:
     int fill = 0;
 
 private:
-    /** Room for the products of every shared route and every own route times W terms. */
-    struct ProductLists
-    {
-        std::vector<SharedProduct> shared;
-        std::array<std::vector<SpectrumProduct>, 2> own;
-    };
-
-    /** The products of the pair's routes over the terms [firstTerm, lastTerm], in lists. */
-    template <typename SlotOf, typename PartitionOf>
-    SpectrumSums collectTerms (const OutputPair& pair, ProductLists& lists, int firstTerm, int lastTerm,
-                               SlotOf slotOf, PartitionOf partitionOf) noexcept
-    {
-        SpectrumSums sums;
-        int count = 0;
-
-        for (const auto& route : pair.shared)
-            for (int t = firstTerm; t <= lastTerm; ++t)
-            {
-                const int k = partitionOf (t);
-                lists.shared[(size_t) count++] = {inputSpectra.get (route.input, slotOf (t)),
-                                                  {impulseSpectra.get (route.impulseChannels[0], k),
-                                                   impulseSpectra.get (route.impulseChannels[1], k)}};
-            }
-
-        sums.shared = lists.shared.data();
-        sums.numShared = count;
-
-        for (size_t d = 0; d < 2; ++d)
-        {
-            auto& products = lists.own[d];
-            count = 0;
-
-            for (const auto& route : pair.own[d])
-                for (int t = firstTerm; t <= lastTerm; ++t)
-                    products[(size_t) count++] = {inputSpectra.get (route.input, slotOf (t)),
-                                                  impulseSpectra.get (route.impulseChannel, partitionOf (t))};
-
-            sums.own[d] = products.data();
-            sums.numOwn[d] = count;
-        }
-
-        return sums;
-    }
-
-    /** Sums into workBuffer, and next (when given) into nextWorkBuffer over the same groups,
-        a few groups at a time so that the impulse spectra come from the cache the second time. */
-    void sumQuarters (const OutputPair& pair, SpectrumSums& sums, SpectrumSums* next, int firstQuarter,
-                      int lastQuarter) noexcept;
+    void sumQuarters (const OutputPair& pair, SpectrumSums& sums, int firstQuarter, int lastQuarter) noexcept;
     void planOutputPairs();
-
-    std::array<ProductLists, 2> productLists; // for workBuffer and nextWorkBuffer
     void releaseBuffers() noexcept;
-    std::array<std::vector<float*>*, 7> getBufferLists() noexcept;
+    std::array<std::vector<float*>*, 6> getBufferLists() noexcept;
 };
 
 } // namespace TOVICONVOLUTION4

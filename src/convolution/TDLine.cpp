@@ -9,13 +9,6 @@ namespace TOVICONVOLUTION4
 
 using VantLib::Platform::VectorOps;
 
-void TDLine::init (int newExponent, int numInputs, int numImpulseChannels, int numOutputs, int partition,
-                   const RoutingMatrix& newRouting)
-{
-    DLine::init (newExponent, numInputs, numImpulseChannels, numOutputs, partition, newRouting);
-    allocateNextWorkBuffers();
-}
-
 void TDLine::process (bool clear, int numSamples, const float* const* inputs, float* const* outputs) noexcept
 {
     if (empty)
@@ -38,7 +31,6 @@ void TDLine::reset() noexcept
 {
     DLine::reset();
     macCursor = forwardSteps = inverseSteps = 0;
-    secondOfPair = false;
 }
 
 void TDLine::processChunk (bool clear, int col, int n, const float* const* inputs,
@@ -92,16 +84,14 @@ void TDLine::step() noexcept
     }
     else
     {
-        // The older terms of the next result advance with the time since the last completion; the
-        // later result of a pair has only its second newest term left to spread.
+        // The older terms of the next result advance with the time since the last completion.
         const long long a = P - 1;
         const long long b = completionFill;
-        const long long first = secondOfPair ? 4LL * std::max (W - 2, 0) : 0;
-        const long long portions = 4LL * W - 1 - first;
+        const long long portions = 4LL * W - 1;
         const long long upTo =
             b != 0 ? ((fill - b - 1 + a) % a) * portions / a
                    : std::min (((fill + a - 1) % a) * portions / a * pairs / inPairs, portions);
-        accumulate ((int) (first + upTo), false);
+        accumulate ((int) upTo, false);
     }
 
     while (forwardSteps == forwardTotal && forwardSteps + inverseSteps < total)
@@ -128,13 +118,7 @@ void TDLine::completeForwardPhase() noexcept
     ringIndex = (ringIndex + 1) % W;
     accumulate (4 * W - 1, true);
     swapWorkAndOutConvertBuffers();
-
-    // The next result, already begun, carries on in workBuffer.
-    if (! secondOfPair)
-        swapWorkAndNextWorkBuffers();
-
-    secondOfPair = ! secondOfPair;
-    macCursor = secondOfPair ? 4 * std::max (W - 2, 0) : 0;
+    macCursor = 0;
     completionSlot = ringIndex + 1;
     completionFill = fill;
 }
@@ -157,24 +141,17 @@ void TDLine::accumulate (int upTo, bool final) noexcept
     }
 
     // Portion p is quarter p mod 4 of term W - 1 - p / 4: oldest term first. A run of whole terms
-    // goes in one pass per output pair, a partly covered term on its own. The earlier result of a
-    // pair takes the next one's terms along: the same impulse partition, one block later in the
-    // delay line, up to the third newest term.
+    // goes in one pass per output pair, a partly covered term on its own.
     for (int p = macCursor; p <= upTo;)
     {
         const int firstTerm = p / 4;
         const int firstQuarter = p % 4;
         const int lastTerm = firstQuarter == 0 ? std::max (firstTerm, (upTo + 1) / 4 - 1) : firstTerm;
         const int lastQuarter = std::min (3, upTo - 4 * lastTerm);
-        const auto slotOf = [this] (int t) { return (completionSlot + t) % W; };
-        const auto partitionOf = [this] (int t) { return W - 1 - t; };
 
-        if (secondOfPair)
-            sumTerms (firstTerm, lastTerm, firstQuarter, lastQuarter, slotOf, partitionOf);
-        else
-            sumTermsTwice (
-                firstTerm, lastTerm, W - 3, firstQuarter, lastQuarter, slotOf,
-                [this] (int t) { return (completionSlot + t + 1) % W; }, partitionOf);
+        sumTerms (
+            firstTerm, lastTerm, firstQuarter, lastQuarter,
+            [this] (int t) { return (completionSlot + t) % W; }, [this] (int t) { return W - 1 - t; });
 
         p = 4 * lastTerm + lastQuarter + 1;
     }

@@ -11,19 +11,10 @@ namespace TOVICONVOLUTION4
     and transformed back, in small steps spread in proportion to the samples each call brings, so
     no call carries a whole long transform. The result is emitted during block m + 1. With the
     segment starting at impulse sample 2P, the stage adds its part with no latency overall.
-
-    Results are built in pairs, so that the impulse spectra stream through the cache once for
-    two blocks: while the older terms of one result are summed, those of the next are summed in
-    the same pass (all but the two newest, whose input spectra do not exist yet). The following
-    block then only adds its last two terms.
 */
 class TDLine : public DLine
 {
 public:
-    /** DLine::init, plus the second spectral sum of each output. */
-    void init (int newExponent, int numInputs, int numImpulseChannels, int numOutputs, int partition,
-               const RoutingMatrix& newRouting);
-
     /** Convolves numSamples of every input into the outputs, replacing them when clear is set
         and adding to them otherwise. Inputs and outputs must not overlap. */
     void process (bool clear, int numSamples, const float* const* inputs, float* const* outputs) noexcept;
@@ -42,7 +33,6 @@ private:
     int forwardSteps = 0, inverseSteps = 0;
     int macCursor = 0;
     int completionFill = 0, completionSlot = 0;
-    bool secondOfPair = false; // summing the later result of a pair, begun with the earlier one
 };
 
 } // namespace TOVICONVOLUTION4

@@ -247,29 +247,6 @@ TEST (MultiChannelConvolution, afterResetTheOutputIsThatOfAFreshEngine)
     EXPECT_LE (m.maxError, 1.0e-4 * m.peakOutput);
 }
 
-TEST (MultiChannelConvolution, aLongTailMatchesDirectConvolutionOverManyOfItsBlocksAfterAResetInEither)
-{
-    // A tail of 7 partitions, heard over 13 of its blocks. The first run stops once in an odd and
-    // once in an even tail block, so that the reset meets both halves of its schedule.
-    const auto h = whiteNoise (1, 70000, 71, 0.02f);
-    const auto x = whiteNoise (1, 110000, 72);
-
-    for (int firstLength : {3 * 8192 + 100, 4 * 8192 + 100})
-    {
-        SCOPED_TRACE ("reset after " + std::to_string (firstLength));
-        Engine engine (1, h, 1, monoRoute);
-        ASSERT_EQ (engine.engine.getStage (MultiChannelConvolution::tailStage)->getPartitionCount(), 7);
-
-        engine.run (whiteNoise (1, firstLength, 73), 1, blockSizes (0, firstLength, 74));
-        engine.engine.reset();
-        const auto y = engine.run (x, 1, blockSizes (0, 110000, 75));
-
-        const auto m = measureAgainstDirect (y, x, h, monoRoute, samplePositions (110000, 1100, 300, 76));
-        EXPECT_LE (m.rmsError, 1.0e-5 * m.rmsOutput);
-        EXPECT_LE (m.maxError, 1.0e-4 * m.peakOutput);
-    }
-}
-
 TEST (MultiChannelConvolution, partitionsCoverTheSegmentWithTheLastOneZeroPadded)
 {
     const auto h = whiteNoise (1, 1000, 41);
