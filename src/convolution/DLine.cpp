@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
 namespace TOVICONVOLUTION4
 {
 namespace
@@ -16,6 +20,58 @@ std::string bufferName (int exponent, int channel, const char* role, int floats)
     const auto c = std::to_string (channel);
     return "Basis " + std::to_string (exponent) + "Channel: " + c + " " + role +
            ", Singles: " + std::to_string (floats) + " Channel" + c;
+}
+
+/** dest[2t] = src[t], dest[2t + 1] = 0: samples into the real parts of a complex buffer. */
+void copyToRealParts (float* dest, const float* src, int n) noexcept
+{
+    int t = 0;
+#if defined(__SSE__) || defined(_M_X64)
+    const __m128 zero = _mm_setzero_ps();
+
+    for (; t + 4 <= n; t += 4)
+    {
+        const __m128 x = _mm_loadu_ps (src + t);
+        _mm_storeu_ps (dest + 2 * t, _mm_unpacklo_ps (x, zero));
+        _mm_storeu_ps (dest + 2 * t + 4, _mm_unpackhi_ps (x, zero));
+    }
+#endif
+
+    for (; t < n; ++t)
+    {
+        dest[2 * t] = src[t];
+        dest[2 * t + 1] = 0.0f;
+    }
+}
+
+/** out[t] (= or +=) scale a[2t] + scale b[2t]: the real parts of two complex buffers. */
+template <bool add>
+void writeRealParts (float* out, const float* a, const float* b, float scale, int n) noexcept
+{
+    int t = 0;
+#if defined(__SSE__) || defined(_M_X64)
+    const __m128 s = _mm_set1_ps (scale);
+
+    for (; t + 4 <= n; t += 4)
+    {
+        const __m128 x =
+            _mm_shuffle_ps (_mm_loadu_ps (a + 2 * t), _mm_loadu_ps (a + 2 * t + 4), _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128 y =
+            _mm_shuffle_ps (_mm_loadu_ps (b + 2 * t), _mm_loadu_ps (b + 2 * t + 4), _MM_SHUFFLE (2, 0, 2, 0));
+        __m128 sum = _mm_add_ps (_mm_mul_ps (s, x), _mm_mul_ps (s, y));
+
+        if constexpr (add)
+            sum = _mm_add_ps (_mm_loadu_ps (out + t), sum);
+
+        _mm_storeu_ps (out + t, sum);
+    }
+#endif
+
+    for (; t < n; ++t)
+    {
+        const float sum = scale * a[2 * t] + scale * b[2 * t];
+        out[t] = add ? out[t] + sum : sum;
+    }
 }
 } // namespace
 
@@ -223,15 +279,8 @@ void DLine::copyInput (const float* const* inputs, int col, int start, int n) no
 {
     for (int i = 0; i < nIn; ++i)
     {
-        const float* in = inputs[i] + col;
         float* slots = inputBuffer[(size_t) i] + 2 * start;
-
-        for (int t = 0; t < n; ++t)
-        {
-            slots[2 * t] = in[t];
-            slots[2 * t + 1] = 0.0f;
-        }
-
+        copyToRealParts (slots, inputs[i] + col, n);
         VectorOps::clear (slots + 2 * P, 2 * n);
     }
 }
@@ -245,11 +294,9 @@ void DLine::writeOutput (bool clear, float* const* outputs, int col, int start, 
         const float* previous = outputBuffer2[(size_t) o] + 2 * (P + start);
 
         if (clear)
-            for (int t = 0; t < n; ++t)
-                out[t] = scale * newest[2 * t] + scale * previous[2 * t];
+            writeRealParts<false> (out, newest, previous, scale, n);
         else
-            for (int t = 0; t < n; ++t)
-                out[t] += scale * newest[2 * t] + scale * previous[2 * t];
+            writeRealParts<true> (out, newest, previous, scale, n);
     }
 }
 

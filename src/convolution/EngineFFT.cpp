@@ -752,7 +752,7 @@ inline void swapPoints (float* p, float* q) noexcept
     each, the middle bit only when bits is odd. Its reversal is (rev (low), middle, rev (high)),
     so k = (x, middle, rev (y)) and (y, middle, rev (x)) swap for every y > x, and the indices
     with y = x stay: every pair is visited once, with no test. */
-void bitReverse (float* a, int m, const Tables& t) noexcept
+void bitReverseBySwaps (float* a, int m, const Tables& t) noexcept
 {
     const int bits = log2Of (m);
     const int h = bits / 2;
@@ -777,6 +777,69 @@ void bitReverse (float* a, int m, const Tables& t) noexcept
             }
         }
     }
+}
+
+/*  The same reversal in tiles, for transforms larger than the first-level cache: index k of m
+    points read as (high, middle, low) with 3-bit high and low parts reverses to (rev (low),
+    rev (middle), rev (high)). The 8 x 8 points of one middle value, in rows of 8 consecutive
+    points (one cache line each), trade places with the tile of the reversed middle, transposed
+    with both indices reversed, so every row is read and written once, whole. */
+void bitReverseByTiles (float* a, int m) noexcept
+{
+    constexpr int reversed3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    const int middleBits = log2Of (m) - 6;
+    const int rowStride = m / 8;
+
+    auto load = [&] (std::uint64_t* tile, int middle)
+    {
+        for (int high = 0; high < 8; ++high)
+            std::memcpy (tile + 8 * high, a + 2 * (high * rowStride + 8 * middle),
+                         8 * sizeof (std::uint64_t));
+    };
+
+    // Row r, column c of the destination holds the point (high, low) = (rev (c), rev (r)).
+    auto store = [&] (const std::uint64_t* tile, int middle)
+    {
+        for (int r = 0; r < 8; ++r)
+        {
+            std::uint64_t row[8];
+
+            for (int c = 0; c < 8; ++c)
+                row[c] = tile[8 * reversed3[c] + reversed3[r]];
+
+            std::memcpy (a + 2 * (r * rowStride + 8 * middle), row, sizeof (row));
+        }
+    };
+
+    std::uint64_t first[64], second[64];
+
+    for (int middle = 0; middle < (1 << middleBits); ++middle)
+    {
+        const int reversed = reverseBits (middle, middleBits);
+
+        if (reversed < middle)
+            continue;
+
+        load (first, middle);
+
+        if (reversed != middle)
+        {
+            load (second, reversed);
+            store (second, middle);
+        }
+
+        store (first, reversed);
+    }
+}
+
+/** The points of a decimation-in-frequency result into natural order. */
+void bitReverse (float* a, int m, const Tables& t) noexcept
+{
+    // 4096 points are 32 KB: below that the pairwise swaps run within the cache anyway.
+    if (m >= 4096)
+        bitReverseByTiles (a, m);
+    else
+        bitReverseBySwaps (a, m, t);
 }
 
 template <bool inverse>
