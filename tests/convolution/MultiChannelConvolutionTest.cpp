@@ -3,7 +3,10 @@
 #include "DirectConvolution.h"
 #include "support/RealtimeGuard.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
 
 using namespace TOVICONVOLUTION4;
 using namespace tovi::test;
@@ -193,6 +196,63 @@ TEST (MultiChannelConvolution, everyRoutingShapeOfAnOutputPairMatchesDirectConvo
 
         EXPECT_LE (m.rmsError, 1.0e-5 * m.rmsOutput);
         EXPECT_LE (m.maxError, 1.0e-4 * m.peakOutput);
+    }
+}
+
+TEST (MultiChannelConvolution, aTenSecondTrueStereoImpulseMatchesDirectConvolutionThroughItsWholeTail)
+{
+    // Sparse impulses, so that the reference stays cheap while the output runs through every
+    // partition of every stage; the signal is longer than the impulse.
+    constexpr int impulseLength = 480000, signalLength = 500000;
+    std::mt19937 random (81);
+    std::uniform_int_distribution<int> position (0, impulseLength - 1);
+    std::uniform_real_distribution<float> amplitude (-0.5f, 0.5f);
+    Channels h (4, std::vector<float> ((size_t) impulseLength, 0.0f));
+    std::vector<std::vector<int>> taps (4);
+
+    for (size_t j = 0; j < h.size(); ++j)
+    {
+        taps[j] = {0, impulseLength - 1};
+
+        for (int t = 0; t < 48; ++t)
+            taps[j].push_back (position (random));
+
+        for (int m : taps[j])
+            h[j][(size_t) m] = amplitude (random);
+    }
+
+    for (auto& channelTaps : taps)
+    {
+        std::sort (channelTaps.begin(), channelTaps.end());
+        channelTaps.erase (std::unique (channelTaps.begin(), channelTaps.end()), channelTaps.end());
+    }
+
+    const auto x = whiteNoise (2, signalLength, 82);
+
+    for (const int blockSize : {64, 256, 1024, 0})
+    {
+        SCOPED_TRACE ("block size " + std::to_string (blockSize));
+        Engine engine (2, h, 2, trueStereo);
+        const auto y = engine.run (x, 2, blockSizes (blockSize, signalLength, 83));
+        double worst = 0.0, peak = 0.0;
+
+        for (size_t o = 0; o < 2; ++o)
+            for (int n = 0; n < signalLength; n += 997)
+            {
+                double expected = 0.0;
+
+                for (const auto& route : trueStereo)
+                    if ((size_t) route.output == o)
+                        for (int m : taps[(size_t) route.impulseChannel])
+                            if (m <= n)
+                                expected += (double) h[(size_t) route.impulseChannel][(size_t) m] *
+                                            (double) x[(size_t) route.input][(size_t) (n - m)];
+
+                worst = std::max (worst, std::abs ((double) y[o][(size_t) n] - expected));
+                peak = std::max (peak, std::abs (expected));
+            }
+
+        EXPECT_LE (worst, 1.0e-4 * peak);
     }
 }
 
