@@ -78,23 +78,10 @@ inline void setPlain (juce::AudioProcessor& processor, const juce::String& id, f
     p.setValueNotifyingHost (p.convertTo0to1 (value));
 }
 
-/** A decibel parameter (no ranged one) by its identifier. */
-inline juce::AudioProcessorParameter& decibelParameter (juce::AudioProcessor& processor,
-                                                        const juce::String& id)
-{
-    for (auto* p : processor.getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p);
-            withId != nullptr && withId->paramID == id)
-            return *p;
-
-    ADD_FAILURE() << "no parameter " << id;
-    return *processor.getParameters()[0];
-}
-
 /** Sets "Dry Gain" or "Wet Gain" to a level in dB, or to minus infinity. */
 inline void setDecibels (juce::AudioProcessor& processor, const juce::String& id, float decibels)
 {
-    auto& p = decibelParameter (processor, id);
+    auto& p = parameterWithId (processor, id);
     p.setValueNotifyingHost (std::isinf (decibels) ? 0.0f
                                                    : p.getValueForText (juce::String (decibels, 2) + " dB"));
 }

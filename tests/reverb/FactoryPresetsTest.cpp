@@ -57,16 +57,6 @@ double storedParameter (const juce::ValueTree& root, const juce::String& id)
     return root.getChildWithName ("Parameters").getProperty ("id_" + id, -1.0);
 }
 
-juce::AudioProcessorParameter* parameterWithId (juce::AudioProcessor& processor, const juce::String& id)
-{
-    for (auto* parameter : processor.getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
-            withId != nullptr && withId->paramID == id)
-            return parameter;
-
-    return nullptr;
-}
-
 /** Installs, in the installation's library, a small impulse of the right channel count under
     every file name the presets load. */
 void installEveryPresetImpulse (Installation& installation)
@@ -309,9 +299,9 @@ TEST (FactoryPresets, aPresetWhoseImpulseIsMissingAppliesItsParametersAndPlaysDr
 
         for (const auto& id : {"PREDELAY", "10", "14", "DYNBYPASS"})
         {
-            auto* parameter = parameterWithId (processor, id);
-            ASSERT_NE (parameter, nullptr) << id;
-            EXPECT_FLOAT_EQ (parameter->getValue(), (float) storedParameter (root, id)) << id;
+            EXPECT_FLOAT_EQ (tovi::test::parameterWithId (processor, id).getValue(),
+                             (float) storedParameter (root, id))
+                << id;
         }
 
         const auto errors = processor.getErrors().getLines();

@@ -8,6 +8,7 @@
 #include <optional>
 
 using tovi::test::Installation;
+using tovi::test::parameterWithId;
 using tovi::test::ReverbUnderTest;
 
 namespace
@@ -82,16 +83,6 @@ void setIndependentOption (ReverbUnderTest& processor, const juce::Identifier& k
         tree.removeProperty (key, nullptr);
 
     settings.replaceState (tree);
-}
-
-juce::AudioProcessorParameter* parameterWithId (juce::AudioProcessor& processor, const juce::String& id)
-{
-    for (auto* parameter : processor.getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
-            withId != nullptr && withId->paramID == id)
-            return parameter;
-
-    return nullptr;
 }
 
 enum class Load
@@ -476,23 +467,23 @@ TEST (ProcessorState, keepDryWetSettingsHoldsTheLevelsOnPresetAndDefaultLoadsOnl
 
         auto setAll = [&processor, &levels] (float level, float onOff, float preDelay)
         {
-            parameterWithId (processor, levels[0])->setValue (level);
-            parameterWithId (processor, levels[1])->setValue (level);
-            parameterWithId (processor, levels[2])->setValue (onOff);
-            parameterWithId (processor, levels[3])->setValue (onOff);
-            parameterWithId (processor, "PREDELAY")->setValue (preDelay);
+            parameterWithId (processor, levels[0]).setValue (level);
+            parameterWithId (processor, levels[1]).setValue (level);
+            parameterWithId (processor, levels[2]).setValue (onOff);
+            parameterWithId (processor, levels[3]).setValue (onOff);
+            parameterWithId (processor, "PREDELAY").setValue (preDelay);
         };
 
         setAll (0.4f, 1.0f, 0.3f);
         saveChangeAndLoad (processor, row.load, [&setAll] { setAll (0.7f, 0.0f, 0.6f); });
 
-        EXPECT_FLOAT_EQ (parameterWithId (processor, "PREDELAY")->getValue(), 0.3f);
+        EXPECT_FLOAT_EQ (parameterWithId (processor, "PREDELAY").getValue(), 0.3f);
 
         for (const auto* id : levels)
         {
             const float expected = row.levelsKept ? (juce::String (id).endsWith ("Gain") ? 0.7f : 0.0f)
                                                   : (juce::String (id).endsWith ("Gain") ? 0.4f : 1.0f);
-            EXPECT_FLOAT_EQ (parameterWithId (processor, id)->getValue(), expected) << id;
+            EXPECT_FLOAT_EQ (parameterWithId (processor, id).getValue(), expected) << id;
         }
     }
 }

@@ -163,6 +163,19 @@ inline juce::AudioBuffer<float> makeBurst (int numChannels, int length, int burs
     return signal;
 }
 
+/** The processor's parameter with the identifier; fails the test when there is none. */
+inline juce::AudioProcessorParameter& parameterWithId (juce::AudioProcessor& processor,
+                                                       const juce::String& id)
+{
+    for (auto* p : processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p);
+            withId != nullptr && withId->paramID == id)
+            return *p;
+
+    ADD_FAILURE() << "no parameter " << id;
+    return *processor.getParameters()[0];
+}
+
 inline float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
     float largest = 0.0f;
