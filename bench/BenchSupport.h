@@ -6,6 +6,7 @@
 #include "platform/ProcessorFeatures.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -21,9 +22,10 @@ inline double cpuSeconds (clockid_t clock = CLOCK_THREAD_CPUTIME_ID)
     return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
 }
 
-/** Reads "[--smoke] [--path sse|avx2]": sets smoke and forces the engine's kernels. Returns false
-    after printing the usage when the line holds anything else. */
-inline bool parseEngineArguments (int argc, char* argv[], bool& smoke)
+/** Reads "[--smoke] [--path sse|avx2]", and "[--repeat n]" (n >= 1) when repeats is given: sets
+    smoke and repeats and forces the engine's kernels. Returns false after printing the usage when
+    the line holds anything else. */
+inline bool parseEngineArguments (int argc, char* argv[], bool& smoke, int* repeats = nullptr)
 {
     using namespace VantLib::Platform;
     smoke = false;
@@ -39,9 +41,15 @@ inline bool parseEngineArguments (int argc, char* argv[], bool& smoke)
             const bool sse = std::strcmp (argv[++i], "sse") == 0;
             setVectorPath (sse ? VectorPath::sse : VectorPath::avx2);
         }
+        else if (repeats != nullptr && std::strcmp (argv[i], "--repeat") == 0 && i + 1 < argc
+                 && std::atoi (argv[i + 1]) >= 1)
+        {
+            *repeats = std::atoi (argv[++i]);
+        }
         else
         {
-            std::fprintf (stderr, "usage: %s [--smoke] [--path sse|avx2]\n", argv[0]);
+            std::fprintf (stderr, "usage: %s [--smoke] [--path sse|avx2]%s\n", argv[0],
+                          repeats != nullptr ? " [--repeat n]" : "");
             return false;
         }
     }
