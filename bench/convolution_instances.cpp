@@ -49,7 +49,7 @@ double microsecondsSince (Clock::time_point start)
     return std::chrono::duration<double, std::micro> (Clock::now() - start).count();
 }
 
-/** A track: its own true-stereo impulse of decaying noise, its own input and buffers. */
+/** A track: its own true-stereo impulse of decaying noise, its own noise source and buffers. */
 struct Track
 {
     explicit Track (unsigned seed)
@@ -68,25 +68,28 @@ struct Track
                                       {0, 0, 0}, {0, 1, 1}, {1, 2, 0}, {1, 3, 1}}),
                                   0);
 
-        input.assign ((size_t) numChannels, std::vector<float> ((size_t) (2 * sampleRate)));
-
-        for (auto& channel : input)
-            for (auto& x : channel)
-                x = 5.0f * value (random);
+        noise = seed | 1u;
 
         for (auto& channel : buffer)
             channel.resize ((size_t) blockSize);
     }
 
-    /** One host block: the input copied into the track's buffers, then convolved in place. */
-    void process (int position)
+    /** One host block: fresh noise in the track's buffers, the way a host hands a plug-in audio it
+        has just made, then convolved in place. */
+    void process()
     {
-        const int offset = position % ((int) input[0].size() - blockSize);
         float* channels[numChannels];
 
         for (int c = 0; c < numChannels; ++c)
         {
-            std::copy_n (input[(size_t) c].data() + offset, blockSize, buffer[(size_t) c].data());
+            for (auto& x : buffer[(size_t) c])
+            {
+                noise ^= noise << 13;
+                noise ^= noise >> 17;
+                noise ^= noise << 5;
+                x = (float) (std::int32_t) noise * 2.0e-10f;
+            }
+
             channels[c] = buffer[(size_t) c].data();
         }
 
@@ -94,8 +97,8 @@ struct Track
     }
 
     VantLib::OptimizedConvolution<float> convolution;
-    std::vector<std::vector<float>> input;
     std::array<std::vector<float>, numChannels> buffer;
+    std::uint32_t noise = 1;
     bool ok = false;
 };
 
@@ -181,7 +184,7 @@ struct Figures
     double longestRoundUs = 0.0;
 };
 
-/** Runs process (t, position) for the first count tracks, block by block. */
+/** Runs process (t) for the first count tracks, block by block. */
 template <typename Process>
 Figures run (int count, double seconds, Process&& process)
 {
@@ -191,7 +194,7 @@ Figures run (int count, double seconds, Process&& process)
     // A second of warm-up, then the measured stretch.
     for (int b = 0; b < (int) sampleRate / blockSize; ++b)
         for (int t = 0; t < count; ++t)
-            process (t, b * blockSize);
+            process (t);
 
     const double cpuStart = BenchSupport::cpuSeconds();
 
@@ -202,7 +205,7 @@ Figures run (int count, double seconds, Process&& process)
         for (int t = 0; t < count; ++t)
         {
             const auto callStart = Clock::now();
-            process (t, b * blockSize);
+            process (t);
             figures.longestCallUs = std::max (figures.longestCallUs, microsecondsSince (callStart));
         }
 
@@ -250,8 +253,8 @@ int main (int argc, char* argv[])
     const std::array<int, 5> counts{1, 2, 4, 8, 16};
     std::array<Figures, counts.size()> engine, reads;
 
-    auto runEngine = [&tracks] (int t, int position) { tracks[(size_t) t]->process (position); };
-    auto runReads = [&readers] (int t, int) { readers[(size_t) t].process(); };
+    auto runEngine = [&tracks] (int t) { tracks[(size_t) t]->process(); };
+    auto runReads = [&readers] (int t) { readers[(size_t) t].process(); };
 
     // Each row keeps its least CPU time, since other load can only add to it, and its longest
     // call and round of all runs.
