@@ -41,8 +41,8 @@ inline bool parseEngineArguments (int argc, char* argv[], bool& smoke, int* repe
             const bool sse = std::strcmp (argv[++i], "sse") == 0;
             setVectorPath (sse ? VectorPath::sse : VectorPath::avx2);
         }
-        else if (repeats != nullptr && std::strcmp (argv[i], "--repeat") == 0 && i + 1 < argc
-                 && std::atoi (argv[i + 1]) >= 1)
+        else if (repeats != nullptr && std::strcmp (argv[i], "--repeat") == 0 && i + 1 < argc &&
+                 std::atoi (argv[i + 1]) >= 1)
         {
             *repeats = std::atoi (argv[++i]);
         }

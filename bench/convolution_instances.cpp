@@ -262,16 +262,18 @@ int main (int argc, char* argv[])
         for (size_t k = 0; k < counts.size(); ++k)
             for (auto [figures, isEngine] : {std::pair{&engine[k], true}, std::pair{&reads[k], false}})
             {
-                const auto f = isEngine ? run (counts[k], seconds, runEngine) : run (counts[k], seconds, runReads);
-                figures->cpuPerAudioSecond = r == 0 ? f.cpuPerAudioSecond
-                                                    : std::min (figures->cpuPerAudioSecond, f.cpuPerAudioSecond);
+                const auto f =
+                    isEngine ? run (counts[k], seconds, runEngine) : run (counts[k], seconds, runReads);
+                figures->cpuPerAudioSecond =
+                    r == 0 ? f.cpuPerAudioSecond : std::min (figures->cpuPerAudioSecond, f.cpuPerAudioSecond);
                 figures->longestCallUs = std::max (figures->longestCallUs, f.longestCallUs);
                 figures->longestRoundUs = std::max (figures->longestRoundUs, f.longestRoundUs);
             }
 
     auto print = [&] (const char* title, const std::array<Figures, counts.size()>& rows, bool withCalls)
     {
-        std::printf ("%s\n%9s %14s %15s %10s", title, "instances", "CPU s/audio s", "per instance", "vs linear");
+        std::printf ("%s\n%9s %14s %15s %10s", title, "instances", "CPU s/audio s", "per instance",
+                     "vs linear");
 
         if (withCalls)
             std::printf (" %14s %8s %15s %8s", "longest call us", "% block", "longest round us", "% block");
