@@ -1,5 +1,7 @@
 find_library (TOVI_ZITA_CONVOLVER zita-convolver REQUIRED)
-tovi_add_benchmark (convolution DEPENDS tovi_convolution ${TOVI_ZITA_CONVOLVER} SMOKE_ARGS --smoke)
+pkg_check_modules (TOVI_FFTW3 REQUIRED IMPORTED_TARGET fftw3)
+tovi_add_benchmark (convolution DEPENDS tovi_convolution ${TOVI_ZITA_CONVOLVER} PkgConfig::TOVI_FFTW3
+                    SMOKE_ARGS --smoke)
 
 # Timed against zita-convolver's threads: alone, so that the other tests do not skew the ratio.
 if (TOVI_BUILD_TESTS)

@@ -5,7 +5,9 @@
 // nothing else (and its ratio to zita-convolver's), then from a second run the 99.9th percentile
 // and the longest wall time of one process call and the 99.9th percentile of the calling thread's
 // CPU time per call (which leaves out preemption on a busy machine, and for zita-convolver the
-// work of its own threads), each also as a share of the block's duration. Then the bytes the
+// work of its own threads), each also as a share of the block's duration, and how far its first
+// seconds of output lie from the exact convolution, computed apart in double precision (RMS of
+// the difference relative to RMS of the exact output). Then the bytes the
 // engine holds for a 10 s true-stereo impulse and a 64 x 64 set of 3 s, beside the bytes of the
 // impulse spectra themselves.
 //
@@ -19,12 +21,14 @@
 #include "convolution/OptimizedConvolution.h"
 #include "platform/ProcessorFeatures.h"
 
+#include <fftw3.h>
 #include <juce_dsp/juce_dsp.h>
 #include <zita-convolver.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -234,7 +238,7 @@ struct Figures
     double p999Us = 0.0;
     double maxUs = 0.0;
     double p999ThreadCpuUs = 0.0;
-    double differenceToFirst = 0.0; // RMS of the output difference, relative to the first contender
+    double error = 0.0; // RMS of the difference to the exact output, relative to its RMS
 };
 
 struct CallTimes
@@ -299,8 +303,76 @@ CallTimes run (Contender& contender, const std::vector<std::vector<float>>& nois
     return times;
 }
 
+/** The first `samples` of the true-stereo convolution of the noise with the impulse (channel
+    2 i + o from input i to output o), in double precision through one long transform. */
+std::vector<std::vector<double>> exactConvolution (const juce::AudioBuffer<float>& impulse,
+                                                   const std::vector<std::vector<float>>& noise, int samples)
+{
+    // Outputs before `samples` need no impulse sample beyond it.
+    const int length = std::min (impulse.getNumSamples(), samples);
+    int size = 1;
+
+    while (size < samples + length)
+        size *= 2;
+
+    const int bins = size / 2 + 1;
+    auto* time = fftw_alloc_real ((size_t) size);
+    auto* spectrum = fftw_alloc_complex ((size_t) bins);
+    const auto forward = fftw_plan_dft_r2c_1d (size, time, spectrum, FFTW_ESTIMATE);
+    const auto inverse = fftw_plan_dft_c2r_1d (size, spectrum, time, FFTW_ESTIMATE);
+
+    auto transform = [&] (const float* source, int count)
+    {
+        std::fill (time, time + size, 0.0);
+        std::copy (source, source + count, time);
+        fftw_execute (forward);
+        std::vector<std::complex<double>> result ((size_t) bins);
+
+        for (int k = 0; k < bins; ++k)
+            result[(size_t) k] = {spectrum[k][0], spectrum[k][1]};
+
+        return result;
+    };
+
+    std::vector<std::vector<std::complex<double>>> inputs, impulses;
+
+    for (int i = 0; i < numChannels; ++i)
+        inputs.push_back (transform (noise[(size_t) i].data(), samples));
+
+    for (int c = 0; c < 2 * numChannels; ++c)
+        impulses.push_back (transform (impulse.getReadPointer (c), length));
+
+    std::vector<std::vector<double>> outputs;
+
+    for (int o = 0; o < numChannels; ++o)
+    {
+        for (int k = 0; k < bins; ++k)
+        {
+            std::complex<double> sum;
+
+            for (int i = 0; i < numChannels; ++i)
+                sum += inputs[(size_t) i][(size_t) k] * impulses[(size_t) (2 * i + o)][(size_t) k];
+
+            spectrum[k][0] = sum.real();
+            spectrum[k][1] = sum.imag();
+        }
+
+        fftw_execute (inverse);
+        outputs.emplace_back (samples);
+
+        for (int n = 0; n < samples; ++n)
+            outputs.back()[(size_t) n] = time[n] / size;
+    }
+
+    fftw_destroy_plan (forward);
+    fftw_destroy_plan (inverse);
+    fftw_free (time);
+    fftw_free (spectrum);
+    return outputs;
+}
+
 Figures measure (Contender& contender, const juce::AudioBuffer<float>& impulse, int blockSize,
-                 const std::vector<std::vector<float>>& noise, std::vector<std::vector<float>>& firstOutput,
+                 const std::vector<std::vector<float>>& noise, const std::vector<std::vector<double>>& exact,
                  const Durations& durations)
 {
     Figures figures;
@@ -308,27 +380,19 @@ Figures measure (Contender& contender, const juce::AudioBuffer<float>& impulse, 
     contender.prepare (impulse, blockSize);
     figures.prepareMs = std::chrono::duration<double, std::milli> (Clock::now() - prepareStart).count();
 
-    // The first seconds also check that everybody computes the same thing.
+    // The first seconds are held against the exact convolution.
     std::vector<std::vector<float>> output ((size_t) numChannels);
     run (contender, noise, blockSize, durations.warmUpSeconds, Timing::total, &output);
+    double difference = 0.0, energy = 0.0;
 
-    if (firstOutput[0].empty())
-    {
-        firstOutput = output;
-    }
-    else
-    {
-        double difference = 0.0, energy = 0.0;
+    for (size_t c = 0; c < output.size(); ++c)
+        for (size_t n = 0; n < output[c].size(); ++n)
+        {
+            difference += std::pow ((double) output[c][n] - exact[c][n], 2.0);
+            energy += std::pow (exact[c][n], 2.0);
+        }
 
-        for (size_t c = 0; c < output.size(); ++c)
-            for (size_t n = 0; n < output[c].size(); ++n)
-            {
-                difference += std::pow ((double) output[c][n] - (double) firstOutput[c][n], 2.0);
-                energy += std::pow ((double) firstOutput[c][n], 2.0);
-            }
-
-        figures.differenceToFirst = std::sqrt (difference / energy);
-    }
+    figures.error = std::sqrt (difference / energy);
 
     // The CPU time comes from a run of its own: reading the thread's CPU clock around every call
     // costs a system call each time on some machines, as much as a small block's work.
@@ -363,23 +427,23 @@ void compareEngines (const Durations& durations)
 
     std::printf ("%-8s %-6s %-24s %11s %14s %8s %14s %8s %12s %8s %17s %8s %10s\n", "impulse", "block",
                  "engine", "prepare ms", "CPU s/audio s", "vs zita", "p99.9 call us", "% block",
-                 "max call us", "% block", "p99.9 call CPU us", "% block", "rel. diff");
+                 "max call us", "% block", "p99.9 call CPU us", "% block", "rel. error");
 
     for (double impulseSeconds : {3.0, 10.0})
     {
         const auto impulse = makeImpulse (impulseSeconds);
+        const auto exact = exactConvolution (impulse, noise, (int) (durations.warmUpSeconds * sampleRate));
 
         for (int blockSize : {64, 256, 1024})
         {
             ZitaContender zita;
             ToviContender tovi;
             JuceContender juceConvolution;
-            std::vector<std::vector<float>> zitaOutput ((size_t) numChannels);
             double zitaCpu = 0.0;
 
             for (Contender* contender : std::initializer_list<Contender*>{&zita, &tovi, &juceConvolution})
             {
-                const auto f = measure (*contender, impulse, blockSize, noise, zitaOutput, durations);
+                const auto f = measure (*contender, impulse, blockSize, noise, exact, durations);
 
                 if (contender == &zita)
                     zitaCpu = f.cpuPerAudioSecond;
@@ -390,7 +454,7 @@ void compareEngines (const Durations& durations)
                     (std::to_string ((int) impulseSeconds) + " s").c_str(), blockSize, contender->getName(),
                     f.prepareMs, f.cpuPerAudioSecond, f.cpuPerAudioSecond / zitaCpu, f.p999Us,
                     100.0 * f.p999Us / blockUs, f.maxUs, 100.0 * f.maxUs / blockUs, f.p999ThreadCpuUs,
-                    100.0 * f.p999ThreadCpuUs / blockUs, f.differenceToFirst);
+                    100.0 * f.p999ThreadCpuUs / blockUs, f.error);
                 std::fflush (stdout);
             }
         }
