@@ -41,6 +41,8 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 64;
 constexpr int maxInstances = 16;
 constexpr int numChannels = 2;
+constexpr int numImpulseChannels = 4; // true stereo
+constexpr int impulseLength = (int) (3.0 * sampleRate);
 
 using Clock = std::chrono::steady_clock;
 
@@ -53,22 +55,21 @@ double microsecondsSince (Clock::time_point start)
 struct Track
 {
     explicit Track (unsigned seed)
+        : noise (seed | 1u)
     {
-        const int length = (int) (3.0 * sampleRate);
-        auto impulse = std::make_unique<juce::AudioBuffer<float>> (4, length);
+        auto impulse = std::make_unique<juce::AudioBuffer<float>> (numImpulseChannels, impulseLength);
         std::mt19937 random (seed);
         std::uniform_real_distribution<float> value (-0.1f, 0.1f);
 
-        for (int c = 0; c < 4; ++c)
-            for (int n = 0; n < length; ++n)
-                impulse->setSample (c, n, value (random) * (float) std::exp (-3.0 * n / (double) length));
+        for (int c = 0; c < numImpulseChannels; ++c)
+            for (int n = 0; n < impulseLength; ++n)
+                impulse->setSample (c, n,
+                                    value (random) * (float) std::exp (-3.0 * n / (double) impulseLength));
 
         ok = convolution.prepare (numChannels, numChannels, std::move (impulse),
                                   std::make_unique<VantLib::ConvolutionRouting> (VantLib::ConvolutionRouting{
                                       {0, 0, 0}, {0, 1, 1}, {1, 2, 0}, {1, 3, 1}}),
                                   0);
-
-        noise = seed | 1u;
 
         for (auto& channel : buffer)
             channel.resize ((size_t) blockSize);
@@ -96,9 +97,9 @@ struct Track
         convolution.process (blockSize, channels, numChannels);
     }
 
+    std::uint32_t noise;
     VantLib::OptimizedConvolution<float> convolution;
     std::array<std::vector<float>, numChannels> buffer;
-    std::uint32_t noise = 1;
     bool ok = false;
 };
 
@@ -108,7 +109,7 @@ struct Track
 class SpectrumReader
 {
 public:
-    explicit SpectrumReader (int impulseLength)
+    SpectrumReader()
     {
         for (const auto& stage : TOVICONVOLUTION4::MultiChannelConvolution::planStages (impulseLength))
         {
@@ -159,7 +160,6 @@ public:
     }
 
 private:
-    static constexpr int numImpulseChannels = 4;
     static constexpr size_t floatsPerLine = 16;
 
     struct alignas (64) Line
@@ -243,10 +243,7 @@ int main (int argc, char* argv[])
         }
     }
 
-    std::vector<SpectrumReader> readers;
-
-    for (int t = 0; t < maxInstances; ++t)
-        readers.emplace_back ((int) (3.0 * sampleRate));
+    std::vector<SpectrumReader> readers (maxInstances);
 
     const double seconds = smoke ? 0.5 : 20.0;
     const double blockUs = 1.0e6 * blockSize / sampleRate;

@@ -77,6 +77,7 @@ CommandResult runHost (const juce::StringArray& arguments)
     result.exitCode = ToviHost::runHost (arguments, result.output, result.errors);
     return result;
 }
+
 /** Has the host program apply the chunk to the VST 2 plug-in and save it again; empty on failure. */
 juce::MemoryBlock resaveThroughHostProgram (const juce::MemoryBlock& chunk)
 {
