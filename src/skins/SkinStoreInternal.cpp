@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+#include <cmath>
 #include <optional>
 
 namespace VantLib::SkinDb
@@ -94,7 +96,11 @@ public:
 
     void messageCallback() override {}
 
-    void announceChange() { triggerAsyncUpdate(); }
+    void announceChange()
+    {
+        lastChangeMs = juce::Time::getMillisecondCounterHiRes();
+        triggerAsyncUpdate();
+    }
 
     ColourEntry* findEntry (const juce::Identifier& colourId) const
     {
@@ -121,9 +127,24 @@ private:
     }
 
     // Redraws every open window of the process, including what paints with colours read straight
-    // from the store.
+    // from the store. JUCE's timer thread can call back early after it was kept from running, so
+    // the delay is checked again here on the finer clock.
     void timerCallback() override
     {
+        if (isUpdatePending())
+        {
+            stopTimer(); // the pending change starts it again
+            return;
+        }
+
+        const auto remainingMs = lastChangeMs + repaintDelayMs - juce::Time::getMillisecondCounterHiRes();
+
+        if (remainingMs > 0.0)
+        {
+            startTimer (juce::jmax (1, (int) std::ceil (remainingMs)));
+            return;
+        }
+
         stopTimer();
 
         auto& desktop = juce::Desktop::getInstance();
@@ -131,6 +152,8 @@ private:
         for (int i = desktop.getNumComponents(); --i >= 0;)
             desktop.getComponent (i)->repaint();
     }
+
+    std::atomic<double> lastChangeMs{0.0};
 
     JUCE_DECLARE_NON_COPYABLE (Contents)
 };

@@ -56,31 +56,46 @@ TEST (SkinRepaint, tenChangesWithinAHundredMillisecondsRepaintEachWindowOnceHalf
 
     const auto before = std::pair{first.paints, second.paints};
     double lastChangeMs = 0.0;
+    double longestGapMs = 0.0;
 
     for (int i = 0; i < 10; ++i)
     {
         // Taken before the call: the delay starts inside it, however long the call takes.
-        lastChangeMs = juce::Time::getMillisecondCounterHiRes();
+        const auto changeMs = juce::Time::getMillisecondCounterHiRes();
+
+        if (i > 0)
+            longestGapMs = juce::jmax (longestGapMs, changeMs - lastChangeMs);
+
+        lastChangeMs = changeMs;
         store->readColours (
             makeSkinDocument ({{"Diagram_Marker", juce::String::toHexString (0xff000000 + i), "1", {}}}),
             false);
-        pumpMessagesFor (5);
+
+        // Each change is taken in before the next, so each one starts the delay again.
+        ASSERT_TRUE (drainPendingMessages());
     }
 
     ASSERT_TRUE (pumpMessagesUntil (
-        [&] { return first.paints > before.first && second.paints > before.second; }, 5000));
-    EXPECT_EQ (first.paints, before.first + 1);
-    EXPECT_EQ (second.paints, before.second + 1);
+        [&] { return first.lastPaintMs >= lastChangeMs && second.lastPaintMs >= lastChangeMs; }, 5000));
 
-    // Timers count whole milliseconds, so the delay may end a few milliseconds early on the
-    // finer clock; a delay counted from the first change would end 45 ms early or more.
-    EXPECT_GE (first.lastPaintMs - lastChangeMs, 495.0);
-    EXPECT_GE (second.lastPaintMs - lastChangeMs, 495.0);
+    // A machine too busy to make the changes within the delay may rightly repaint between them.
+    if (longestGapMs < 450.0)
+    {
+        EXPECT_EQ (first.paints, before.first + 1);
+        EXPECT_EQ (second.paints, before.second + 1);
+    }
 
-    // One more change gives the next repaint, so none came in between.
+    EXPECT_GE (first.lastPaintMs - lastChangeMs, 500.0);
+    EXPECT_GE (second.lastPaintMs - lastChangeMs, 500.0);
+
+    // One more change gives the next repaint, and nothing else repaints before it.
+    const auto after = std::pair{first.paints, second.paints};
+    const auto nextChangeMs = juce::Time::getMillisecondCounterHiRes();
     store->coloursChanged();
     ASSERT_TRUE (pumpMessagesUntil (
-        [&] { return first.paints > before.first + 1 && second.paints > before.second + 1; }, 5000));
-    EXPECT_EQ (first.paints, before.first + 2);
-    EXPECT_EQ (second.paints, before.second + 2);
+        [&]
+        { return first.lastPaintMs >= nextChangeMs + 500.0 && second.lastPaintMs >= nextChangeMs + 500.0; },
+        5000));
+    EXPECT_EQ (first.paints, after.first + 1);
+    EXPECT_EQ (second.paints, after.second + 1);
 }
