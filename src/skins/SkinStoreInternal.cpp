@@ -1,12 +1,11 @@
 #include "skins/SkinStoreInternal.h"
 
+#include "core/DelayTimer.h"
 #include "skins/SkinColourIds.h"
 #include "skins/SkinColourReference.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
-#include <cmath>
 #include <optional>
 
 namespace VantLib::SkinDb
@@ -83,24 +82,20 @@ std::optional<juce::Colour> transformColour (juce::Colour colour, int mode)
    deletes them after the (empty) callback, which never runs inside one of their own callbacks. */
 class SkinStoreInternal::Contents : public juce::MessageManager::MessageBase,
                                     private juce::AsyncUpdater,
-                                    private juce::Timer
+                                    private DelayTimer
 {
 public:
     Contents() = default;
 
     ~Contents() override
     {
-        stopTimer();
+        stopDelay();
         cancelPendingUpdate();
     }
 
     void messageCallback() override {}
 
-    void announceChange()
-    {
-        lastChangeMs = juce::Time::getMillisecondCounterHiRes();
-        triggerAsyncUpdate();
-    }
+    void announceChange() { triggerAsyncUpdate(); }
 
     ColourEntry* findEntry (const juce::Identifier& colourId) const
     {
@@ -123,37 +118,21 @@ private:
     {
         refreshReferences (*this);
         listeners.sendSynchronousChangeMessage();
-        startTimer (repaintDelayMs);
+        startDelay (repaintDelayMs);
     }
 
     // Redraws every open window of the process, including what paints with colours read straight
-    // from the store. JUCE's timer thread can call back early after it was kept from running, so
-    // the delay is checked again here on the finer clock.
-    void timerCallback() override
+    // from the store.
+    void delayEnded() override
     {
         if (isUpdatePending())
-        {
-            stopTimer(); // the pending change starts it again
-            return;
-        }
-
-        const auto remainingMs = lastChangeMs + repaintDelayMs - juce::Time::getMillisecondCounterHiRes();
-
-        if (remainingMs > 0.0)
-        {
-            startTimer (juce::jmax (1, (int) std::ceil (remainingMs)));
-            return;
-        }
-
-        stopTimer();
+            return; // a change still to be taken in starts the delay again
 
         auto& desktop = juce::Desktop::getInstance();
 
         for (int i = desktop.getNumComponents(); --i >= 0;)
             desktop.getComponent (i)->repaint();
     }
-
-    std::atomic<double> lastChangeMs{0.0};
 
     JUCE_DECLARE_NON_COPYABLE (Contents)
 };

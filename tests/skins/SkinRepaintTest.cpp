@@ -56,33 +56,34 @@ TEST (SkinRepaint, tenChangesWithinAHundredMillisecondsRepaintEachWindowOnceHalf
 
     const auto before = std::pair{first.paints, second.paints};
     double lastChangeMs = 0.0;
-    double longestGapMs = 0.0;
+    double longestSpanMs = 0.0; // from a change until the next one has been taken in
 
     for (int i = 0; i < 10; ++i)
     {
         // Taken before the call: the delay starts inside it, however long the call takes.
         const auto changeMs = juce::Time::getMillisecondCounterHiRes();
-
-        if (i > 0)
-            longestGapMs = juce::jmax (longestGapMs, changeMs - lastChangeMs);
-
-        lastChangeMs = changeMs;
         store->readColours (
             makeSkinDocument ({{"Diagram_Marker", juce::String::toHexString (0xff000000 + i), "1", {}}}),
             false);
 
         // Each change is taken in before the next, so each one starts the delay again.
         ASSERT_TRUE (drainPendingMessages());
+
+        if (i > 0)
+            longestSpanMs =
+                juce::jmax (longestSpanMs, juce::Time::getMillisecondCounterHiRes() - lastChangeMs);
+
+        lastChangeMs = changeMs;
     }
 
     ASSERT_TRUE (pumpMessagesUntil (
         [&] { return first.lastPaintMs >= lastChangeMs && second.lastPaintMs >= lastChangeMs; }, 5000));
 
     // A machine too busy to make the changes within the delay may rightly repaint between them.
-    if (longestGapMs < 450.0)
+    if (longestSpanMs < 500.0)
     {
-        EXPECT_EQ (first.paints, before.first + 1);
-        EXPECT_EQ (second.paints, before.second + 1);
+        EXPECT_EQ (first.paints, before.first + 1) << longestSpanMs;
+        EXPECT_EQ (second.paints, before.second + 1) << longestSpanMs;
     }
 
     EXPECT_GE (first.lastPaintMs - lastChangeMs, 500.0);

@@ -1,5 +1,7 @@
 #include "support/MessageLoop.h"
 
+#include "core/DelayTimer.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -12,13 +14,11 @@ namespace
 // Generous: these waits end as soon as what they wait for happens.
 constexpr int deliveryTimeoutMs = 20000;
 
-struct TickWitness : public juce::Timer
+// JUCE can tick a plain timer early, ahead of timers due before it; this one waits out its
+// interval on the fine clock.
+struct TickWitness : public VantLib::DelayTimer
 {
-    void timerCallback() override
-    {
-        stopTimer();
-        ticked = true;
-    }
+    void delayEnded() override { ticked = true; }
 
     bool ticked = false;
 };
@@ -55,7 +55,8 @@ bool drainPendingMessages()
 bool pumpMessagesPastTimerInterval (int intervalMs)
 {
     TickWitness witness;
-    witness.startTimer (intervalMs);
+    // Past the millisecond JUCE counts timers in, so that a timer started just before is due first.
+    witness.startDelay (intervalMs + 2);
     return pumpMessagesUntil ([&] { return witness.ticked; }, intervalMs + deliveryTimeoutMs);
 }
 

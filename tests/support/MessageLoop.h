@@ -16,9 +16,9 @@ void pumpMessagesFor (int milliseconds);
     until it arrives (the queue is first in, first out). Returns whether it arrived. */
 bool drainPendingMessages();
 
-/** Runs the message loop until a timer started now with the given interval has ticked. Every
-    timer already running that is due no later has ticked by then, since JUCE calls its timers
-    in the order they fall due. Returns whether the tick came. */
+/** Runs the message loop until the given interval (and a little more) has passed, by a timer
+    started now. Every timer already running that is due no later has ticked by then, since JUCE
+    calls its timers in the order they fall due. Returns whether the tick came. */
 bool pumpMessagesPastTimerInterval (int intervalMs);
 
 } // namespace tovi::test

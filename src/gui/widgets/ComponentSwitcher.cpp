@@ -66,7 +66,7 @@ ComponentSwitcher::ComponentSwitcher()
 
 ComponentSwitcher::~ComponentSwitcher()
 {
-    stopTimer();
+    stopDelay();
     closeButton.removeListener (this);
     detachButton.removeListener (this);
 
@@ -141,7 +141,7 @@ void ComponentSwitcher::showComponent (juce::Component* component)
         }
     }
 
-    startTimer (settleMilliseconds);
+    startDelay (settleMilliseconds);
 
     if (component != nullptr && component == currentComponent.get())
     {
@@ -181,13 +181,12 @@ void ComponentSwitcher::showComponent (juce::Component* component)
     sendChangeMessage();
 }
 
-void ComponentSwitcher::timerCallback()
+void ComponentSwitcher::delayEnded()
 {
     if (animator.isAnimating())
         animator.cancelAllAnimations (true);
 
     updateComponents();
-    stopTimer();
     sendChangeMessage();
 }
 

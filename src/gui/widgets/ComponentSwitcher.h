@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DelayTimer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace VantLib
@@ -14,7 +16,7 @@ namespace VantLib
     The switcher is not a component: the owner places the components; the switcher only moves,
     fades, shows and hides them. Message thread only.
 */
-class ComponentSwitcher : private juce::Timer,
+class ComponentSwitcher : private DelayTimer,
                           public juce::ChangeBroadcaster,
                           private juce::Button::Listener,
                           private juce::ChangeListener
@@ -82,7 +84,7 @@ public:
     ExternalWindow* getExternalWindow (juce::Component* component) const;
 
 private:
-    void timerCallback() override;
+    void delayEnded() override;
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
