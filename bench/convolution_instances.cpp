@@ -20,6 +20,7 @@
 
 #include "convolution/MultiChannelConvolution.h"
 #include "convolution/OptimizedConvolution.h"
+#include "core/NoiseGenerator48.h"
 #include "platform/ProcessorFeatures.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ double microsecondsSince (Clock::time_point start)
 struct Track
 {
     explicit Track (unsigned seed)
-        : noise (seed | 1u)
+        : noise (seed)
     {
         auto impulse = std::make_unique<juce::AudioBuffer<float>> (numImpulseChannels, impulseLength);
         std::mt19937 random (seed);
@@ -84,12 +85,7 @@ struct Track
         for (int c = 0; c < numChannels; ++c)
         {
             for (auto& x : buffer[(size_t) c])
-            {
-                noise ^= noise << 13;
-                noise ^= noise >> 17;
-                noise ^= noise << 5;
-                x = (float) (std::int32_t) noise * 2.0e-10f;
-            }
+                x = (float) (std::int32_t) noise.nextBits() * 2.0e-10f;
 
             channels[c] = buffer[(size_t) c].data();
         }
@@ -97,7 +93,7 @@ struct Track
         convolution.process (blockSize, channels, numChannels);
     }
 
-    std::uint32_t noise;
+    VantLib::NoiseGenerator48 noise;
     VantLib::OptimizedConvolution<float> convolution;
     std::array<std::vector<float>, numChannels> buffer;
     bool ok = false;
