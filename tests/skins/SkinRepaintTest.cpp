@@ -14,7 +14,9 @@ struct PaintCountingWindow : public juce::Component
     PaintCountingWindow()
     {
         setOpaque (true);
-        setSize (120, 80);
+        // Off the screen: other tests share the display, and a window of theirs closing over this
+        // one would have it repainted for the display's sake.
+        setBounds (-1000, -1000, 120, 80);
         addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         setVisible (true);
     }
