@@ -48,7 +48,7 @@ juce::DynamicObject::Ptr valueTreeToDynamicObject (const juce::ValueTree& tree)
 
     for (const auto& entry : children)
         object->setProperty (entry.type, entry.objects.size() == 1 ? entry.objects.getFirst()
-                                                                    : juce::var (entry.objects));
+                                                                   : juce::var (entry.objects));
 
     return object;
 }

@@ -169,8 +169,8 @@ private:
     bool checkDigitRun()
     {
         const bool isFraction = previous == '.';
-        const bool isExponent =
-            previous == 'e' || previous == 'E' || ((previous == '+' || previous == '-') && signFollowsExponentMark());
+        const bool isExponent = previous == 'e' || previous == 'E' ||
+                                ((previous == '+' || previous == '-') && signFollowsExponentMark());
 
         juce::String significant;
 
@@ -224,7 +224,8 @@ bool isAcceptedArray (const juce::var& value)
         const auto kind = kindOf (element);
 
         if ((kind & (numberKind | boolKind | stringKind | arrayKind)) == 0 ||
-            (kind == stringKind && ! isAcceptedString (element)) || (kind == arrayKind && ! isAcceptedArray (element)))
+            (kind == stringKind && ! isAcceptedString (element)) ||
+            (kind == arrayKind && ! isAcceptedArray (element)))
             return false;
     }
 
@@ -340,8 +341,8 @@ private:
         return true;
     }
 
-    bool readChildren (const juce::Identifier& type, const juce::Array<juce::var>& objects, const KnownKeys& known,
-                       juce::ValueTree& parent, const juce::String& path)
+    bool readChildren (const juce::Identifier& type, const juce::Array<juce::var>& objects,
+                       const KnownKeys& known, juce::ValueTree& parent, const juce::String& path)
     {
         if (objects.size() > ValueTreeJsonReader::maxArrayElements)
             return fail (path);
@@ -385,7 +386,8 @@ private:
 } // namespace
 
 //==============================================================================
-ValueTreeJsonReader::Result ValueTreeJsonReader::read (const juce::String& text, const juce::ValueTree& reference)
+ValueTreeJsonReader::Result ValueTreeJsonReader::read (const juce::String& text,
+                                                       const juce::ValueTree& reference)
 {
     Result result;
 

@@ -512,7 +512,8 @@ TEST (ProcessorStateRobustness, aLoadReportsWhetherAReadableChunkWasApplied)
         TestProcessor processor;
         MessageCounter loaded (processor.getStateLoadedBroadcaster());
 
-        EXPECT_EQ (processor.applyStateData (c.data.getData(), (int) c.data.getSize(), false, true), c.applied)
+        EXPECT_EQ (processor.applyStateData (c.data.getData(), (int) c.data.getSize(), false, true),
+                   c.applied)
             << c.name;
         EXPECT_EQ (loaded.dispatch(), 1) << c.name << ": the change message follows either way";
     }
@@ -894,7 +895,8 @@ TEST (ProcessorStateEngine, customFormatProductOnlyGetsItsOwnHooks)
     }();
 
     EXPECT_EQ (chunk, juce::MemoryBlock ("abc", 3));
-    EXPECT_TRUE (processor.applyStateData ("xyz", 3, true, false)) << "the product's own format counts as read";
+    EXPECT_TRUE (processor.applyStateData ("xyz", 3, true, false))
+        << "the product's own format counts as read";
     EXPECT_EQ (processor.received, juce::MemoryBlock ("xyz", 3));
     EXPECT_EQ (loaded.dispatch(), 1);
     EXPECT_EQ (processor.loadCalls, 0);

@@ -141,7 +141,8 @@ TEST (AtomicFile, ANewFileCommitNeverReplacesAnythingOfTheTargetsName)
     }
 
     ASSERT_TRUE (folder.getChildFile ("Folder.Tovi3Preset").createDirectory());
-    ASSERT_TRUE (folder.getChildFile ("nowhere").createSymbolicLink (folder.getChildFile ("Dangling.Tovi3Preset"), true));
+    ASSERT_TRUE (folder.getChildFile ("nowhere").createSymbolicLink (
+        folder.getChildFile ("Dangling.Tovi3Preset"), true));
 
     for (const auto* name : {"Hall.Tovi3Preset", "Folder.Tovi3Preset", "Dangling.Tovi3Preset"})
     {

@@ -1,5 +1,5 @@
-#include "shared/ValueTreeJson.h"
 #include "shared/ValueTreeJsonReader.h"
+#include "shared/ValueTreeJson.h"
 
 #include <gtest/gtest.h>
 
@@ -148,12 +148,13 @@ TEST (ValueTreeJsonReader, textsItRefusesAndWhy)
         {"mixed array for children", "{\"Item\": [{\"gain\": 1}, 2]}", Outcome::invalidValue, "Item"},
         {"bad value in the third child", "{\"Item\": [{}, {}, {\"gain\": \"loud\"}]}", Outcome::invalidValue,
          "Item[2]/gain"},
-        {"bad value in a grandchild", "{\"Env\": {\"Point\": {\"x\": true}}}", Outcome::invalidValue, "Env/Point/x"},
+        {"bad value in a grandchild", "{\"Env\": {\"Point\": {\"x\": true}}}", Outcome::invalidValue,
+         "Env/Point/x"},
         {"string over 64 KiB", stringMember ("s", longString + 1), Outcome::invalidValue, "s"},
         {"array over 4096 elements", listOf (4097), Outcome::invalidValue, "list"},
         {"no base-64 text", "{\"blob\": \"zzz\"}", Outcome::invalidValue, "blob"},
-        {"base-64 text claiming more bytes than it holds", "{\"blob\": \"999999999.AB\"}", Outcome::invalidValue,
-         "blob"},
+        {"base-64 text claiming more bytes than it holds", "{\"blob\": \"999999999.AB\"}",
+         Outcome::invalidValue, "blob"},
         {"base-64 text with a foreign character", "{\"blob\": \"1.A*\"}", Outcome::invalidValue, "blob"},
     };
 
@@ -204,7 +205,8 @@ TEST (ValueTreeJsonReader, valuesAtTheLimitsAreTaken)
 TEST (ValueTreeJsonReader, takenValuesKeepTheirParsedKind)
 {
     const auto result = ValueTreeJsonReader::read (
-        R"({"a": 2.0, "big": -9223372036854775807, "list": [[1], [true, "x"]], "blob": "2.A.."})", makeReference());
+        R"({"a": 2.0, "big": -9223372036854775807, "list": [[1], [true, "x"]], "blob": "2.A.."})",
+        makeReference());
     ASSERT_EQ (result.outcome, Outcome::read);
 
     EXPECT_TRUE (result.tree["a"].isDouble());

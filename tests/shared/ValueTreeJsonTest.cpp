@@ -53,7 +53,8 @@ TEST (ValueTreeJson, aPropertyAndAChildWithAPropertyGiveTheDocumentedText)
     tree.setProperty ("a", 1, nullptr);
     tree.appendChild (child, nullptr);
 
-    EXPECT_EQ (valueTreeToJSONString (tree), "{\r\n      \"a\": 1,\r\n      \"B\": {\r\n        \"c\": \"x\"\r\n      }\r\n    }");
+    EXPECT_EQ (valueTreeToJSONString (tree),
+               "{\r\n      \"a\": 1,\r\n      \"B\": {\r\n        \"c\": \"x\"\r\n      }\r\n    }");
 }
 
 TEST (ValueTreeJson, writesDoublesInTheirShortestFormWithoutCuttingDecimals)
