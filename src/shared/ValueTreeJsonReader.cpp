@@ -1,5 +1,6 @@
 #include "shared/ValueTreeJsonReader.h"
 
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -19,9 +20,11 @@ enum Kind
     binaryKind = 16
 };
 
+/** The kind of a value; 0 for one the state never holds (an object, null, or a number too large
+    for a double, which JUCE's parser reads as infinity and its writer never writes). */
 int kindOf (const juce::var& value)
 {
-    if (value.isInt() || value.isInt64() || value.isDouble())
+    if (value.isInt() || value.isInt64() || (value.isDouble() && std::isfinite (static_cast<double> (value))))
         return numberKind;
 
     if (value.isBool())

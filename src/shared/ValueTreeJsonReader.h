@@ -14,8 +14,8 @@ namespace VantLib
     arithmetic would overflow). The root must be an object. A member is taken only where the
     reference has that key at the same path of child types from the root (children of one type
     pool what they know); other members are ignored and counted. A member the reference knows must
-    hold a value of a kind the reference holds there: a number, a bool, a string, an array (of
-    numbers, bools, strings and arrays), JUCE's base-64 text of binary data, an object for a child,
+    hold a value of a kind the reference holds there: a finite number, a bool, a string, an array
+    (of numbers, bools, strings and arrays), JUCE's base-64 text of binary data, an object for a child,
     or an array of objects for several children of that type, in order. Strings are at most
     maxStringBytes of UTF-8 and arrays at most maxArrayElements long. Anything else refuses the
     whole text, so a caller applies all of it or nothing.

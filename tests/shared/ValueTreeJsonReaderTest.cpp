@@ -142,6 +142,8 @@ TEST (ValueTreeJsonReader, textsItRefusesAndWhy)
         {"string for a number", "{\"a\": \"1\"}", Outcome::invalidValue, "a"},
         {"number for a bool", "{\"on\": 1}", Outcome::invalidValue, "on"},
         {"null for a number", "{\"a\": null}", Outcome::invalidValue, "a"},
+        {"number beyond a double", "{\"a\": 1e999}", Outcome::invalidValue, "a"},
+        {"number beyond a double in an array", "{\"list\": [1, -1e999]}", Outcome::invalidValue, "list"},
         {"object for a property", "{\"a\": {\"b\": 1}}", Outcome::invalidValue, "a"},
         {"object in an array", "{\"list\": [1, {\"b\": 1}]}", Outcome::invalidValue, "list"},
         {"number for a child", "{\"Item\": 5}", Outcome::invalidValue, "Item"},

@@ -167,3 +167,46 @@ TEST (PresetList, aNameIsTakenByAListedPresetOfItsGroupOrWhenReserved)
         EXPECT_EQ (box.isPresetNameTaken (c.name, c.group), c.taken)
             << "\"" << c.name << "\" in \"" << c.group << "\"";
 }
+
+TEST (PresetList, theButtonsSitOnTopAndTheProductsPanelAtTheBottomAsTallAsItPrefers)
+{
+    struct Panel : public VantLib::PresetBox::OptionalPresetPanel
+    {
+        explicit Panel (int height)
+            : preferredHeight (height)
+        {
+        }
+
+        int getPreferredHeight() override { return preferredHeight; }
+        int preferredHeight;
+    };
+
+    struct WithPanel : public PresetProduct
+    {
+        juce::Component* createOptionalPresetPanel() override { return new Panel (panelHeight); }
+        int panelHeight = 50;
+    };
+
+    struct Case
+    {
+        int preferred;
+        juce::Rectangle<int> panel;
+    };
+
+    for (const auto& c : {Case{50, {0, 350, 300, 50}}, Case{1000, {0, 25, 300, 375}}})
+    {
+        WithPanel product;
+        product.panelHeight = c.preferred;
+        BoxOnProduct fixture (product);
+        auto& box = fixture.box;
+
+        EXPECT_EQ (box.getAddButton().getBounds(), juce::Rectangle<int> (0, 0, 250, 25));
+        EXPECT_EQ (box.getAddButton().getButtonText(), "Add  Preset");
+        EXPECT_EQ (box.getEditButton().getBounds(), juce::Rectangle<int> (250, 0, 50, 25));
+        EXPECT_EQ (box.getEditButton().getButtonText(), "...");
+
+        ASSERT_EQ (box.getNumChildComponents(), 4) << "the buttons, the panel and the spinner's cover";
+        EXPECT_EQ (box.getChildComponent (2)->getBounds(), c.panel) << c.preferred;
+        EXPECT_EQ (box.getChildComponent (3), &box.getWaitComponent()) << "the cover lies on top";
+    }
+}
