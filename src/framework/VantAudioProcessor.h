@@ -247,12 +247,13 @@ public:
     /** The one reader behind every state load, suspended while it runs. fromHost lets the chunk
         restore what only the host may restore (permanent data, the aux send, the active channel
         count); isPresetLoad is handed to the product's hooks. Data that is no readable chunk only
-        clears the fresh-state flag. The change message of stateLoadedBroadcaster always follows. */
-    void applyStateData (const void* data, int sizeInBytes, bool fromHost, bool isPresetLoad);
+        clears the fresh-state flag. The change message of stateLoadedBroadcaster always follows.
+        Returns whether a readable chunk was applied (a custom state format always counts). */
+    bool applyStateData (const void* data, int sizeInBytes, bool fromHost, bool isPresetLoad);
 
     /** Loads a chunk file between a fade-out and a fade-in; a missing file or a folder does
-        nothing. */
-    void loadStateFile (const juce::File& file, bool isPresetLoad);
+        nothing. Returns whether a readable chunk was applied. */
+    bool loadStateFile (const juce::File& file, bool isPresetLoad);
 
     /** Exchanges the current state with alternateState and inverts stateAIsActive. */
     void switchAB();
@@ -477,8 +478,9 @@ private:
 
     AuxSendShape getRestoredAuxSendShape();
 
-    /** Parses and applies a chunk under stateLock; the caller holds prepareLock. */
-    void readStateData (const void* data, int sizeInBytes, bool fromHost, bool isPresetLoad);
+    /** Parses and applies a chunk under stateLock; the caller holds prepareLock. False when the
+        data is no readable chunk. */
+    bool readStateData (const void* data, int sizeInBytes, bool fromHost, bool isPresetLoad);
     void applyStateTree (const juce::ValueTree& root, bool fromHost, bool isPresetLoad,
                          const AuxSendShape& sendShape);
     void restorePermanentData (const juce::ValueTree& processorData, const AuxSendShape& sendShape);

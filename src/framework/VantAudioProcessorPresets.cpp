@@ -79,10 +79,10 @@ void writeMissingPreset (const juce::File& target, const juce::MemoryBlock& data
 } // namespace
 
 //==============================================================================
-void VantAudioProcessor::loadStateFile (const juce::File& file, bool isPresetLoad)
+bool VantAudioProcessor::loadStateFile (const juce::File& file, bool isPresetLoad)
 {
     if (file.getFullPathName().isEmpty() || ! file.exists() || file.isDirectory())
-        return;
+        return false;
 
     // A file larger than any chunk is handed over as unreadable, without reading it into memory.
     juce::MemoryBlock data;
@@ -92,7 +92,7 @@ void VantAudioProcessor::loadStateFile (const juce::File& file, bool isPresetLoa
 
     beginSuspension (true);
     const juce::ScopeGuard resume{[this] { endSuspension (true); }};
-    applyStateData (data.getData(), static_cast<int> (data.getSize()), false, isPresetLoad);
+    return applyStateData (data.getData(), static_cast<int> (data.getSize()), false, isPresetLoad);
 }
 
 void VantAudioProcessor::switchAB()

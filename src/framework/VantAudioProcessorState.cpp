@@ -143,7 +143,7 @@ void VantAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     applyStateData (data, sizeInBytes, true, false);
 }
 
-void VantAudioProcessor::applyStateData (const void* data, int sizeInBytes, bool fromHost, bool isPresetLoad)
+bool VantAudioProcessor::applyStateData (const void* data, int sizeInBytes, bool fromHost, bool isPresetLoad)
 {
     if (! usesStandardStateFormat())
     {
@@ -153,8 +153,10 @@ void VantAudioProcessor::applyStateData (const void* data, int sizeInBytes, bool
         }
 
         stateLoadedBroadcaster.sendChangeMessage();
-        return;
+        return true;
     }
+
+    bool applied = false;
 
     {
         beginSuspension (false);
@@ -163,16 +165,17 @@ void VantAudioProcessor::applyStateData (const void* data, int sizeInBytes, bool
         // A preparation on another thread must not read the oversampling configuration or the
         // active channel count while the load replaces them.
         const juce::ScopedLock sl (prepareLock);
-        readStateData (data, sizeInBytes, fromHost, isPresetLoad);
+        applied = readStateData (data, sizeInBytes, fromHost, isPresetLoad);
 
         if (! reprepareIfNeeded (false) && prepared)
             resetEngine();
     }
 
     stateLoadedBroadcaster.sendChangeMessage();
+    return applied;
 }
 
-void VantAudioProcessor::readStateData (const void* data, int sizeInBytes, bool fromHost, bool isPresetLoad)
+bool VantAudioProcessor::readStateData (const void* data, int sizeInBytes, bool fromHost, bool isPresetLoad)
 {
     const auto sendShape = fromHost ? getRestoredAuxSendShape() : AuxSendShape();
     const juce::ScopedLock sl (stateLock);
@@ -185,7 +188,7 @@ void VantAudioProcessor::readStateData (const void* data, int sizeInBytes, bool 
         if (root.isValid())
         {
             applyStateTree (root, fromHost, isPresetLoad, sendShape);
-            return;
+            return true;
         }
     }
     catch (const std::bad_alloc&)
@@ -194,6 +197,7 @@ void VantAudioProcessor::readStateData (const void* data, int sizeInBytes, bool 
     }
 
     stateIsFresh = false;
+    return false;
 }
 
 void VantAudioProcessor::applyStateTree (const juce::ValueTree& root, bool fromHost, bool isPresetLoad,

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -147,7 +148,7 @@ void AtomicFileWriter::keepTargetPermissions()
         ::fchmod (descriptor, existing.st_mode & 07777);
 }
 
-bool AtomicFileWriter::commit()
+bool AtomicFileWriter::flushToDisk()
 {
     if (error == 0 && keepsPermissions)
         keepTargetPermissions();
@@ -158,9 +159,11 @@ bool AtomicFileWriter::commit()
     if (descriptor >= 0 && closeDescriptor (descriptor) != 0)
         fail (errno);
 
-    if (error == 0 && ::renameat (folder, temporaryName.c_str(), folder, targetName.c_str()) != 0)
-        fail (errno);
+    return error == 0;
+}
 
+bool AtomicFileWriter::finishCommit()
+{
     if (error != 0)
     {
         abandon();
@@ -169,6 +172,57 @@ bool AtomicFileWriter::commit()
 
     temporaryName.clear();
     return true;
+}
+
+bool AtomicFileWriter::commit()
+{
+    if (flushToDisk() && ::renameat (folder, temporaryName.c_str(), folder, targetName.c_str()) != 0)
+        fail (errno);
+
+    return finishCommit();
+}
+
+bool AtomicFileWriter::commitAsNewFile()
+{
+    if (flushToDisk())
+        renameWithoutReplacing();
+
+    return finishCommit();
+}
+
+void AtomicFileWriter::renameWithoutReplacing()
+{
+    if (::renameat2 (folder, temporaryName.c_str(), folder, targetName.c_str(), RENAME_NOREPLACE) == 0)
+        return;
+
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+    {
+        fail (errno);
+        return;
+    }
+
+    // File systems without that rename: a hard link never replaces either.
+    if (::linkat (folder, temporaryName.c_str(), folder, targetName.c_str(), 0) == 0)
+    {
+        ::unlinkat (folder, temporaryName.c_str(), 0);
+        return;
+    }
+
+    if (errno != EPERM && errno != EOPNOTSUPP)
+    {
+        fail (errno);
+        return;
+    }
+
+    // Nor hard links (FAT): look first, then rename.
+    struct stat existing
+    {
+    };
+
+    if (::fstatat (folder, targetName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
+        fail (EEXIST);
+    else if (::renameat (folder, temporaryName.c_str(), folder, targetName.c_str()) != 0)
+        fail (errno);
 }
 
 void AtomicFileWriter::abandon()

@@ -40,6 +40,10 @@ public:
         the writer is finished afterwards. */
     bool commit();
 
+    /** As commit, but never over an existing target: when anything has the target's name the
+        commit fails with EEXIST and the new file is removed. */
+    bool commitAsNewFile();
+
     /** Removes the new file; the target stays as it was. */
     void abandon();
 
@@ -55,6 +59,13 @@ private:
     void open (mode_t permissions);
     bool fail (int errorNumber);
     void keepTargetPermissions();
+
+    /** The first half of a commit: the data on the disk and the new file closed. */
+    bool flushToDisk();
+    void renameWithoutReplacing();
+
+    /** The second half: on failure the new file goes. */
+    bool finishCommit();
 
     int folder = -1;
     bool ownsFolder = false, keepsPermissions = false;

@@ -1,5 +1,7 @@
 #include "shared/ValueTreeJson.h"
 
+#include <vector>
+
 namespace VantLib
 {
 namespace
@@ -13,7 +15,15 @@ juce::var toJsonValue (const juce::var& value)
     return value;
 }
 
-juce::DynamicObject::Ptr toDynamicObject (const juce::ValueTree& tree)
+/** The children of one type, in order. */
+struct ChildrenOfType
+{
+    juce::Identifier type;
+    juce::Array<juce::var> objects;
+};
+} // namespace
+
+juce::DynamicObject::Ptr valueTreeToDynamicObject (const juce::ValueTree& tree)
 {
     juce::DynamicObject::Ptr object (new juce::DynamicObject());
 
@@ -23,19 +33,32 @@ juce::DynamicObject::Ptr toDynamicObject (const juce::ValueTree& tree)
         object->setProperty (name, toJsonValue (tree.getProperty (name)));
     }
 
+    std::vector<ChildrenOfType> children;
+
     for (const auto& child : tree)
-        object->setProperty (child.getType(), juce::var (toDynamicObject (child).get()));
+    {
+        auto sameType = std::find_if (children.begin(), children.end(),
+                                      [&] (const auto& entry) { return entry.type == child.getType(); });
+
+        if (sameType == children.end())
+            sameType = children.insert (children.end(), {child.getType(), {}});
+
+        sameType->objects.add (juce::var (valueTreeToDynamicObject (child).get()));
+    }
+
+    for (const auto& entry : children)
+        object->setProperty (entry.type, entry.objects.size() == 1 ? entry.objects.getFirst()
+                                                                   : juce::var (entry.objects));
 
     return object;
 }
-} // namespace
 
 juce::String valueTreeToJSONString (const juce::ValueTree& tree)
 {
     constexpr int rootIndent = 4, maximumDecimalPlaces = 3;
 
     juce::MemoryOutputStream stream;
-    toDynamicObject (tree)->writeAsJSON (stream, rootIndent, false, maximumDecimalPlaces);
+    valueTreeToDynamicObject (tree)->writeAsJSON (stream, rootIndent, false, maximumDecimalPlaces);
     return stream.toUTF8();
 }
 

@@ -62,7 +62,7 @@ TEST (ProcessorPresets, stateFileIsLoadedAsAPreset)
     LoadObserver processor;
     processor.setActivePreset ("mine");
     MessageCounter loaded (processor.getStateLoadedBroadcaster());
-    processor.loadStateFile (file, true);
+    EXPECT_TRUE (processor.loadStateFile (file, true)) << "a readable chunk was applied";
 
     EXPECT_NEAR (valueOf (processor.gain), 0.3f, 1.0e-6f);
     EXPECT_TRUE (processor.lastLoadWasPresetLoad);
@@ -97,7 +97,7 @@ TEST (ProcessorPresets, folderMissingFileOrEmptyPathLoadsNothing)
     {
         TestProcessor processor;
         MessageCounter loaded (processor.getStateLoadedBroadcaster());
-        processor.loadStateFile (file, true);
+        EXPECT_FALSE (processor.loadStateFile (file, true));
 
         EXPECT_EQ (processor.loadCalls, 0);
         EXPECT_EQ (loaded.dispatch(), 0);
@@ -144,9 +144,11 @@ TEST (ProcessorPresets, damagedStateFileOnlyClearsTheFreshFlag)
 
     TestProcessor processor;
     MessageCounter loaded (processor.getStateLoadedBroadcaster());
-    std::thread loader ([&] { processor.loadStateFile (file, true); });
+    bool applied = true;
+    std::thread loader ([&] { applied = processor.loadStateFile (file, true); });
     loader.join();
 
+    EXPECT_FALSE (applied);
     EXPECT_FALSE (processor.isStateFresh());
     EXPECT_EQ (processor.loadCalls, 0);
     EXPECT_EQ (loaded.dispatch(), 1);

@@ -492,6 +492,33 @@ TEST (ProcessorStateRobustness, everyTruncationOfAValidChunkOnlyClearsTheFreshFl
     EXPECT_EQ (processor.getActivePreset(), "");
 }
 
+TEST (ProcessorStateRobustness, aLoadReportsWhetherAReadableChunkWasApplied)
+{
+    TestProcessor source;
+    const auto chunk = saveChunk (source);
+    const juce::MemoryBlock truncated (chunk.getData(), chunk.getSize() - 1);
+    const juce::MemoryBlock garbage ("not a chunk", 11), empty;
+
+    struct Case
+    {
+        const char* name;
+        const juce::MemoryBlock& data;
+        bool applied;
+    };
+
+    for (const auto& c : {Case{"whole chunk", chunk, true}, Case{"empty", empty, false},
+                          Case{"truncated", truncated, false}, Case{"garbage", garbage, false}})
+    {
+        TestProcessor processor;
+        MessageCounter loaded (processor.getStateLoadedBroadcaster());
+
+        EXPECT_EQ (processor.applyStateData (c.data.getData(), (int) c.data.getSize(), false, true),
+                   c.applied)
+            << c.name;
+        EXPECT_EQ (loaded.dispatch(), 1) << c.name << ": the change message follows either way";
+    }
+}
+
 TEST (ProcessorStateRobustness, randomBytesNeverCrashTheReader)
 {
     TestProcessor processor;
@@ -868,7 +895,8 @@ TEST (ProcessorStateEngine, customFormatProductOnlyGetsItsOwnHooks)
     }();
 
     EXPECT_EQ (chunk, juce::MemoryBlock ("abc", 3));
-    processor.setStateInformation ("xyz", 3);
+    EXPECT_TRUE (processor.applyStateData ("xyz", 3, true, false))
+        << "the product's own format counts as read";
     EXPECT_EQ (processor.received, juce::MemoryBlock ("xyz", 3));
     EXPECT_EQ (loaded.dispatch(), 1);
     EXPECT_EQ (processor.loadCalls, 0);

@@ -129,6 +129,35 @@ TEST (AtomicFile, StreamedPiecesTakeTheNameOnlyWhenCommitted)
     EXPECT_EQ (numFilesIn (folder), 1);
 }
 
+TEST (AtomicFile, ANewFileCommitNeverReplacesAnythingOfTheTargetsName)
+{
+    const auto folder = tovi::test::makeTemporaryFolder ("atomic");
+    const auto target = folder.getChildFile ("Hall.Tovi3Preset");
+
+    {
+        AtomicFileWriter writer (target);
+        ASSERT_TRUE (writer.write ("first", 5));
+        ASSERT_TRUE (writer.commitAsNewFile()) << "nothing had the name";
+    }
+
+    ASSERT_TRUE (folder.getChildFile ("Folder.Tovi3Preset").createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("nowhere").createSymbolicLink (
+        folder.getChildFile ("Dangling.Tovi3Preset"), true));
+
+    for (const auto* name : {"Hall.Tovi3Preset", "Folder.Tovi3Preset", "Dangling.Tovi3Preset"})
+    {
+        AtomicFileWriter writer (folder.getChildFile (name));
+        ASSERT_TRUE (writer.write ("second", 6));
+        EXPECT_FALSE (writer.commitAsNewFile()) << name;
+        EXPECT_EQ (writer.getError(), EEXIST) << name;
+    }
+
+    EXPECT_EQ (target.loadFileAsString(), "first");
+    EXPECT_TRUE (folder.getChildFile ("Folder.Tovi3Preset").isDirectory());
+    EXPECT_TRUE (folder.getChildFile ("Dangling.Tovi3Preset").isSymbolicLink());
+    EXPECT_EQ (numFilesIn (folder), 3) << "no new file left behind";
+}
+
 TEST (AtomicFile, WriterGivenUpOrDestroyedLeavesTheOldFileAndNoTrace)
 {
     const auto folder = tovi::test::makeTemporaryFolder ("atomic");

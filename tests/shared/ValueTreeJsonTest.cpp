@@ -45,6 +45,18 @@ TEST (ValueTreeJson, writesPropertiesThenNestedChildrenWithTheExactLayout)
     EXPECT_EQ (valueTreeToJSONString (tree), expected);
 }
 
+TEST (ValueTreeJson, aPropertyAndAChildWithAPropertyGiveTheDocumentedText)
+{
+    juce::ValueTree child ("B");
+    child.setProperty ("c", "x", nullptr);
+    juce::ValueTree tree ("Data");
+    tree.setProperty ("a", 1, nullptr);
+    tree.appendChild (child, nullptr);
+
+    EXPECT_EQ (valueTreeToJSONString (tree),
+               "{\r\n      \"a\": 1,\r\n      \"B\": {\r\n        \"c\": \"x\"\r\n      }\r\n    }");
+}
+
 TEST (ValueTreeJson, writesDoublesInTheirShortestFormWithoutCuttingDecimals)
 {
     struct Case
@@ -64,9 +76,9 @@ TEST (ValueTreeJson, writesDoublesInTheirShortestFormWithoutCuttingDecimals)
     }
 }
 
-TEST (ValueTreeJson, laterMembersWithTheSameNameReplaceEarlierOnesInPlace)
+TEST (ValueTreeJson, childrenSharingATypeBecomeOneArrayInPlaceAndAChildReplacesThePropertyOfItsName)
 {
-    juce::ValueTree first ("B"), second ("B"), clash ("a");
+    juce::ValueTree first ("B"), second ("B"), clash ("a"), lone ("C");
     first.setProperty ("c", "first", nullptr);
     second.setProperty ("c", "second", nullptr);
     clash.setProperty ("d", 1, nullptr);
@@ -75,14 +87,22 @@ TEST (ValueTreeJson, laterMembersWithTheSameNameReplaceEarlierOnesInPlace)
     tree.setProperty ("a", 1, nullptr);
     tree.appendChild (first, nullptr);
     tree.appendChild (clash, nullptr);
+    tree.appendChild (lone, nullptr);
     tree.appendChild (second, nullptr);
 
     const juce::String expected = "{\r\n"
                                   "      \"a\": {\r\n"
                                   "        \"d\": 1\r\n"
                                   "      },\r\n"
-                                  "      \"B\": {\r\n"
-                                  "        \"c\": \"second\"\r\n"
+                                  "      \"B\": [\r\n"
+                                  "        {\r\n"
+                                  "          \"c\": \"first\"\r\n"
+                                  "        },\r\n"
+                                  "        {\r\n"
+                                  "          \"c\": \"second\"\r\n"
+                                  "        }\r\n"
+                                  "      ],\r\n"
+                                  "      \"C\": {\r\n"
                                   "      }\r\n"
                                   "    }";
 

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "gui/frame/TextButtonWithSavedModifierKeys.h"
+#include "gui/widgets/NonModalInputBox.h"
+
+#include <memory>
+
+namespace VantLib
+{
+
+/** The preset box of the editor frame, over an abstract store of presets.
+
+    The store is the set of pure operations below, which a subclass implements (PluginPresetBox
+    keeps one file per preset). The box itself selects and steps through presets, checks names,
+    and saves a new preset under the name typed into its name dialog ("Add  Preset"); its edit
+    button ("...") hands over to the store's edit menu. A preset chosen from the list stays
+    unmarked for selectionSettleMs, so that the parameter changes its load causes do not mark it
+    as modified. Message thread only.
+*/
+class PresetBox : public juce::Component,
+                  public juce::AsyncUpdater,
+                  public juce::Button::Listener,
+                  public juce::Timer
+{
+public:
+    /** A panel the product shows at the bottom of the box, as tall as it prefers. */
+    class OptionalPresetPanel : public juce::Component
+    {
+    public:
+        virtual int getPreferredHeight() = 0;
+    };
+
+    static constexpr int selectionSettleMs = 3000;
+    static constexpr int nameDialogDoneCommand = 1;
+    static constexpr int nameDialogCancelCommand = -1;
+    static constexpr int buttonHeight = 25;
+    static constexpr int editButtonWidth = 50;
+
+    PresetBox();
+    ~PresetBox() override;
+
+    //==============================================================================
+    // The store
+    virtual int getNumPresets() = 0;
+
+    /** The preset's id: its path relative to the store (empty outside 0..n-1). */
+    virtual juce::String getPresetRelativePath (int index) = 0;
+
+    /** The stored name, still escaped (empty outside 0..n-1). */
+    virtual juce::String getPresetName (int index) = 0;
+    virtual bool isFactoryPreset (int index) = 0;
+
+    /** False while a load runs. */
+    virtual bool isReadyToLoad() = 0;
+
+    virtual juce::String getActivePreset() = 0;
+    virtual void setActivePreset (const juce::String& id) = 0;
+    virtual bool isActivePresetModified() = 0;
+    virtual void setActivePresetModified (bool isModified) = 0;
+    virtual void loadPreset (int index) = 0;
+    virtual void deletePreset (int index) = 0;
+
+    /** Saves the current state as a new preset; on success name becomes the new preset's id. A
+        refused or failed save says why to the user and returns false. */
+    virtual bool savePreset (juce::String& name, const juce::String& group) = 0;
+
+    virtual bool isNameAllowed (const juce::String& name) = 0;
+    virtual juce::String getPresetGroup (int index) = 0;
+    virtual bool hasEditButton() = 0;
+    virtual void editButtonPressed (TextButtonWithSavedModifierKeys* button) = 0;
+
+    /** The name to show for a stored name. */
+    virtual juce::String getDisplayName (const juce::String& name) { return name; }
+
+    //==============================================================================
+    /** Loads the preset, makes it the active, unmodified one and keeps it unmarked for
+        selectionSettleMs. Ignored for a bad index and while a load runs (the active preset must
+        name what is loaded). */
+    void selectPreset (int index);
+
+    /** The next or previous preset after the active one, wrapping round; the first one when none
+        is active. Nothing while a load runs or when the active preset is not listed. */
+    void stepPreset (bool forward);
+
+    /** Whether a new preset of that name in that group would clash with a listed one (names
+        compared trimmed and ignoring case, groups ignoring case) or use a reserved name. Never
+        with an empty list. */
+    bool isPresetNameTaken (const juce::String& name, const juce::String& group);
+
+    /** Whether the active preset may show its modified mark (not while it settles). */
+    bool isModifiedMarkShown() const noexcept { return showModifiedMark; }
+
+    juce::TextButton& getAddButton() noexcept { return addButton; }
+    TextButtonWithSavedModifierKeys& getEditButton() noexcept { return editButton; }
+    NonModalInputBox& getNameDialog() noexcept { return nameDialog; }
+
+    //==============================================================================
+    void buttonClicked (juce::Button* button) override;
+
+    /** Command 1 comes from the name dialog's "Done": the typed name, numbered " (1)", " (2)" ...
+        until it is not taken, is saved as a new preset and becomes the active one. */
+    void handleCommandMessage (int commandId) override;
+
+    /** Lays the box out again after the list changed (the rows come with the list view). */
+    void handleAsyncUpdate() override;
+
+    /** The end of a selection's settling time: the preset is unmodified and may show its mark. */
+    void timerCallback() override;
+
+    void resized() override;
+
+protected:
+    /** Shows the panel at the bottom of the box; the box owns it. */
+    void setOptionalPresetPanel (std::unique_ptr<juce::Component> panel);
+
+    /** Ends a selection's settling time early, leaving the modified flag as it is. */
+    void cancelSelectionSettling();
+
+private:
+    void openNameDialog();
+    void saveTypedName();
+
+    juce::TextButton addButton{"Add  Preset"};
+    TextButtonWithSavedModifierKeys editButton{"..."};
+    std::unique_ptr<juce::Component> optionalPresetPanel;
+    NonModalInputBox nameDialog;
+    bool showModifiedMark = true;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBox)
+};
+
+} // namespace VantLib

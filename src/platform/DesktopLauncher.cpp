@@ -1,0 +1,120 @@
+#include "platform/DesktopLauncher.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace VantLib::Platform
+{
+namespace
+{
+/** The executable a program name stands for: the name itself when it holds a "/", else the first
+    executable of that name in PATH; empty when there is none. */
+bool isExecutableFile (const juce::String& path)
+{
+    return ::access (path.toRawUTF8(), X_OK) == 0 && juce::File (path).existsAsFile();
+}
+
+std::string findProgram (const juce::String& name)
+{
+    if (name.containsChar ('/'))
+        return isExecutableFile (name) ? name.toStdString() : std::string();
+
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/local/bin:/usr/bin:/bin");
+
+    for (const auto& folder : juce::StringArray::fromTokens (path, ":", {}))
+    {
+        const auto candidate = (folder.isEmpty() ? juce::String (".") : folder) + "/" + name;
+
+        if (isExecutableFile (candidate))
+            return candidate.toStdString();
+    }
+
+    return {};
+}
+} // namespace
+
+DesktopLauncher::DesktopLauncher()
+    : DesktopLauncher (startDetached)
+{
+}
+
+DesktopLauncher::DesktopLauncher (Runner runnerToUse)
+    : runner (std::move (runnerToUse))
+{
+}
+
+bool DesktopLauncher::open (const juce::String& target) const
+{
+    return target.isNotEmpty() && runner ({"xdg-open", target});
+}
+
+bool DesktopLauncher::startDetached (const juce::StringArray& command)
+{
+    if (command.isEmpty())
+        return false;
+
+    const auto program = findProgram (command[0]);
+
+    if (program.empty())
+        return false;
+
+    // Everything the children use is made here: between fork and exec a child of a threaded
+    // process may only make calls that are safe in a signal handler.
+    std::vector<std::string> arguments;
+
+    for (const auto& argument : command)
+        arguments.push_back (argument.toStdString());
+
+    std::vector<char*> argv;
+
+    for (auto& argument : arguments)
+        argv.push_back (argument.data());
+
+    argv.push_back (nullptr);
+
+    const int nowhere = ::open ("/dev/null", O_RDWR | O_CLOEXEC);
+
+    if (nowhere < 0)
+        return false;
+
+    // The child starts the program in a grandchild and ends at once, so the program belongs to
+    // init and never waits here to be reaped.
+    const auto child = ::fork();
+
+    if (child == 0)
+    {
+        const auto grandchild = ::fork();
+
+        if (grandchild != 0)
+            ::_exit (grandchild < 0 ? 1 : 0);
+
+        ::dup2 (nowhere, STDIN_FILENO);
+        ::dup2 (nowhere, STDOUT_FILENO);
+        ::dup2 (nowhere, STDERR_FILENO);
+        ::execve (program.c_str(), argv.data(), environ);
+        ::_exit (127);
+    }
+
+    ::close (nowhere);
+
+    if (child < 0)
+        return false;
+
+    int status = 0;
+    pid_t waited;
+
+    do
+        waited = ::waitpid (child, &status, 0);
+    while (waited < 0 && errno == EINTR);
+
+    // A host that ignores SIGCHLD has its children reaped by the system.
+    return waited < 0 ? errno == ECHILD : (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+}
+
+} // namespace VantLib::Platform

@@ -1,0 +1,78 @@
+#include "platform/DesktopLauncher.h"
+
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+using VantLib::Platform::DesktopLauncher;
+
+namespace
+{
+/** Waits (up to a minute) until the file exists. */
+bool waitForFile (const juce::File& file)
+{
+    for (int i = 0; i < 6000 && ! file.exists(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+    return file.exists();
+}
+} // namespace
+
+TEST (DesktopLauncher, opensATargetWithXdgOpenAsOneUnchangedArgument)
+{
+    std::vector<juce::StringArray> commands;
+    const DesktopLauncher launcher (
+        [&] (const juce::StringArray& command)
+        {
+            commands.push_back (command);
+            return true;
+        });
+
+    const juce::String targets[] = {"/home/user/Tovi3 Presets", "/tmp/$(touch x); rm -rf 'y' \"z\"",
+                                    "https://example.com/?a=1&b=2"};
+
+    for (const auto& target : targets)
+    {
+        commands.clear();
+        EXPECT_TRUE (launcher.open (target));
+        ASSERT_EQ (commands.size(), 1u);
+        EXPECT_EQ (commands[0], juce::StringArray ("xdg-open", target));
+    }
+
+    commands.clear();
+    EXPECT_FALSE (launcher.open ({})) << "nothing to open";
+    EXPECT_TRUE (commands.empty());
+}
+
+TEST (DesktopLauncher, aRunnerThatFailsMakesOpenFail)
+{
+    const DesktopLauncher launcher ([] (const juce::StringArray&) { return false; });
+    EXPECT_FALSE (launcher.open ("/tmp"));
+}
+
+TEST (DesktopLauncher, startsTheProgramFromPathWithItsArgumentsAsTheyAreWithoutAShell)
+{
+    // A shell would make the marker in the working folder before touch ran.
+    const auto folder = tovi::test::makeTemporaryFolder ("launcher");
+    const auto markerName = "tovi-launcher-marker-" + folder.getFileName();
+    const auto marker = juce::File::getCurrentWorkingDirectory().getChildFile (markerName);
+    const auto odd = folder.getChildFile ("a $(touch " + markerName + "); 'b' \"c\" `d`");
+
+    ASSERT_TRUE (DesktopLauncher::startDetached ({"touch", odd.getFullPathName()}));
+
+    ASSERT_TRUE (waitForFile (odd)) << "touch made the file of that very name";
+    EXPECT_FALSE (marker.exists()) << "a shell would have run the command inside the name first";
+}
+
+TEST (DesktopLauncher, aMissingProgramDoesNotStart)
+{
+    const auto folder = tovi::test::makeTemporaryFolder ("launcher");
+
+    EXPECT_FALSE (DesktopLauncher::startDetached ({"tovi-no-such-program"}));
+    EXPECT_FALSE (DesktopLauncher::startDetached ({folder.getChildFile ("missing").getFullPathName()}));
+    EXPECT_FALSE (DesktopLauncher::startDetached ({folder.getFullPathName()})) << "a folder is no program";
+    EXPECT_FALSE (DesktopLauncher::startDetached ({}));
+}
