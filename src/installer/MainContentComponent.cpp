@@ -211,8 +211,13 @@ void MainContentComponent::loadPackage()
     const auto expected = environment.expectedDigest;
     const auto computed = juce::SHA256 (packageData).toHexString();
 
+    // Bytes that are not the shipped package are never parsed: the start-up goes on over an
+    // empty archive.
     if (computed != expected)
+    {
         fail ("Checksum Error\n" + expected + "\n" + computed, 1999);
+        packageData.reset();
+    }
 
     package = std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (packageData, false), true);
 
