@@ -451,7 +451,7 @@ void MainContentComponent::handleCommandMessage (int)
 
     for (int i = 0; i < installers.size(); ++i)
     {
-        auto& row = *installers[i];
+        auto& row = *installers.getUnchecked (i);
         showProgressStep (i, installers.size());
 
         if (row.isLibrary())
@@ -517,7 +517,7 @@ InstallationReport::SpaceFigures MainContentComponent::planInstallation (bool in
 
     for (int i = 0; i < installers.size(); ++i)
     {
-        auto& row = *installers[i];
+        auto& row = *installers.getUnchecked (i);
         showProgressStep (i, installers.size());
         const auto chosen = row.getChosenFolder();
 
@@ -668,7 +668,7 @@ void MainContentComponent::runUninstallFlow()
 
     for (int i = 0; i < installers.size(); ++i)
     {
-        auto& row = *installers[i];
+        auto& row = *installers.getUnchecked (i);
         showProgressStep (i, installers.size());
 
         if (row.enableToggle.getToggleState())
