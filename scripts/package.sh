@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the release package: the plug-in (VST 2 and VST3) and the content library packed into
-# data.zip, then Instarro with that package's SHA-256 built in, laid out as
+# data.zip, and Instarro with that package's SHA-256 built in, laid out as
 #   dist/Instarro/Instarro
 #   dist/Instarro/Contents/Resources/data.zip
 set -euo pipefail
@@ -12,15 +12,15 @@ export CCACHE_NOHASHDIR=1
 build=${TOVI_PACKAGE_BUILD_DIR:-build-release}
 jobs=${TOVI_JOBS:-$(nproc)}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVI_BUILD_TESTS=OFF -DTOVI_BUILD_BENCHMARKS=OFF
-cmake --build "$build" -j "$jobs" --target tovi_installer_package
+# An empty digest builds the program for the package that this build makes.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVI_BUILD_TESTS=OFF -DTOVI_BUILD_BENCHMARKS=OFF \
+    -DINSTARRO_PACKAGE_SHA256=
+cmake --build "$build" -j "$jobs" --target tovi_installer_dist
 
-digest=$(cat "$build/package/data.zip.sha256")
-cmake "$build" -DINSTARRO_PACKAGE_SHA256="$digest"
-cmake --build "$build" -j "$jobs" --target Instarro
-
+# The layout replaces the old one only once it is complete.
+rm -rf dist/Instarro.partial
+mkdir -p dist
+cp -a "$build/dist/Instarro" dist/Instarro.partial
 rm -rf dist/Instarro
-mkdir -p dist/Instarro/Contents/Resources
-cp "$(cat "$build/package/instarro-path.txt")" dist/Instarro/Instarro
-cp "$build/package/data.zip" dist/Instarro/Contents/Resources/data.zip
-echo "dist/Instarro: package SHA-256 $digest"
+mv dist/Instarro.partial dist/Instarro
+echo "dist/Instarro: package SHA-256 $(cat "$build/package/data.zip.sha256")"

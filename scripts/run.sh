@@ -15,6 +15,7 @@ cmake --build "$build" -j "${TOVI_JOBS:-$(nproc)}" --target Tovi3_VST tovi_host_
 
 demo="$build/demo/Tovi3 demo.wav"
 mkdir -p "$(dirname "$demo")"
-# The host prints the file's full path when it has written it.
+# The tail lasts until the reverberation lies 90 dB below the demo's peak, at most 10 s. The host
+# prints the file's full path when it has written it.
 "$build/tools/tovi_host" --plugin "$build/plugin/Tovi3_artefacts/Release/VST/Tovi3.so" \
-    --test-signal --output "$demo"
+    --test-signal --tail 10 --tail-floor 90 --output "$demo"

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,69 +24,17 @@ juce::String canonical (const juce::String& path)
                                                               : juce::String();
 }
 
-// Hands every item below the open folder to the user, depth first.
-void giveContentToUser (int folder, const juce::String& folderPath, dev_t fileSystem, uid_t userId,
-                        Change& change)
+// Whether the components lead below the folder's, compared component by component.
+bool leadBelow (const juce::StringArray& components, const juce::StringArray& folder)
 {
-    const auto note = [&change] (const juce::String& path)
-    {
-        if (change.error == 0)
-        {
-            change.error = errno;
-            change.failedPath = path;
-        }
-    };
+    if (folder.isEmpty() || components.size() <= folder.size())
+        return false;
 
-    const auto copy = ::dup (folder);
-    auto* listing = copy >= 0 ? ::fdopendir (copy) : nullptr;
+    for (int i = 0; i < folder.size(); ++i)
+        if (components[i] != folder[i])
+            return false;
 
-    if (listing == nullptr)
-    {
-        note (folderPath);
-
-        if (copy >= 0)
-            ::close (copy);
-
-        return;
-    }
-
-    while (const auto* entry = ::readdir (listing))
-    {
-        const juce::String name = juce::String::fromUTF8 (entry->d_name);
-
-        if (name == "." || name == "..")
-            continue;
-
-        const auto path = folderPath + "/" + name;
-        struct stat info
-        {
-        };
-
-        if (::fstatat (folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-        {
-            note (path);
-            continue;
-        }
-
-        if (info.st_dev != fileSystem)
-            continue;
-
-        if (info.st_uid != userId &&
-            ::fchownat (folder, entry->d_name, userId, (gid_t) -1, AT_SYMLINK_NOFOLLOW) != 0)
-            note (path);
-
-        if (S_ISDIR (info.st_mode))
-        {
-            const ScopedDescriptor child (::openat (folder, entry->d_name, folderFlags));
-
-            if (child.isOpen())
-                giveContentToUser (child.get(), path, fileSystem, userId, change);
-            else
-                note (path);
-        }
-    }
-
-    ::closedir (listing);
+    return true;
 }
 } // namespace
 
@@ -118,71 +65,53 @@ Owner read (const juce::String& path)
 
 bool liesBelow (const juce::String& path, const juce::String& home)
 {
-    const auto folder = pathComponents (canonical (path));
-    const auto homeFolder = pathComponents (canonical (home));
-
-    if (homeFolder.isEmpty() || folder.size() <= homeFolder.size())
-        return false;
-
-    for (int i = 0; i < homeFolder.size(); ++i)
-        if (folder[i] != homeFolder[i])
-            return false;
-
-    return true;
+    return leadBelow (pathComponents (canonical (path)), pathComponents (canonical (home)));
 }
 
-Change giveToUser (const juce::String& path, const juce::String& home, uid_t userId, bool recursive)
+Change giveToUser (const juce::String& path, const juce::String& home, uid_t userId)
 {
     Change change;
-    const auto fail = [&change] (const juce::String& where)
+    const auto fail = [&change, &path]
     {
         change.error = errno != 0 ? errno : EINVAL;
-        change.failedPath = where;
+        change.failedPath = path;
         return change;
     };
 
+    // The item itself may be a link: only the folders on the way are resolved.
     errno = 0;
+    const juce::File item (path);
     const auto homeFolder = canonical (home);
-    const auto components = pathComponents (canonical (path));
-    const auto homeDepth = pathComponents (homeFolder).size();
+    const auto homeComponents = pathComponents (homeFolder);
+    auto components = pathComponents (canonical (item.getParentDirectory().getFullPathName()));
+    components.add (item.getFileName());
 
-    if (homeFolder.isEmpty() || ! liesBelow (path, home))
-        return fail (path);
+    if (! leadBelow (components, homeComponents))
+        return fail();
 
     ScopedDescriptor folder (::open (homeFolder.toRawUTF8(), folderFlags));
 
+    for (int i = homeComponents.size(); i < components.size() - 1 && folder.isOpen(); ++i)
+        folder.reset (::openat (folder.get(), components[i].toRawUTF8(), folderFlags));
+
     if (! folder.isOpen())
-        return fail (path);
+        return fail();
 
-    struct stat homeInfo
-    {
-    };
-
-    if (::fstat (folder.get(), &homeInfo) != 0)
-        return fail (path);
-
-    for (int i = homeDepth; i < components.size(); ++i)
-    {
-        ScopedDescriptor child (::openat (folder.get(), components[i].toRawUTF8(), folderFlags));
-
-        if (! child.isOpen())
-            return fail (path);
-
-        folder = std::move (child);
-    }
-
+    const ScopedDescriptor itself (::openat (folder.get(), components[components.size() - 1].toRawUTF8(),
+                                             O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat info
     {
     };
 
-    if (::fstat (folder.get(), &info) != 0)
-        return fail (path);
+    if (! itself.isOpen() || ::fstat (itself.get(), &info) != 0)
+        return fail();
 
-    if (info.st_uid != userId && ::fchown (folder.get(), userId, (gid_t) -1) != 0)
-        return fail (path);
+    const auto handedOver =
+        S_ISDIR (info.st_mode) || ((S_ISREG (info.st_mode) || S_ISLNK (info.st_mode)) && info.st_nlink == 1);
 
-    if (recursive)
-        giveContentToUser (folder.get(), path, homeInfo.st_dev, userId, change);
+    if (handedOver && info.st_uid != userId &&
+        ::fchownat (itself.get(), "", userId, (gid_t) -1, AT_EMPTY_PATH) != 0)
+        return fail();
 
     return change;
 }

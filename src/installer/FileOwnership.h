@@ -5,8 +5,9 @@
 #include <sys/types.h>
 
 /** Reading and changing file owners with system calls alone. A link is never followed: owners
-    are read from the item itself, and a folder is changed only through descriptors opened from
-    the home folder downwards, component by component, none of them a link.
+    are read from the item itself, and an item is changed only through a descriptor of the item
+    itself, reached from the home folder downwards, component by component, through folders none
+    of which is a link.
 */
 namespace FileOwnership
 {
@@ -32,8 +33,9 @@ struct Change
     juce::String failedPath; ///< where it happened
 };
 
-/** Gives the folder at path, which must lie below home, to the user. With recursive, also every
-    item below it that lies on the home folder's file system: links themselves, their targets
-    never. */
-Change giveToUser (const juce::String& path, const juce::String& home, uid_t userId, bool recursive);
+/** Gives the item at path, which must lie below home, to the user: a folder, or a file or link
+    that has no other name. A file with more than one hard link, or anything else, is left as it
+    is (error 0): its other names may lie anywhere on the file system. What is checked is what
+    is changed, through the same descriptor. */
+Change giveToUser (const juce::String& path, const juce::String& home, uid_t userId);
 } // namespace FileOwnership

@@ -2,6 +2,26 @@
 
 #include "installer/MainContentComponent.h"
 
+#include <iostream>
+
+namespace
+{
+// Why no window can be shown; empty when there is a display. JUCE would try ":0.0" without
+// DISPLAY, and fail later, without a word, on the first window.
+juce::String findMissingDisplay()
+{
+    const auto name = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+
+    if (name.isEmpty())
+        return "DISPLAY is not set (run it in a desktop session)";
+
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return "cannot open display " + name;
+
+    return {};
+}
+} // namespace
+
 InstarroApplication::InstarroApplication (std::unique_ptr<MessagePresenter> boxes,
                                           InstallerEnvironment runEnvironment)
     : presenter (std::move (boxes))
@@ -14,6 +34,14 @@ InstarroApplication::~InstarroApplication() = default;
 
 void InstarroApplication::initialise (const juce::String& commandLine)
 {
+    if (const auto problem = findMissingDisplay(); problem.isNotEmpty())
+    {
+        std::cerr << "Instarro needs a graphical display: " << problem << std::endl;
+        environment.setReturnValue (noDisplayExitCode);
+        environment.quit();
+        return;
+    }
+
     juce::Desktop::getInstance().setDefaultLookAndFeel (&lookAndFeel);
 
     mainWindow = std::make_unique<MainWindow> (getApplicationName());

@@ -15,10 +15,15 @@ public:
     InstarroApplication (std::unique_ptr<MessagePresenter> presenter, InstallerEnvironment environment);
     ~InstarroApplication() override;
 
+    /** The program's return value when there is no display to show its window on. */
+    static constexpr int noDisplayExitCode = 1997;
+
     const juce::String getApplicationName() override { return "Instarro"; }
     const juce::String getApplicationVersion() override { return "1.0.0"; }
     bool moreThanOneInstanceAllowed() override { return true; }
 
+    /** Without a display, one line on standard error ("Instarro needs a graphical display: "
+        and why), the return value noDisplayExitCode and a quit; nothing else happens. */
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
     void anotherInstanceStarted (const juce::String&) override {}

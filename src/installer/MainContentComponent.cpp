@@ -211,8 +211,13 @@ void MainContentComponent::loadPackage()
     const auto expected = environment.expectedDigest;
     const auto computed = juce::SHA256 (packageData).toHexString();
 
+    // Bytes that are not the shipped package are never parsed: the start-up goes on over an
+    // empty archive.
     if (computed != expected)
+    {
         fail ("Checksum Error\n" + expected + "\n" + computed, 1999);
+        packageData.reset();
+    }
 
     package = std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (packageData, false), true);
 
@@ -446,7 +451,7 @@ void MainContentComponent::handleCommandMessage (int)
 
     for (int i = 0; i < installers.size(); ++i)
     {
-        auto& row = *installers[i];
+        auto& row = *installers.getUnchecked (i);
         showProgressStep (i, installers.size());
 
         if (row.isLibrary())
@@ -512,7 +517,7 @@ InstallationReport::SpaceFigures MainContentComponent::planInstallation (bool in
 
     for (int i = 0; i < installers.size(); ++i)
     {
-        auto& row = *installers[i];
+        auto& row = *installers.getUnchecked (i);
         showProgressStep (i, installers.size());
         const auto chosen = row.getChosenFolder();
 
@@ -663,7 +668,7 @@ void MainContentComponent::runUninstallFlow()
 
     for (int i = 0; i < installers.size(); ++i)
     {
-        auto& row = *installers[i];
+        auto& row = *installers.getUnchecked (i);
         showProgressStep (i, installers.size());
 
         if (row.enableToggle.getToggleState())

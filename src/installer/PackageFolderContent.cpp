@@ -63,6 +63,8 @@ PackageFolderContent::PackageFolderContent (juce::ZipFile& zip, const ZipDirecto
                                             const juce::String& folder)
     : package (zip)
 {
+    std::set<juce::String> paths;
+
     for (int i = 0; i < package.getNumEntries(); ++i)
     {
         const auto* entry = package.getEntry (i);
@@ -101,13 +103,20 @@ PackageFolderContent::PackageFolderContent (juce::ZipFile& zip, const ZipDirecto
 
         item.path = components->joinIntoString ("/");
 
+        // A second entry of the same place would replace the first without a word.
+        if (! paths.insert (item.path).second)
+        {
+            refuse (item);
+            return;
+        }
+
         if (item.kind != Kind::folder)
             item.canBeOpened = canOpen (package, directory, i);
 
         items.push_back (item);
     }
 
-    if (! checkLinks (directory))
+    if (! checkLinks (directory) || ! checkKinds())
         items.clear();
 }
 
@@ -121,6 +130,23 @@ bool PackageFolderContent::canOpen (const juce::ZipFile& zip, const ZipDirectory
 void PackageFolderContent::refuse (const Item& item)
 {
     unsafeEntry = package.getEntry (item.entryIndex)->filename;
+}
+
+bool PackageFolderContent::checkKinds()
+{
+    const auto folders = getFolders();
+    const std::set<juce::String> folderPaths (folders.begin(), folders.end());
+
+    for (const auto& item : items)
+    {
+        if (item.kind != Kind::folder && folderPaths.count (item.path) > 0)
+        {
+            refuse (item);
+            return false;
+        }
+    }
+
+    return true;
 }
 
 bool PackageFolderContent::checkLinks (const ZipDirectory& directory)

@@ -12,7 +12,8 @@
     refused when one entry could reach outside the target: a path that is absolute, begins with
     "~", holds "." or ".." components, backslashes or control characters; a link whose text is
     absolute, or leaves the target when resolved from the link's folder, or passes through
-    another link; an entry that lies below a link.
+    another link; an entry that lies below a link. It is also refused when two entries name the
+    same path, or a file or link has the path of a folder that other entries lie in.
 */
 class PackageFolderContent
 {
@@ -53,6 +54,7 @@ public:
     static bool canOpen (const juce::ZipFile& package, const ZipDirectory& directory, int index);
 
 private:
+    bool checkKinds();
     bool checkLinks (const ZipDirectory& directory);
     void refuse (const Item& item);
 

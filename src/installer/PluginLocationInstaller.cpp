@@ -274,11 +274,7 @@ bool MainContentComponent::PluginLocationInstaller::installFromPackage()
         return false;
     }
 
-    if (owner.userHome.isNotEmpty())
-        fixOwnership (owner.locations.getFolder (VantLib::Platform::FolderLocations::Kind::userAudioMusicApps)
-                          .getFullPathName(),
-                      false);
-
+    createdItems.clear();
     const auto chosen = getChosenFolder();
 
     if (chosen == juce::File())
@@ -344,6 +340,9 @@ bool MainContentComponent::PluginLocationInstaller::createFolder (const juce::Fi
     {
         const auto result = makeFolderTree (folder, madeByCreation);
 
+        for (const auto& made : madeByCreation)
+            createdItems.addIfNotAlreadyThere (made.getFullPathName());
+
         if (result.wasOk())
             return true;
 
@@ -394,6 +393,15 @@ auto MainContentComponent::PluginLocationInstaller::writeContent (const PackageF
             {Icon::InfoIcon, "Internal Error", "Please contact support: Error Number: 553565732", {"OK"}});
     };
 
+    auto callbacks = getRemovalCallbacks();
+    callbacks.removed = [this] (const juce::String& path, bool isFolder)
+    { owner.addLogLine ((isFolder ? "Delete Empty Folder " : "Remove Single File: ") + path); };
+
+    // What an interrupted installation left under the writers' names goes first; the record,
+    // saved above, lists every folder it could have written into.
+    RecordedFileRemover (getTargetFolder(), callbacks)
+        .removeStaleTemporaryFiles (record.folders, record.getFilesAndLinks());
+
     const auto binary = binaryFolder + owner.productName + ".so";
     TargetWriter writer (getTargetFolder());
     Written written;
@@ -434,6 +442,7 @@ auto MainContentComponent::PluginLocationInstaller::writeContent (const PackageF
         }
 
         record.files.add (item.path);
+        createdItems.add (destinationOf (item));
 
         if (! owner.environment.continueAfterFile (record.files.size()))
         {
@@ -460,16 +469,19 @@ auto MainContentComponent::PluginLocationInstaller::writeContent (const PackageF
             written.errorText = "Failed to create symbolic link:" + problem + "\n" + item.linkText + "\n" +
                                 destinationOf (item);
         else
+        {
             record.links.add (item.path);
+            createdItems.add (destinationOf (item));
+        }
     }
 
     record.folders = writer.getFoldersReached();
 
+    for (const auto& folder : writer.getFoldersMade())
+        createdItems.add (targetPath + "/" + folder);
+
     // What the new package drops goes only once the new installation is complete; after a
     // failed write the old files stay, recorded, for a later run.
-    auto callbacks = getRemovalCallbacks();
-    callbacks.removed = [this] (const juce::String& path, bool isFolder)
-    { owner.addLogLine ((isFolder ? "Delete Empty Folder " : "Remove Single File: ") + path); };
     RecordedFileRemover remover (getTargetFolder(), callbacks);
 
     if (written.errorText.isEmpty() && ! removeDroppedItems (old, content, remover))
@@ -607,6 +619,7 @@ bool MainContentComponent::PluginLocationInstaller::removeInstalledFiles()
     }
 
     owner.addLogLine ("Delete/Replace Files");
+    remover.removeStaleTemporaryFiles (record.folders, record.getFilesAndLinks());
     const auto finished =
         remover.remove (record.getFilesAndLinks(), record.folders) && remover.removeTargetWhenEmpty();
 
@@ -681,8 +694,9 @@ void MainContentComponent::PluginLocationInstaller::fixOwnership (const juce::St
 
     const auto& account = owner.ownerAccount;
     const auto& home = owner.userHome;
+    const auto madeHere = createdItems.contains (path);
     const auto change = account.has_value() && home.isNotEmpty() && path.isNotEmpty() && current.isFolder &&
-                        (recursive || current.userId != account->userId) &&
+                        (recursive || (madeHere && current.userId != account->userId)) &&
                         FileOwnership::liesBelow (path, home);
 
     if (! change)
@@ -693,10 +707,27 @@ void MainContentComponent::PluginLocationInstaller::fixOwnership (const juce::St
 
     owner.addLogLine ("Change owner '" + current.name + "': " + path);
 
-    if (const auto result = FileOwnership::giveToUser (path, home, account->userId, recursive);
-        result.error != 0)
-        showProblem ("changing ownership failed\n" + result.failedPath + "\n" +
-                     juce::String (std::strerror (result.error)));
+    // Only what this installation made: what was there before, or was given another name since
+    // (a hard link may lead anywhere), keeps its owner.
+    juce::StringArray items;
+
+    if (madeHere)
+        items.add (path);
+
+    if (recursive)
+        for (const auto& item : createdItems)
+            if (item.startsWith (path + "/"))
+                items.add (item);
+
+    for (const auto& item : items)
+    {
+        if (const auto result = FileOwnership::giveToUser (item, home, account->userId); result.error != 0)
+        {
+            showProblem ("changing ownership failed\n" + result.failedPath + "\n" +
+                         juce::String (std::strerror (result.error)));
+            return;
+        }
+    }
 }
 
 void MainContentComponent::PluginLocationInstaller::fixOwnershipOfNewParent (

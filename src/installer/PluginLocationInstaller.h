@@ -92,11 +92,12 @@ public:
         must end (refused package content, "Cancel Installation"). */
     bool installFromPackage();
 
-    /** Gives the folder at path to the user named on the command line, with recursive also all
-        below it; logs the decision. Only a real folder (not a link) whose canonical location lies
-        below the user's canonical home folder and that belongs to someone else changes, and only
-        when the user is known; a recursive change also walks a folder that already belongs to
-        the user, since what was just written into it may not. */
+    /** Gives the folder at path to the user named on the command line when this installation
+        made it, with recursive also every item below it that this installation made (createdItems);
+        logs the decision. Only a real folder (not a link) whose canonical location lies below the
+        user's canonical home folder is considered, and only when the user is known; a recursive
+        change also looks below a folder that already belongs to the user, since what was just
+        written into it may not. */
     void fixOwnership (const juce::String& path, bool recursive);
 
     /** Gives a parent of a new folder to the user when the installer's own folder creation made
@@ -119,6 +120,10 @@ public:
     /** Set when the last installation of the row could not write everything, or its last
         removal left recorded files behind; the status then reads "finished with errors". */
     bool finishedWithErrors = false;
+
+    /** What the row's last installation created, full paths: the folders it made and the files
+        and links it wrote. Nothing else is ever handed to the user. */
+    juce::StringArray createdItems;
 
 protected:
     /** For the kinds this system has no folder for. */

@@ -1,10 +1,15 @@
 #include "installer/RecordedFileRemover.h"
 
 #include "installer/PathComponents.h"
+#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits>
+#include <set>
 #include <sys/stat.h>
 
 namespace
@@ -39,6 +44,37 @@ bool unlinkAllowingWrite (int folder, const char* name, int flags)
 bool isNotAFolder (int error)
 {
     return error == ELOOP || error == ENOTDIR;
+}
+
+bool hasEnded (juce::int64 processId)
+{
+    if (processId <= 0 || processId > std::numeric_limits<pid_t>::max())
+        return true;
+
+    return ::kill ((pid_t) processId, 0) != 0 && errno == ESRCH;
+}
+
+// The names in the open folder, "." and ".." left out.
+juce::StringArray namesIn (int folder)
+{
+    juce::StringArray names;
+    const auto copy = ::dup (folder);
+    auto* listing = copy >= 0 ? ::fdopendir (copy) : nullptr;
+
+    if (listing == nullptr)
+    {
+        if (copy >= 0)
+            ::close (copy);
+
+        return names;
+    }
+
+    while (const auto* entry = ::readdir (listing))
+        if (const auto name = juce::String::fromUTF8 (entry->d_name); name != "." && name != "..")
+            names.add (name);
+
+    ::closedir (listing);
+    return names;
 }
 
 juce::StringArray deepestFirst (juce::StringArray folders)
@@ -205,6 +241,51 @@ auto RecordedFileRemover::removeTarget() const -> Outcome
 bool RecordedFileRemover::removeTargetWhenEmpty()
 {
     return ! hasTargetFolder() || removeAsking ({}, true);
+}
+
+void RecordedFileRemover::removeStaleTemporaryFiles (const juce::StringArray& folders,
+                                                     const juce::StringArray& keep)
+{
+    if (! hasTargetFolder())
+        return;
+
+    const std::set<juce::String> kept (keep.begin(), keep.end());
+    std::set<juce::String> searched;
+
+    auto toSearch = folders;
+    toSearch.insert (0, {});
+
+    for (const auto& folder : toSearch)
+    {
+        const auto components = pathComponents (folder);
+        const auto relative = components.joinIntoString ("/");
+        int error = 0;
+
+        if (! searched.insert (relative).second)
+            continue;
+
+        const auto holder = openFolder (components, components.size(), error);
+
+        if (! holder.isOpen())
+            continue;
+
+        for (const auto& name : namesIn (holder.get()))
+        {
+            const auto path = relative.isEmpty() ? name : relative + "/" + name;
+            const auto writer = VantLib::Platform::findWriterOfTemporaryName (name);
+            struct stat info
+            {
+            };
+
+            if (! writer || ! hasEnded (*writer) || kept.count (path) > 0 ||
+                ::fstatat (holder.get(), name.toRawUTF8(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+                ! (S_ISREG (info.st_mode) || S_ISLNK (info.st_mode)))
+                continue;
+
+            if (::unlinkat (holder.get(), name.toRawUTF8(), 0) == 0 && callbacks.removed)
+                callbacks.removed (targetPath + "/" + path, false);
+        }
+    }
 }
 
 auto RecordedFileRemover::find (const juce::String& path) const -> Found

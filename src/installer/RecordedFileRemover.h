@@ -53,6 +53,12 @@ public:
         when the user cancelled. */
     bool removeTargetWhenEmpty();
 
+    /** Deletes what an interrupted write left in the target and in these folders below it: the
+        files and links named as the installer's writers name their new items, whose writing
+        process has ended (a running one's are its work in progress). The paths in keep stay
+        whatever their names; nothing is asked, and what cannot be deleted stays. */
+    void removeStaleTemporaryFiles (const juce::StringArray& folders, const juce::StringArray& keep);
+
     enum class Found
     {
         nothing,

@@ -54,7 +54,11 @@ int TargetWriter::openFolder (const juce::StringArray& components, int depth, in
     {
         const auto name = components[i];
 
-        if (::mkdirat (folder.get(), name.toRawUTF8(), folderPermissions) != 0 && errno != EEXIST)
+        const auto path = components.joinIntoString ("/", 0, i + 1);
+
+        if (::mkdirat (folder.get(), name.toRawUTF8(), folderPermissions) == 0)
+            foldersMade.add (path);
+        else if (errno != EEXIST)
         {
             error = errno;
             return -1;
@@ -69,7 +73,7 @@ int TargetWriter::openFolder (const juce::StringArray& components, int depth, in
         }
 
         folder.reset (next);
-        foldersReached.addIfNotAlreadyThere (components.joinIntoString ("/", 0, i + 1));
+        foldersReached.addIfNotAlreadyThere (path);
     }
 
     if (! folder.isOpen())

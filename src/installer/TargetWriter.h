@@ -34,6 +34,9 @@ public:
     /** The folders below the target that the operations made or found, parents first. */
     const juce::StringArray& getFoldersReached() const noexcept { return foldersReached; }
 
+    /** Those of them that the operations made. */
+    const juce::StringArray& getFoldersMade() const noexcept { return foldersMade; }
+
     TargetWriter (const TargetWriter&) = delete;
     TargetWriter& operator= (const TargetWriter&) = delete;
 
@@ -42,5 +45,5 @@ private:
 
     int target = -1;
     int targetError = 0;
-    juce::StringArray foldersReached;
+    juce::StringArray foldersReached, foldersMade;
 };

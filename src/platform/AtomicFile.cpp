@@ -12,6 +12,9 @@ namespace VantLib::Platform
 {
 namespace
 {
+constexpr int longestTargetPart = 32;
+constexpr const char* temporaryMark = ".tmp-";
+
 // A name beside the target that no other writer, in this process or another, picks at once. The
 // target's name is shortened so that the whole stays within the system's limit for a name.
 std::string makeTemporaryName (const juce::String& targetName)
@@ -20,7 +23,7 @@ std::string makeTemporaryName (const juce::String& targetName)
     const auto unique = juce::String::toHexString ((juce::int64)::getpid()) + "-" +
                         juce::String::toHexString ((int) counter.fetch_add (1)) + "-" +
                         juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
-    return ("." + targetName.substring (0, 32) + ".tmp-" + unique).toStdString();
+    return ("." + targetName.substring (0, longestTargetPart) + temporaryMark + unique).toStdString();
 }
 
 int closeDescriptor (int& descriptor)
@@ -260,6 +263,28 @@ int replaceWithSymbolicLink (int folderDescriptor, const juce::String& name, con
     }
 
     return 0;
+}
+
+std::optional<juce::int64> findWriterOfTemporaryName (const juce::String& name)
+{
+    const auto mark = name.lastIndexOf (temporaryMark);
+    const auto targetPart = name.substring (1, mark);
+
+    if (! name.startsWithChar ('.') || mark < 0 || targetPart.isEmpty() ||
+        targetPart.length() > longestTargetPart)
+        return std::nullopt;
+
+    const auto numbers =
+        juce::StringArray::fromTokens (name.substring (mark + (int) std::strlen (temporaryMark)), "-", {});
+
+    if (numbers.size() != 3)
+        return std::nullopt;
+
+    for (const auto& number : numbers)
+        if (number.isEmpty() || number.length() > 16 || ! number.containsOnly ("0123456789abcdef"))
+            return std::nullopt;
+
+    return numbers[0].getHexValue64();
 }
 
 juce::Result replaceFileAtomically (const juce::File& target, const void* data, size_t numBytes)

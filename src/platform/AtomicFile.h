@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <sys/types.h>
 
 namespace VantLib::Platform
@@ -80,6 +81,12 @@ private:
     name of its own and renamed. Returns 0, or the system's error number; on failure nothing is
     left behind. */
 int replaceWithSymbolicLink (int folderDescriptor, const juce::String& name, const juce::String& linkText);
+
+/** The id of the process whose AtomicFileWriter or replaceWithSymbolicLink named a new item so
+    (its own name beside the target: "." + up to 32 characters of the target's name + ".tmp-" +
+    process id, count and random number in hexadecimal); none for a name of any other form. An
+    item of that name whose process has ended was left by an interrupted write. */
+std::optional<juce::int64> findWriterOfTemporaryName (const juce::String& name);
 
 /** Replaces a file's whole content at once through an AtomicFileWriter (path form). The folder
     must exist; a folder or an empty path is refused. */

@@ -1,7 +1,6 @@
 #include "shared/SystemInformation.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <pwd.h>
 #include <unistd.h>
@@ -11,16 +10,17 @@ namespace VantLib
 {
 namespace
 {
-// /proc files report a size of 0, so they are read as streams, not by size.
+// /proc files report a size of 0, so they are read to their end, not by size.
 juce::String readTextFile (const juce::File& file)
 {
-    std::ifstream stream (file.getFullPathName().toStdString(), std::ios::binary);
+    juce::FileInputStream stream (file);
+    juce::MemoryBlock bytes;
 
-    if (! stream)
+    if (! stream.openedOk())
         return {};
 
-    const std::string bytes ((std::istreambuf_iterator<char> (stream)), std::istreambuf_iterator<char>());
-    return juce::String::fromUTF8 (bytes.c_str());
+    stream.readIntoMemoryBlock (bytes);
+    return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
 }
 
 /** A value of an os-release file: KEY=value, the value optionally quoted, with backslash

@@ -20,9 +20,11 @@ struct ScriptedRun
     juce::String output;
 };
 
-/** Runs the test build of the program on the installation with these arguments and answers. */
+/** Runs the test build of the program on the installation with these arguments and answers,
+    started through the launcher when one is given (a command that runs the rest of its line). */
 ScriptedRun runProgram (const TestInstallation& installation, const juce::StringArray& arguments,
-                        const juce::StringArray& answers, bool closeWindow)
+                        const juce::StringArray& answers, bool closeWindow,
+                        const juce::StringArray& launcher = {})
 {
     const auto folder = tovi::test::makeTemporaryFolder ("scripted run");
     const auto recordFile = folder.getChildFile ("record.jsonl");
@@ -51,7 +53,8 @@ ScriptedRun runProgram (const TestInstallation& installation, const juce::String
 
     ScriptedRun run;
     juce::ChildProcess program;
-    juce::StringArray command{TOVI_INSTALLER_SCRIPTED_APP};
+    auto command = launcher;
+    command.add (TOVI_INSTALLER_SCRIPTED_APP);
     command.addArray (arguments);
 
     if (program.start (command))
@@ -153,6 +156,40 @@ TEST (InstallerProgram, PackageFailuresEndTheProgramWithTheFirstCode)
         EXPECT_EQ (run.exitCode, c.exitCode & 0xff) << c.name;
         EXPECT_EQ (run.boxes, juce::StringArray (c.box)) << c.name;
         EXPECT_FALSE (run.loopEntered) << c.name;
+    }
+}
+
+TEST (InstallerProgram, WithoutADisplayItSaysSoOnOneLineAndEndsWithItsStartUpCode)
+{
+    struct Case
+    {
+        juce::StringArray launcher;
+        juce::String reason;
+    };
+
+    // Port 6000 + 65000 does not exist, and neither does the display's socket.
+    ASSERT_FALSE (juce::File ("/tmp/.X11-unix/X65000").exists());
+
+    const Case cases[] = {
+        {{"env", "-u", "DISPLAY"}, "DISPLAY is not set (run it in a desktop session)"},
+        {{"env", "DISPLAY=:65000"}, "cannot open display :65000"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reason);
+        TestInstallation installation (RunKind::allUsers);
+        installation.installPackage (tovi::test::soundPackage());
+
+        const auto run =
+            runProgram (installation, {"root", installation.home.getFullPathName()}, {}, false, c.launcher);
+
+        EXPECT_EQ (run.output, "Instarro needs a graphical display: " + c.reason + "\n");
+        EXPECT_EQ (run.returnValue, 1997);
+        EXPECT_EQ (run.exitCode, 1997 % 256);
+        EXPECT_TRUE (run.boxes.isEmpty());
+        EXPECT_FALSE (run.loopEntered);
+        EXPECT_FALSE (installation.getSettingsFile (true).exists());
     }
 }
 

@@ -163,22 +163,26 @@ TEST (InstallationEndToEnd, BothRunsInstallTheShippedPackageForThePlugInThenRepl
             if (forAllUsers)
                 return;
 
-            // The installed VST 2 plug-in in the user's home, played with and without the
-            // settings that lead it to the library: its default impulse makes the tail.
-            const auto plugin =
+            // The installed VST 2 and VST3 plug-ins in the user's home, played with and without
+            // the settings that lead them to the library: its default impulse makes the tail.
+            const auto binary =
                 run.row ("VST").getTargetFolder().getChildFile ("Contents/x86_64-linux/Tovi3.so");
-            ASSERT_TRUE (plugin.existsAsFile());
-            EXPECT_EQ (tovi::test::permissionsOf (plugin) & 0111u, 0111u) << "runnable";
-
-            const auto wet =
-                renderTail (plugin, installation.home, installation.configHome, installation.dataHome);
+            ASSERT_TRUE (binary.existsAsFile());
+            EXPECT_EQ (tovi::test::permissionsOf (binary) & 0111u, 0111u) << "runnable";
             const auto emptyHome = tovi::test::makeTemporaryFolder ("home without a library");
-            const auto dry = renderTail (plugin, emptyHome, emptyHome.getChildFile ("config"),
-                                         emptyHome.getChildFile ("data"));
 
-            EXPECT_GT (wet, 1.0e-4) << "a reverberant tail";
-            EXPECT_GE (dry, 0.0);
-            EXPECT_LT (dry, 1.0e-6) << "without the library the plug-in has no impulse and stays dry";
+            for (const auto& plugin : {binary, run.row ("VST3").getTargetFolder()})
+            {
+                SCOPED_TRACE (plugin.getFullPathName());
+                const auto wet =
+                    renderTail (plugin, installation.home, installation.configHome, installation.dataHome);
+                const auto dry = renderTail (plugin, emptyHome, emptyHome.getChildFile ("config"),
+                                             emptyHome.getChildFile ("data"));
+
+                EXPECT_GT (wet, 1.0e-4) << "a reverberant tail";
+                EXPECT_GE (dry, 0.0);
+                EXPECT_LT (dry, 1.0e-6) << "without the library the plug-in has no impulse and stays dry";
+            }
         };
 
         const auto targets = tovi::test::checkInstallReinstallUninstall (run, package, afterInstall);

@@ -41,7 +41,7 @@ bool changesOwnersHere()
     return ::geteuid() == 0;
 }
 
-TEST (FileOwnership, FolderGoesToTheUserOnlyWhenItIsARealFolderInsideTheHomeOfAKnownUser)
+TEST (FileOwnership, FolderGoesToTheUserOnlyWhenTheInstallationMadeItAsARealFolderInsideTheHomeOfAKnownUser)
 {
     if (! changesOwnersHere())
         GTEST_SKIP() << "only root changes owners";
@@ -60,11 +60,14 @@ TEST (FileOwnership, FolderGoesToTheUserOnlyWhenItIsARealFolderInsideTheHomeOfAK
         std::function<juce::File (const juce::File& home, const juce::File& outside)> prepare;
         bool changes;
         juce::String ownerInLog;
+        bool madeByTheInstallation = true;
     };
 
     const Case cases[] = {
         {"a folder inside", Start::forNobody,
          [] (auto& home, auto&) { return madeFolder (home.getChildFile ("inside")); }, true, "root"},
+        {"a folder inside that was there before", Start::forNobody,
+         [] (auto& home, auto&) { return madeFolder (home.getChildFile ("inside")); }, false, "root", false},
         {"a name with quotes, dollar, backquotes and blanks", Start::forNobody,
          [] (auto& home, auto&) { return madeFolder (home.getChildFile ("it's \"$HOME\" `id` a b")); }, true,
          "root"},
@@ -133,6 +136,9 @@ TEST (FileOwnership, FolderGoesToTheUserOnlyWhenItIsARealFolderInsideTheHomeOfAK
         const auto path = c.prepare (home, run.installation.root);
         const auto ownerBefore = tovi::test::ownerOf (path.getLinkedTarget());
 
+        if (c.madeByTheInstallation)
+            run.vst3().createdItems.add (path.getFullPathName());
+
         run.vst3().fixOwnership (path.getFullPathName(), false);
 
         EXPECT_EQ (lastLogLine (run), (c.changes ? "Change owner '" : "Don't change owner '") + c.ownerInLog +
@@ -178,7 +184,7 @@ TEST (FileOwnership, InstalledBundleAndTheFoldersItsCreationMadeGoToTheUser)
         ASSERT_TRUE (run.vst3().installFromPackage());
 
         EXPECT_EQ (run.boxMessages(), juce::StringArray());
-        EXPECT_EQ (tovi::test::ownerOf (dataFolder), nobody) << "the home's data folder is handed over first";
+        EXPECT_EQ (tovi::test::ownerOf (dataFolder), 0u) << "the home's data folder was there before";
 
         for (const auto& folder : c.givenToUser)
             EXPECT_EQ (tovi::test::ownerOf (home.getChildFile (folder)), nobody) << folder;
@@ -217,11 +223,73 @@ TEST (FileOwnership, ReplacingABundleTheUserOwnsGivesTheNewFilesToTheUserAndFoll
     EXPECT_TRUE (run.logLines().contains ("Change owner 'nobody': " + target.getFullPathName()));
 
     for (const auto& path : tovi::test::pathsBelow (target))
-        EXPECT_EQ (tovi::test::ownerOf (target.getChildFile (path)), nobody) << path;
+        EXPECT_EQ (tovi::test::ownerOf (target.getChildFile (path)), path == "escape" ? 0u : nobody)
+            << path << (path == "escape" ? ": the link was there before" : ": written by the installation");
 
     EXPECT_EQ (tovi::test::ownerOf (outside), 0u);
     EXPECT_EQ (tovi::test::ownerOf (outside.getChildFile ("file")), 0u);
     EXPECT_EQ (tovi::test::ownerOf (chosen), 0u) << "a folder that existed is not handed over";
+}
+
+TEST (FileOwnership, WhatWasThereBeforeAndWhatGotAnotherNameKeepTheirOwners)
+{
+    if (! changesOwnersHere())
+        GTEST_SKIP() << "only root changes owners";
+
+    InstallerTestRun run (RunKind::allUsers, bundleWithLink(), "nobody");
+    const auto chosen = madeFolder (run.installation.home.getChildFile ("plugins"));
+    const auto target = madeFolder (chosen.getChildFile ("Tovi3.vst3"));
+    madeFolder (target.getChildFile ("Contents/Old"));
+    ASSERT_TRUE (target.getChildFile ("Contents/Old/foreign.txt").replaceWithText ("root's"));
+
+    // The first file written gets a second name outside the home before the owners are changed,
+    // as a hard link that someone makes in the meantime would give it.
+    const auto binary = target.getChildFile ("Contents/x86_64-linux/Tovi3.so");
+    const auto secondName =
+        madeFolder (run.installation.root.getChildFile ("system")).getChildFile ("binary");
+    run.installation.environment.continueAfterFile = [&] (int numFilesWritten)
+    {
+        if (numFilesWritten == 1)
+        {
+            EXPECT_EQ (
+                ::link (binary.getFullPathName().toRawUTF8(), secondName.getFullPathName().toRawUTF8()), 0);
+        }
+
+        return true;
+    };
+    run.restart();
+    run.choose (chosen);
+
+    ASSERT_TRUE (run.vst3().installFromPackage());
+
+    EXPECT_EQ (run.boxMessages(), juce::StringArray());
+    EXPECT_TRUE (secondName.existsAsFile());
+
+    struct Expected
+    {
+        const char* path;
+        uid_t owner;
+    };
+
+    const Expected items[] = {
+        {"", 0},
+        {"Contents", 0},
+        {"Contents/Old", 0},
+        {"Contents/Old/foreign.txt", 0},
+        {"Contents/x86_64-linux", nobody},
+        {"Contents/x86_64-linux/Tovi3.so", 0},
+        {"Contents/Resources", nobody},
+        {"Contents/Resources/notes.txt", nobody},
+        {"Contents/current", nobody},
+    };
+
+    for (const auto& item : items)
+        EXPECT_EQ (tovi::test::ownerOf (juce::String (item.path).isEmpty() ? target
+                                                                           : target.getChildFile (item.path)),
+                   item.owner)
+            << item.path;
+
+    EXPECT_EQ (tovi::test::ownerOf (secondName), 0u);
 }
 
 } // namespace

@@ -767,4 +767,105 @@ TEST (ReplacingAnInstallation, InterruptedReplacementStillRecordsTheOldFilesForR
     EXPECT_EQ (run.boxMessages(), juce::StringArray());
 }
 
+TEST (InterruptedRuns, TheirTemporaryFilesGoWithTheNextInstallationOrRemovalOfTheTarget)
+{
+    // Process ids stay below the system's limit, so no process has this one.
+    const auto ended = juce::String::toHexString (
+        juce::File ("/proc/sys/kernel/pid_max").loadFileAsString().getLargeIntValue());
+    const auto running = juce::String::toHexString ((juce::int64)::getpid());
+
+    // As a killed run leaves them: new files and a new link under the writers' own names.
+    const juce::StringArray staleFiles{".Hall.tovi3.tmp-" + ended + "-0-5a",
+                                       "Impulses/.Hall.tovi3.tmp-" + ended + "-1c-ffffffff",
+                                       "Impulses/Room/.Small.tovi3.tmp-" + ended + "-2-0"};
+    const auto staleLink = ".current.tmp-" + ended + "-3-7";
+
+    // A running writer's work in progress, a name of another form and a folder stay.
+    const juce::StringArray keptFiles{"Impulses/.Hall.tovi3.tmp-" + running + "-0-1",
+                                      "Impulses/.Hall.tovi3.tmp-draft"};
+    const auto keptFolder = "Impulses/.Room.tmp-" + ended + "-4-0";
+
+    struct Case
+    {
+        const char* name;
+        bool removal, withKeptItems;
+    };
+
+    const Case cases[] = {
+        {"the next installation", false, true},
+        {"the removal", true, true},
+        {"the removal of what is left of an interrupted run alone", true, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        InstallerTestRun run (RunKind::allUsers, libraryPackage());
+        auto& library = run.row ("ContentLibrary");
+        ASSERT_TRUE (library.installFromPackage());
+        const auto target = library.getTargetFolder();
+        const auto installed = tovi::test::pathsBelow (target);
+
+        for (const auto& path : staleFiles)
+            ASSERT_TRUE (target.getChildFile (path).replaceWithText ("half written"));
+
+        ASSERT_TRUE (
+            target.getChildFile ("Impulses").createSymbolicLink (target.getChildFile (staleLink), true));
+
+        juce::StringArray kept;
+
+        if (c.withKeptItems)
+        {
+            for (const auto& path : keptFiles)
+                ASSERT_TRUE (target.getChildFile (path).replaceWithText ("not the installer's to delete"));
+
+            ASSERT_TRUE (target.getChildFile (keptFolder).createDirectory().wasOk());
+            kept.addArray (keptFiles);
+            kept.addArray ({"Impulses", keptFolder});
+        }
+
+        run.restart();
+        auto& again = run.row ("ContentLibrary");
+
+        if (c.removal)
+        {
+            ASSERT_TRUE (again.removeInstalledFiles());
+            ASSERT_EQ (existsItself (target), c.withKeptItems);
+
+            if (c.withKeptItems)
+            {
+                EXPECT_EQ (tovi::test::pathsBelow (target), sorted (kept));
+            }
+        }
+        else
+        {
+            ASSERT_TRUE (again.installFromPackage());
+            auto expected = installed;
+
+            for (const auto& path : kept)
+                expected.addIfNotAlreadyThere (path);
+
+            EXPECT_EQ (tovi::test::pathsBelow (target), sorted (expected));
+
+            for (const auto& path : staleFiles)
+                EXPECT_TRUE (run.logLines().contains ("Remove Single File: " +
+                                                      target.getChildFile (path).getFullPathName()))
+                    << path;
+
+            const auto record = recordOf (again);
+            ASSERT_TRUE (record.has_value());
+
+            for (const auto& path : record->getFilesAndLinks())
+                EXPECT_FALSE (path.contains (".tmp-")) << path;
+        }
+
+        for (const auto& path : staleFiles)
+            EXPECT_FALSE (existsItself (target.getChildFile (path))) << path;
+
+        EXPECT_FALSE (existsItself (target.getChildFile (staleLink)));
+
+        EXPECT_EQ (run.boxMessages(), juce::StringArray());
+    }
+}
+
 } // namespace

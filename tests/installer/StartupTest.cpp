@@ -1,4 +1,5 @@
 #include "TestInstallation.h"
+#include "installer/PluginLocationInstaller.h"
 
 #include "support/TemporaryHome.h"
 
@@ -129,6 +130,35 @@ TEST (InstallerStartup, PackageWithOneByteChangedFailsItsChecksum)
     ASSERT_FALSE (installation.presenter.boxes.empty());
     EXPECT_EQ (installation.presenter.boxes[0].message, "Checksum Error\n" + expected + "\n" + computed);
     EXPECT_EQ (installation.returnValues, std::vector<int>{1999});
+}
+
+TEST (InstallerStartup, PackageThatFailsItsChecksumIsNeverOpened)
+{
+    // Opened, this package would give a row for the library and one for VST, list its entries
+    // in the log and fail every metadata check.
+    const PackageEntries entries{{"ContentLibrary/Church true stereo.tovi3", "impulse"},
+                                 {"VST/Tovi3.vst/Contents/x86_64-linux/Tovi3.so", "binary"}};
+    TestInstallation installation (RunKind::allUsers);
+    installation.installPackage (entries);
+    const auto computed = installation.environment.expectedDigest;
+    installation.environment.expectedDigest = juce::String::repeatedString ("0", 64);
+
+    const auto view = installation.start (commandLineFor (installation));
+
+    EXPECT_EQ (messagesOf (installation.presenter),
+               std::vector<juce::String>{"Checksum Error\n" + juce::String::repeatedString ("0", 64) + "\n" +
+                                         computed});
+    EXPECT_EQ (installation.returnValues, std::vector<int>{1999});
+    EXPECT_FALSE (view->getLogText().contains ("ContentLibrary")) << view->getLogText();
+    EXPECT_FALSE (view->getLogText().contains ("VST/")) << view->getLogText();
+    EXPECT_TRUE (view->readZipEntryAsString ("ContentLibrary/Church true stereo.tovi3").isEmpty());
+
+    juce::StringArray rows;
+
+    for (const auto* row : view->getInstallers())
+        rows.add (row->getFormatName());
+
+    EXPECT_EQ (rows, juce::StringArray ({"AudioUnit", "VST3", "AAX"})) << "only the rows every package has";
 }
 
 TEST (InstallerStartup, ProgramWithoutABuiltInDigestAcceptsNoPackage)

@@ -240,4 +240,44 @@ TEST (AtomicFile, LinkReplacesAFileAtOnceButNeverAFolder)
     EXPECT_EQ (numFilesIn (folder), 2);
 }
 
+TEST (AtomicFile, NewItemsNameTheirWritingProcessAndNoOtherNameDoes)
+{
+    const auto folder = tovi::test::makeTemporaryFolder ("atomic");
+    const juce::String longName = "An impulse with a name longer than thirty-two characters.tovi3";
+    AtomicFileWriter writer (folder.getChildFile (longName));
+    ASSERT_TRUE (writer.write ("x", 1));
+
+    const auto pending =
+        folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no);
+    ASSERT_EQ (pending.size(), 1);
+    EXPECT_TRUE (pending[0].getFileName().startsWith ("." + longName.substring (0, 32) + ".tmp-"));
+    EXPECT_EQ (VantLib::Platform::findWriterOfTemporaryName (pending[0].getFileName()),
+               (juce::int64)::getpid());
+
+    struct Case
+    {
+        const char* name;
+        std::optional<juce::int64> writer;
+    };
+
+    const Case cases[] = {
+        {".Tovi3.so.tmp-1a2b-0-ffffffff", 0x1a2b},
+        {".a.tmp-tmp-7-1-2", std::nullopt},
+        {".x.tmp-.tmp-7-1-2", 7},
+        {".0123456789abcdef0123456789abcdef.tmp-7-1-2", 7},
+        {".0123456789abcdef0123456789abcdef0.tmp-7-1-2", std::nullopt},
+        {"Tovi3.so.tmp-7-1-2", std::nullopt},
+        {"..tmp-7-1-2", std::nullopt},
+        {".Tovi3.so.tmp-7-1", std::nullopt},
+        {".Tovi3.so.tmp-7-1-2-3", std::nullopt},
+        {".Tovi3.so.tmp-7--2", std::nullopt},
+        {".Tovi3.so.tmp-7A-1-2", std::nullopt},
+        {".Tovi3.so.tmp-draft", std::nullopt},
+        {".Tovi3.so", std::nullopt},
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (VantLib::Platform::findWriterOfTemporaryName (c.name), c.writer) << c.name;
+}
+
 } // namespace

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <unistd.h>
+
 using ToviHost::LoadedPlugin;
 
 namespace
@@ -490,4 +493,123 @@ TEST (Host, analyserSettingsOfAChunkComeBackThroughTheHostProgram)
     EXPECT_EQ ((int) after["AnalzerMode"], 1);
     EXPECT_EQ ((int) after["FFTSizePowerOfTwo"], 12);
     EXPECT_EQ ((int) (*after["ChannelColourArray"].getArray())[3], 0x7f102030);
+}
+
+TEST (Host, testSignalFadesOutToSilenceInsteadOfStoppingDead)
+{
+    constexpr double seconds = 2.0;
+    const auto signal = ToviHost::makeTestSignal (sampleRate, 2, 1, seconds, 0.5);
+    const int active = (int) (seconds * sampleRate);
+    const int tenMilliseconds = (int) (0.01 * sampleRate);
+    const auto peak = signal.getMagnitude (0, active);
+
+    ASSERT_GT (peak, 0.1f);
+
+    for (int c = 0; c < signal.getNumChannels(); ++c)
+    {
+        EXPECT_EQ (signal.getSample (c, active - 1), 0.0f) << "channel " << c;
+        EXPECT_LT (signal.getMagnitude (c, active - tenMilliseconds, tenMilliseconds), peak * 1.0e-3f)
+            << "channel " << c << ": the last 10 ms lie more than 60 dB below the peak";
+        EXPECT_EQ (signal.getMagnitude (c, active, signal.getNumSamples() - active), 0.0f);
+    }
+}
+
+TEST (HostCommandLine, demoAsTheReadmeRendersItEndsNinetyDecibelsBelowItsPeakOrTenSecondsOn)
+{
+    installedLibrary();
+    const auto output = tovi::test::makeTemporaryFolder ("demo").getChildFile ("Tovi3 demo.wav");
+
+    // The command of scripts/run.sh.
+    juce::ChildProcess program;
+    ASSERT_TRUE (program.start (juce::StringArray{tovi::test::getHostProgram().getFullPathName(), "--plugin",
+                                                  tovi::test::getVstPlugin().getFullPathName(),
+                                                  "--test-signal", "--tail", "10", "--tail-floor", "90",
+                                                  "--output", output.getFullPathName()}));
+    const auto printed = program.readAllProcessOutput();
+    ASSERT_TRUE (program.waitForProcessToFinish (120000));
+    ASSERT_EQ (program.getExitCode(), 0u) << printed;
+
+    juce::WavAudioFormat wav;
+    const std::unique_ptr<juce::AudioFormatReader> reader (
+        wav.createReaderFor (output.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> demo ((int) reader->numChannels, (int) reader->lengthInSamples);
+    ASSERT_TRUE (reader->read (&demo, 0, demo.getNumSamples(), 0, true, true));
+
+    const int signalLength = (int) (2.0 * sampleRate), longest = signalLength + (int) (10.0 * sampleRate);
+    const int window = (int) (0.1 * sampleRate);
+    const auto floor = demo.getMagnitude (0, demo.getNumSamples()) * std::pow (10.0f, -90.0f / 20.0f);
+    const auto lastWindowEndingAt = [&] (int end) { return demo.getMagnitude (end - window, window); };
+
+    ASSERT_GT (demo.getNumSamples(), signalLength + window);
+    ASSERT_LE (demo.getNumSamples(), longest);
+
+    if (demo.getNumSamples() < longest)
+    {
+        EXPECT_LE (lastWindowEndingAt (demo.getNumSamples()), floor) << "the last 100 ms lie 90 dB down";
+        EXPECT_GT (lastWindowEndingAt (demo.getNumSamples() - blockSize), floor)
+            << "one block earlier they did not: the tail ends as soon as it has died away";
+    }
+
+    // The reverberation of the generated church lasts seconds: a tail of the old fixed 3 s was cut.
+    EXPECT_GT (demo.getNumSamples(), signalLength + (int) (3.0 * sampleRate));
+}
+
+TEST (HostCommandLine, audioFileHoldingLessThanItsHeaderClaimsIsRenderedAsFarAsItGoesWithAWarning)
+{
+    installedLibrary();
+    const auto folder = tovi::test::makeTemporaryFolder ("short");
+    constexpr int claimed = 4800, held = 1000, bytesPerFrame = 4; // 16-bit stereo
+
+    for (const auto* extension : {".wav", ".aiff"})
+    {
+        for (const auto cut : {false, true})
+        {
+            SCOPED_TRACE (juce::String (extension) + (cut ? ", cut short" : ", whole"));
+            const auto input = folder.getChildFile (juce::String ("input") + extension);
+            const auto output = folder.getChildFile ("out.wav");
+            input.deleteFile();
+
+            {
+                juce::AudioFormatManager formats;
+                formats.registerBasicFormats();
+                juce::AudioBuffer<float> ramp (2, claimed);
+
+                for (int i = 0; i < claimed; ++i)
+                    for (int c = 0; c < 2; ++c)
+                        ramp.setSample (c, i, 0.5f * (float) i / claimed);
+
+                std::unique_ptr<juce::AudioFormatWriter> writer (
+                    formats.findFormatForFileExtension (extension)->createWriterFor (
+                        input.createOutputStream().release(), sampleRate, 2, 16, {}, 0));
+                ASSERT_NE (writer, nullptr);
+                ASSERT_TRUE (writer->writeFromAudioSampleBuffer (ramp, 0, claimed));
+            }
+
+            const auto header = input.getSize() - (juce::int64) claimed * bytesPerFrame;
+
+            if (cut)
+            {
+                ASSERT_EQ (::truncate (input.getFullPathName().toRawUTF8(), header + held * bytesPerFrame),
+                           0);
+            }
+
+            const auto result =
+                runHost ({"--plugin", tovi::test::getVstPlugin().getFullPathName(), "--input",
+                          input.getFullPathName(), "--tail", "0", "--output", output.getFullPathName()});
+
+            ASSERT_EQ (result.exitCode, 0) << result.errors;
+            EXPECT_EQ (result.errors, cut ? "Warning: " + input.getFullPathName() +
+                                                " holds 1000 of the 4800 sample "
+                                                "frames its header claims; "
+                                                "rendering those\n"
+                                          : juce::String());
+
+            juce::WavAudioFormat wav;
+            const std::unique_ptr<juce::AudioFormatReader> reader (
+                wav.createReaderFor (output.createInputStream().release(), true));
+            ASSERT_NE (reader, nullptr);
+            EXPECT_EQ (reader->lengthInSamples, cut ? held : claimed);
+        }
+    }
 }

@@ -100,6 +100,8 @@ private:
             options.render.bpm = nextNumber (20.0, 999.0);
         else if (option == "--tail")
             options.render.tailSeconds = nextNumber (0.0, 600.0);
+        else if (option == "--tail-floor")
+            options.render.tailFloorDecibels = nextNumber (1.0, 300.0);
         else if (option == "--realtime")
             options.render.realtime = true;
         else
@@ -224,6 +226,7 @@ juce::String getHostUsage()
            "  --seed <n>               seed of the test signal and the random blocks (default 1)\n"
            "  --bpm <n>                tempo of the play head (default 120)\n"
            "  --tail <seconds>         silence rendered after the input (default 3)\n"
+           "  --tail-floor <dB>        end the tail sooner, once the last 100 ms lie <dB> below the peak\n"
            "  --realtime               render as a real-time host would (default: offline)\n";
 }
 
@@ -250,9 +253,13 @@ int runHost (const juce::StringArray& arguments, juce::String& output, juce::Str
     if (options.input != juce::File())
     {
         double rate = options.rateGiven ? options.render.sampleRate : 0.0;
+        juce::String warning;
 
-        if (! readAudioFile (options.input, rate, signal, problem))
+        if (! readAudioFile (options.input, rate, signal, problem, warning))
             return fail (errors, problem);
+
+        if (warning.isNotEmpty())
+            errors << warning << "\n";
 
         options.render.sampleRate = rate;
     }

@@ -100,6 +100,11 @@ juce::AudioBuffer<float> render (juce::AudioProcessor& plugin, const juce::Audio
     std::uniform_int_distribution<int> blockSizes (1, settings.blockSize);
     statistics = {};
 
+    const int window = (int) std::lround (RenderSettings::tailWindowSeconds * settings.sampleRate);
+    const auto floorGain = juce::Decibels::decibelsToGain (-settings.tailFloorDecibels, -1000.0);
+    float peak = 0.0f;
+    int rendered = total;
+
     for (int position = 0; position < total;)
     {
         const int n =
@@ -131,10 +136,20 @@ juce::AudioBuffer<float> render (juce::AudioProcessor& plugin, const juce::Audio
         for (int c = 0; c < numOutputs; ++c)
             output.copyFrom (c, position, block, c, 0, n);
 
+        peak = juce::jmax (peak, output.getMagnitude (position, n));
         position += n;
+
+        // The tail is measured, from the output itself: it ends once it has died away.
+        if (settings.tailFloorDecibels > 0.0 && position - window >= inputLength &&
+            output.getMagnitude (position - window, window) <= peak * floorGain)
+        {
+            rendered = position;
+            break;
+        }
     }
 
-    statistics.audioSeconds = total / settings.sampleRate;
+    output.setSize (numOutputs, rendered, true);
+    statistics.audioSeconds = rendered / settings.sampleRate;
     plugin.releaseResources();
     plugin.setPlayHead (nullptr);
     return output;
@@ -181,6 +196,20 @@ juce::AudioBuffer<float> makeTestSignal (double sampleRate, int numChannels, juc
 
         for (int c = 0; c < signal.getNumChannels(); ++c)
             signal.addSample (c, at, 0.9f * pan (c, position));
+    }
+
+    // The strings would still ring at the end: they fade out (raised cosine) instead of stopping
+    // dead, which would be heard as a click.
+    const int fadeLength = active / 4;
+
+    for (int i = 0; i < fadeLength; ++i)
+    {
+        const auto gain =
+            (float) (0.5 * (1.0 + std::cos (juce::MathConstants<double>::pi * (i + 1) / fadeLength)));
+
+        for (int c = 0; c < signal.getNumChannels(); ++c)
+            signal.setSample (c, active - fadeLength + i,
+                              gain * signal.getSample (c, active - fadeLength + i));
     }
 
     return signal;

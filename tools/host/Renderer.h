@@ -26,6 +26,12 @@ struct RenderSettings
 
     /** Silence rendered after the input, so that the tail is heard. */
     double tailSeconds = 0.0;
+
+    /** Above 0: the tail ends early, at the end of the first block after which the last
+        tailWindowSeconds of output lie this many decibels or more below the output's peak. */
+    double tailFloorDecibels = 0.0;
+
+    static constexpr double tailWindowSeconds = 0.1;
 };
 
 /** What a render cost: CPU time of the rendering thread per second of audio, and the longest
@@ -41,13 +47,14 @@ struct RenderStatistics
 };
 
 /** Prepares the plug-in for the settings, runs the input (then the tail) through it block by
-    block and returns its output channels. Input channels the plug-in has but the signal lacks
-    repeat the signal's last channel. The plug-in's bus layout is left as it is. */
+    block and returns its output channels, as long as what was rendered. Input channels the
+    plug-in has but the signal lacks repeat the signal's last channel. The plug-in's bus layout
+    is left as it is. */
 juce::AudioBuffer<float> render (juce::AudioProcessor& plugin, const juce::AudioBuffer<float>& input,
                                  const RenderSettings& settings, RenderStatistics& statistics);
 
-/** The built-in test signal: seeded plucked notes and clicks over activeSeconds, then
-    silenceSeconds of silence. */
+/** The built-in test signal: seeded plucked notes and clicks over activeSeconds, fading out
+    over its last quarter, then silenceSeconds of silence. */
 juce::AudioBuffer<float> makeTestSignal (double sampleRate, int numChannels, juce::uint32 seed,
                                          double activeSeconds, double silenceSeconds);
 

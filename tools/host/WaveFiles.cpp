@@ -40,10 +40,32 @@ void convertRate (juce::AudioBuffer<float>& samples, double sourceRate, double t
 
     samples = std::move (converted);
 }
+
+// The sample frames that the file really holds, for the formats read in place (WAV, AIFF); for
+// the others, the header's count.
+juce::int64 countFramesPresent (juce::AudioFormatManager& formats, const juce::File& file,
+                                const juce::AudioFormatReader& reader)
+{
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+    {
+        auto* format = formats.getKnownFormat (i);
+
+        if (format->getFormatName() != reader.getFormatName())
+            continue;
+
+        const std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (
+            format->createMemoryMappedReader (file));
+
+        if (mapped != nullptr)
+            return mapped->mapEntireFile() ? mapped->getMappedSection().getEnd() : 0;
+    }
+
+    return reader.lengthInSamples;
+}
 } // namespace
 
 bool readAudioFile (const juce::File& file, double& sampleRate, juce::AudioBuffer<float>& samples,
-                    juce::String& error)
+                    juce::String& error, juce::String& warning)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -55,17 +77,24 @@ bool readAudioFile (const juce::File& file, double& sampleRate, juce::AudioBuffe
         return false;
     }
 
+    // A recording that was cut short still claims its whole length.
     constexpr juce::int64 maxSamples = 48000LL * 60 * 60;
+    const auto present = juce::jmin (reader->lengthInSamples, countFramesPresent (formats, file, *reader));
 
-    if (reader->lengthInSamples > maxSamples || reader->numChannels < 1 || reader->sampleRate <= 0.0)
+    if (present > maxSamples || reader->numChannels < 1 || reader->sampleRate <= 0.0)
     {
         error = "The audio file " + file.getFullPathName() + " is longer than an hour or has no audio";
         return false;
     }
 
-    samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    if (present < reader->lengthInSamples)
+        warning = "Warning: " + file.getFullPathName() + " holds " + juce::String (present) + " of the " +
+                  juce::String (reader->lengthInSamples) +
+                  " sample frames its header claims; rendering those";
 
-    if (! reader->read (&samples, 0, (int) reader->lengthInSamples, 0, true, true))
+    samples.setSize ((int) reader->numChannels, (int) present);
+
+    if (! reader->read (&samples, 0, (int) present, 0, true, true))
     {
         error = "Can't read the audio file " + file.getFullPathName();
         return false;

@@ -1,6 +1,7 @@
 // The shipped installer: it works for the account running it, or for all users when run as root,
 // and accepts only the package whose digest was fixed when it was built.
 
+#include "InstarroPackageDigest.h"
 #include "installer/AlertWindowPresenter.h"
 #include "installer/InstarroApplication.h"
 
