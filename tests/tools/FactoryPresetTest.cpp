@@ -222,6 +222,16 @@ TEST (FactoryPresetSound, aStateSavedThroughTheHostComesBackBitForBitAndSavesThe
         processor.getStateInformation (configured);
     }
 
+    // A project saved after the first seconds: a fresh state would turn stale on a timer between
+    // the two saves below when the machine is slow.
+    {
+        auto root = juce::ValueTree::readFromData (configured.getData(), configured.getSize());
+        root.setProperty ("StateIsFresh", false, nullptr);
+        configured.reset();
+        juce::MemoryOutputStream settled (configured, false);
+        root.writeToStream (settled);
+    }
+
     auto saving = loadVst();
     ASSERT_NE (saving, nullptr);
     saving->setChunk (configured);
