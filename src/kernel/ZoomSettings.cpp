@@ -6,10 +6,10 @@ namespace VantLib
 {
 namespace
 {
-const juce::Identifier zoomStartKey{"ZoomStartPosition"};
-const juce::Identifier zoomEndKey{"ZoomEndPosition"};
+const juce::Identifier zoomStartPositionKey{"ZoomStartPosition"};
+const juce::Identifier zoomEndPositionKey{"ZoomEndPosition"};
 
-double finiteUnitValue (double value, double fallback) noexcept
+double finiteZoomFraction (double value, double fallback) noexcept
 {
     return juce::jlimit (0.0, 1.0, std::isfinite (value) ? value : fallback);
 }
@@ -20,8 +20,8 @@ ZoomRange ZoomSettings::getZoomRange() const
     const juce::ScopedLock sl (lock);
 
     ZoomRange range;
-    range.start = finiteUnitValue (getDoubleProperty (zoomStartKey, 0.0), 0.0);
-    range.end = finiteUnitValue (getDoubleProperty (zoomEndKey, 1.0), 1.0);
+    range.start = finiteZoomFraction (getDoubleProperty (zoomStartPositionKey, 0.0), 0.0);
+    range.end = finiteZoomFraction (getDoubleProperty (zoomEndPositionKey, 1.0), 1.0);
     range.width = range.end - range.start;
 
     if (range.width < minimumWidth)
@@ -42,15 +42,15 @@ ZoomRange ZoomSettings::getZoomRange() const
 juce::Value ZoomSettings::getZoomStartValue()
 {
     const juce::ScopedLock sl (lock);
-    addMissingPropertyUncounted (zoomStartKey, 0.0);
-    return getPropertyAsValue (zoomStartKey);
+    addMissingPropertyUncounted (zoomStartPositionKey, 0.0);
+    return getPropertyAsValue (zoomStartPositionKey);
 }
 
 juce::Value ZoomSettings::getZoomEndValue()
 {
     const juce::ScopedLock sl (lock);
-    addMissingPropertyUncounted (zoomEndKey, 1.0);
-    return getPropertyAsValue (zoomEndKey);
+    addMissingPropertyUncounted (zoomEndPositionKey, 1.0);
+    return getPropertyAsValue (zoomEndPositionKey);
 }
 
 } // namespace VantLib

@@ -13,26 +13,26 @@ namespace
 {
 namespace Ids = SkinColourIds;
 
-constexpr double axisEpsilon = 2.220446049250313e-16;
+constexpr double diagramAxisEpsilon = 2.220446049250313e-16;
 
 /** Positions beyond this are off any screen; keeping them out also keeps the pixel arithmetic of
     the labels and handles from overflowing. */
 constexpr double farthestDiagramPosition = 1 << 30;
 
-struct TimeGridStep
+struct DiagramTimeGridStep
 {
     double step, major;
 };
 
-constexpr std::array<TimeGridStep, 21> timeGridSteps{
+constexpr std::array<DiagramTimeGridStep, 21> diagramTimeGridSteps{
     {{60, 60},      {30, 60},       {20, 60},        {10, 30},     {5, 30},        {2.5, 10},
      {2, 10},       {1, 5},         {0.5, 2.5},      {0.25, 1},    {0.2, 1},       {0.1, 0.5},
      {0.05, 0.25},  {0.025, 0.1},   {0.02, 0.1},     {0.01, 0.05}, {0.005, 0.025}, {0.0025, 0.01},
      {0.002, 0.01}, {0.001, 0.005}, {0.0005, 0.0025}}};
 
-constexpr double minimumTimeGridSpacing = 30.0;
+constexpr double minimumDiagramTimeGridSpacing = 30.0;
 
-bool fitsInInt (double value) noexcept
+bool fitsOnDiagram (double value) noexcept
 {
     return std::isfinite (value) && std::abs (value) < farthestDiagramPosition;
 }
@@ -228,7 +228,7 @@ void DiagramDisplay::removeCoordinateLines (int id)
 void DiagramDisplay::addCoordinateLinesInRange (juce::Colour colour, double start, double end)
 {
     // The first line is found through the start's integer part.
-    if (! fitsInInt (start) || ! std::isfinite (end))
+    if (! fitsOnDiagram (start) || ! std::isfinite (end))
         return;
 
     const double height = getHeight();
@@ -261,10 +261,10 @@ void DiagramDisplay::addTimeGridLines (juce::Colour colour, double start, double
 {
     const double range = end - start;
     const double width = getWidth();
-    TimeGridStep chosen{60.0, 60.0};
+    DiagramTimeGridStep chosen{60.0, 60.0};
 
-    for (const auto& entry : timeGridSteps)
-        if (width / (range / entry.step) > minimumTimeGridSpacing)
+    for (const auto& entry : diagramTimeGridSteps)
+        if (width / (range / entry.step) > minimumDiagramTimeGridSpacing)
             chosen = entry;
 
     const auto endLine = [&] (double value)
@@ -277,7 +277,7 @@ void DiagramDisplay::addTimeGridLines (juce::Colour colour, double start, double
 
     const double firstIndex = start / chosen.step, lastIndex = std::ceil (end / chosen.step);
 
-    if (fitsInInt (firstIndex) && fitsInInt (lastIndex))
+    if (fitsOnDiagram (firstIndex) && fitsOnDiagram (lastIndex))
     {
         const double visibleLow = std::min (xAxis.visibleStart, xAxis.visibleEnd);
         const double visibleHigh = std::max (xAxis.visibleStart, xAxis.visibleEnd);
@@ -286,8 +286,8 @@ void DiagramDisplay::addTimeGridLines (juce::Colour colour, double start, double
         {
             const double v = j * chosen.step;
 
-            if (std::abs (v - start) < axisEpsilon || std::abs (v - end) < axisEpsilon || v < visibleLow ||
-                v > visibleHigh)
+            if (std::abs (v - start) < diagramAxisEpsilon || std::abs (v - end) < diagramAxisEpsilon ||
+                v < visibleLow || v > visibleHigh)
                 continue;
 
             const bool major = std::floor (v / chosen.major) == v / chosen.major;
@@ -304,7 +304,7 @@ void DiagramDisplay::addTimeGridLines (juce::Colour colour, double start, double
 
 juce::String DiagramDisplay::formatAxisValue (double value)
 {
-    if (std::abs (value) < axisEpsilon)
+    if (std::abs (value) < diagramAxisEpsilon)
         return "0";
 
     auto text = juce::String (value, value < 1.0 ? 3 : (value < 10.0 ? 2 : 1));
@@ -334,7 +334,7 @@ std::optional<double> DiagramDisplay::getLinePosition (const CoordinateLine& lin
     const auto [r0, r1] = getRangeOf (line);
     const double position = length * ((double) line.value.getValue() - r0) / (r1 - r0);
 
-    if (! fitsInInt (position))
+    if (! fitsOnDiagram (position))
         return std::nullopt;
 
     return position;

@@ -9,14 +9,14 @@ namespace VantLib
 namespace
 {
 /** Labels are drawn in boxes this far to either side of their line and never shortened. */
-constexpr int labelReach = 100;
+constexpr int axisLabelReach = 100;
 
-constexpr int bubbleShowMs = 2000;
-constexpr int bubbleRise = 21;
+constexpr int markerBubbleShowMs = 2000;
+constexpr int markerBubbleRise = 21;
 
 /** The handle of a marker: a triangle one unit high pointing down at the line, and how far right
     of the line's pixel it sits, for handle sides -1 (right of the line), 0 (centred) and +1 (left). */
-juce::Path makeHandle (int markerDirection, float& offset)
+juce::Path makeMarkerHandle (int markerDirection, float& offset)
 {
     juce::Path handle;
 
@@ -39,7 +39,7 @@ juce::Path makeHandle (int markerDirection, float& offset)
     return handle;
 }
 
-bool isWithin (double value, double r0, double r1) noexcept
+bool isWithinAxisRange (double value, double r0, double r1) noexcept
 {
     return std::min (r0, r1) <= value && value <= std::max (r0, r1);
 }
@@ -140,7 +140,7 @@ void DiagramWithAxes::paint (juce::Graphics& g)
 
         const auto [r0, r1] = display->getRangeOf (*line);
 
-        if (! line->showLabel || ! isWithin (line->value.getValue(), r0, r1))
+        if (! line->showLabel || ! isWithinAxisRange (line->value.getValue(), r0, r1))
             continue;
 
         if (line->horizontal)
@@ -175,31 +175,31 @@ void DiagramWithAxes::paintHorizontalLineLabels (juce::Graphics& g,
     const int pad = (int) (bandWidth * 0.1);
 
     if (leftBand && line.labelAtStartSide)
-        g.drawText (line.label, 0, y - labelReach, bandWidth - pad, 2 * labelReach,
+        g.drawText (line.label, 0, y - axisLabelReach, bandWidth - pad, 2 * axisLabelReach,
                     juce::Justification::centredRight, false);
 
     if (rightBand && line.labelAtEndSide)
-        g.drawText (line.label, getWidth() - bandWidth + pad, y - labelReach, bandWidth - pad, 2 * labelReach,
-                    juce::Justification::centredLeft, false);
+        g.drawText (line.label, getWidth() - bandWidth + pad, y - axisLabelReach, bandWidth - pad,
+                    2 * axisLabelReach, juce::Justification::centredLeft, false);
 }
 
 void DiagramWithAxes::paintVerticalLineLabels (juce::Graphics& g, const DiagramDisplay::CoordinateLine& line,
                                                int x)
 {
     if (topBand && line.labelAtStartSide)
-        g.drawText (line.label, x - labelReach, 0, 2 * labelReach, bandHeight, juce::Justification::centred,
-                    false);
+        g.drawText (line.label, x - axisLabelReach, 0, 2 * axisLabelReach, bandHeight,
+                    juce::Justification::centred, false);
 
     if (! bottomBand || ! line.labelAtEndSide)
         return;
 
     // Centred on the right end, the label would be cut off where no right band takes its half.
     if (rightBand || (double) line.value.getValue() != display->getXAxis().visibleEnd)
-        g.drawText (line.label, x - labelReach, getHeight() - bandHeight, 2 * labelReach, bandHeight,
+        g.drawText (line.label, x - axisLabelReach, getHeight() - bandHeight, 2 * axisLabelReach, bandHeight,
                     juce::Justification::centred, false);
     else
-        g.drawText (line.label, getWidth() - labelReach, getHeight() - bandHeight, labelReach, bandHeight,
-                    juce::Justification::centredRight, false);
+        g.drawText (line.label, getWidth() - axisLabelReach, getHeight() - bandHeight, axisLabelReach,
+                    bandHeight, juce::Justification::centredRight, false);
 }
 
 void DiagramWithAxes::paintMarkerHandle (juce::Graphics& g, const DiagramDisplay::CoordinateLine& line, int x)
@@ -208,7 +208,7 @@ void DiagramWithAxes::paintMarkerHandle (juce::Graphics& g, const DiagramDisplay
         return;
 
     float offset = 0.0f;
-    auto handle = makeHandle (line.markerDirection, offset);
+    auto handle = makeMarkerHandle (line.markerDirection, offset);
     handle.applyTransform (
         juce::AffineTransform::scale ((float) bandHeight).translated ((float) x + offset, 0.0f));
 
@@ -319,9 +319,9 @@ void DiagramWithAxes::showBubbleAtDraggedMarker()
             const auto text =
                 display->getBubbleText (xAxis.rangeStart + v * (xAxis.rangeEnd - xAxis.rangeStart));
             const juce::Rectangle<int> target (displayOffset.x + (int) std::floor (*position) - 1,
-                                               displayOffset.y - bubbleRise, 3, 3);
+                                               displayOffset.y - markerBubbleRise, 3, 3);
 
-            bubble.showAt (target, text, bubbleShowMs, false, false);
+            bubble.showAt (target, text, markerBubbleShowMs, false, false);
             bubble.toFront (false);
         }
     }

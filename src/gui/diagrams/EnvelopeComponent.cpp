@@ -9,39 +9,39 @@ namespace VantLib
 {
 namespace
 {
-enum ContextMenuItem
+enum EnvelopeMenuItem
 {
-    resetItem = 1,
-    reverseItem
+    envelopeResetItem = 1,
+    envelopeReverseItem
 };
 
-constexpr int hitTolerancePixels = 6;
+constexpr int envelopeHitTolerancePixels = 6;
 
 /** The read-out box beside the mouse, and how near the edges it flips to the other side. */
-constexpr int readoutWidth = 120, readoutHeight = 18, readoutRight = 20, readoutLeft = 140, readoutBelow = 30,
-              readoutAbove = 48;
+constexpr int envelopeReadoutWidth = 120, envelopeReadoutHeight = 18, envelopeReadoutRight = 20,
+              envelopeReadoutLeft = 140, envelopeReadoutBelow = 30, envelopeReadoutAbove = 48;
 
 /** Stored points may lie anywhere; beyond this they are drawn at this distance, which keeps the
     renderer's integer arithmetic in range. */
-constexpr double farthestDrawnPixel = 1.0e6;
+constexpr double farthestDrawnEnvelopePixel = 1.0e6;
 
-double applyMapping (const EnvelopeComponent::Mapping& mapping, double value)
+double applyEnvelopeMapping (const EnvelopeComponent::Mapping& mapping, double value)
 {
     return mapping ? mapping (value) : value;
 }
 
-juce::String textOf (const std::function<juce::String (double)>& text, double value)
+juce::String envelopeValueText (const std::function<juce::String (double)>& text, double value)
 {
     return text ? text (value) : juce::String (value);
 }
 
-juce::String readoutText (const EnvelopeComponent& component, double x, double y)
+juce::String envelopeReadoutText (const EnvelopeComponent& component, double x, double y)
 {
-    const auto xPart = textOf (component.xText, x);
-    return xPart + " " + textOf (component.yText, y);
+    const auto xPart = envelopeValueText (component.xText, x);
+    return xPart + " " + envelopeValueText (component.yText, y);
 }
 
-juce::Path makeTriangle (juce::Point<float> a, juce::Point<float> b, juce::Point<float> c)
+juce::Path makeEnvelopeTriangle (juce::Point<float> a, juce::Point<float> b, juce::Point<float> c)
 {
     juce::Path triangle;
     triangle.addTriangle (a, b, c);
@@ -88,21 +88,22 @@ bool EnvelopeComponent::hasInnerArea() const noexcept
 juce::Point<double> EnvelopeComponent::pixelToValue (double pixelX, double pixelY) const
 {
     const double innerWidth = getWidth() - 2 * margin, innerHeight = getHeight() - 2 * margin;
-    return {applyMapping (xFromDisplay, (pixelX - margin) / innerWidth),
-            applyMapping (yFromDisplay, 1.0 - (pixelY - margin) / innerHeight)};
+    return {applyEnvelopeMapping (xFromDisplay, (pixelX - margin) / innerWidth),
+            applyEnvelopeMapping (yFromDisplay, 1.0 - (pixelY - margin) / innerHeight)};
 }
 
 std::optional<juce::Point<float>> EnvelopeComponent::valueToPixel (double x, double y) const
 {
     const double innerWidth = getWidth() - 2 * margin, innerHeight = getHeight() - 2 * margin;
-    const double pixelX = applyMapping (xToDisplay, x) * innerWidth + margin;
-    const double pixelY = (1.0 - applyMapping (yToDisplay, y)) * innerHeight + margin;
+    const double pixelX = applyEnvelopeMapping (xToDisplay, x) * innerWidth + margin;
+    const double pixelY = (1.0 - applyEnvelopeMapping (yToDisplay, y)) * innerHeight + margin;
 
     if (! std::isfinite (pixelX) || ! std::isfinite (pixelY))
         return std::nullopt;
 
-    return juce::Point<float> ((float) juce::jlimit (-farthestDrawnPixel, farthestDrawnPixel, pixelX),
-                               (float) juce::jlimit (-farthestDrawnPixel, farthestDrawnPixel, pixelY));
+    return juce::Point<float> (
+        (float) juce::jlimit (-farthestDrawnEnvelopePixel, farthestDrawnEnvelopePixel, pixelX),
+        (float) juce::jlimit (-farthestDrawnEnvelopePixel, farthestDrawnEnvelopePixel, pixelY));
 }
 
 int EnvelopeComponent::findPointAt (double pixelX, double pixelY) const
@@ -111,8 +112,8 @@ int EnvelopeComponent::findPointAt (double pixelX, double pixelY) const
         return -1;
 
     const auto value = pixelToValue (pixelX, pixelY);
-    const double toleranceX = (float) hitTolerancePixels / (float) getWidth();
-    const double toleranceY = (float) hitTolerancePixels / (float) getHeight();
+    const double toleranceX = (float) envelopeHitTolerancePixels / (float) getWidth();
+    const double toleranceY = (float) envelopeHitTolerancePixels / (float) getHeight();
 
     const juce::ScopedLock sl (envelope.getLock());
 
@@ -238,8 +239,8 @@ void EnvelopeComponent::mouseUp (const juce::MouseEvent&)
 void EnvelopeComponent::showContextMenu()
 {
     juce::PopupMenu menu;
-    menu.addItem (resetItem, "reset " + envelopeName);
-    menu.addItem (reverseItem, "reverse " + envelopeName);
+    menu.addItem (envelopeResetItem, "reset " + envelopeName);
+    menu.addItem (envelopeReverseItem, "reverse " + envelopeName);
     menu.showMenuAsync (juce::PopupMenu::Options(),
                         juce::ModalCallbackFunction::forComponent (contextMenuFinished, this));
 }
@@ -249,9 +250,9 @@ void EnvelopeComponent::contextMenuFinished (int result, EnvelopeComponent* comp
     if (component == nullptr)
         return;
 
-    if (result == resetItem)
+    if (result == envelopeResetItem)
         component->envelope = component->defaultEnvelope;
-    else if (result == reverseItem)
+    else if (result == envelopeReverseItem)
         component->envelope.reverse();
     else
         return;
@@ -324,9 +325,9 @@ void EnvelopeComponent::paintPass (juce::Graphics& g, const Pass& pass)
         g.setColour (hovered ? pass.hoverMarkerColour : pass.markerColour);
 
         if (point.startPinned)
-            g.fillPath (makeTriangle ({p.x - s, p.y - s}, {p.x + s, p.y}, {p.x - s, p.y + s}));
+            g.fillPath (makeEnvelopeTriangle ({p.x - s, p.y - s}, {p.x + s, p.y}, {p.x - s, p.y + s}));
         else if (point.endPinned)
-            g.fillPath (makeTriangle ({p.x + s, p.y - s}, {p.x - s, p.y}, {p.x + s, p.y + s}));
+            g.fillPath (makeEnvelopeTriangle ({p.x + s, p.y - s}, {p.x - s, p.y}, {p.x + s, p.y + s}));
         else
             g.fillEllipse (p.x - d / 2.0f, p.y - d / 2.0f, d, d);
     }
@@ -334,15 +335,15 @@ void EnvelopeComponent::paintPass (juce::Graphics& g, const Pass& pass)
 
 void EnvelopeComponent::paintValueReadout (juce::Graphics& g)
 {
-    const int dy = mouseY + readoutAbove > getHeight() ? -readoutAbove : readoutBelow;
-    const int dx = mouseX + readoutLeft > getWidth() ? -readoutLeft : readoutRight;
+    const int dy = mouseY + envelopeReadoutAbove > getHeight() ? -envelopeReadoutAbove : envelopeReadoutBelow;
+    const int dx = mouseX + envelopeReadoutLeft > getWidth() ? -envelopeReadoutLeft : envelopeReadoutRight;
     const int bx = mouseX + dx < 0 ? 1 : mouseX + dx;
     const int by = mouseY + dy;
 
     g.setColour (juce::Colours::black);
-    g.drawRect (bx - 1, by - 1, readoutWidth + 2, readoutHeight + 2, 1);
+    g.drawRect (bx - 1, by - 1, envelopeReadoutWidth + 2, envelopeReadoutHeight + 2, 1);
     g.setColour (juce::Colours::white.withAlpha (0.5f));
-    g.fillRect (bx, by, readoutWidth, readoutHeight);
+    g.fillRect (bx, by, envelopeReadoutWidth, envelopeReadoutHeight);
 
     juce::String text;
 
@@ -350,17 +351,18 @@ void EnvelopeComponent::paintValueReadout (juce::Graphics& g)
     {
         for (int i = 0; i < envelope.getNumPoints(); ++i)
             if (const auto& point = envelope.getPoint (i); point.id == draggedPointId)
-                text = readoutText (*this, point.x, point.y);
+                text = envelopeReadoutText (*this, point.x, point.y);
     }
     else
     {
         const auto value = pixelToValue (mouseX, mouseY);
-        text = readoutText (*this, value.x, value.y);
+        text = envelopeReadoutText (*this, value.x, value.y);
     }
 
     g.setColour (juce::Colours::black);
     g.setFont (14.4f);
-    g.drawText (text, bx, by, readoutWidth, readoutHeight, juce::Justification::centred, false);
+    g.drawText (text, bx, by, envelopeReadoutWidth, envelopeReadoutHeight, juce::Justification::centred,
+                false);
 }
 
 void EnvelopeComponent::paintNeutralBadge (juce::Graphics& g)

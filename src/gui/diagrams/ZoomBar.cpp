@@ -8,17 +8,17 @@ namespace VantLib
 {
 namespace
 {
-const juce::Identifier defaultKnobColourId{"ZoomBarKnobColour"};
-const juce::Colour knobFallback{0xff000000};
+const juce::Identifier zoomBarKnobColourId{"ZoomBarKnobColour"};
+const juce::Colour zoomBarKnobFallback{0xff000000};
 
-enum ModeMenuItem
+enum ZoomBarMenuItem
 {
-    flexibleItem = 1,
-    centredItem
+    zoomBarFlexibleItem = 1,
+    zoomBarCentredItem
 };
 
 /** A stored fraction as the bar uses it: within [0, 1], the fallback when it is not a number. */
-double readFraction (const juce::Value& value, double fallback)
+double readZoomFraction (const juce::Value& value, double fallback)
 {
     const double v = value.getValue();
     return juce::jlimit (0.0, 1.0, std::isfinite (v) ? v : fallback);
@@ -26,7 +26,7 @@ double readFraction (const juce::Value& value, double fallback)
 } // namespace
 
 ZoomBar::ZoomBar()
-    : knobColour (std::make_unique<SkinColourReference> (defaultKnobColourId, knobFallback))
+    : knobColour (std::make_unique<SkinColourReference> (zoomBarKnobColourId, zoomBarKnobFallback))
 {
     valueListener.addListenerLocked (&start, [this] { repaint(); });
     valueListener.addListenerLocked (&end, [this] { repaint(); });
@@ -42,12 +42,12 @@ ZoomBar::~ZoomBar() = default;
 
 double ZoomBar::getStart() const
 {
-    return readFraction (start, 0.0);
+    return readZoomFraction (start, 0.0);
 }
 
 double ZoomBar::getEnd() const
 {
-    return readFraction (end, 1.0);
+    return readZoomFraction (end, 1.0);
 }
 
 void ZoomBar::validateRange()
@@ -65,7 +65,7 @@ void ZoomBar::validateRange()
 
 void ZoomBar::setKnobColourId (const juce::Identifier& colourId)
 {
-    knobColour = std::make_unique<SkinColourReference> (colourId, knobFallback);
+    knobColour = std::make_unique<SkinColourReference> (colourId, zoomBarKnobFallback);
     repaint();
 }
 
@@ -140,8 +140,8 @@ void ZoomBar::showModeMenu()
     const bool isCentred = centred.getValue();
 
     juce::PopupMenu menu;
-    menu.addItem (flexibleItem, "flexible", true, ! isCentred);
-    menu.addItem (centredItem, "centered", true, isCentred);
+    menu.addItem (zoomBarFlexibleItem, "flexible", true, ! isCentred);
+    menu.addItem (zoomBarCentredItem, "centered", true, isCentred);
     menu.showMenuAsync (juce::PopupMenu::Options(),
                         juce::ModalCallbackFunction::forComponent (modeMenuFinished, this));
 }
@@ -149,7 +149,7 @@ void ZoomBar::showModeMenu()
 void ZoomBar::modeMenuFinished (int result, ZoomBar* bar)
 {
     // Either item switches the mode, the ticked one too.
-    if (bar != nullptr && (result == flexibleItem || result == centredItem))
+    if (bar != nullptr && (result == zoomBarFlexibleItem || result == zoomBarCentredItem))
         bar->centred = ! (bool) bar->centred.getValue();
 }
 
