@@ -9,9 +9,9 @@ using VantLib::DragBar;
 namespace
 {
 /** The bar's parent, counting the layouts the bar asks for. */
-struct Panel : juce::Component
+struct DragBarPanel : juce::Component
 {
-    Panel()
+    DragBarPanel()
     {
         setSize (200, 100);
         addAndMakeVisible (bar);
@@ -53,7 +53,7 @@ TEST (DragBar, aDragToTheRightLowersTheValueWithinItsLimitsAndAsksForALayoutOnly
 
     for (const auto& c : cases)
     {
-        Panel panel;
+        DragBarPanel panel;
         panel.bar.minimum = c.minimum;
         panel.bar.maximum = c.maximum;
         panel.bar.value = c.value;
@@ -71,7 +71,7 @@ TEST (DragBar, aDragToTheRightLowersTheValueWithinItsLimitsAndAsksForALayoutOnly
 
 TEST (DragBar, isDrawnByTheLookAsAnUprightResizerThatShowsADrag)
 {
-    Panel panel;
+    DragBarPanel panel;
     ResizerLook look;
     panel.bar.setLookAndFeel (&look);
     panel.bar.value = 300;

@@ -42,7 +42,7 @@ Envelope makeEnvelope (double startY, std::initializer_list<std::pair<double, do
 
 using PointRecord = std::tuple<double, double, int, bool, bool>; // x, y, id, start, end
 
-std::vector<PointRecord> pointsOf (const Envelope& envelope)
+std::vector<PointRecord> envelopePointsOf (const Envelope& envelope)
 {
     std::vector<PointRecord> points;
 
@@ -57,7 +57,7 @@ std::vector<PointRecord> pointsOf (const Envelope& envelope)
 
 void expectPoints (const Envelope& envelope, const std::vector<PointRecord>& expected)
 {
-    const auto actual = pointsOf (envelope);
+    const auto actual = envelopePointsOf (envelope);
     ASSERT_EQ (actual.size(), expected.size());
 
     for (size_t i = 0; i < actual.size(); ++i)
@@ -158,7 +158,7 @@ TEST_F (EnvelopeEditing, aPopupClickRemovesAFreePointAndLeavesThePinnedOnesButAl
 
         std::vector<int> ids;
 
-        for (const auto& p : pointsOf (component.envelope))
+        for (const auto& p : envelopePointsOf (component.envelope))
             if (std::get<2> (p) != c.removedId)
                 ids.push_back (std::get<2> (p));
 
@@ -248,7 +248,7 @@ TEST_F (EnvelopeEditing, leavingTheComponentDuringADragSendsTheChangeAndEndsTheD
 
 TEST_F (EnvelopeEditing, theMenuResetsOrReversesAndReversingTwiceRestoresEveryPoint)
 {
-    const auto original = pointsOf (component.envelope);
+    const auto original = envelopePointsOf (component.envelope);
     const auto empty = pixelOf (0.45, 0.6);
 
     clickForMenu (*host, component, empty);
@@ -323,7 +323,7 @@ TEST_F (EnvelopeEditing, mappingsThatGiveNoNumberStoreNoNumber)
     host->release ({120.0f, 60.0f});
     takeSnapshot (component, "no numbers");
 
-    for (const auto& p : pointsOf (component.envelope))
+    for (const auto& p : envelopePointsOf (component.envelope))
     {
         EXPECT_TRUE (std::isfinite (std::get<0> (p)));
         EXPECT_TRUE (std::isfinite (std::get<1> (p)));
@@ -528,7 +528,7 @@ TEST (EnvelopeComponent, storedPointsOutsideTheSquareOrWithoutNumbersAreDrawnWit
         << "the end point is drawn";
 
     host.click (pixelOf (0.8, 0.8));
-    const auto after = pointsOf (component.envelope);
+    const auto after = envelopePointsOf (component.envelope);
     const auto added =
         std::find_if (after.begin(), after.end(), [] (const auto& p) { return std::get<2> (p) == 7; });
     ASSERT_NE (added, after.end());

@@ -26,7 +26,7 @@ std::unique_ptr<ZoomBar> makeBar (double start, double end, bool centred = false
     return bar;
 }
 
-double valueOf (const juce::Value& value)
+double zoomValueOf (const juce::Value& value)
 {
     return value.getValue();
 }
@@ -117,8 +117,8 @@ TEST (ZoomBar, dragsMoveTheKnobOrRangeUnderThePressAndStopAtTheirLimits)
         DesktopHost host (*bar);
         host.drag ({(float) c.press, 10.0f}, {(float) (c.press + c.dx), 10.0f});
 
-        EXPECT_NEAR (valueOf (bar->start), c.expectedStart, 1e-12) << c.what;
-        EXPECT_NEAR (valueOf (bar->end), c.expectedEnd, 1e-12) << c.what;
+        EXPECT_NEAR (zoomValueOf (bar->start), c.expectedStart, 1e-12) << c.what;
+        EXPECT_NEAR (zoomValueOf (bar->end), c.expectedEnd, 1e-12) << c.what;
     }
 }
 
@@ -130,9 +130,9 @@ TEST (ZoomBar, aBarWithoutRoomForItsKnobTrackIgnoresDrags)
         DesktopHost host (*bar);
         host.drag ({9.0f, 10.0f}, {0.0f, 10.0f});
 
-        EXPECT_DOUBLE_EQ (valueOf (bar->start), 0.0) << width;
-        EXPECT_EQ (valueOf (bar->end) != 1.0, moves) << width;
-        EXPECT_TRUE (std::isfinite (valueOf (bar->end))) << width;
+        EXPECT_DOUBLE_EQ (zoomValueOf (bar->start), 0.0) << width;
+        EXPECT_EQ (zoomValueOf (bar->end) != 1.0, moves) << width;
+        EXPECT_TRUE (std::isfinite (zoomValueOf (bar->end))) << width;
     }
 }
 
@@ -149,8 +149,8 @@ TEST (ZoomBar, centredModeMakesTheRangeSymmetricWhenSwitchedOn)
         bar->centred = true;
         ASSERT_TRUE (drainPendingMessages());
 
-        EXPECT_DOUBLE_EQ (valueOf (bar->start), c.expectedStart) << c.start << " " << c.end;
-        EXPECT_DOUBLE_EQ (valueOf (bar->end), c.expectedEnd) << c.start << " " << c.end;
+        EXPECT_DOUBLE_EQ (zoomValueOf (bar->start), c.expectedStart) << c.start << " " << c.end;
+        EXPECT_DOUBLE_EQ (zoomValueOf (bar->end), c.expectedEnd) << c.start << " " << c.end;
     }
 }
 
@@ -187,8 +187,8 @@ TEST (ZoomBar, storedValuesThatAreNotNumbersAreDrawnAndDraggedAsTheFullRange)
     DesktopHost host (*bar);
     host.drag ({100.0f, 10.0f}, {120.0f, 10.0f});
 
-    EXPECT_DOUBLE_EQ (valueOf (bar->start), 0.1) << "the range moved from the full range";
-    EXPECT_DOUBLE_EQ (valueOf (bar->end), 1.0);
+    EXPECT_DOUBLE_EQ (zoomValueOf (bar->start), 0.1) << "the range moved from the full range";
+    EXPECT_DOUBLE_EQ (zoomValueOf (bar->end), 1.0);
 }
 
 TEST (ZoomBar, theRightButtonsMenuSwitchesTheModeEvenFromTheTickedItem)
@@ -215,8 +215,8 @@ TEST (ZoomBar, theRightButtonsMenuSwitchesTheModeEvenFromTheTickedItem)
         EXPECT_EQ ((bool) bar->centred.getValue(), step.centredAfter) << step.choice;
     }
 
-    EXPECT_DOUBLE_EQ (valueOf (bar->start), 0.25) << "the right button drags nothing";
-    EXPECT_DOUBLE_EQ (valueOf (bar->end), 0.75);
+    EXPECT_DOUBLE_EQ (zoomValueOf (bar->start), 0.25) << "the right button drags nothing";
+    EXPECT_DOUBLE_EQ (zoomValueOf (bar->end), 0.75);
 }
 
 TEST (ZoomBar, aMenuChoiceAfterTheBarIsGoneDoesNothing)
