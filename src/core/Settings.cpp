@@ -159,6 +159,25 @@ bool Settings::setChildTree (const juce::Identifier& id, const juce::ValueTree& 
     return true;
 }
 
+void Settings::addMissingPropertyUncounted (const juce::Identifier& id, const juce::var& defaultValue)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (tree.hasProperty (id))
+        return;
+
+    // A child's tree lies inside its parents' trees, so their listeners count the write too.
+    std::vector<std::pair<Settings*, int>> counts;
+
+    for (auto* s = this; s != nullptr; s = s->parent)
+        counts.emplace_back (s, s->changeCount.load());
+
+    tree.setProperty (id, defaultValue, nullptr);
+
+    for (const auto& [settings, count] : counts)
+        settings->changeCount = count;
+}
+
 juce::Value Settings::getPropertyAsValue (const juce::Identifier& id)
 {
     const juce::ScopedLock sl (lock);

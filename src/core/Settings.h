@@ -58,6 +58,11 @@ public:
         Returns false, with no count and no message, when an equivalent tree is stored already. */
     bool setChildTree (const juce::Identifier& id, const juce::ValueTree& newTree);
 
+    /** Writes defaultValue into a missing property without counting it as a change (this object's
+        change counter and those of its parents are put back), for a view that binds a value to a
+        property it needs to exist. A property that exists is left alone. */
+    void addMissingPropertyUncounted (const juce::Identifier& id, const juce::var& defaultValue);
+
     /** A value bound to one property of the current tree object. Remake it when
         stateReplacedBroadcaster fires; release it before this object is destroyed. */
     juce::Value getPropertyAsValue (const juce::Identifier& id);

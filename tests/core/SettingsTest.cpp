@@ -388,6 +388,26 @@ TEST (Settings, childSettingsWorkOnTheirNodeInsideTheParentTree)
     EXPECT_EQ (parent.changeCount.load(), 1) << "the parent sees the child's property change";
 }
 
+TEST (Settings, aMissingPropertyIsAddedUncountedInTheSettingsAndItsParentsAndAPresentOneIsKept)
+{
+    Settings parent (settingsType);
+    Settings child ("ChildSettings", parent);
+    Settings grandchild ("GrandchildSettings", child);
+    child.setIntProperty ("Other", 1);
+    const int parentCount = parent.changeCount.load(), childCount = child.changeCount.load();
+
+    grandchild.addMissingPropertyUncounted (key, 0.25);
+    grandchild.addMissingPropertyUncounted (key, 0.75);
+
+    EXPECT_TRUE (grandchild.tree[key].equalsWithSameType (0.25));
+    EXPECT_EQ (grandchild.changeCount.load(), 0);
+    EXPECT_EQ (child.changeCount.load(), childCount);
+    EXPECT_EQ (parent.changeCount.load(), parentCount);
+
+    grandchild.setDouble (key, 0.5);
+    EXPECT_EQ (grandchild.changeCount.load(), 2) << "later writes count as before";
+}
+
 TEST (Settings, parentReplaceStateHandsEachChildItsNode)
 {
     Settings parent (settingsType);

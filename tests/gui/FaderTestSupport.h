@@ -60,13 +60,7 @@ public:
     void wheel (juce::Point<int> position, float deltaY, juce::ModifierKeys keys = {})
     {
         time += 50;
-        auto* peer = component.getPeer();
-        ASSERT_NE (peer, nullptr);
-        juce::MouseWheelDetails details{0.0f, deltaY, false, false, false};
-        juce::ModifierKeys::currentModifiers = keys;
-        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position.toFloat(), time,
-                                details);
-        juce::ModifierKeys::currentModifiers = {};
+        widgets::sendWheel (component, position.toFloat(), deltaY, keys, time);
     }
 
 private:

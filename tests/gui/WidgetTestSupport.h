@@ -60,6 +60,19 @@ private:
     juce::Component& component;
 };
 
+/** Sends a turn of the wheel (deltaY as JUCE reports it) to a component on the desktop through its
+    peer, with the keys held; time is the event clock's. */
+inline void sendWheel (juce::Component& component, juce::Point<float> position, float deltaY,
+                       juce::ModifierKeys keys, juce::int64 time)
+{
+    auto* peer = component.getPeer();
+    ASSERT_NE (peer, nullptr);
+    juce::MouseWheelDetails details{0.0f, deltaY, false, false, false};
+    juce::ModifierKeys::currentModifiers = keys;
+    peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position, time, details);
+    juce::ModifierKeys::currentModifiers = {};
+}
+
 /** Puts a component on the desktop as a window of its own and sends it mouse events through its
     peer, as the windowing system would: JUCE then finds the component under the pointer, counts
     double clicks and calls the mouse listeners. Positions are the component's own coordinates;
@@ -80,9 +93,18 @@ public:
 
     void move (juce::Point<float> position) { send (position, {}, 50); }
 
-    void press (juce::Point<float> position, juce::ModifierKeys modifiers = {})
+    /** A press of the given button (one of ModifierKeys' button flags) with the keys held. */
+    void press (juce::Point<float> position, juce::ModifierKeys modifiers = {},
+                int button = juce::ModifierKeys::leftButtonModifier)
     {
-        send (position, modifiers.withFlags (juce::ModifierKeys::leftButtonModifier), 20);
+        send (position, modifiers.withFlags (button), 20);
+    }
+
+    /** A move with the button held. */
+    void dragTo (juce::Point<float> position, juce::ModifierKeys modifiers = {},
+                 int button = juce::ModifierKeys::leftButtonModifier)
+    {
+        send (position, modifiers.withFlags (button), 20);
     }
 
     void release (juce::Point<float> position, juce::ModifierKeys modifiers = {})
@@ -90,9 +112,10 @@ public:
         send (position, modifiers.withoutMouseButtons(), 20);
     }
 
-    void click (juce::Point<float> position, juce::ModifierKeys modifiers = {})
+    void click (juce::Point<float> position, juce::ModifierKeys modifiers = {},
+                int button = juce::ModifierKeys::leftButtonModifier)
     {
-        press (position, modifiers);
+        press (position, modifiers, button);
         release (position, modifiers);
         time += 2000; // the next click is a click of its own
     }
@@ -106,17 +129,24 @@ public:
         time += 2000;
     }
 
-    /** A press at from, moves in steps to to, and the release there. */
-    void drag (juce::Point<float> from, juce::Point<float> to, int steps = 10)
+    /** A press at from, moves in steps to to, and the release there, with the keys held. */
+    void drag (juce::Point<float> from, juce::Point<float> to, int steps = 10,
+               juce::ModifierKeys modifiers = {})
     {
-        press (from);
+        press (from, modifiers);
 
         for (int i = 1; i <= steps; ++i)
-            send (from + (to - from) * ((float) i / (float) steps), juce::ModifierKeys::leftButtonModifier,
-                  20);
+            dragTo (from + (to - from) * ((float) i / (float) steps), modifiers);
 
-        release (to);
+        release (to, modifiers);
         time += 2000;
+    }
+
+    /** A turn of the wheel (deltaY as JUCE reports it) with the keys held. */
+    void wheel (juce::Point<float> position, float deltaY, juce::ModifierKeys modifiers = {})
+    {
+        time += 50;
+        sendWheel (component, position, deltaY, modifiers, time);
     }
 
 private:

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cmath>
 
 namespace VantLib
 {
@@ -43,6 +44,14 @@ inline juce::Colour getBaseColour (juce::Colour colour, bool focused, bool down,
 inline juce::Colour dimmedWhenDisabled (juce::Colour colour, const juce::Component& component)
 {
     return colour.withMultipliedAlpha (component.isEnabled() ? 1.0f : 0.5f);
+}
+
+/** The colour with its alpha multiplied by factor, rounded to the nearest step (halves up) and kept
+    at 255 or below. */
+inline juce::Colour withScaledAlpha (juce::Colour colour, double factor)
+{
+    const auto alpha = std::lround (colour.getAlpha() * factor);
+    return colour.withAlpha ((juce::uint8) juce::jlimit (0L, 255L, alpha));
 }
 
 /** Black on bright backgrounds (perceived brightness 0.5 or more), white on dark ones. */

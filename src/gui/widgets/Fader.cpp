@@ -1,5 +1,7 @@
 #include "gui/widgets/Fader.h"
 
+#include "gui/widgets/BubbleParent.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
@@ -26,21 +28,6 @@ bool isBright (juce::Colour colour)
 {
     const auto r = colour.getFloatRed(), g = colour.getFloatGreen(), b = colour.getFloatBlue();
     return std::sqrt (0.241f * r * r + 0.691f * g * g + 0.068f * b * b) > 0.5f;
-}
-
-/** The component that hosts a bubble shown inside an editor: the nearest editor or window. */
-juce::Component* findBubbleHost (juce::Component& fader, bool& isEditor)
-{
-    for (auto* parent = fader.getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
-    {
-        isEditor = dynamic_cast<juce::AudioProcessorEditor*> (parent) != nullptr;
-
-        if (isEditor || dynamic_cast<juce::TopLevelWindow*> (parent) != nullptr)
-            return parent;
-    }
-
-    isEditor = false;
-    return nullptr;
 }
 } // namespace
 
@@ -461,7 +448,8 @@ void Fader::showValueBubble()
 
     if (options.bubbleInEditor)
     {
-        parent = findBubbleHost (*this, bubbleHostIsEditor);
+        parent = findBubbleParent (*this);
+        bubbleHostIsEditor = dynamic_cast<juce::AudioProcessorEditor*> (parent) != nullptr;
         bubbleHost = parent;
     }
 

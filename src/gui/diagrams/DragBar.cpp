@@ -1,0 +1,42 @@
+#include "gui/diagrams/DragBar.h"
+
+namespace VantLib
+{
+
+DragBar::DragBar()
+{
+    setRepaintsOnMouseActivity (true);
+    setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+}
+
+DragBar::~DragBar() = default;
+
+void DragBar::valueDragged()
+{
+    if (auto* parent = getParentComponent())
+        parent->resized();
+}
+
+void DragBar::mouseDown (const juce::MouseEvent&)
+{
+    valueAtMouseDown = value.getValue();
+}
+
+void DragBar::mouseDrag (const juce::MouseEvent& e)
+{
+    const int newValue = juce::jlimit (minimum, maximum, valueAtMouseDown - e.getOffsetFromDragStart().x);
+
+    if (newValue != (int) value.getValue())
+    {
+        value = newValue;
+        valueDragged();
+    }
+}
+
+void DragBar::paint (juce::Graphics& g)
+{
+    getLookAndFeel().drawStretchableLayoutResizerBar (g, getWidth(), getHeight(), true, isMouseOver (false),
+                                                      isMouseButtonDown (false));
+}
+
+} // namespace VantLib
