@@ -500,14 +500,16 @@ public:
         callback lock. The larger copy is made beforehand and swapped in under the lock. */
     void prepareBackupBuffer (int numChannels, int maxBlockSize)
     {
-        AudioBufferBackup<float> larger;
+        int channels = 0, samples = 0;
 
         {
             const juce::ScopedLock sl (callbackLock);
-            larger.ensureSize (backupBuffer.getCapacityChannels(), backupBuffer.getCapacitySamples());
+            channels = backupBuffer.getCapacityChannels();
+            samples = backupBuffer.getCapacitySamples();
         }
 
-        larger.ensureSize (numChannels, maxBlockSize);
+        AudioBufferBackup<float> larger;
+        larger.ensureSize (std::max (channels, numChannels), std::max (samples, maxBlockSize));
 
         {
             const juce::ScopedLock sl (callbackLock);
