@@ -6,7 +6,9 @@
 
 #include "reverb/PlayingHost.h"
 #include "support/MessageLoop.h"
+#include "support/ReadGate.h"
 #include "support/RealtimeGuard.h"
+#include "support/WaveFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -267,4 +269,52 @@ TEST (DestroyingAnInstance, deletesTheJobsItStillHadQueuedWithoutRunningThem)
 
     EXPECT_EQ (runs.load(), 0);
     EXPECT_EQ (deletions.load(), 3);
+}
+
+TEST (DestroyingAnInstance, whileABuildIsHeldMidReadReturnsAfterAtMostOneMoreReadChunk)
+{
+    if (! tovi::test::ReadGate::seesReads())
+        GTEST_SKIP() << "ThreadSanitizer owns read: the gate sees nothing";
+
+    // Six whole chunks of the reader (32768 frames each).
+    constexpr int numChunks = 6;
+    const auto impulse = tovi::test::makeTemporaryFolder ("long").getChildFile ("Long.wav");
+    ASSERT_TRUE (tovi::test::writeFloatWave (impulse, 2, numChunks * 32768, sampleRate,
+                                             [] (int channel, int i)
+                                             { return i == 10 + channel ? 0.5f : 0.0f; }));
+
+    // The reads one chunk takes, from a whole read here (its few header reads included).
+    int readsPerChunk = 0;
+
+    {
+        tovi::test::ReadGate counter (impulse);
+        juce::String error;
+        ASSERT_NE (VantLib::AudioFileArrangement::readImpulseFile (impulse, error), nullptr);
+        readsPerChunk = (counter.getReads() + numChunks - 1) / numChunks;
+    }
+
+    ASSERT_GT (readsPerChunk, 1);
+
+    Instance instance;
+    std::atomic<bool> destroyed{false};
+
+    {
+        // The build of the new impulse is held in the middle of its third chunk.
+        tovi::test::ReadGate gate (impulse, 2 * readsPerChunk + readsPerChunk / 2);
+        instance.processor->getMainData().loadImpulseFiles ({impulse.getFullPathName()});
+        ASSERT_TRUE (tovi::test::pumpMessagesUntil ([&] { return gate.isHolding(); }, waitMs));
+
+        std::thread host (
+            [&]
+            {
+                instance.processor.reset();
+                destroyed = true;
+            });
+
+        gate.open();
+        host.join();
+
+        EXPECT_TRUE (destroyed.load());
+        EXPECT_LE (gate.getReadsAfterOpening(), readsPerChunk);
+    }
 }

@@ -1,6 +1,7 @@
 #include "support/RealtimeGuard.h"
 
 #include "support/AllocationCounter.h"
+#include "support/ReadGate.h"
 
 #include <cxxabi.h>
 #include <dlfcn.h>
@@ -642,6 +643,7 @@ extern "C"
     ssize_t read (int file, void* buffer, size_t size)
     {
         RealtimeGuard::note (Kind::fileAccess, "read");
+        tovi::test::ReadGate::beforeRead (file);
         return TOVI_NEXT (read) (file, buffer, size);
     }
 
