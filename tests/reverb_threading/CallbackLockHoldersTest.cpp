@@ -43,6 +43,16 @@ struct Instance
     std::unique_ptr<ReverbUnderTest> processor;
 };
 
+/** As a host changes its rate or block size: JUCE's figures between blocks (they are not
+    guarded), then the preparation while it plays on. */
+void prepareWhilePlaying (ReverbUnderTest& processor, PlayingHost& host, double rate, int maxBlockSize)
+{
+    host.pause();
+    processor.setRateAndBufferSizeDetails (rate, maxBlockSize);
+    host.resume();
+    processor.prepareToPlay (rate, maxBlockSize);
+}
+
 bool setInputLayout (ReverbUnderTest& processor, const AudioChannelSet& input)
 {
     auto layout = processor.getBusesLayout();
@@ -66,16 +76,16 @@ const Preparation preparations[] = {
     {"sampleRateChange",
      [] (ReverbUnderTest& processor, PlayingHost& host)
      {
-         processor.prepareLikeHost (96000.0, blockSize);
+         prepareWhilePlaying (processor, host, 96000.0, blockSize);
          ASSERT_TRUE (host.play (10));
-         processor.prepareLikeHost (sampleRate, blockSize);
+         prepareWhilePlaying (processor, host, sampleRate, blockSize);
      }},
     {"blockSizeChange",
      [] (ReverbUnderTest& processor, PlayingHost& host)
      {
-         processor.prepareLikeHost (sampleRate, blockSize / 4);
+         prepareWhilePlaying (processor, host, sampleRate, blockSize / 4);
          ASSERT_TRUE (host.play (10));
-         processor.prepareLikeHost (sampleRate, blockSize);
+         prepareWhilePlaying (processor, host, sampleRate, blockSize);
      }},
     {"channelLayoutChange",
      [] (ReverbUnderTest& processor, PlayingHost& host)
