@@ -286,45 +286,35 @@ TEST (DestroyingAnInstance, whileABuildIsHeldMidReadReturnsAfterAtMostOneMoreRea
     if (! tovi::test::ReadGate::seesReads())
         GTEST_SKIP() << "ThreadSanitizer owns read: the gate sees nothing";
 
-    // Six whole chunks of the reader (32768 frames each).
-    constexpr int numChunks = 6;
+    // Six whole chunks of the reader: 32768 frames of two float channels each.
+    constexpr int numChunks = 6, chunkFrames = 32768;
+    constexpr juce::int64 chunkBytes = chunkFrames * 2 * (juce::int64) sizeof (float);
     const auto impulse = tovi::test::makeTemporaryFolder ("long").getChildFile ("Long.wav");
-    ASSERT_TRUE (tovi::test::writeFloatWave (impulse, 2, numChunks * 32768, sampleRate,
+    ASSERT_TRUE (tovi::test::writeFloatWave (impulse, 2, numChunks * chunkFrames, sampleRate,
                                              [] (int channel, int i)
                                              { return i == 10 + channel ? 0.5f : 0.0f; }));
 
-    // The reads one chunk takes, from a whole read here (its few header reads included).
+    // The reads of one whole read here, to hold the build in the middle of its third chunk.
     int readsPerChunk = 0;
 
     {
         tovi::test::ReadGate counter (impulse);
         juce::String error;
         ASSERT_NE (VantLib::AudioFileArrangement::readImpulseFile (impulse, error), nullptr);
-        readsPerChunk = (counter.getReads() + numChunks - 1) / numChunks;
+        readsPerChunk = counter.getReads() / numChunks;
     }
 
     ASSERT_GT (readsPerChunk, 1);
 
     Instance instance;
-    std::atomic<bool> destroyed{false};
+    tovi::test::ReadGate gate (impulse, 2 * readsPerChunk + readsPerChunk / 2);
+    instance.processor->getMainData().loadImpulseFiles ({impulse.getFullPathName()});
+    ASSERT_TRUE (tovi::test::pumpMessagesUntil ([&] { return gate.isHolding(); }, waitMs));
 
-    {
-        // The build of the new impulse is held in the middle of its third chunk.
-        tovi::test::ReadGate gate (impulse, 2 * readsPerChunk + readsPerChunk / 2);
-        instance.processor->getMainData().loadImpulseFiles ({impulse.getFullPathName()});
-        ASSERT_TRUE (tovi::test::pumpMessagesUntil ([&] { return gate.isHolding(); }, waitMs));
+    // The gate lets the build go when its kernel asks it to stop; the build reads on to the end
+    // of that chunk (and at most the headers of the file again), then ends.
+    std::thread host ([&] { instance.processor.reset(); });
+    host.join();
 
-        std::thread host (
-            [&]
-            {
-                instance.processor.reset();
-                destroyed = true;
-            });
-
-        gate.open();
-        host.join();
-
-        EXPECT_TRUE (destroyed.load());
-        EXPECT_LE (gate.getReadsAfterOpening(), readsPerChunk);
-    }
+    EXPECT_LE (gate.getBytesAfterRelease(), chunkBytes + 4096);
 }

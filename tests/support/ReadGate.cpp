@@ -55,29 +55,37 @@ bool ReadGate::seesReads() noexcept
 #endif
 }
 
-void ReadGate::beforeRead (int descriptor) noexcept
+void ReadGate::beforeRead (int descriptor, size_t size) noexcept
 {
     if (auto* gate = activeGate.load())
         if (pathOf (descriptor) == gate->path)
-            gate->pass();
+            gate->pass (size);
 }
 
-void ReadGate::pass()
+void ReadGate::pass (size_t size)
 {
     ++reads;
 
     if (opened)
     {
-        ++readsAfterOpening;
+        if (juce::Thread::getCurrentThreadId() == heldThread.load())
+            bytesAfterRelease += (juce::int64) size;
+
         return;
     }
 
     if (juce::Thread::getCurrentThreadId() == ownThread || ++readsByOthers != holdAt)
         return;
 
+    heldThread = juce::Thread::getCurrentThreadId();
     holding = true;
     std::unique_lock<std::mutex> lock (mutex);
-    openedSignal.wait (lock, [this] { return opened.load(); });
+
+    while (! openedSignal.wait_for (lock, std::chrono::milliseconds (1), [this] { return opened.load(); }))
+        if (juce::Thread::currentThreadShouldExit())
+            break;
+
+    opened = true;
 }
 
 } // namespace tovi::test

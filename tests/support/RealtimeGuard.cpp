@@ -643,7 +643,7 @@ extern "C"
     ssize_t read (int file, void* buffer, size_t size)
     {
         RealtimeGuard::note (Kind::fileAccess, "read");
-        tovi::test::ReadGate::beforeRead (file);
+        tovi::test::ReadGate::beforeRead (file, size);
         return TOVI_NEXT (read) (file, buffer, size);
     }
 
