@@ -9,18 +9,6 @@ using VantLib::MessageBox;
 
 namespace
 {
-/** A message whose buttons log "<text> 1" and "<text> 2". */
-MessageBox::Message loggingMessage (const juce::String& text, juce::StringArray& log,
-                                    const juce::String& secondButton = {})
-{
-    MessageBox::Message message;
-    message.text = text;
-    message.onButton1 = [&log, text] { log.add (text + " 1"); };
-    message.buttonText2 = secondButton;
-    message.onButton2 = [&log, text] { log.add (text + " 2"); };
-    return message;
-}
-
 MessageBox::Message plainMessage (const juce::String& text)
 {
     MessageBox::Message message;
@@ -28,27 +16,46 @@ MessageBox::Message plainMessage (const juce::String& text)
     return message;
 }
 
-bool isShown (Overlays& overlays)
+/** The overlays in a window of their own, and a log of the buttons' callbacks. */
+struct BoxOnScreen
 {
-    return overlays.switcher.getCurrentComponent() == &overlays.messageBox;
-}
+    /** Queues a message whose buttons log "<text> 1" and "<text> 2". */
+    void post (const juce::String& text, const juce::String& secondButton = {})
+    {
+        auto message = plainMessage (text);
+        message.onButton1 = [this, text] { log.add (text + " 1"); };
+        message.buttonText2 = secondButton;
+        message.onButton2 = [this, text] { log.add (text + " 2"); };
+        box.showMessage (message);
+    }
 
-/** The box shows the text, settled where the frame puts it. */
-void expectShowing (Overlays& overlays, const juce::String& text)
-{
-    settle (overlays.switcher);
-    EXPECT_TRUE (isShown (overlays));
-    EXPECT_TRUE (overlays.messageBox.isVisible());
-    EXPECT_EQ (overlays.messageBox.getBounds(), MessageBox::getAreaWithin (1020, 768));
-    EXPECT_EQ (overlays.messageBox.getTextView().getText(), text);
-}
+    void click (juce::Button& button) { host.click (overlays.centreOf (button)); }
+    void clickFirst() { click (box.getButton1()); }
 
-void expectHidden (Overlays& overlays)
-{
-    EXPECT_FALSE (isShown (overlays));
-    settle (overlays.switcher);
-    EXPECT_FALSE (overlays.messageBox.isVisible());
-}
+    bool isShown() { return overlays.switcher.getCurrentComponent() == &box; }
+
+    /** The box shows the text, settled where the frame puts it. */
+    void expectShowing (const juce::String& text)
+    {
+        settle (overlays.switcher);
+        EXPECT_TRUE (isShown());
+        EXPECT_TRUE (box.isVisible());
+        EXPECT_EQ (box.getBounds(), MessageBox::getAreaWithin (1020, 768));
+        EXPECT_EQ (box.getTextView().getText(), text);
+    }
+
+    void expectHidden()
+    {
+        EXPECT_FALSE (isShown());
+        settle (overlays.switcher);
+        EXPECT_FALSE (box.isVisible());
+    }
+
+    Overlays overlays;
+    MessageBox& box = overlays.messageBox;
+    DesktopHost host{overlays};
+    juce::StringArray log;
+};
 } // namespace
 
 TEST (MessageBox, takesItsSizeFromTheOwnersWidthAndStaysCentred)
@@ -92,17 +99,16 @@ TEST (MessageBox, showsOneButtonCentredOrTwoAtATenthAndSixTenthsOnTranslucentWhi
 
     for (const auto& c : cases)
     {
-        Overlays overlays;
-        DesktopHost host (overlays);
+        BoxOnScreen screen;
         auto message =
             plainMessage ("There was a problem with the OpenGL initialization, so OpenGL was disabled.");
         message.buttonText1 = c.secondButton[0] == 0 ? "Continue" : "Continue without";
         message.buttonText2 = c.secondButton;
 
-        overlays.messageBox.showMessage (message);
-        expectShowing (overlays, message.text);
+        screen.box.showMessage (message);
+        screen.expectShowing (message.text);
 
-        auto& box = overlays.messageBox;
+        auto& box = screen.box;
         EXPECT_EQ (box.getTextView().getBounds(), juce::Rectangle<int> (10, 10, 480, 205)) << c.name;
         EXPECT_TRUE (box.getTextView().isReadOnly());
         EXPECT_TRUE (box.getTextView().isMultiLine());
@@ -129,160 +135,137 @@ TEST (MessageBox, showsOneButtonCentredOrTwoAtATenthAndSixTenthsOnTranslucentWhi
 
 TEST (MessageBox, threeQueuedMessagesComeOneAfterTheOtherWithAPauseAfterEachClick)
 {
-    Overlays overlays;
-    DesktopHost host (overlays);
-    juce::StringArray log;
+    BoxOnScreen screen;
     const juce::StringArray texts ("first", "second", "third");
     juce::StringArray answered;
 
     for (const auto& text : texts)
-        overlays.messageBox.showMessage (loggingMessage (text, log));
+        screen.post (text);
 
     for (int i = 0; i < texts.size(); ++i)
     {
-        expectShowing (overlays, texts[i]);
-        EXPECT_EQ (overlays.messageBox.getButton1().getButtonText(), "Continue");
-        EXPECT_FALSE (overlays.messageBox.getButton2().isVisible());
+        screen.expectShowing (texts[i]);
+        EXPECT_EQ (screen.box.getButton1().getButtonText(), "Continue");
+        EXPECT_FALSE (screen.box.getButton2().isVisible());
 
-        host.click (overlays.centreOf (overlays.messageBox.getButton1()));
+        screen.clickFirst();
         answered.add (texts[i] + " 1");
-        EXPECT_EQ (log, answered) << "its own callback, once";
+        EXPECT_EQ (screen.log, answered) << "its own callback, once";
 
-        expectHidden (overlays);
+        screen.expectHidden();
         const bool isLast = i == texts.size() - 1;
-        EXPECT_EQ (overlays.messageBox.isPausing(), ! isLast);
-        EXPECT_EQ (overlays.messageBox.isIdle(), isLast);
+        EXPECT_EQ (screen.box.isPausing(), ! isLast);
+        EXPECT_EQ (screen.box.isIdle(), isLast);
 
         if (! isLast)
-            overlays.messageBox.delayEnded();
+            screen.box.delayEnded();
     }
 
-    EXPECT_EQ (overlays.messageBox.getTextView().getText(), "");
-    EXPECT_EQ (overlays.messageBox.getButton1().getButtonText(), "Continue");
+    EXPECT_EQ (screen.box.getTextView().getText(), "");
+    EXPECT_EQ (screen.box.getButton1().getButtonText(), "Continue");
 }
 
 TEST (MessageBox, theSecondButtonRunsOnlyItsOwnCallback)
 {
-    Overlays overlays;
-    DesktopHost host (overlays);
-    juce::StringArray log;
+    BoxOnScreen screen;
+    screen.post ("choose", "Reactivate");
+    screen.expectShowing ("choose");
+    screen.click (screen.box.getButton2());
 
-    overlays.messageBox.showMessage (loggingMessage ("choose", log, "Reactivate"));
-    expectShowing (overlays, "choose");
-    host.click (overlays.centreOf (overlays.messageBox.getButton2()));
-
-    EXPECT_EQ (log, juce::StringArray ("choose 2"));
-    expectHidden (overlays);
-    EXPECT_TRUE (overlays.messageBox.isIdle());
-    EXPECT_FALSE (overlays.messageBox.getButton2().isVisible());
+    EXPECT_EQ (screen.log, juce::StringArray ("choose 2"));
+    screen.expectHidden();
+    EXPECT_TRUE (screen.box.isIdle());
+    EXPECT_FALSE (screen.box.getButton2().isVisible());
 }
 
 TEST (MessageBox, aDoubleClickAnswersOnce)
 {
-    Overlays overlays;
-    DesktopHost host (overlays);
-    juce::StringArray log;
+    BoxOnScreen screen;
+    screen.post ("once");
+    screen.post ("next");
+    screen.expectShowing ("once");
+    screen.host.doubleClick (screen.overlays.centreOf (screen.box.getButton1()));
 
-    overlays.messageBox.showMessage (loggingMessage ("once", log));
-    overlays.messageBox.showMessage (loggingMessage ("next", log));
-    expectShowing (overlays, "once");
-    host.doubleClick (overlays.centreOf (overlays.messageBox.getButton1()));
-
-    EXPECT_EQ (log, juce::StringArray ("once 1"));
-    EXPECT_TRUE (overlays.messageBox.isPausing());
-    expectHidden (overlays);
+    EXPECT_EQ (screen.log, juce::StringArray ("once 1"));
+    EXPECT_TRUE (screen.box.isPausing());
+    screen.expectHidden();
 }
 
 TEST (MessageBox, messagesWithoutCallbacksOnlyAdvanceTheQueue)
 {
-    Overlays overlays;
-    DesktopHost host (overlays);
+    BoxOnScreen screen;
+    screen.box.showMessage (plainMessage ("plain"));
+    screen.box.showMessage (plainMessage ("after"));
+    screen.expectShowing ("plain");
+    screen.clickFirst();
+    screen.expectHidden();
 
-    overlays.messageBox.showMessage (plainMessage ("plain"));
-    overlays.messageBox.showMessage (plainMessage ("after"));
-    expectShowing (overlays, "plain");
-    host.click (overlays.centreOf (overlays.messageBox.getButton1()));
-    expectHidden (overlays);
-
-    overlays.messageBox.delayEnded();
-    expectShowing (overlays, "after");
+    screen.box.delayEnded();
+    screen.expectShowing ("after");
 }
 
 TEST (MessageBox, aMessagePostedDuringThePauseWaitsItsTurn)
 {
-    Overlays overlays;
-    DesktopHost host (overlays);
-    juce::StringArray log;
+    BoxOnScreen screen;
+    screen.post ("A");
+    screen.post ("B");
+    screen.expectShowing ("A");
+    screen.clickFirst();
 
-    overlays.messageBox.showMessage (loggingMessage ("A", log));
-    overlays.messageBox.showMessage (loggingMessage ("B", log));
-    expectShowing (overlays, "A");
-    host.click (overlays.centreOf (overlays.messageBox.getButton1()));
+    screen.post ("C");
+    screen.expectHidden();
+    EXPECT_EQ (screen.box.getNumQueuedMessages(), 2);
 
-    overlays.messageBox.showMessage (loggingMessage ("C", log));
-    expectHidden (overlays);
-    EXPECT_EQ (overlays.messageBox.getNumQueuedMessages(), 2);
+    screen.box.delayEnded();
+    screen.expectShowing ("B");
+    screen.clickFirst();
+    screen.box.delayEnded();
+    screen.expectShowing ("C");
 
-    overlays.messageBox.delayEnded();
-    expectShowing (overlays, "B");
-    host.click (overlays.centreOf (overlays.messageBox.getButton1()));
-    overlays.messageBox.delayEnded();
-    expectShowing (overlays, "C");
-
-    EXPECT_EQ (log, juce::StringArray ("A 1", "B 1")) << "A is never shown or answered again";
+    EXPECT_EQ (screen.log, juce::StringArray ("A 1", "B 1")) << "A is never shown or answered again";
 }
 
 TEST (MessageBox, clearedMessagesNeverRunTheirCallbacks)
 {
-    struct Case
+    for (const bool clearDuringPause : {false, true})
     {
-        const char* name;
-        bool clearDuringPause;
-    };
-
-    for (const auto c : {Case{"cleared while showing", false}, Case{"cleared in the pause", true}})
-    {
-        Overlays overlays;
-        DesktopHost host (overlays);
-        juce::StringArray log;
+        BoxOnScreen screen;
 
         for (const auto* text : {"shown", "dropped 1", "dropped 2"})
-            overlays.messageBox.showMessage (loggingMessage (text, log));
+            screen.post (text);
 
-        expectShowing (overlays, "shown");
+        screen.expectShowing ("shown");
 
-        if (! c.clearDuringPause)
-            overlays.messageBox.clearMessages();
+        if (! clearDuringPause)
+            screen.box.clearMessages();
 
-        host.click (overlays.centreOf (overlays.messageBox.getButton1()));
+        screen.clickFirst();
 
-        if (c.clearDuringPause)
+        if (clearDuringPause)
         {
-            overlays.messageBox.clearMessages();
-            overlays.messageBox.delayEnded();
+            screen.box.clearMessages();
+            screen.box.delayEnded();
         }
 
-        EXPECT_EQ (log, juce::StringArray ("shown 1")) << c.name;
-        EXPECT_TRUE (overlays.messageBox.isIdle()) << c.name;
-        EXPECT_FALSE (overlays.messageBox.isPausing()) << c.name;
-        expectHidden (overlays);
+        EXPECT_EQ (screen.log, juce::StringArray ("shown 1")) << clearDuringPause;
+        EXPECT_TRUE (screen.box.isIdle()) << clearDuringPause;
+        EXPECT_FALSE (screen.box.isPausing()) << clearDuringPause;
+        screen.expectHidden();
     }
 }
 
 TEST (MessageBox, aCallbackThatQueuesAMessageSeesItNext)
 {
-    Overlays overlays;
-    DesktopHost host (overlays);
+    BoxOnScreen screen;
     auto message = plainMessage ("Save failed.");
-    message.onButton1 = [&overlays]
-    { overlays.messageBox.showMessage (plainMessage ("Try another folder.")); };
+    message.onButton1 = [&screen] { screen.box.showMessage (plainMessage ("Try another folder.")); };
 
-    overlays.messageBox.showMessage (message);
-    expectShowing (overlays, "Save failed.");
-    host.click (overlays.centreOf (overlays.messageBox.getButton1()));
+    screen.box.showMessage (message);
+    screen.expectShowing ("Save failed.");
+    screen.clickFirst();
 
-    expectHidden (overlays);
-    EXPECT_TRUE (overlays.messageBox.isPausing());
-    overlays.messageBox.delayEnded();
-    expectShowing (overlays, "Try another folder.");
+    screen.expectHidden();
+    EXPECT_TRUE (screen.box.isPausing());
+    screen.box.delayEnded();
+    screen.expectShowing ("Try another folder.");
 }

@@ -229,65 +229,43 @@ TEST (Zoom, choosingTwoHundredPercentStoresItAndDoublesTheWrapperInTwoStepsWithi
 
 TEST (Zoom, theWrapperTakesTheContentTimesTheFactorWithinTheScreenAndTheEditorsMinimum)
 {
+    using Size = juce::Point<int>;
+
     struct Case
     {
         const char* name;
         float factor;
         bool limitToDisplay, waveLab, hasEditor, hasConstrainer;
-        int minimumWidth, minimumHeight;
-        std::function<std::vector<juce::Point<int>> (juce::Rectangle<int> area)> expected;
+        Size editorMinimum;
+        Size size; ///< before the screen's limit
+        bool limitedByScreen;
+        Size zoomedMinimum; ///< below which the screen's limit never goes
+    };
+
+    const Case cases[] = {
+        {"elsewhere", 2.0f, false, false, true, true, {400, 300}, {1800, 1200}, false, {}},
+        {"in WaveLab", 2.0f, false, true, true, true, {400, 300}, {1800, 1200}, false, {}},
+        {"limited by the screen", 2.0f, true, false, true, true, {400, 300}, {1800, 1200}, true, {800, 600}},
+        {"never below the minimum",
+         2.0f,
+         true,
+         false,
+         true,
+         true,
+         {700, 550},
+         {1800, 1200},
+         true,
+         {1400, 1100}},
+        {"no constrainer: no screen limit", 2.0f, true, false, true, false, {}, {1800, 1200}, false, {}},
+        {"no editor: no screen limit", 2.0f, true, false, false, false, {}, {1800, 1200}, false, {}},
+        {"half", 0.5f, false, false, true, true, {400, 300}, {450, 300}, false, {}},
+        {"half of the minimum", 0.5f, false, false, true, true, {960, 740}, {480, 370}, false, {}},
+        {"no editor: at least 100 x 100", 0.1f, false, false, false, false, {}, {100, 100}, false, {}},
     };
 
     // The wrapper's top-left corner is at (100, 24) on the screen.
-    const auto limited = [] (juce::Rectangle<int> area, int w, int h, int minW, int minH)
-    {
-        return juce::Point<int> (juce::jmax (juce::jmin (w, area.getRight() - 100), minW),
-                                 juce::jmax (juce::jmin (h, area.getBottom() - 24), minH));
-    };
-    using Sizes = std::vector<juce::Point<int>>;
-
-    const Case cases[] = {
-        {"elsewhere", 2.0f, false, false, true, true, 400, 300,
-         [] (auto) {
-             return Sizes{{1799, 1199}, {1800, 1200}};
-         }},
-        {"in WaveLab", 2.0f, false, true, true, true, 400, 300,
-         [] (auto) {
-             return Sizes{{1801, 1200}, {1800, 1200}};
-         }},
-        {"limited by the screen", 2.0f, true, false, true, true, 400, 300,
-         [&] (auto area)
-         {
-             const auto size = limited (area, 1800, 1200, 800, 600);
-             return Sizes{size - juce::Point<int> (1, 1), size};
-         }},
-        {"never below the minimum", 2.0f, true, false, true, true, 700, 550,
-         [&] (auto area)
-         {
-             const auto size = limited (area, 1800, 1200, 1400, 1100);
-             return Sizes{size - juce::Point<int> (1, 1), size};
-         }},
-        {"no constrainer: no screen limit", 2.0f, true, false, true, false, 0, 0,
-         [] (auto) {
-             return Sizes{{1799, 1199}, {1800, 1200}};
-         }},
-        {"no editor: no screen limit", 2.0f, true, false, false, false, 0, 0,
-         [] (auto) {
-             return Sizes{{1799, 1199}, {1800, 1200}};
-         }},
-        {"half", 0.5f, false, false, true, true, 400, 300,
-         [] (auto) {
-             return Sizes{{449, 299}, {450, 300}};
-         }},
-        {"half of the minimum", 0.5f, false, false, true, true, 960, 740,
-         [] (auto) {
-             return Sizes{{479, 369}, {480, 370}};
-         }},
-        {"no editor: at least 100 x 100", 0.1f, false, false, false, false, 0, 0,
-         [] (auto) {
-             return Sizes{{99, 99}, {100, 100}};
-         }},
-    };
+    const Size topLeft{100, 24};
+    const auto area = userArea();
 
     for (const auto& c : cases)
     {
@@ -299,28 +277,36 @@ TEST (Zoom, theWrapperTakesTheContentTimesTheFactorWithinTheScreenAndTheEditorsM
         std::unique_ptr<juce::Component> content;
 
         if (c.hasEditor)
-            content =
-                std::make_unique<ProbeEditor> (&product, c.hasConstrainer, c.minimumWidth, c.minimumHeight);
+            content = std::make_unique<ProbeEditor> (&product, c.hasConstrainer, c.editorMinimum.x,
+                                                     c.editorMinimum.y);
         else
             content = std::make_unique<juce::Component>();
 
         content->setSize (900, 600);
         ProbeWrapper wrapper (product, std::move (content));
         DesktopHost host (wrapper);
-        wrapper.setTopLeftPosition (100, 24);
+        wrapper.setTopLeftPosition (topLeft.x, topLeft.y);
         wrapper.takeSizes();
 
         ScaleHelper::setScaleFactor (&propertiesOf (product), c.factor, &wrapper.container, c.limitToDisplay,
                                      false);
 
-        EXPECT_EQ (wrapper.takeSizes(), c.expected (userArea())) << c.name;
+        auto size = c.size;
+
+        if (c.limitedByScreen)
+            size = {juce::jmax (juce::jmin (size.x, area.getRight() - topLeft.x), c.zoomedMinimum.x),
+                    juce::jmax (juce::jmin (size.y, area.getBottom() - topLeft.y), c.zoomedMinimum.y)};
+
+        // First one pixel wider in WaveLab, one pixel smaller each way elsewhere.
+        const auto firstStep = c.waveLab ? Size (size.x + 1, size.y) : size - Size (1, 1);
+        EXPECT_EQ (wrapper.takeSizes(), (std::vector<Size>{firstStep, size})) << c.name;
+        EXPECT_EQ (wrapper.container.getScaleFactor(), c.factor) << c.name;
+        EXPECT_FLOAT_EQ ((float) propertiesOf (product).getDoubleValue ("ScaleFactor"), c.factor) << c.name;
 
         if (auto* editor = dynamic_cast<ProbeEditor*> (wrapper.container.getContent()))
         {
             EXPECT_FALSE (editor->isOpenGLRestartPending()) << "not asked to restart OpenGL";
         }
-        EXPECT_EQ (wrapper.container.getScaleFactor(), c.factor) << c.name;
-        EXPECT_FLOAT_EQ ((float) propertiesOf (product).getDoubleValue ("ScaleFactor"), c.factor) << c.name;
     }
 }
 
