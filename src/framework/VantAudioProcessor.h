@@ -294,8 +294,12 @@ public:
     void fadeOut (float seconds);
     void fadeIn (float seconds);
 
-    /** Whether a block arrived since the control thread's last poll or during the poll before. */
-    bool isHostCalling() const noexcept { return blockArrived.load() || blockArrivedInLastPoll.load(); }
+    /** Whether a block arrived since the control thread's last poll or during the poll before.
+        Virtual so that a test product can stand for a host that plays throughout. */
+    virtual bool isHostCalling() const noexcept
+    {
+        return blockArrived.load() || blockArrivedInLastPoll.load();
+    }
 
     /** The polls the control thread has made. */
     juce::int64 getControlThreadPolls() const noexcept { return controlThreadPolls.load(); }

@@ -63,6 +63,9 @@ public:
 
     ~PresetProduct() override { getPresetLoadedBroadcaster().removeChangeListener (this); }
 
+    /** A host plays throughout, so every fade waits (and logs). */
+    bool isHostCalling() const noexcept override { return true; }
+
     void loadState (const juce::ValueTree& data, bool isPresetLoad) override
     {
         TestProcessor::loadState (data, isPresetLoad);
