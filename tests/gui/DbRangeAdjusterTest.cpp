@@ -52,8 +52,8 @@ struct Adjusting
     float maxDb() const { return harness.analyzer.configuration->getDisplayMaxDb(); }
 
     PainterHarness harness;
-    VantLib::DbRangeAdjuster adjuster{*harness.analyzer.configuration, harness.analyzer.thread, harness.painter,
-                                      harness.clock.source()};
+    VantLib::DbRangeAdjuster adjuster{*harness.analyzer.configuration, harness.analyzer.thread,
+                                      harness.painter, harness.clock.source()};
 };
 } // namespace
 

@@ -15,8 +15,8 @@
 
 using namespace tovi::test;
 using namespace tovi::test::spectrum;
-using VantLib::SpectrumDisplayComponent;
 using tovi::test::widgets::DesktopHost;
+using VantLib::SpectrumDisplayComponent;
 
 namespace
 {
@@ -39,7 +39,8 @@ struct DisplayOverProcessor
         widgets::setSkinColour (store, "Spectrum_Display_Background_Top", top);
         widgets::setSkinColour (store, "Spectrum_Display_Background_Bottom", bottom);
 
-        display = std::make_unique<SpectrumDisplayComponent> (thread(), true, 0, SpectrumDisplayComponent::backgroundImagePaint);
+        display = std::make_unique<SpectrumDisplayComponent> (thread(), true, 0,
+                                                              SpectrumDisplayComponent::backgroundImagePaint);
         display->setFrequencyRange (20.0, 22050.0);
         display->setSize (displayWidth, displayHeight);
         host = std::make_unique<DesktopHost> (*display);
@@ -97,15 +98,20 @@ struct DisplayOverProcessor
     /** The fill colour of the processor's one (combined) channel. */
     juce::Colour barColour()
     {
-        return fillColour (juce::Colour ((juce::uint32) configuration().getChannelColours()[0]), lerp (top, bottom, 0.5), 1.5);
+        return fillColour (juce::Colour ((juce::uint32) configuration().getChannelColours()[0]),
+                           lerp (top, bottom, 0.5), 1.5);
     }
 
     int barPixels (const juce::Image& image)
     {
-        return countPixels (image, {0, displayHeight / 2, displayWidth, displayHeight / 2}, isColour (barColour(), 4));
+        return countPixels (image, {0, displayHeight / 2, displayWidth, displayHeight / 2},
+                            isColour (barColour(), 4));
     }
 
-    bool showsBars() { return barPixels (paint ({0, displayHeight / 2, displayWidth, displayHeight / 2})) > 5000; }
+    bool showsBars()
+    {
+        return barPixels (paint ({0, displayHeight / 2, displayWidth, displayHeight / 2})) > 5000;
+    }
 
     juce::Colour top{0xff1c2430}, bottom{0xff3c5068};
     Installation installation;
@@ -133,7 +139,8 @@ TEST (SpectrumDisplayComponent, showsTheWetSpectrumInImagesThatItsOwnThreadRende
     EXPECT_GT (display.getImageManager().imagesCreated, 0);
 
     // The background where the spectrum does not reach, the bars at the bottom.
-    EXPECT_GT (countPixels (picture, {0, 0, displayWidth, 1}, isColour (backgroundAt (f.top, f.bottom, 0, displayHeight), 3)),
+    EXPECT_GT (countPixels (picture, {0, 0, displayWidth, 1},
+                            isColour (backgroundAt (f.top, f.bottom, 0, displayHeight), 3)),
                displayWidth * 9 / 10);
     EXPECT_GT (f.barPixels (picture), 5000);
 }
@@ -149,7 +156,8 @@ TEST (SpectrumDisplayComponent, theCurrentFrequencyRangeLeavesTheAnalyserAloneAn
 
     f.display->setFrequencyRange (30.0, 22050.0);
     EXPECT_EQ (f.thread().getDisplayTransformer(),
-               VantLib::DisplayTransformer (displayWidth, displayHeight, (float) std::log (30.0), (float) std::log (22050.0)));
+               VantLib::DisplayTransformer (displayWidth, displayHeight, (float) std::log (30.0),
+                                            (float) std::log (22050.0)));
 }
 
 TEST (SpectrumDisplayComponent, hidingStopsTheAnalyserAndForgetsTheNewestResultShowingStartsItAgain)
@@ -189,7 +197,9 @@ TEST (SpectrumDisplayComponent, withoutInputForTwoSecondsTheBackgroundIsPaintedD
     const auto picture = takeSnapshot (*f.display, "no input");
 
     for (int y = 0; y < displayHeight; ++y)
-        ASSERT_EQ (countOtherPixels (picture, {0, y, displayWidth, 1}, backgroundAt (f.top, f.bottom, y, displayHeight)), 0)
+        ASSERT_EQ (countOtherPixels (picture, {0, y, displayWidth, 1},
+                                     backgroundAt (f.top, f.bottom, y, displayHeight)),
+                   0)
             << "row " << y;
 
     EXPECT_TRUE (f.playUntil ([&] { return f.showsBars(); })) << "images again";
@@ -213,7 +223,8 @@ TEST (SpectrumDisplayComponent, aDragInTheWindowSetsThePeakFocusWhichANarrowDrag
     // (The afterglow's 8-bit blending leaves a trace of the old frames: the band comes within a
     // few levels of its colour, far from the background's.)
     const auto isBand = isColour (band, 12);
-    ASSERT_TRUE (f.playUntil ([&] { return countPixels (f.paint (belowText), belowText, isBand) > 100 * 8 * 9 / 10; }));
+    ASSERT_TRUE (f.playUntil (
+        [&] { return countPixels (f.paint (belowText), belowText, isBand) > 100 * 8 * 9 / 10; }));
     const auto picture = takeSnapshot (*f.display, "peak focus");
     EXPECT_EQ (countPixels (picture, {290, 22, 10, 8}, isBand), 0);
     EXPECT_EQ (countPixels (picture, {600, 22, 10, 8}, isBand), 0);
@@ -287,14 +298,16 @@ TEST (SpectrumDisplayComponent, paintingDirectlyItRepaintsLessWhileDrawingTakesM
     IdleAnalyzer analyzer;
     analyzer.setGeometry (200, 100);
     PaintingClock clock;
-    SpectrumDisplayComponent display (analyzer.thread, false, 0, SpectrumDisplayComponent::directPaint, clock.source());
+    SpectrumDisplayComponent display (analyzer.thread, false, 0, SpectrumDisplayComponent::directPaint,
+                                      clock.source());
     display.setBounds (0, 0, 200, 100);
     auto& painter = display.getPainter();
 
     const auto paintFrames = [&]
     {
         for (int frame = 0; frame < 60; ++frame)
-            PainterHarness::render (200, 100, [&] (juce::Graphics& g) { display.paintEntireComponent (g, true); });
+            PainterHarness::render (200, 100,
+                                    [&] (juce::Graphics& g) { display.paintEntireComponent (g, true); });
     };
 
     const auto update = [&]
@@ -348,7 +361,8 @@ struct ClickRecorder : SpectrumDisplayComponent::PeakClickListener
 TEST (SpectrumDisplayComponent, aClickOnAPeakLabelTellsTheListenersFromTheLastToTheFirst)
 {
     IdleAnalyzer analyzer;
-    auto display = std::make_unique<SpectrumDisplayComponent> (analyzer.thread, false, 0, SpectrumDisplayComponent::directPaint);
+    auto display = std::make_unique<SpectrumDisplayComponent> (analyzer.thread, false, 0,
+                                                               SpectrumDisplayComponent::directPaint);
     display->setFrequencyRange (20.0, 22050.0);
     display->setSize (displayWidth, displayHeight);
     auto host = std::make_unique<DesktopHost> (*display);
@@ -367,7 +381,8 @@ TEST (SpectrumDisplayComponent, aClickOnAPeakLabelTellsTheListenersFromTheLastTo
 
     analyzer.thread.setSelection (0.1f, 0.5f);
     host->click ({430.0f, 110.0f});
-    EXPECT_EQ (log, juce::StringArray ({"third 440 Hz -42.0 dB", "second 440 Hz -42.0 dB", "first 440 Hz -42.0 dB"}));
+    EXPECT_EQ (log, juce::StringArray (
+                        {"third 440 Hz -42.0 dB", "second 440 Hz -42.0 dB", "first 440 Hz -42.0 dB"}));
     EXPECT_EQ (analyzer.thread.getSelectionFrom(), 0.1f) << "a click on a label keeps the peak focus";
 
     // A listener that deletes the display ends the walk (the press given straight to the display,
@@ -378,8 +393,8 @@ TEST (SpectrumDisplayComponent, aClickOnAPeakLabelTellsTheListenersFromTheLastTo
     const juce::Point<float> onLabel (430.0f, 110.0f);
     const auto now = juce::Time::getCurrentTime();
     display->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), onLabel,
-                                          juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                          display.get(), display.get(), now, onLabel, now, 1, false));
+                                          juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f,
+                                          0.0f, display.get(), display.get(), now, onLabel, now, 1, false));
     EXPECT_EQ (log, juce::StringArray ({"third 440 Hz -42.0 dB"}));
     EXPECT_EQ (display, nullptr);
 }

@@ -30,7 +30,8 @@ namespace
     is found through its data instead of being taken for a leak once it is unloaded. */
 void keepOpenGLDriverLoaded()
 {
-    static void* const driver = dlopen ("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+    static void* const driver =
+        dlopen ("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
     (void) driver;
 }
 } // namespace
@@ -151,8 +152,9 @@ int largestDifference (const juce::Image& a, const juce::Image& b)
         for (int x = 0; x < a.getWidth(); ++x)
         {
             const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            largest = juce::jmax (largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                  std::abs (p.getBlue() - q.getBlue()));
+            largest =
+                juce::jmax (largest, std::abs (p.getRed() - q.getRed()),
+                            std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()));
         }
     }
 
@@ -163,8 +165,10 @@ int largestDifference (const juce::Image& a, const juce::Image& b)
 std::unique_ptr<Output> barsFor (int width, int height)
 {
     auto result = makeResult (width, height, 1);
-    addSegment (*result, 1, {(float) width * 0.1f, (float) height * 0.3f, (float) width * 0.2f, (float) height * 0.7f});
-    addSegment (*result, 1, {(float) width * 0.6f, (float) height * 0.6f, (float) width * 0.3f, (float) height * 0.4f});
+    addSegment (*result, 1,
+                {(float) width * 0.1f, (float) height * 0.3f, (float) width * 0.2f, (float) height * 0.7f});
+    addSegment (*result, 1,
+                {(float) width * 0.6f, (float) height * 0.6f, (float) width * 0.3f, (float) height * 0.4f});
     return result;
 }
 
@@ -219,7 +223,8 @@ TEST (SpectrumDisplayOpenGL, theTextureModeClearsToTheMiddleColourThenShowsTheRe
     };
 
     // Textures have power-of-two sizes: the second image fills only part of its texture.
-    const Case cases[] = {{"an image as large as its texture", 256, 128}, {"a texture larger than the image", 1000, 250}};
+    const Case cases[] = {{"an image as large as its texture", 256, 128},
+                          {"a texture larger than the image", 1000, 250}};
 
     for (const auto& c : cases)
     {
@@ -253,7 +258,8 @@ TEST (SpectrumDisplayOpenGL, theTextureModeClearsToTheMiddleColourThenShowsTheRe
         const std::lock_guard<std::mutex> lock (reader.mutex);
         EXPECT_LE (largestDifference (frame, shown), 2);
         EXPECT_EQ (countPixels (frame, frame.getBounds(), isColour (unpainted, 0)), 0);
-        EXPECT_GT (countOtherPixels (frame, frame.getBounds(), middle, 30), c.width * c.height / 10) << "bars";
+        EXPECT_GT (countOtherPixels (frame, frame.getBounds(), middle, 30), c.width * c.height / 10)
+            << "bars";
     }
 }
 
@@ -271,7 +277,8 @@ TEST (SpectrumDisplayOpenGL, theDirectModeDrawsTheSpectrumIntoTheContext)
 
     for (int y = 0; y < 200; y += 20)
     {
-        EXPECT_EQ (countOtherPixels (frame, {0, y, 30, 1}, backgroundAt (d.top, d.bottom, y, 200), 3), 0) << y;
+        EXPECT_EQ (countOtherPixels (frame, {0, y, 30, 1}, backgroundAt (d.top, d.bottom, y, 200), 3), 0)
+            << y;
 
         if (y > 70)
         {
@@ -322,8 +329,13 @@ TEST (SpectrumDisplayOpenGL, aShaderThatFailsToBuildDrawsNothing)
 {
     setenv ("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     keepOpenGLDriverLoaded();
-    const auto image = PainterHarness::render (
-        300, 100, [] (juce::Graphics& g) { VantLib::SpectrumPainter::fillVerticalGradient (g, 300, 100, juce::Colours::navy, juce::Colours::orange); });
+    const auto image =
+        PainterHarness::render (300, 100,
+                                [] (juce::Graphics& g)
+                                {
+                                    VantLib::SpectrumPainter::fillVerticalGradient (
+                                        g, 300, 100, juce::Colours::navy, juce::Colours::orange);
+                                });
 
     struct Case
     {
@@ -334,7 +346,8 @@ TEST (SpectrumDisplayOpenGL, aShaderThatFailsToBuildDrawsNothing)
 
     const Case cases[] = {
         {"the display's shader", SpectrumImageTexture::standardShaders().fragment, true},
-        {"a fragment stage that does not compile", "void main() { gl_FragColor = undefinedColour; }\n", false},
+        {"a fragment stage that does not compile", "void main() { gl_FragColor = undefinedColour; }\n",
+         false},
         {"a fragment stage without its entry point", "uniform sampler2D backgroundImage;\n", false},
     };
 
@@ -357,7 +370,8 @@ TEST (SpectrumDisplayOpenGL, aShaderThatFailsToBuildDrawsNothing)
         auto window = std::make_unique<OpenGLWindow> (canvas, forwarder);
         renderer = std::make_unique<TextureRenderer> (
             window->context,
-            SpectrumImageTexture::ShaderSources{SpectrumImageTexture::standardShaders().vertex, c.fragment}, image);
+            SpectrumImageTexture::ShaderSources{SpectrumImageTexture::standardShaders().vertex, c.fragment},
+            image);
         forwarder.target = renderer.get();
         window->attach();
 

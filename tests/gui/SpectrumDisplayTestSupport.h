@@ -148,7 +148,8 @@ struct PainterHarness
 
     juce::Image paint (int width, int height)
     {
-        return render (width, height, [this, width, height] (juce::Graphics& g)
+        return render (width, height,
+                       [this, width, height] (juce::Graphics& g)
                        { painter.paintSpectrum (g, width, height); });
     }
 
@@ -211,7 +212,8 @@ inline juce::Colour fillColour (juce::Colour channel, juce::Colour middle, doubl
 {
     double proportion = 1.0 - brightness / 3.0;
     const double largest = juce::jmax (middle.getRed(), middle.getGreen(), middle.getBlue()) / 255.0;
-    proportion = largest < 0.5 ? juce::jmax (proportion - (0.5 - largest), 0.0) : juce::jmin (proportion, 0.8);
+    proportion =
+        largest < 0.5 ? juce::jmax (proportion - (0.5 - largest), 0.0) : juce::jmin (proportion, 0.8);
     return lerp (raised (channel, middle, 0.2), middle, proportion);
 }
 
@@ -220,7 +222,8 @@ inline juce::Colour fillColour (juce::Colour channel, juce::Colour middle, doubl
 inline juce::Colour sharedColour (juce::Colour first, juce::Colour second)
 {
     const auto average = lerp (first, second, 0.5);
-    const auto l1 = VantLib::colourToLabColour (first).lightness, l2 = VantLib::colourToLabColour (second).lightness;
+    const auto l1 = VantLib::colourToLabColour (first).lightness,
+               l2 = VantLib::colourToLabColour (second).lightness;
     auto lab = VantLib::colourToLabColour (average);
     lab.lightness = juce::jmin ((juce::jmax (l1, l2) + (l1 + l2) / 2.0f) / 2.0f, 100.0f);
     return VantLib::labColourToColour (lab, 0.0f);

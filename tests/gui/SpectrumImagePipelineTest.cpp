@@ -52,7 +52,8 @@ struct Pipeline
     juce::Colour top{0xff202830}, bottom{0xff405060};
     IdleAnalyzer analyzer;
     SteppedClock clock;
-    SpectrumDisplayComponent display{analyzer.thread, false, 0, SpectrumDisplayComponent::directPaint, clock.source()};
+    SpectrumDisplayComponent display{analyzer.thread, false, 0, SpectrumDisplayComponent::directPaint,
+                                     clock.source()};
 };
 } // namespace
 
@@ -66,8 +67,10 @@ TEST (SpectrumImagePipeline, theAfterglowKeepsAFallingShareOfThePreviousFrame)
     // A tenth is left after the given seconds at any frame rate; below one frame a second counts
     // as one.
     const Factor factors[] = {
-        {60.0, 0.4, std::pow (0.1, 1.0 / 24.0)}, {30.0, 0.4, std::pow (0.1, 1.0 / 12.0)},
-        {0.5, 0.4, std::pow (0.1, 2.5)},        {60.0, 0.0, 0.0},
+        {60.0, 0.4, std::pow (0.1, 1.0 / 24.0)},
+        {30.0, 0.4, std::pow (0.1, 1.0 / 12.0)},
+        {0.5, 0.4, std::pow (0.1, 2.5)},
+        {60.0, 0.0, 0.0},
         {60.0, 0.00005, 0.0},
     };
 
@@ -105,7 +108,8 @@ TEST (SpectrumImagePipeline, theAfterglowKeepsAFallingShareOfThePreviousFrame)
         for (int y = 0; y < 100; y += 9)
         {
             const auto background = backgroundAt (p.top, p.bottom, y, 100);
-            EXPECT_TRUE (isColour (lerp (background, withBar.getPixelAt (75, y), c.factor), 2) (after.getPixelAt (75, y)))
+            EXPECT_TRUE (isColour (lerp (background, withBar.getPixelAt (75, y), c.factor),
+                                   2) (after.getPixelAt (75, y)))
                 << y << ": " << after.getPixelAt (75, y).toDisplayString (true);
             EXPECT_TRUE (isColour (background, 2) (after.getPixelAt (150, y))) << y;
         }

@@ -112,7 +112,8 @@ struct AnalysedSines
     /** 40 ms at 48 kHz, the analysis block. */
     static constexpr int blockLength = 1920;
 
-    PainterHarness harness{{{"NumberOfPeakFrequenciesToDetect", 0}, {"DisplayMinDb", -60.0}, {"DisplayMaxDb", 0.0}}};
+    PainterHarness harness{
+        {{"NumberOfPeakFrequenciesToDetect", 0}, {"DisplayMinDb", -60.0}, {"DisplayMaxDb", 0.0}}};
     CountingReceiver results;
     FilledReceiver copies;
     std::unique_ptr<Output> result;
@@ -133,8 +134,8 @@ TEST (SpectrumPainter, theRealAnalysersBarsTakeTheirChannelsColoursOverTheBackgr
          juce::Colour (0xffe08040), juce::Colour (0xff40c0e0), 1.5},
         {"Brightness 3.0 over a light background: the raised colours themselves", juce::Colour (0xffa0a0a0),
          juce::Colour (0xff808080), juce::Colour (0xffc8a0a0), juce::Colour (0xffa0c8a0), 3.0},
-        {"colours darker than the middle are not raised", juce::Colour (0xffa0a0a0), juce::Colour (0xff808080),
-         juce::Colour (0xff402010), juce::Colour (0xff102040), 1.5},
+        {"colours darker than the middle are not raised", juce::Colour (0xffa0a0a0),
+         juce::Colour (0xff808080), juce::Colour (0xff402010), juce::Colour (0xff102040), 1.5},
     };
 
     AnalysedSines analysed;
@@ -189,7 +190,8 @@ TEST (SpectrumPainter, theRealAnalysersBarsTakeTheirChannelsColoursOverTheBackgr
                 if (! touchesBars (result, x, y))
                 {
                     ++background;
-                    wrong += isColour (backgroundAt (c.top, c.bottom, y, displayHeight), 3) (image.getPixelAt (x, y))
+                    wrong += isColour (backgroundAt (c.top, c.bottom, y, displayHeight),
+                                       3) (image.getPixelAt (x, y))
                                  ? 0
                                  : 1;
                 }
@@ -238,7 +240,8 @@ TEST (SpectrumPainter, aPeakLabelSitsWithItsPointOnThePeakInsideTheDisplay)
         peak.position = (float) std::log (c.hz);
         peak.level = c.level;
         const VantLib::DisplayTransformer geometry (1000, 250, (float) c.lnMinHz, (float) c.lnMaxHz);
-        EXPECT_EQ (SpectrumPainter::peakLabelBounds (c.width, 250, peak, geometry, -72.0f, -12.0f), c.expected);
+        EXPECT_EQ (SpectrumPainter::peakLabelBounds (c.width, 250, peak, geometry, -72.0f, -12.0f),
+                   c.expected);
     }
 }
 
@@ -247,11 +250,11 @@ TEST (SpectrumPainter, aClickHitsALabelFromItsTopLeftCornerUpToButNotIncludingIt
     PainterHarness harness;
     harness.analyzer.setGeometry (1000, 250);
     auto result = makeResult (1000, 250, 2);
-    addPeak (*result, 0, 440.0, -42.0f);      // label (422, 98, 39, 27)
-    addPeak (*result, 1, 1000.0, -42.0f);     // label (539, 98, 39, 27)
-    addPeak (*result, 1, 460.0, -40.0f);      // louder: label (428, 90, 39, 27) over the 440 Hz one
-    addPeak (*result, 0, 5000.0, -80.0f);     // below the range
-    addPeak (*result, 0, 2000.0, -10001.0f);  // an empty entry's level
+    addPeak (*result, 0, 440.0, -42.0f);     // label (422, 98, 39, 27)
+    addPeak (*result, 1, 1000.0, -42.0f);    // label (539, 98, 39, 27)
+    addPeak (*result, 1, 460.0, -40.0f);     // louder: label (428, 90, 39, 27) over the 440 Hz one
+    addPeak (*result, 0, 5000.0, -80.0f);    // below the range
+    addPeak (*result, 0, 2000.0, -10001.0f); // an empty entry's level
     harness.show (std::move (result));
 
     struct Case
@@ -264,10 +267,12 @@ TEST (SpectrumPainter, aClickHitsALabelFromItsTopLeftCornerUpToButNotIncludingIt
 
     const double hz460 = 460.0;
     const Case cases[] = {
-        {{422, 98}, true, 440.0, -42.0f},   {{430, 124}, true, 440.0, -42.0f}, {{421, 110}, false, 0, 0},
-        {{425, 97}, false, 0, 0},           {{430, 125}, false, 0, 0},         {{539, 98}, true, 1000.0, -42.0f},
-        {{577, 124}, true, 1000.0, -42.0f}, {{578, 110}, false, 0, 0},         {{445, 96}, true, hz460, -40.0f},
-        {{445, 105}, true, hz460, -40.0f},  {{200, 200}, false, 0, 0},
+        {{422, 98}, true, 440.0, -42.0f},   {{430, 124}, true, 440.0, -42.0f},
+        {{421, 110}, false, 0, 0},          {{425, 97}, false, 0, 0},
+        {{430, 125}, false, 0, 0},          {{539, 98}, true, 1000.0, -42.0f},
+        {{577, 124}, true, 1000.0, -42.0f}, {{578, 110}, false, 0, 0},
+        {{445, 96}, true, hz460, -40.0f},   {{445, 105}, true, hz460, -40.0f},
+        {{200, 200}, false, 0, 0},
     };
 
     for (const auto& c : cases)
@@ -328,11 +333,13 @@ TEST (SpectrumPainter, louderLabelsAreDrawnOverQuieterOnesAndBadPeaksNotAtAll)
     // Nothing where the bad peaks' labels would be (the one without a position at the left edge).
     for (const double hz : {2000.0, 5000.0, 20.0})
     {
-        const auto column = (int) (1000.0 * (std::log (hz) - std::log (20.0)) / (std::log (22050.0) - std::log (20.0)));
+        const auto column =
+            (int) (1000.0 * (std::log (hz) - std::log (20.0)) / (std::log (22050.0) - std::log (20.0)));
         const auto area = juce::Rectangle<int> (column - 25, 0, 50, 250).getIntersection ({0, 0, 1000, 250});
 
         for (int y = area.getY(); y < area.getBottom(); ++y)
-            EXPECT_EQ (countOtherPixels (image, area.withY (y).withHeight (1), background (y), 2), 0) << hz << " Hz";
+            EXPECT_EQ (countOtherPixels (image, area.withY (y).withHeight (1), background (y), 2), 0)
+                << hz << " Hz";
     }
 }
 
@@ -384,17 +391,23 @@ TEST (SpectrumPainter, withoutInputOrWithoutARangeOnlyTheBackgroundAndThePeakFoc
         keepPicture (image, c.what);
 
         const int bandLeft = (int) (thread.getSelectionFrom() * 1000.0f);
-        const int bandRight = bandLeft + (int) ((thread.getSelectionTo() - thread.getSelectionFrom()) * 1000.0f);
+        const int bandRight =
+            bandLeft + (int) ((thread.getSelectionTo() - thread.getSelectionFrom()) * 1000.0f);
         ASSERT_EQ (bandLeft, 300);
         const auto middle = harness.painter.getMiddleColour();
         const auto band = lerp (middle, juce::Colours::white, 0.22);
 
         // Below the band's text: the band, and the background on either side of it.
-        const int outside = countOtherPixels (image, {bandRight, 20, 1000 - bandRight, 1}, backgroundAt (harness.top, harness.bottom, 20, 250));
+        const int outside = countOtherPixels (image, {bandRight, 20, 1000 - bandRight, 1},
+                                              backgroundAt (harness.top, harness.bottom, 20, 250));
         EXPECT_EQ (countOtherPixels (image, {bandLeft, 30, bandRight - bandLeft, 220}, band, 3), 0);
 
         const bool barsExpected = c.minDb != c.maxDb && c.maxHz > 20.0 && ! c.inputStops;
-        const auto bars = countPixels (image, {700, 60, 50, 180}, [&] (juce::Colour p) { return ! isColour (backgroundAt (harness.top, harness.bottom, 100, 250), 60) (p); });
+        const auto bars =
+            countPixels (image, {700, 60, 50, 180},
+                         [&] (juce::Colour p) {
+                             return ! isColour (backgroundAt (harness.top, harness.bottom, 100, 250), 60) (p);
+                         });
         EXPECT_EQ (outside, 0);
         EXPECT_EQ (bars > 0, barsExpected);
 
@@ -459,7 +472,8 @@ TEST (SpectrumPainter, aBadgeWarnsOfAnAnalysisLoadAbove97Percent)
     thread.adaptiveBlockSize = false;
     thread.addReceiver (harness.source);
     const juce::Rectangle<int> badge (940, 10, 30, 15);
-    const auto isRed = [] (juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 60 && c.getBlue() < 60; };
+    const auto isRed = [] (juce::Colour c)
+    { return c.getRed() > 200 && c.getGreen() < 60 && c.getBlue() < 60; };
 
     // Idle, the analyser starts at a load of 90 %.
     deliver (harness.source, makeResult (1000, 250, 2));
@@ -490,7 +504,10 @@ TEST (SpectrumPainter, aBadgeWarnsOfAnAnalysisLoadAbove97Percent)
     // Red behind the white text, and nothing red outside the badge.
     EXPECT_GT (countPixels (image, badge, isRed), badge.getWidth() * badge.getHeight() / 2);
     EXPECT_EQ (countPixels (image, badge.expanded (1), isRed), countPixels (image, badge, isRed));
-    EXPECT_GT (countPixels (image, badge, [] (juce::Colour c) { return c.getBrightness() > 0.9f && c.getSaturation() < 0.2f; }), 0);
+    EXPECT_GT (countPixels (image, badge,
+                            [] (juce::Colour c)
+                            { return c.getBrightness() > 0.9f && c.getSaturation() < 0.2f; }),
+               0);
 }
 
 TEST (SpectrumPainter, theBackgroundIsAVerticalGradientUnlessItHasOneColourOrNoHeight)
@@ -512,7 +529,9 @@ TEST (SpectrumPainter, theBackgroundIsAVerticalGradientUnlessItHasOneColourOrNoH
     {
         SCOPED_TRACE (c.what);
         const auto image = PainterHarness::render (
-            20, 100, [&] (juce::Graphics& g) { SpectrumPainter::fillVerticalGradient (g, 20, c.height, c.top, c.bottom); });
+            20, 100,
+            [&] (juce::Graphics& g)
+            { SpectrumPainter::fillVerticalGradient (g, 20, c.height, c.top, c.bottom); });
 
         for (int y = 0; y < c.height; ++y)
         {

@@ -21,10 +21,10 @@ TEST (PeakLabelText, namesAPeaksFrequencyAndItsNearestNoteWithTheCentsBetween)
 
     // Half tones above 27.5 Hz: 12 log2 (f / 27.5), the note the nearest one, the cents the rest.
     const Case cases[] = {
-        {440.0, "440Hz", "A "},        {1250.0, "1.25kHz", "D#  +8"}, {435.0, "435Hz", "A  -19"},
-        {466.16, "466Hz", "A# "},      {1000.0, "1.00kHz", "B  +21"}, {100.0, "100Hz", "G  +35"},
-        {27.5, "28Hz", "A "},          {26.0, "26Hz", "G#  +3"},      {25.0, "25Hz", "G  +35"},
-        {13.5, "14Hz", "A  -31"},      {20000.0, "20.00kHz", "D#  +8"}, {999.4, "999Hz", "B  +20"},
+        {440.0, "440Hz", "A "},   {1250.0, "1.25kHz", "D#  +8"},   {435.0, "435Hz", "A  -19"},
+        {466.16, "466Hz", "A# "}, {1000.0, "1.00kHz", "B  +21"},   {100.0, "100Hz", "G  +35"},
+        {27.5, "28Hz", "A "},     {26.0, "26Hz", "G#  +3"},        {25.0, "25Hz", "G  +35"},
+        {13.5, "14Hz", "A  -31"}, {20000.0, "20.00kHz", "D#  +8"}, {999.4, "999Hz", "B  +20"},
     };
 
     for (const auto& c : cases)
@@ -44,10 +44,20 @@ TEST (GlyphOutlineCache, textIsLaidOutFromCachedOutlinesCentredOrSqueezedIntoIts
     // Characters above 254 take no room and draw nothing; 255 and below do.
     const auto plain = glyphs.layOut (10.0f, "AB", {0.0f, 0.0f, 200.0f, 20.0f}, placement).getBounds();
     const auto plainPlacement = placement;
-    const auto withEuro = glyphs.layOut (10.0f, "A\xe2\x82\xac" "B", {0.0f, 0.0f, 200.0f, 20.0f}, placement).getBounds();
+    const auto withEuro = glyphs
+                              .layOut (10.0f,
+                                       "A\xe2\x82\xac"
+                                       "B",
+                                       {0.0f, 0.0f, 200.0f, 20.0f}, placement)
+                              .getBounds();
     EXPECT_EQ (withEuro, plain);
     EXPECT_EQ (placement.getTranslationX(), plainPlacement.getTranslationX());
-    const auto withAccent = glyphs.layOut (10.0f, "A\xc3\xa9" "B", {0.0f, 0.0f, 200.0f, 20.0f}, placement).getBounds();
+    const auto withAccent = glyphs
+                                .layOut (10.0f,
+                                         "A\xc3\xa9"
+                                         "B",
+                                         {0.0f, 0.0f, 200.0f, 20.0f}, placement)
+                                .getBounds();
     EXPECT_GT (withAccent.getWidth(), plain.getWidth());
 
     // Centred in a wide box, vertically by the font height.

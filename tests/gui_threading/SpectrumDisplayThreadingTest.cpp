@@ -98,7 +98,8 @@ public:
 /** Paints a display as its window would, taking its newest image. */
 void paintOnce (SpectrumDisplayComponent& display)
 {
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, display.getWidth()), juce::jmax (1, display.getHeight()), true);
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, display.getWidth()),
+                       juce::jmax (1, display.getHeight()), true);
     juce::Graphics g (image);
     display.paintEntireComponent (g, true);
 }
@@ -131,7 +132,8 @@ TEST (SpectrumDisplayThreading, displaysComeAndGoWhileOthersDrawOnTheirThreads)
                 for (auto* display : {first.get(), second.get(), direct.get(), passing.get()})
                     paintOnce (*display);
 
-                return passing->getImageManager().imagesCreated > 0 || passing->getPainter().getHeader().width > 0;
+                return passing->getImageManager().imagesCreated > 0 ||
+                       passing->getPainter().getHeader().width > 0;
             },
             10000);
         passing.reset();
@@ -168,7 +170,8 @@ TEST (SpectrumDisplayThreading, theRenderLoopAllocatesNothingOnceWarm)
 
     // Results for no pixels: the loop takes and hands back results, writes its counters and
     // merges peaks, and draws no image. Results for pixels: the fetch alone.
-    for (const auto& c : {Case{"render passes for a display without a size", 0, 0}, Case{"fetches", 300, 100}})
+    for (const auto& c :
+         {Case{"render passes for a display without a size", 0, 0}, Case{"fetches", 300, 100}})
     {
         SCOPED_TRACE (c.what);
         FedAnalyzer fed ({{"ShowStatisticalData", true}, {"NumberOfPeakFrequenciesToDetect", 4}});

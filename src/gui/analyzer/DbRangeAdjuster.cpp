@@ -14,7 +14,8 @@ constexpr float silentInputDb = -80.0f;
 constexpr float noLevelDb = -10000.0f;
 } // namespace
 
-DbRangeAdjuster::DbRangeAdjuster (SpectrumAnalyzerConfiguration& config, SpectrumAnalyzerThread& analyzerThread,
+DbRangeAdjuster::DbRangeAdjuster (SpectrumAnalyzerConfiguration& config,
+                                  SpectrumAnalyzerThread& analyzerThread,
                                   const SpectrumPainter& spectrumPainter, MillisecondClock millisecondClock)
     : configuration (config)
     , thread (analyzerThread)

@@ -24,8 +24,8 @@ GlyphOutlineCache::GlyphOutlineCache()
     }
 }
 
-const juce::Path& GlyphOutlineCache::layOut (float fontHeight, const char* utf8Text, juce::Rectangle<float> box,
-                                             juce::AffineTransform& placement)
+const juce::Path& GlyphOutlineCache::layOut (float fontHeight, const char* utf8Text,
+                                             juce::Rectangle<float> box, juce::AffineTransform& placement)
 {
     const float scale = fontHeight / cacheFontHeight;
     float x = 0.0f, y = 0.0f;

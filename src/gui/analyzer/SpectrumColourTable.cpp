@@ -18,8 +18,8 @@ constexpr int filterBankMode = 2;
 float SpectrumColourTable::readBrightness (const SpectrumAnalyzerConfiguration& configuration)
 {
     const juce::ScopedLock sl (configuration.getLock());
-    auto brightness =
-        (float) configuration.readDouble (brightnessKey, configuration.readDouble (defaultBrightnessKey, 1.5));
+    auto brightness = (float) configuration.readDouble (brightnessKey,
+                                                        configuration.readDouble (defaultBrightnessKey, 1.5));
 
     if (configuration.getShowContour() ||
         (configuration.getAnalyzerMode() == filterBankMode && configuration.getRMSOn()))
@@ -65,7 +65,8 @@ bool SpectrumColourTable::update (const SpectrumAnalyzerConfiguration& configura
     const auto brightness = readBrightness (configuration);
     const bool changed = settingsChanged.exchange (false);
 
-    if (! changed && channelCount == channels.size() && brightness == cachedBrightness && middle == cachedMiddle)
+    if (! changed && channelCount == channels.size() && brightness == cachedBrightness &&
+        middle == cachedMiddle)
         return false;
 
     rebuild (configuration, channelCount, brightness, middle);
@@ -86,7 +87,8 @@ void SpectrumColourTable::rebuild (const SpectrumAnalyzerConfiguration& configur
     for (int i = 0; i < channels.size(); ++i)
     {
         auto& channel = channels.getReference (i);
-        channel.configured = i < configured.size() ? juce::Colour ((juce::uint32) configured[i]) : juce::Colours::black;
+        channel.configured =
+            i < configured.size() ? juce::Colour ((juce::uint32) configured[i]) : juce::Colours::black;
         channel.fill = raise (channel.configured, middle, 0.2f).interpolatedWith (middle, proportion);
         channel.line = raise (channel.configured, middle, 0.3f);
         channel.labelText = contrastColour (channel.fill);
@@ -119,8 +121,10 @@ juce::Colour SpectrumColourTable::segmentColour (int channelSet, bool mixColours
             continue;
 
         const auto& channel = channels.getReference (i);
-        mix = numMixed == 0 ? channel.fill : mix.interpolatedWith (channel.fill, 1.0f / (float) (numMixed + 1));
-        largestLightness = numMixed == 0 ? channel.lightness : juce::jmax (largestLightness, channel.lightness);
+        mix =
+            numMixed == 0 ? channel.fill : mix.interpolatedWith (channel.fill, 1.0f / (float) (numMixed + 1));
+        largestLightness =
+            numMixed == 0 ? channel.lightness : juce::jmax (largestLightness, channel.lightness);
         lightnessSum += channel.lightness;
         ++numMixed;
     }

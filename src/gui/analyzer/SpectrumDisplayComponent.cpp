@@ -24,8 +24,9 @@ constexpr int upperButtonTop = 5, upperButtonBottom = 17;
 constexpr int lowerButtonTop = 17, lowerButtonBottom = 4;
 } // namespace
 
-SpectrumDisplayComponent::SpectrumDisplayComponent (SpectrumAnalyzerThread& thread, bool controls, int borderWidth,
-                                                    int mode, MillisecondClock millisecondClock)
+SpectrumDisplayComponent::SpectrumDisplayComponent (SpectrumAnalyzerThread& thread, bool controls,
+                                                    int borderWidth, int mode,
+                                                    MillisecondClock millisecondClock)
     : juce::Thread ("Background Repaint")
     , analyzerThread (thread)
     , painter (thread, *this, millisecondClock)
@@ -113,8 +114,8 @@ void SpectrumDisplayComponent::setFrequencyRange (double minHz, double maxHz)
 void SpectrumDisplayComponent::pushGeometry()
 {
     const auto range = painter.getFrequencyRange();
-    analyzerThread.setDisplayTransformer ({getWidth(), getHeight(), (float) std::log (range.getStart()),
-                                           (float) std::log (range.getEnd())});
+    analyzerThread.setDisplayTransformer (
+        {getWidth(), getHeight(), (float) std::log (range.getStart()), (float) std::log (range.getEnd())});
 }
 
 void SpectrumDisplayComponent::resized()
@@ -227,7 +228,8 @@ void SpectrumDisplayComponent::paint (juce::Graphics& g)
             break;
 
         case backgroundImageOpenGL:
-            painter.setImageScale (juce::jmin (g.getInternalContext().getPhysicalPixelScaleFactor(), maxImageScale));
+            painter.setImageScale (
+                juce::jmin (g.getInternalContext().getPhysicalPixelScaleFactor(), maxImageScale));
             break;
 
         default:
@@ -246,9 +248,9 @@ void SpectrumDisplayComponent::paintNewestImage (juce::Graphics& g)
         if (const auto* image = imageManager.getCurrentImage())
         {
             if (g.clipRegionIntersects (getLocalBounds()))
-                g.drawImageTransformed (*image,
-                                        juce::AffineTransform::scale ((float) getWidth() / (float) image->getWidth(),
-                                                                      (float) getHeight() / (float) image->getHeight()));
+                g.drawImageTransformed (
+                    *image, juce::AffineTransform::scale ((float) getWidth() / (float) image->getWidth(),
+                                                          (float) getHeight() / (float) image->getHeight()));
             return;
         }
     }
@@ -333,8 +335,8 @@ juce::Rectangle<int> SpectrumDisplayComponent::getPeakLabelBounds (int width, in
     return painter.getPeakLabelBounds (width, height, peak, geometry);
 }
 
-bool SpectrumDisplayComponent::hitTestPeakLabel (int width, int height, juce::Point<int> point, float& position,
-                                                 float& level) const
+bool SpectrumDisplayComponent::hitTestPeakLabel (int width, int height, juce::Point<int> point,
+                                                 float& position, float& level) const
 {
     return painter.hitTestPeakLabel (width, height, point, position, level);
 }
@@ -356,9 +358,10 @@ void SpectrumDisplayComponent::run()
 void SpectrumDisplayComponent::renderPass()
 {
     std::array<char, 96> counters{};
-    std::snprintf (counters.data(), counters.size(), " ImgR: %d %d %d %d P%.2f", imageManager.imagesCreated.load(),
-                   imageManager.imagesDropped.load(), imageManager.imagesResized.load(),
-                   imageManager.imagesSkipped.load(), (double) painter.getImageScale());
+    std::snprintf (counters.data(), counters.size(), " ImgR: %d %d %d %d P%.2f",
+                   imageManager.imagesCreated.load(), imageManager.imagesDropped.load(),
+                   imageManager.imagesResized.load(), imageManager.imagesSkipped.load(),
+                   (double) painter.getImageScale());
 
     if (! painter.fetchNewestOutput (counters.data()))
         return;
@@ -402,7 +405,8 @@ float SpectrumDisplayComponent::afterglowFactor (double fps, double shineThrough
     if (! (shineThroughSeconds > 0.0001))
         return 0.0f;
 
-    return (float) juce::jlimit (0.0, 1.0, std::pow (0.1, 1.0 / (juce::jmax (fps, 1.0) * shineThroughSeconds)));
+    return (float) juce::jlimit (0.0, 1.0,
+                                 std::pow (0.1, 1.0 / (juce::jmax (fps, 1.0) * shineThroughSeconds)));
 }
 
 void SpectrumDisplayComponent::addAfterglow (juce::Image& image)
@@ -417,9 +421,10 @@ void SpectrumDisplayComponent::addAfterglow (juce::Image& image)
     {
         juce::Graphics g (image);
         g.setOpacity (factor);
-        g.drawImageTransformed (previousImage,
-                                juce::AffineTransform::scale ((float) image.getWidth() / (float) previousImage.getWidth(),
-                                                              (float) image.getHeight() / (float) previousImage.getHeight()));
+        g.drawImageTransformed (
+            previousImage,
+            juce::AffineTransform::scale ((float) image.getWidth() / (float) previousImage.getWidth(),
+                                          (float) image.getHeight() / (float) previousImage.getHeight()));
     }
 
     // Shares the pixels of the image that travels on; they are never drawn into again while this
@@ -491,11 +496,12 @@ void SpectrumDisplayComponent::renderDirectly()
     {
         // The context reaches from the target's left edge to this display's right edge and from the
         // target's bottom edge up to this display's top edge.
-        const auto graphicsContext =
-            juce::createOpenGLGraphicsContext (*context, juce::roundToInt (area.getRight() * scale),
-                                               juce::roundToInt ((target->getHeight() - area.getY()) * scale));
+        const auto graphicsContext = juce::createOpenGLGraphicsContext (
+            *context, juce::roundToInt (area.getRight() * scale),
+            juce::roundToInt ((target->getHeight() - area.getY()) * scale));
         juce::Graphics g (*graphicsContext);
-        g.addTransform (juce::AffineTransform::translation ((float) juce::roundToInt (area.getX() * scale), 0.0f));
+        g.addTransform (
+            juce::AffineTransform::translation ((float) juce::roundToInt (area.getX() * scale), 0.0f));
         painter.setImageScale ((float) scale);
         painter.paintSpectrum (g, area.getWidth(), area.getHeight());
     }

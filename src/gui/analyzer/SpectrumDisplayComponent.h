@@ -63,8 +63,8 @@ public:
 
     /** border: a frame of that many pixels that repaints leave out. clock: the frame, paint and
         range-adjuster clock. */
-    SpectrumDisplayComponent (SpectrumAnalyzerThread& thread, bool controlsAnalyzer, int border, int renderMode,
-                              MillisecondClock clock = systemMillisecondClock());
+    SpectrumDisplayComponent (SpectrumAnalyzerThread& thread, bool controlsAnalyzer, int border,
+                              int renderMode, MillisecondClock clock = systemMillisecondClock());
     ~SpectrumDisplayComponent() override;
 
     /** The shown frequency range in Hz; the analyser follows it. */
@@ -76,8 +76,14 @@ public:
         Mode 4 asks the context for a frame whenever a new image is ready. */
     void setOpenGLContext (juce::OpenGLContext* context) { openGLContext = context; }
 
-    void addPeakClickListener (PeakClickListener* listener) { peakClickListeners.addIfNotAlreadyThere (listener); }
-    void removePeakClickListener (PeakClickListener* listener) { peakClickListeners.removeFirstMatchingValue (listener); }
+    void addPeakClickListener (PeakClickListener* listener)
+    {
+        peakClickListeners.addIfNotAlreadyThere (listener);
+    }
+    void removePeakClickListener (PeakClickListener* listener)
+    {
+        peakClickListeners.removeFirstMatchingValue (listener);
+    }
 
     /** The label box of a peak for a display of the given size and geometry. */
     juce::Rectangle<int> getPeakLabelBounds (int width, int height, const Peak& peak,
@@ -85,7 +91,8 @@ public:
 
     /** Whether point lies on a peak label (the loudest first); gives its position (ln Hz) and
         level (dB). */
-    bool hitTestPeakLabel (int width, int height, juce::Point<int> point, float& position, float& level) const;
+    bool hitTestPeakLabel (int width, int height, juce::Point<int> point, float& position,
+                           float& level) const;
 
     /** One pass of "Background Repaint" after its wake-up: takes the newest result, renders it into
         an image (with the afterglow of the previous one) and queues the image for the paint;

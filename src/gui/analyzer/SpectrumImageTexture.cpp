@@ -103,8 +103,8 @@ void SpectrumImageTexture::upload (const juce::Image& image)
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
 
     for (int y = 0; y < height; ++y)
-        std::memcpy (uploadPixels + (size_t) (textureHeight - 1 - y) * (size_t) textureWidth, pixels.getLinePointer (y),
-                     (size_t) width * sizeof (juce::PixelARGB));
+        std::memcpy (uploadPixels + (size_t) (textureHeight - 1 - y) * (size_t) textureWidth,
+                     pixels.getLinePointer (y), (size_t) width * sizeof (juce::PixelARGB));
 
     texture->loadARGB (uploadPixels, textureWidth, textureHeight);
     scaleX = (float) width / (float) textureWidth;
@@ -139,7 +139,8 @@ void SpectrumImageTexture::draw()
 void SpectrumImageTexture::clear (juce::Colour colour)
 {
     using namespace juce::gl;
-    glClearColor (colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(), colour.getFloatAlpha());
+    glClearColor (colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(),
+                  colour.getFloatAlpha());
     glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 

@@ -30,7 +30,8 @@ public:
 
     /** Builds the shader, the vertex buffer and an empty texture in the current context. When the
         shader does not compile or link, nothing is built and draw does nothing. */
-    explicit SpectrumImageTexture (juce::OpenGLContext& context, const ShaderSources& sources = standardShaders());
+    explicit SpectrumImageTexture (juce::OpenGLContext& context,
+                                   const ShaderSources& sources = standardShaders());
     ~SpectrumImageTexture();
 
     bool hasShader() const noexcept { return program != nullptr; }

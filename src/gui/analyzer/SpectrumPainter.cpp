@@ -39,9 +39,9 @@ void sortByLevel (juce::Array<SpectrumPainter::Peak>& peaks)
 
 SpectrumPainter::Header headerOf (const SpectrumPainter::Output& output)
 {
-    return {output.width,      output.height,      output.channelCount, output.peaksPerChannel,
-            output.maxLevelDb, output.inputPeakDb, output.rangeMinDb,   output.rangeMaxDb,
-            output.warmingUp};
+    return {output.width,           output.height,     output.channelCount,
+            output.peaksPerChannel, output.maxLevelDb, output.inputPeakDb,
+            output.rangeMinDb,      output.rangeMaxDb, output.warmingUp};
 }
 } // namespace
 
@@ -109,15 +109,16 @@ void SpectrumPainter::buildStatisticsText (const char* extraText)
     }
 
     const auto target = thread.getTargetBlockSize();
-    const float timeSlice = target > 0 ? (float) juce::jmax (thread.getCurrentBlockSize(), 1) / (float) target : 0.0f;
+    const float timeSlice =
+        target > 0 ? (float) juce::jmax (thread.getCurrentBlockSize(), 1) / (float) target : 0.0f;
     const float ownDraw = drawTimes->get (displayId) / juce::jmax (paintIntervalMs, 0.00001f);
     const float allDraw = drawTimes->sum() / juce::jmax (paintIntervalMs, 0.00001f);
 
     std::snprintf (statisticsText.data(), statisticsText.size(),
                    "%.2ffps lost Buffer: %d Time Slice %.1f%% CPU %.1f%%%s R:%.2f S:%.2f RR:%.2f %.1fdB %s",
-                   1000.0 / juce::jmax (paintIntervalMs, 1.0f), thread.getLostBlockCount(), timeSlice * 100.0f,
-                   thread.getAnalysisLoad() * 100.0f, noOverlap ? " no overlap" : "", ownDraw, allDraw,
-                   repaintRate, getHeader().inputPeakDb, extraText);
+                   1000.0 / juce::jmax (paintIntervalMs, 1.0f), thread.getLostBlockCount(),
+                   timeSlice * 100.0f, thread.getAnalysisLoad() * 100.0f, noOverlap ? " no overlap" : "",
+                   ownDraw, allDraw, repaintRate, getHeader().inputPeakDb, extraText);
 }
 
 void SpectrumPainter::mergePeaks()
@@ -204,7 +205,8 @@ float SpectrumPainter::adaptRepaintRate()
 {
     const juce::ScopedLock sl (drawingLock);
     const float load = drawTimes->sum() / juce::jmax (paintIntervalMs, 0.0001f);
-    repaintRate = load > 0.6f ? juce::jmax (repaintRate - 0.001f, 0.1f) : juce::jmin (repaintRate + 0.001f, 1.0f);
+    repaintRate =
+        load > 0.6f ? juce::jmax (repaintRate - 0.001f, 0.1f) : juce::jmin (repaintRate + 0.001f, 1.0f);
     return repaintRate;
 }
 
@@ -227,7 +229,9 @@ juce::Rectangle<int> SpectrumPainter::peakLabelBounds (int width, int height, co
 {
     const double span = (double) geometry.lnMaxFrequency - (double) geometry.lnMinFrequency;
     const int px =
-        span > 0.0 ? truncateToInt (geometry.width * ((double) peak.position - geometry.lnMinFrequency) / span) : 0;
+        span > 0.0
+            ? truncateToInt (geometry.width * ((double) peak.position - geometry.lnMinFrequency) / span)
+            : 0;
 
     const double dbSpan = (double) rangeMaxDb - (double) rangeMinDb;
     const double levelShare = dbSpan != 0.0 ? ((double) peak.level - rangeMinDb) / dbSpan : 0.0;
@@ -260,7 +264,8 @@ bool SpectrumPainter::hitTestPeakLabel (int width, int height, juce::Point<int> 
         const auto& peak = peakList.getReference (i);
 
         if (peak.position >= 0.0f && peak.level > range.rangeMinDb &&
-            peakLabelBounds (width, height, peak, geometry, range.rangeMinDb, range.rangeMaxDb).contains (point))
+            peakLabelBounds (width, height, peak, geometry, range.rangeMinDb, range.rangeMaxDb)
+                .contains (point))
         {
             position = peak.position;
             level = peak.level;
@@ -349,7 +354,8 @@ void SpectrumPainter::paintPeakFocus (juce::Graphics& g, int width, int height, 
     if (! (from > -1.0f) || width <= 0)
         return;
 
-    const juce::Rectangle<int> band (truncateToInt (from * width), 0, truncateToInt ((to - from) * width), height);
+    const juce::Rectangle<int> band (truncateToInt (from * width), 0, truncateToInt ((to - from) * width),
+                                     height);
     g.setColour (middle.interpolatedWith (SpectrumColourTable::contrastColour (middle), 0.22f));
     g.fillRect (band);
     g.setColour (middle);
@@ -366,8 +372,9 @@ void SpectrumPainter::paintOutput (juce::Graphics& g, int width, int height, juc
     if ((configuration.getThreeDEffectId() & 1) != 0)
     {
         const int half = height / 2;
-        g.setGradientFill (juce::ColourGradient::vertical (middle.withAlpha ((juce::uint8) 0), (float) (height - half),
-                                                           bottom.withAlpha ((juce::uint8) 76), (float) height));
+        g.setGradientFill (
+            juce::ColourGradient::vertical (middle.withAlpha ((juce::uint8) 0), (float) (height - half),
+                                            bottom.withAlpha ((juce::uint8) 76), (float) height));
         g.fillRect (0, height - half, width, half);
     }
 
@@ -426,13 +433,14 @@ void SpectrumPainter::paintCurves (juce::Graphics& g)
     g.strokePath (output.holdCurve, juce::PathStrokeType (1.0f));
 }
 
-void SpectrumPainter::paintPeakLabels (juce::Graphics& g, int width, int height, const DisplayTransformer& geometry,
-                                       float rangeMinDb, float rangeMaxDb)
+void SpectrumPainter::paintPeakLabels (juce::Graphics& g, int width, int height,
+                                       const DisplayTransformer& geometry, float rangeMinDb, float rangeMaxDb)
 {
     const int channelCount = juce::jmin (currentOutput->channelCount, colours.size());
 
     for (const auto& peak : peakList)
-        if (peak.position >= 0.0f && peak.level > rangeMinDb && peak.channel >= 0 && peak.channel < channelCount)
+        if (peak.position >= 0.0f && peak.level > rangeMinDb && peak.channel >= 0 &&
+            peak.channel < channelCount)
             paintLabel (g, peakLabelBounds (width, height, peak, geometry, rangeMinDb, rangeMaxDb), peak);
 }
 
@@ -464,7 +472,8 @@ void SpectrumPainter::paintLabel (juce::Graphics& g, juce::Rectangle<int> box, c
     labelText.set (peak.position);
     const int third = box.getHeight() / 3;
     const juce::Rectangle<float> line ((float) (box.getX() + 3), (float) (box.getY() + 3),
-                                       (float) juce::jmax (box.getWidth() - 6, 0), (float) juce::jmax (third - 6, 0));
+                                       (float) juce::jmax (box.getWidth() - 6, 0),
+                                       (float) juce::jmax (third - 6, 0));
 
     g.setColour (channel.labelText.withAlpha (alpha));
     glyphs.drawText (g, labelTextHeight, labelText.frequency.data(), line);

@@ -96,7 +96,8 @@ public:
 
     /** Whether point lies on a label, walking from the loudest peak down; gives that peak's
         position (ln Hz) and level. */
-    bool hitTestPeakLabel (int width, int height, juce::Point<int> point, float& position, float& level) const;
+    bool hitTestPeakLabel (int width, int height, juce::Point<int> point, float& position,
+                           float& level) const;
 
     /** The box of a peak's label: labelWidth x labelHeight, centred on the peak's column (kept
         within 0 .. width) with its point on the peak's level, or at the top when it would not fit
