@@ -42,23 +42,15 @@ TEST (GlyphOutlineCache, textIsLaidOutFromCachedOutlinesCentredOrSqueezedIntoIts
     juce::AffineTransform placement;
 
     // Characters above 254 take no room and draw nothing; 255 and below do.
-    const auto plain = glyphs.layOut (10.0f, "AB", {0.0f, 0.0f, 200.0f, 20.0f}, placement).getBounds();
+    const auto boundsOf = [&] (const char* text) {
+        return glyphs.layOut (10.0f, text, {0.0f, 0.0f, 200.0f, 20.0f}, placement).getBounds();
+    };
+
+    const auto plain = boundsOf ("AB");
     const auto plainPlacement = placement;
-    const auto withEuro = glyphs
-                              .layOut (10.0f,
-                                       "A\xe2\x82\xac"
-                                       "B",
-                                       {0.0f, 0.0f, 200.0f, 20.0f}, placement)
-                              .getBounds();
-    EXPECT_EQ (withEuro, plain);
+    EXPECT_EQ (boundsOf ("A\u20acB"), plain);
     EXPECT_EQ (placement.getTranslationX(), plainPlacement.getTranslationX());
-    const auto withAccent = glyphs
-                                .layOut (10.0f,
-                                         "A\xc3\xa9"
-                                         "B",
-                                         {0.0f, 0.0f, 200.0f, 20.0f}, placement)
-                                .getBounds();
-    EXPECT_GT (withAccent.getWidth(), plain.getWidth());
+    EXPECT_GT (boundsOf ("A\u00e9B").getWidth(), plain.getWidth());
 
     // Centred in a wide box, vertically by the font height.
     const auto& centred = glyphs.layOut (10.0f, "AB", {100.0f, 50.0f, 200.0f, 20.0f}, placement);

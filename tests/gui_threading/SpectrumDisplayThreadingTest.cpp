@@ -68,33 +68,6 @@ bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
     return true;
 }
 
-/** A display stand-in that takes every result and hands it straight back. */
-class RecyclingReceiver : public VantLib::SpectrumReciever
-{
-public:
-    explicit RecyclingReceiver (VantLib::SpectrumAnalyzerThread& t)
-        : thread (t)
-    {
-        thread.addReceiver (*this);
-    }
-
-    ~RecyclingReceiver() override { thread.removeReceiver (*this); }
-
-    void spectrumReady() override
-    {
-        Output* output = nullptr;
-
-        while (outputQueue.pop (output))
-        {
-            ++results;
-            thread.recycleOutput (output);
-        }
-    }
-
-    VantLib::SpectrumAnalyzerThread& thread;
-    std::atomic<int> results{0};
-};
-
 /** Paints a display as its window would, taking its newest image. */
 void paintOnce (SpectrumDisplayComponent& display)
 {

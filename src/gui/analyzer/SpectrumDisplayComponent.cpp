@@ -85,6 +85,12 @@ bool SpectrumDisplayComponent::rendersImages() const noexcept
     return mode == backgroundImagePaint || mode == backgroundImageOpenGL;
 }
 
+bool SpectrumDisplayComponent::paintsInComponent() const noexcept
+{
+    const int mode = renderMode.load();
+    return mode == directPaint || mode == backgroundImagePaint;
+}
+
 void SpectrumDisplayComponent::repaintInnerArea()
 {
     if (border == 0)
@@ -105,9 +111,8 @@ void SpectrumDisplayComponent::setFrequencyRange (double minHz, double maxHz)
         return;
 
     pushGeometry();
-    const int mode = renderMode.load();
 
-    if (mode == directPaint || mode == backgroundImagePaint)
+    if (paintsInComponent())
         repaintInnerArea();
 }
 
@@ -164,7 +169,7 @@ void SpectrumDisplayComponent::handleAsyncUpdate()
 
     if (! analyzerThread.isInputSeen())
     {
-        if (mode == directPaint || mode == backgroundImagePaint)
+        if (paintsInComponent())
             repaintInnerArea();
 
         return;
@@ -323,9 +328,8 @@ void SpectrumDisplayComponent::mouseDrag (const juce::MouseEvent& event)
 
     analyzerThread.setSelection ((float) juce::roundToInt (event.mouseDownPosition.x) / (float) width,
                                  event.position.x / (float) width);
-    const int mode = renderMode.load();
 
-    if (mode == directPaint || mode == backgroundImagePaint)
+    if (paintsInComponent())
         repaintInnerArea();
 }
 
@@ -481,32 +485,28 @@ void SpectrumDisplayComponent::renderImageTexture()
 void SpectrumDisplayComponent::renderDirectly()
 {
     auto* context = openGLContext;
+    auto* target = context != nullptr ? context->getTargetComponent() : nullptr;
 
-    if (context == nullptr)
+    if (target == nullptr)
         return;
 
-    isRenderingOpenGL = true;
     painter.fetchNewestOutput ("");
-
     const double scale = context->getRenderingScale() * extraScaleFactor;
-    auto* target = context->getTargetComponent();
-    const auto area = target != nullptr ? target->getLocalArea (this, getLocalBounds()) : getLocalBounds();
+    const auto area = target->getLocalArea (this, getLocalBounds());
 
-    if (! area.isEmpty() && target != nullptr)
-    {
-        // The context reaches from the target's left edge to this display's right edge and from the
-        // target's bottom edge up to this display's top edge.
-        const auto graphicsContext = juce::createOpenGLGraphicsContext (
-            *context, juce::roundToInt (area.getRight() * scale),
-            juce::roundToInt ((target->getHeight() - area.getY()) * scale));
-        juce::Graphics g (*graphicsContext);
-        g.addTransform (
-            juce::AffineTransform::translation ((float) juce::roundToInt (area.getX() * scale), 0.0f));
-        painter.setImageScale ((float) scale);
-        painter.paintSpectrum (g, area.getWidth(), area.getHeight());
-    }
+    if (area.isEmpty())
+        return;
 
-    isRenderingOpenGL = false;
+    // The context reaches from the target's left edge to this display's right edge and from the
+    // target's bottom edge up to this display's top edge.
+    const auto graphicsContext =
+        juce::createOpenGLGraphicsContext (*context, juce::roundToInt (area.getRight() * scale),
+                                           juce::roundToInt ((target->getHeight() - area.getY()) * scale));
+    juce::Graphics g (*graphicsContext);
+    g.addTransform (
+        juce::AffineTransform::translation ((float) juce::roundToInt (area.getX() * scale), 0.0f));
+    painter.setImageScale ((float) scale);
+    painter.paintSpectrum (g, area.getWidth(), area.getHeight());
 }
 
 } // namespace VantLib

@@ -139,6 +139,7 @@ public:
 private:
     void setRenderMode (int mode);
     bool rendersImages() const noexcept;
+    bool paintsInComponent() const noexcept;
     void repaintInnerArea();
     void pushGeometry();
     void readSkinColours();
@@ -166,7 +167,6 @@ private:
     std::atomic<juce::uint32> middleColour{0};
 
     // OpenGL modes
-    std::atomic<bool> isRenderingOpenGL{false};
     juce::OpenGLContext* openGLContext = nullptr;
     std::unique_ptr<SpectrumImageTexture> imageTexture;
 
