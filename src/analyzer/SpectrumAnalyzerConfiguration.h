@@ -154,6 +154,11 @@ public:
     /** The channel colours (ARGB). */
     juce::Array<int> getChannelColours() const;
 
+    /** Any setting by its key, as a number or a flag: the default for a missing key or a value
+        that is not a number. For the display's settings, which have no getter of their own. */
+    double readDouble (const juce::Identifier& key, double defaultValue) const;
+    bool readBool (const juce::Identifier& key, bool defaultValue) const;
+
     /** The lock every accessor takes; callers may hold it across several reads. */
     juce::CriticalSection& getLock() const noexcept { return lock; }
 
@@ -174,9 +179,7 @@ private:
 
     const juce::var* findProperty (const juce::Identifier& key) const;
     int readInt (const juce::Identifier& key, int defaultValue) const;
-    double readDouble (const juce::Identifier& key, double defaultValue) const;
     float readFloat (const juce::Identifier& key, float defaultValue) const;
-    bool readBool (const juce::Identifier& key, bool defaultValue) const;
     IntList readList (const juce::Identifier& key, std::vector<int> defaultValues, int fillValue) const;
 
     juce::Array<SpectrumAnalyzerThread*> registeredThreads;

@@ -415,7 +415,7 @@ void SpectrumAnalyzerThread::restartInput()
 
 bool SpectrumAnalyzerThread::waitForBlock()
 {
-    int waitedMs = 0;
+    const double waitStartMs = inputClock();
 
     while (! threadShouldExit())
     {
@@ -438,11 +438,9 @@ bool SpectrumAnalyzerThread::waitForBlock()
         wait (inputWaitMs);
         requestRebuildIfRateChanged();
 
-        if (waitedMs >= inputStoppedMs && notifyWhenInputStops.load() &&
+        if (inputClock() - waitStartMs >= inputStoppedMs && notifyWhenInputStops.load() &&
             inputSeen.exchange (false, std::memory_order_relaxed))
             notifyReceivers();
-
-        waitedMs += inputWaitMs;
     }
 
     return false;

@@ -11,6 +11,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace VantLib
@@ -133,8 +134,16 @@ public:
     juce::CriticalSection& getReceiversLock() noexcept { return receiversLock; }
     SpectrumAnalyzerConfiguration& getConfiguration() noexcept { return configuration; }
 
+    /** Whether the thread has its block storage (between a build and a stop); read it under
+        getThreadLock(). */
+    bool hasTimeBlock() const noexcept { return hasTimeBuffer; }
+
     /** Tell the receivers once when input stops for about two seconds. */
     std::atomic<bool> notifyWhenInputStops{true};
+
+    /** The clock (in ms) that measures how long input has stayed away; tests step one of their
+        own. Replace it only while the thread is not running. */
+    std::function<double()> inputClock = [] { return juce::Time::getMillisecondCounterHiRes(); };
 
     /** Let the block length follow the backlog. */
     std::atomic<bool> adaptiveBlockSize{true};

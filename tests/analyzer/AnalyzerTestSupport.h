@@ -4,6 +4,7 @@
 
 #include "analyzer/SpectrumAnalyzerAbstract.h"
 #include "analyzer/SpectrumAnalyzerConfiguration.h"
+#include "analyzer/SpectrumAnalyzerThread.h"
 #include "analyzer/SpectrumReciever.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -142,6 +143,34 @@ public:
     void spectrumReady() override { ++calls; }
 
     std::atomic<int> calls{0};
+};
+
+/** A display stand-in on a thread's list of receivers: it takes every result and hands it
+    straight back, counting them. */
+class RecyclingReceiver : public VantLib::SpectrumReciever
+{
+public:
+    explicit RecyclingReceiver (VantLib::SpectrumAnalyzerThread& t)
+        : thread (t)
+    {
+        thread.addReceiver (*this);
+    }
+
+    ~RecyclingReceiver() override { thread.removeReceiver (*this); }
+
+    void spectrumReady() override
+    {
+        VantLib::SpectrumAnalyzerThread::Output* output = nullptr;
+
+        while (outputQueue.pop (output))
+        {
+            ++results;
+            thread.recycleOutput (output);
+        }
+    }
+
+    VantLib::SpectrumAnalyzerThread& thread;
+    std::atomic<int> results{0};
 };
 
 } // namespace tovi::test

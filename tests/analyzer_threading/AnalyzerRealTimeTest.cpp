@@ -14,38 +14,12 @@
 #include <mutex>
 #include <thread>
 
+using tovi::test::RecyclingReceiver;
 using VantLib::SpectrumAnalyzerThread;
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
-
-/** A display stand-in that takes each result off its queue and hands it straight back. */
-class RecyclingReceiver : public VantLib::SpectrumReciever
-{
-public:
-    explicit RecyclingReceiver (SpectrumAnalyzerThread& t)
-        : thread (t)
-    {
-        thread.addReceiver (*this);
-    }
-
-    ~RecyclingReceiver() override { thread.removeReceiver (*this); }
-
-    void spectrumReady() override
-    {
-        SpectrumAnalyzerThread::Output* output = nullptr;
-
-        while (outputQueue.pop (output))
-        {
-            ++results;
-            thread.recycleOutput (output);
-        }
-    }
-
-    SpectrumAnalyzerThread& thread;
-    std::atomic<int> results{0};
-};
 
 /** Latches for two threads. */
 struct Signal

@@ -1,0 +1,1 @@
+tovi_add_benchmark (spectrum_display DEPENDS tovi_gui)
