@@ -1,5 +1,7 @@
 #include "ImpulseBrowserTestSupport.h"
 
+#include "gui/FaderTestSupport.h"
+
 #include "gui/frame/IRFileBrowserLook.h"
 
 #include "support/ChangeCounter.h"
@@ -308,7 +310,8 @@ TEST (ImpulseBrowserState, newRootsRebuildTheTreeOnlyWhenTheyDiffer)
 
     // The new tree tells the browser of its clicks.
     ASSERT_TRUE (model.waitForListings());
-    model.tree().getFileTree().sendMouseClickMessage (room, anyMouseEvent (model.tree().getFileTree()));
+    model.tree().getFileTree().sendMouseClickMessage (
+        room, tovi::test::faders::mouseEventOn (model.tree().getFileTree(), {}));
     ASSERT_TRUE (drainPendingMessages());
     EXPECT_EQ (model.arrangedFiles(), fullPathsOf ({room}));
 }

@@ -220,25 +220,4 @@ struct BrowserOnModel
     std::unique_ptr<VantLib::IRFileBrowser> browser;
 };
 
-/** A mouse event for calls that take one and do not read it. */
-inline juce::MouseEvent anyMouseEvent (juce::Component& component)
-{
-    const auto time = juce::Time::getCurrentTime();
-    return {juce::Desktop::getInstance().getMainMouseSource(),
-            {},
-            {},
-            juce::MouseInputSource::defaultPressure,
-            juce::MouseInputSource::defaultOrientation,
-            juce::MouseInputSource::defaultRotation,
-            juce::MouseInputSource::defaultTiltX,
-            juce::MouseInputSource::defaultTiltY,
-            &component,
-            &component,
-            time,
-            {},
-            time,
-            1,
-            false};
-}
-
 } // namespace tovi::test::frame

@@ -1,5 +1,7 @@
 #include "ImpulseBrowserTestSupport.h"
 
+#include "gui/FaderTestSupport.h"
+
 #include "support/ChangeCounter.h"
 #include "support/TemporaryHome.h"
 
@@ -89,7 +91,7 @@ TEST (ImpulseSetDetection, aClickLoadsTheSetOfTheClickedFileInChannelOrder)
     {
         const auto folder = writeImpulseFolder (c.files);
         const auto clicked = folder.getChildFile (c.clicked);
-        browser.fileClicked (clicked, anyMouseEvent (browser));
+        browser.fileClicked (clicked, tovi::test::faders::mouseEventOn (browser, {}));
         EXPECT_TRUE (drainPendingMessages());
 
         EXPECT_EQ (model.arrangedFiles(), fullPathsIn (folder, c.loaded)) << c.what;
@@ -149,7 +151,7 @@ TEST (ImpulseSetDetection, theOptionsDecideWhatAClickLoads)
         ASSERT_TRUE (drainPendingMessages());
 
         ChangeCounter arrangementChanges (model.mainData.getArrangement());
-        browser.fileClicked (folder.getChildFile (c.clicked), anyMouseEvent (browser));
+        browser.fileClicked (folder.getChildFile (c.clicked), tovi::test::faders::mouseEventOn (browser, {}));
         ASSERT_TRUE (drainPendingMessages());
 
         EXPECT_EQ (model.arrangedFiles(), fullPathsIn (folder, c.loaded)) << c.what;
