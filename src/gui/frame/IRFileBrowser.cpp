@@ -103,6 +103,7 @@ IRFileBrowser::IRFileBrowser (IRFileBrowserSettings& settingsToUse, AudioFileArr
 IRFileBrowser::~IRFileBrowser()
 {
     listener.removeAllBroadcasters();
+    treeBrowser->getFileTree().removeListener (this);
     stopTimer();
 }
 
@@ -134,6 +135,10 @@ void IRFileBrowser::setRootDirectories (const juce::File& userFolder, const juce
 
     userDirectory = userFolder;
     factoryDirectory = factoryFolder;
+
+    // The old tree tells nothing more while it goes.
+    if (treeBrowser != nullptr)
+        treeBrowser->getFileTree().removeListener (this);
 
     treeBrowser = std::make_unique<FileTreeBrowser> (
         wildcard, FileTreeBrowser::NamedRoots{{factoryRootName, factoryFolder.getFullPathName()},

@@ -141,3 +141,15 @@ TEST (ImpulseBrowserMenu, aChoiceAfterTheBrowserWasDeletedChangesNothing)
     ASSERT_TRUE (chooseMenuItem (clickToLoadText));
     EXPECT_EQ (storedOptions (settings), std::make_pair (true, true));
 }
+
+TEST (ImpulseBrowserMenu, anOptionTickedInOneBrowserShowsTickedInAnotherOfTheSameInstance)
+{
+    BrowserOnModel model;
+    auto& first = model.makeBrowser();
+    VantLib::IRFileBrowser second (model.mainData.getBrowserSettings(), model.mainData.getArrangement(),
+                                   model.user, model.factory, model.mainData);
+
+    first.optionsMenuItemChosen (VantLib::IRFileBrowser::autoSelectItem);
+
+    EXPECT_EQ (describeOptionsMenu (second.createOptionsMenu())[4], "10 " + autoSelectText + " [enabled]");
+}
