@@ -16,7 +16,25 @@ public:
         addDependentBroadcaster (browserBroadcaster);
     }
 
+    /** A copy of the remembered state of the browser's folder tree; invalid when none is stored. */
+    juce::ValueTree getFileBrowserOpennessState() const { return getChildTree (opennessStateKey()); }
+
+    /** Stores a copy of the tree state (an invalid one empties it); sends a change message only
+        when that changed what is stored. */
+    void setFileBrowserOpennessState (const juce::ValueTree& state)
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (! state.isValid() && ! getFileBrowserOpennessState().isValid())
+            return;
+
+        setChildTree (opennessStateKey(), state.createCopy());
+    }
+
     juce::ChangeBroadcaster browserBroadcaster;
+
+private:
+    static juce::Identifier opennessStateKey() { return "FileBrowserOpennessState"; }
 };
 
 } // namespace VantLib
