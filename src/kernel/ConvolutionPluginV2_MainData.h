@@ -177,6 +177,8 @@ public:
     static constexpr double maxImpulseLength = 60.0;
 
     Switches switches;
+    /** Sent after an impulse file was written into the user impulse folder. */
+    juce::ChangeBroadcaster impulseFileWritten;
 
     /** The processor's "Dry Gain", "Wet Gain" and "Pre-Delay" parameters, for the displays. */
     juce::AudioProcessorParameter* dryGainParameter = nullptr;
