@@ -90,6 +90,9 @@ public:
         send (position, modifiers.withoutMouseButtons(), 20);
     }
 
+    /** A move with the left button held: a step of a drag that press began. */
+    void dragTo (juce::Point<float> position) { send (position, juce::ModifierKeys::leftButtonModifier, 20); }
+
     void click (juce::Point<float> position, juce::ModifierKeys modifiers = {})
     {
         press (position, modifiers);
