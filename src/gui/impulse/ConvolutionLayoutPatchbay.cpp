@@ -120,6 +120,10 @@ void ConvolutionLayoutPatchbay::itemDropped (const SourceDetails& details)
     for (int i = 0; i < tree->getNumSelectedFiles(); ++i)
         paths.add (tree->getSelectedFile (i).getFullPathName());
 
+    // Replacing the impulse by nothing would lose it.
+    if (paths.isEmpty())
+        return;
+
     // The dropped files become the impulse; the view follows the arrangement's change message.
     juce::String errorText;
     getArrangement().setFiles (paths, true, &errorText);

@@ -108,9 +108,6 @@ protected:
     /** Removes every pin and connection (the cables follow at the next update). */
     void clearPinsAndConnections();
 
-    /** Runs updateConnectors soon. */
-    void updateConnectorsSoon() { triggerAsyncUpdate(); }
-
 private:
     void handleAsyncUpdate() override;
 

@@ -80,6 +80,12 @@ TEST (ImpulseDrop, filesSelectedInAFileTreeReplaceTheImpulseInTheirOrder)
     ASSERT_TRUE (drainPendingMessages());
     EXPECT_EQ (itemFilesOf (product.mainData.getArrangement()), juce::StringArray ("Hall_L.wav:0"));
     EXPECT_EQ (bay.getNumImpulseChannels(), 1);
+
+    // Nothing selected: the impulse stays.
+    folder.select ({});
+    bay.itemDropped (drag);
+    ASSERT_TRUE (drainPendingMessages());
+    EXPECT_EQ (itemFilesOf (product.mainData.getArrangement()), juce::StringArray ("Hall_L.wav:0"));
 }
 
 TEST (ImpulseDrop, otherSourcesAreIgnored)

@@ -57,6 +57,21 @@ void closeMenus()
     EXPECT_TRUE (drainPendingMessages());
 }
 
+/** Gives the window keyboard focus, as the user's click would: a popup menu of a process that is
+    not the foreground one closes itself at its first look at the mouse. */
+bool focusWindowOf (juce::Component& component)
+{
+    return pumpMessagesUntil (
+        [&component]
+        {
+            if (auto* peer = component.getPeer())
+                peer->grabFocus();
+
+            return juce::Process::isForegroundProcess();
+        },
+        5000);
+}
+
 /** Presses a point of the bay that holds no pin, as a right click (the press carries the right
     button), a control-click or a plain click; answers the items of the menu that opened. */
 juce::StringArray pressOffThePins (DesktopHost& host, juce::ModifierKeys modifiers)
@@ -113,6 +128,7 @@ TEST (ImpulseExport, theMenuOffersSavingAndShowingReferencedFilesOnlyWhenSet)
 {
     ExportFixture fixture;
     DesktopHost host (fixture.bay);
+    ASSERT_TRUE (focusWindowOf (fixture.bay));
     const juce::StringArray save ("Save as new impulse file");
     const juce::StringArray both ("Save as new impulse file", "Show referenced files");
 
@@ -153,6 +169,7 @@ TEST (ImpulseExport, aMenuItemChosenAfterThePatchBayWentDoesNothing)
 
     {
         DesktopHost host (*bay);
+        ASSERT_TRUE (focusWindowOf (*bay));
         EXPECT_EQ (pressOffThePins (host, juce::ModifierKeys::rightButtonModifier).size(), 2);
         ASSERT_TRUE (pressMenuItem ("Show referenced files"));
     }
