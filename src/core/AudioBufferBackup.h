@@ -78,6 +78,10 @@ public:
             .getSubsetChannelBlock (0, (size_t) numChannels);
     }
 
+    /** Exchanges the storage with another's: a larger one made beforehand takes over without
+        anything being allocated or freed here. */
+    void swapWith (AudioBufferBackup& other) noexcept { std::swap (storage, other.storage); }
+
     /** The storage's present capacity. */
     int getCapacityChannels() const noexcept { return storage.getNumChannels(); }
     int getCapacitySamples() const noexcept { return storage.getNumSamples(); }

@@ -7,7 +7,7 @@ namespace VantLib
 
 void DelayTimer::startDelay (int milliseconds)
 {
-    endMs = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    endMs = clock() + milliseconds;
     startTimer (juce::jmax (1, milliseconds));
 }
 
@@ -23,7 +23,7 @@ bool DelayTimer::isDelayRunning() const
 
 void DelayTimer::timerCallback()
 {
-    const auto remainingMs = endMs - juce::Time::getMillisecondCounterHiRes();
+    const auto remainingMs = endMs - clock();
 
     if (remainingMs > 0.0)
     {

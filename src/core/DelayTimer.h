@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <functional>
+
 namespace VantLib
 {
 
@@ -24,12 +26,17 @@ public:
 
     bool isDelayRunning() const;
 
+    /** The clock the delay is measured on, in milliseconds: the high-resolution counter unless
+        a test steps its own. */
+    void setClock (std::function<double()> newClock) { clock = std::move (newClock); }
+
     virtual void delayEnded() = 0;
 
 private:
     void timerCallback() override;
 
     double endMs = 0.0;
+    std::function<double()> clock = [] { return juce::Time::getMillisecondCounterHiRes(); };
 
     JUCE_DECLARE_NON_COPYABLE (DelayTimer)
 };

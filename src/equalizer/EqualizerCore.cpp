@@ -1,5 +1,6 @@
 #include "equalizer/EqualizerCore.h"
 
+#include "core/ThreadRole.h"
 #include "dsp_filters/Filter.h"
 #include "equalizer/EqualizerAudioProcessorParameter.h"
 #include "equalizer/EqualizerCoreBandWorker.h"
@@ -136,10 +137,10 @@ void Core::requestLinearPhaseKernelFor (const Filter& band) noexcept
 
 void Core::notifyChange()
 {
-    if (isAudioThread())
-        changeMessagePending.store (true);
-    else
+    if (mayWorkHere())
         sendChangeMessage();
+    else
+        changeMessagePending.store (true);
 }
 
 Settings& Core::getSettings() noexcept
@@ -147,9 +148,10 @@ Settings& Core::getSettings() noexcept
     return *settings;
 }
 
-bool Core::isAudioThread() const noexcept
+bool Core::mayWorkHere() const noexcept
 {
-    return audioThread.load() == juce::Thread::getCurrentThreadId();
+    return ThreadRole::isMessageThread() || ThreadRole::isThread (bandWorker.get()) ||
+           ThreadRole::isThread (firProcessor.get());
 }
 
 void Core::timerCallback()
@@ -174,32 +176,39 @@ void Core::prepare (int blockSize, int numChannels, double sampleRate)
     preparedBlockSize = blockSize;
     preparedChannels = numChannels;
     preparedSampleRate = sampleRate;
-    scratch.ensureSize (numChannels, saturatingProduct (4, blockSize));
+
+    // Everything is made before the callback lock is taken; under it only the larger scratch
+    // and the cleared pair flags go in. Each band's exchange swaps its own.
+    AudioBufferBackup<float> largerScratch;
+    largerScratch.ensureSize (numChannels, saturatingProduct (4, blockSize));
 
     {
         const juce::ScopedLock callbackLock (getCallbackLock());
 
-        for (auto& band : bands)
-        {
-            const juce::ScopedLock bandLock (band->bandLock);
-            band->parameters.sampleRate = rate;
-            band->parameters.designSampleRate = bandRate;
-            band->snapshot->publish (band->parameters);
-
-            auto& processor = band->kernelProcessor;
-            processor.prepareBackupBuffer (numChannels, saturatingProduct (blockSize, factor));
-            processor.setTransitionLength (std::max (1, samplesOf (crossFadeSeconds, bandRate)));
-            processor.setPreRollLength (samplesOf (warmUpSeconds, bandRate));
-            processor.setStartDelay (0);
-
-            band->displayDesign.reset();
-            band->hasDisplayDesign.store (false);
-            processor.flushIncomingKernels();
-            band->retire (band->parkedKernel.exchange (nullptr));
-            band->realise();
-        }
+        if (largerScratch.getCapacityChannels() > scratch.getCapacityChannels() ||
+            largerScratch.getCapacitySamples() > scratch.getCapacitySamples())
+            scratch.swapWith (largerScratch);
 
         msEncoded.fill (false);
+    }
+
+    for (auto& band : bands)
+    {
+        auto& processor = band->kernelProcessor;
+        processor.prepareBackupBuffer (numChannels, saturatingProduct (blockSize, factor));
+        processor.setTransitionLength (std::max (1, samplesOf (crossFadeSeconds, bandRate)));
+        processor.setPreRollLength (samplesOf (warmUpSeconds, bandRate));
+        processor.setStartDelay (0);
+        processor.flushIncomingKernels();
+        band->retire (band->parkedKernel.exchange (nullptr));
+
+        const juce::ScopedLock bandLock (band->bandLock);
+        band->parameters.sampleRate = rate;
+        band->parameters.designSampleRate = bandRate;
+        band->snapshot->publish (band->parameters);
+        band->displayDesign.reset();
+        band->hasDisplayDesign.store (false);
+        band->realise();
     }
 
     if (firProcessor != nullptr)
@@ -230,8 +239,6 @@ void Core::jumpToPendingKernels()
 //==============================================================================
 void Core::processBlock (int numChannels, AudioView block)
 {
-    audioThread.store (juce::Thread::getCurrentThreadId());
-
     numChannels = std::min (numChannels, (int) block.getNumChannels());
     const int numSamples = (int) block.getNumSamples();
 

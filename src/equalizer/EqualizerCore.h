@@ -85,7 +85,8 @@ public:
     SpectrumAnalyzerConfiguration* getAnalyzerConfiguration() const noexcept { return analyzerConfiguration; }
 
     /** Sets every band up for the rate and rebuilds the active ones; a kernel made now takes
-        over at the first block without a fade. Not on the audio thread. */
+        over at the first block without a fade. Not on the audio thread, nor with the callback
+        lock held: it takes that lock only to swap what it made beforehand. */
     void prepare (int blockSize, int numChannels, double sampleRate);
 
     /** Runs the bands over the first numChannels channels of the block, in place (audio thread). */
@@ -97,8 +98,11 @@ public:
     /** The number of leading bands the last block ran (audio thread). */
     int getActiveBandCount() const noexcept { return activeBandCount; }
 
-    /** Whether the calling thread is the one that ran the last block. */
-    bool isAudioThread() const noexcept;
+    /** Whether the calling thread may realise band changes itself (designs from the pools, new
+        kernels, waiting for a band lock): the message thread and the core's own threads. Every
+        other thread (the audio thread, a host's other real-time threads) hands them to the
+        core's "ThreadStarter". */
+    bool mayWorkHere() const noexcept;
 
     /** Asks the audio thread to count the sounding bands again. */
     void bandListHasChanged() noexcept { bandListChanged.store (1); }
@@ -215,7 +219,6 @@ private:
     int preparedChannels = 0;
     int preparedBlockSize = 0;
     double preparedSampleRate = 1.0;
-    std::atomic<juce::Thread::ThreadID> audioThread{nullptr};
     std::atomic<bool> changeMessagePending{false};
 
     JUCE_DECLARE_NON_COPYABLE (Core)

@@ -127,18 +127,19 @@ void Filter::setGainQLink (int link)
 
 void Filter::setField (Field field, double value)
 {
-    if (core.isAudioThread())
+    if (! core.mayWorkHere())
     {
         const juce::ScopedTryLock sl (bandLock);
+        const auto bit = 1u << (int) field;
 
         if (! sl.isLocked())
         {
-            pendingValues[(size_t) field] = value;
-            pendingFields |= 1u << (int) field;
+            pendingValues[(size_t) field].store (value);
+            pendingFields.fetch_or (bit);
             return;
         }
 
-        pendingFields &= ~(1u << (int) field);
+        pendingFields.fetch_and (~bit);
         writeField (field, value);
         return;
     }
@@ -217,7 +218,7 @@ void Filter::storeField (FilterParameter& p, Field field, double value) noexcept
 
 void Filter::applyPendingValues()
 {
-    if (pendingFields == 0 && ! pendingReset)
+    if (pendingFields.load() == 0 && ! pendingReset.load())
         return;
 
     const juce::ScopedTryLock sl (bandLock);
@@ -225,22 +226,15 @@ void Filter::applyPendingValues()
     if (! sl.isLocked())
         return;
 
-    if (pendingReset)
-    {
-        pendingReset = false;
+    if (pendingReset.exchange (false))
         applyDefaults();
-    }
+
+    // A value set meanwhile sets its bit again and is written by the next block.
+    const auto fields = pendingFields.exchange (0);
 
     for (int field = 0; field < numFields; ++field)
-    {
-        const auto bit = 1u << field;
-
-        if ((pendingFields & bit) != 0)
-        {
-            pendingFields &= ~bit;
-            writeField (static_cast<Field> (field), pendingValues[(size_t) field]);
-        }
-    }
+        if ((fields & (1u << field)) != 0)
+            writeField (static_cast<Field> (field), pendingValues[(size_t) field].load());
 }
 
 //==============================================================================
@@ -260,20 +254,20 @@ bool Filter::isMsChannelActive (int pair) const noexcept
 
 void Filter::resetToDefaults()
 {
-    if (core.isAudioThread())
+    if (! core.mayWorkHere())
     {
         // Values set before the reset are gone; later ones still win.
-        pendingFields = 0;
+        pendingFields.store (0);
         const juce::ScopedTryLock sl (bandLock);
 
         if (sl.isLocked())
         {
-            pendingReset = false;
+            pendingReset.store (false);
             applyDefaults();
         }
         else
         {
-            pendingReset = true;
+            pendingReset.store (true);
         }
     }
     else
@@ -306,7 +300,7 @@ Filter::FilterParameter Filter::readParametersAsSet() const noexcept
 {
     FilterParameter copy;
 
-    if (! core.isAudioThread())
+    if (core.mayWorkHere())
     {
         const juce::ScopedLock sl (bandLock);
         copy = parameters;
@@ -331,12 +325,14 @@ Filter::FilterParameter Filter::readParametersAsSet() const noexcept
         }
     }
 
-    if (pendingReset)
+    if (pendingReset.load())
         copy.resetToBandDefaults();
 
+    const auto fields = pendingFields.load();
+
     for (int field = 0; field < numFields; ++field)
-        if ((pendingFields & (1u << field)) != 0)
-            storeField (copy, static_cast<Field> (field), pendingValues[(size_t) field]);
+        if ((fields & (1u << field)) != 0)
+            storeField (copy, static_cast<Field> (field), pendingValues[(size_t) field].load());
 
     return copy;
 }
@@ -348,17 +344,17 @@ bool Filter::readLiveParameters (FilterParameter& copy) const noexcept
 
 void Filter::notifyChange()
 {
-    if (core.isAudioThread())
-        changeMessagePending.store (true);
-    else
+    if (core.mayWorkHere())
         sendChangeMessage();
+    else
+        changeMessagePending.store (true);
 }
 
 //==============================================================================
 void Filter::update()
 {
-    // New designs come from the pools, whose locks the audio thread never takes.
-    if (core.isAudioThread() && (isRebuildDue() || typeDesignType != parameters.type))
+    // New designs come from the pools, whose locks a real-time thread never takes.
+    if (! core.mayWorkHere() && (isRebuildDue() || typeDesignType != parameters.type))
     {
         deferUpdate();
         return;
@@ -525,23 +521,15 @@ void Filter::releaseDisplayDesign()
 }
 
 //==============================================================================
-/** Band lock held, never on the audio thread. A kernel that finds the queue full and the callback
-    lock busy waits beside the queue (the newest one wins) until "ThreadStarter" moves it in at
-    the audio thread's request; the callback lock is only tried, since it goes before the band
-    lock. */
+/** Band lock held, never on the audio thread. A kernel that finds the queue full waits beside
+    the queue (the newest one wins) until "ThreadStarter" moves it in at the audio thread's
+    request, once the audio thread has taken the queued ones: emptying the queue would take the
+    callback lock, which goes before the band lock. */
 void Filter::handOver (IIRKernel* kernel)
 {
     retire (parkedKernel.exchange (nullptr));
 
     if (kernelQueueHasRoom())
-    {
-        kernelProcessor.addKernel (kernel);
-        return;
-    }
-
-    const juce::ScopedTryLock sl (core.getCallbackLock());
-
-    if (sl.isLocked())
         kernelProcessor.addKernel (kernel);
     else
         parkedKernel.store (kernel);

@@ -16,7 +16,8 @@ namespace VantLib::Equalizer
     processor that exchanges its IIR kernels.
 
     Setters take the band lock, write the live record and update the band: nothing, a glide of
-    the running kernel, or a new kernel that warms up and cross-fades in. On the audio thread a
+    the running kernel, or a new kernel that warms up and cross-fades in. Off the message thread
+    and the core's own threads (on the audio thread, or another real-time thread of the host) a
     setter never waits: when the lock is busy the value waits for the next block, the newest
     value winning; a glide starts at once, while new designs and their kernel are made by the
     core's thread "ThreadStarter", which the setter only wakes. The audio thread reads the record
@@ -119,7 +120,8 @@ public:
     FilterParameter getParameters() const;
 
     /** The record as the setters have left it, values still waiting for the next block included.
-        On the audio thread it takes no lock that could wait; elsewhere the band lock. */
+        Off the message thread and the core's own threads it takes no lock that could wait;
+        there the band lock. */
     FilterParameter readParametersAsSet() const noexcept;
 
     /** The design of the band's type carrying the applied values, or null while the band is
@@ -132,11 +134,12 @@ public:
     const juce::CriticalSection& getLock() const noexcept { return bandLock; }
     KernelProcessor& getKernelProcessor() noexcept { return kernelProcessor; }
 
-    /** Realises a changed live record: nothing, a glide or a new kernel. Band lock held. On the
-        audio thread, a change that needs new designs is left to "ThreadStarter". */
+    /** Realises a changed live record: nothing, a glide or a new kernel. Band lock held. Off the
+        message thread and the core's own threads, a change that needs new designs is left to
+        "ThreadStarter". */
     void update();
 
-    /** Whether a change made on the audio thread still waits for "ThreadStarter" to realise it. */
+    /** Whether a change made on a real-time thread still waits for "ThreadStarter" to realise it. */
     bool isUpdateDeferred() const noexcept { return updatesAsked.load() != updatesDone.load(); }
 
 private:
@@ -170,8 +173,8 @@ private:
     void writeField (Field field, double value);
 
     /** A state load: writes the field and realises it under the band lock before returning, so
-        the next block plays it. It waits for the lock and never defers, also on the thread that
-        ran the last block (a host may run blocks and load a state on one thread). */
+        the next block plays it. It waits for the lock and never defers, on whatever thread the
+        host loads the state. */
     void restoreField (Field field, double value);
     static void storeField (FilterParameter& record, Field field, double value) noexcept;
     void applyPendingValues();
@@ -229,10 +232,10 @@ private:
     std::atomic<bool> deferredWorkRequested{false};
     std::atomic<bool> changeMessagePending{false};
 
-    // Values a setter on the audio thread could not write yet; only the audio thread uses them.
-    std::array<double, numFields> pendingValues{};
-    std::uint32_t pendingFields = 0;
-    bool pendingReset = false;
+    // Values a setter on a real-time thread could not write yet (several such threads may set).
+    std::array<std::atomic<double>, numFields> pendingValues{};
+    std::atomic<std::uint32_t> pendingFields{0};
+    std::atomic<bool> pendingReset{false};
 
     JUCE_DECLARE_NON_COPYABLE (Filter)
 };

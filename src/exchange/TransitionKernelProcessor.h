@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <vector>
 
 namespace VantLib
 {
@@ -30,11 +31,14 @@ namespace VantLib
     that can block: a kernel whose build has not finished is not promoted (with no current
     kernel the block is silent), unless the owner renders offline (setNonRealtime), where the
     block waits a bounded time for the build instead. When its request period ends it only sets
-    a flag; "ThreadStarter" then asks the owner for the follow-up kernel. It queues retired
-    kernels with a try-lock; a kernel that cannot be queued at once (the ring full, or another
-    thread queuing) waits in a fixed holding list for a later block, and while that list has no
-    room for what a step could retire, the step waits too. Any other thread deletes a kernel
-    that the full ring refuses at once.
+    a flag; "ThreadStarter" then asks the owner for the follow-up kernel.
+
+    Whoever holds the callback lock, the audio thread or another, only moves pointers under it:
+    a kernel retired there is queued with a try-lock, and one that cannot be queued at once (the
+    ring full, or another thread queuing) waits in a fixed holding list for a later block; while
+    that list has no room for what a step could retire, the step waits too. Kernels taken out of
+    the rings or the slots by other threads are queued for deletion (or deleted, when the ring
+    refuses them) after the lock is released.
 
     Blocks longer than the prepared block size are processed in pieces of that size, so the
     scratch copies never grow on the audio thread.
@@ -276,12 +280,7 @@ public:
     ~TransitionKernelProcessor() override
     {
         stopThread (-1);
-
-        {
-            const juce::ScopedLock sl (callbackLock);
-            retireIncomingKernels();
-        }
-
+        retireAll (takeIncomingKernels());
         discardStartupKernels();
 
         for (int i = 0; i < numHeld; ++i)
@@ -325,10 +324,7 @@ public:
         else
         {
             if (incoming.getFreeSpace() <= 1)
-            {
-                const juce::ScopedLock sl (callbackLock);
-                retireIncomingKernels();
-            }
+                retireAll (takeIncomingKernels());
 
             if (incoming.push (kernel))
                 return;
@@ -342,7 +338,6 @@ public:
         longer than the prepared block size goes through in pieces of that size. */
     void processBlock (AudioView out, const AudioView* in)
     {
-        audioThread.store (juce::Thread::getCurrentThreadId());
         passHeldKernelsOn();
 
         const auto n = out.getNumSamples();
@@ -401,8 +396,8 @@ public:
     }
 
     /** Drops every kernel: incoming, starting and the three slots; no request runs afterwards.
-        The slots' kernels are deleted on this thread once the lock is released (retired instead
-        when this is the audio thread). */
+        Not while holding the callback lock: the slots' kernels are deleted on this thread once
+        the lock is released. */
     void flushIncomingKernels() { replaceAllKernels (nullptr); }
 
     /** Makes a kernel built by the owner (startThreadInit (0, 0)) current at once, without a
@@ -416,12 +411,14 @@ public:
     }
 
     /** Makes the pending kernel current at once (its warm-up skipped) and resets the current
-        kernel; no cross-fade runs afterwards. On the audio thread without room to hold the
-        current kernel, the pending one keeps warming up instead. */
+        kernel; no cross-fade runs afterwards. Also on the audio thread, or with the callback lock
+        held: without room to hold the current kernel, the pending one keeps warming up instead. */
     void jumpToPendingKernel()
     {
-        // The audio thread holds the callback lock during every block: it takes it no more.
-        if (isAudioThread())
+        // A holder of the callback lock (the audio thread in its block) gets it again at once.
+        const juce::ScopedTryLock tryLock (callbackLock);
+
+        if (tryLock.isLocked())
         {
             jumpNow();
             return;
@@ -431,7 +428,8 @@ public:
         jumpNow();
     }
 
-    /** Retires the kernels waiting for their build to be started. */
+    /** Retires the kernels waiting for their build to be started (not with the callback lock
+        held). */
     void discardStartupKernels()
     {
         T* kernel = nullptr;
@@ -461,10 +459,7 @@ public:
             kernel->startThread();
 
             if (incoming.getFreeSpace() <= 1)
-            {
-                const juce::ScopedLock sl (callbackLock);
-                retireIncomingKernels();
-            }
+                retireAll (takeIncomingKernels());
 
             if (! incoming.push (kernel))
                 retire (kernel);
@@ -501,11 +496,30 @@ public:
     int getPreRollLength() const noexcept { return preRollLength.load(); }
 
     /** Grows the scratch copy for the largest block and cuts longer blocks into pieces of that
-        size from now on; call it when preparing, off the audio thread. */
+        size from now on; call it when preparing, off the audio thread and without holding the
+        callback lock. The larger copy is made beforehand and swapped in under the lock. */
     void prepareBackupBuffer (int numChannels, int maxBlockSize)
     {
-        backupBuffer.ensureSize (numChannels, maxBlockSize);
-        preparedBlockSize.store (std::max (0, maxBlockSize));
+        int channels = 0, samples = 0;
+
+        {
+            const juce::ScopedLock sl (callbackLock);
+            channels = backupBuffer.getCapacityChannels();
+            samples = backupBuffer.getCapacitySamples();
+        }
+
+        AudioBufferBackup<float> larger;
+        larger.ensureSize (std::max (channels, numChannels), std::max (samples, maxBlockSize));
+
+        {
+            const juce::ScopedLock sl (callbackLock);
+
+            if (larger.getCapacityChannels() > backupBuffer.getCapacityChannels() ||
+                larger.getCapacitySamples() > backupBuffer.getCapacitySamples())
+                backupBuffer.swapWith (larger);
+
+            preparedBlockSize.store (std::max (0, maxBlockSize));
+        }
     }
 
     /** Offline rendering: a kernel still building may be promoted and waited for. */
@@ -533,47 +547,35 @@ public:
     bool isFollowUpRequested() const noexcept { return followUpRequested.load(); }
 
 private:
-    bool isAudioThread() const noexcept { return audioThread.load() == juce::Thread::getCurrentThreadId(); }
+    /** Callback lock held: whether the holding list has room for `count` more kernels. */
+    bool canRetire (int count) const noexcept { return numHeld + count <= maxHeldKernels; }
 
-    /** Whether `count` kernels could be retired here now: always elsewhere, on the audio thread
-        only while its holding list has room for them. */
-    bool canRetire (int count) const noexcept
-    {
-        return ! isAudioThread() || numHeld + count <= maxHeldKernels;
-    }
-
-    /** Hands a kernel to the deletion queue. When that refuses it, deletes it here, except on the
-        audio thread, which only tries the queue and otherwise holds the kernel for a later block
-        (its callers make sure of the room: canRetire). */
+    /** Callback lock not held: hands a kernel to the deletion queue, or deletes it here when the
+        queue refuses it. */
     void retire (T* kernel)
     {
-        if (kernel == nullptr)
-            return;
+        if (kernel != nullptr && ! deletionQueue.add (kernel))
+            delete kernel;
+    }
 
-        if (! isAudioThread())
-        {
-            if (! deletionQueue.add (kernel))
-                delete kernel;
+    template <typename Kernels>
+    void retireAll (const Kernels& kernels)
+    {
+        for (auto* kernel : kernels)
+            retire (kernel);
+    }
 
-            return;
-        }
-
-        if (deletionQueue.tryAdd (kernel))
+    /** Callback lock held: only tries the deletion queue, and otherwise holds the kernel for a
+        later block (the callers make sure of the room: canRetire). */
+    void retireUnderLock (T* kernel) noexcept
+    {
+        if (kernel == nullptr || deletionQueue.tryAdd (kernel))
             return;
 
         jassert (numHeld < maxHeldKernels);
 
         if (numHeld < maxHeldKernels)
             held[(size_t) numHeld++] = kernel;
-    }
-
-    /** Deletes a kernel now, or retires it on the audio thread. */
-    void dispose (T* kernel)
-    {
-        if (isAudioThread())
-            retire (kernel);
-        else
-            delete kernel;
     }
 
     void passHeldKernelsOn()
@@ -587,39 +589,54 @@ private:
         numHeld = kept;
     }
 
-    /** Under the callback lock (the ring's reader is the audio thread). */
-    void retireIncomingKernels()
+    /** The incoming kernels, taken out under the callback lock (the ring's reader is the audio
+        thread), for the caller to retire once it is released. */
+    std::vector<T*> takeIncomingKernels()
     {
+        std::vector<T*> taken;
+        taken.reserve ((size_t) incoming.getCapacity());
+
+        const juce::ScopedLock sl (callbackLock);
         T* kernel = nullptr;
 
         while (incoming.pop (kernel) && kernel != nullptr)
-            retire (kernel);
+            taken.push_back (kernel);
+
+        return taken;
     }
 
     void replaceAllKernels (T* newCurrent)
     {
-        std::array<T*, 3> dropped{};
+        std::vector<T*> dropped;
+        dropped.reserve ((size_t) incoming.getCapacity());
+        std::array<T*, 3> slots{};
+        discardStartupKernels();
 
         {
             const juce::ScopedLock sl (callbackLock);
-            retireIncomingKernels();
-            discardStartupKernels();
+            T* kernel = nullptr;
+
+            while (incoming.pop (kernel) && kernel != nullptr)
+                dropped.push_back (kernel);
+
             transitionCountdown = 0;
-            dropped = {current, previous, pending};
+            slots = {current, previous, pending};
             current = newCurrent;
             previous = pending = nullptr;
             requestCountdown.store (-1);
         }
 
-        for (auto* kernel : dropped)
-            dispose (kernel);
+        retireAll (dropped);
+
+        for (auto* kernel : slots)
+            delete kernel;
     }
 
     void jumpNow()
     {
         if (pending != nullptr && canRetire (1))
         {
-            retire (current);
+            retireUnderLock (current);
             current = pending;
             pending = nullptr;
             current->clearCounters();
@@ -725,7 +742,7 @@ private:
 
         while (canRetire (2) && incoming.pop (kernel) && kernel != nullptr)
         {
-            retire (newest);
+            retireUnderLock (newest);
             newest = kernel;
         }
 
@@ -740,7 +757,7 @@ private:
         }
         else if (newest->isEquivalentTo (current))
         {
-            retire (newest);
+            retireUnderLock (newest);
         }
         else
         {
@@ -775,7 +792,7 @@ private:
         else
         {
             transitionCountdown = std::max (0, transitionLength.load());
-            retire (previous);
+            retireUnderLock (previous);
             previous = current;
             current = pending;
         }
@@ -820,7 +837,6 @@ private:
     std::atomic<int> requestCountdown{-1};
     std::atomic<int> buildsRunning{0};
     std::atomic<bool> nonRealtime{false};
-    std::atomic<juce::Thread::ThreadID> audioThread{nullptr};
     std::atomic<int> preparedBlockSize{0};
     std::atomic<bool> followUpRequested{false};
     WakeUpSignal wakeUp{this};

@@ -15,7 +15,10 @@ void VantAudioProcessor::QueueControlThread::run()
 
     while (! threadShouldExit())
     {
-        if (processor->blockArrived.exchange (false))
+        const bool arrived = processor->blockArrived.exchange (false);
+        processor->blockArrivedInLastPoll = arrived;
+
+        if (arrived)
             pollsWithoutBlock = 0;
         else
             ++pollsWithoutBlock;
@@ -27,6 +30,7 @@ void VantAudioProcessor::QueueControlThread::run()
         }
 
         processor->serviceAudioThreadRequests();
+        ++processor->controlThreadPolls;
 
         wait (pollIntervalMs);
     }

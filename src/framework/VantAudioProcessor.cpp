@@ -59,6 +59,7 @@ VantAudioProcessor::VantAudioProcessor (const Options& options)
                                  options.minimumPhaseOrder, options.reservedValue)
 {
     hostIdentityProvider = [this] { return HostIdentity::ofThisProcess (hostType, wrapperType); };
+    processorLayoutsChanged();
     sleepDuringFade = [] (int milliseconds)
     { std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds)); };
 
@@ -109,13 +110,32 @@ VantAudioProcessor::~VantAudioProcessor()
     tellDeletionListeners();
 
     internalCallbacks.reset();
-    queueControlThread->stopThread (controlThreadStopTimeoutMs);
+    stopControlThread();
 
     freshStateTimer->stopTimer();
     parameterChangeTimer->stopTimer();
 
     // Listeners that registered meanwhile are told as well.
     tellDeletionListeners();
+}
+
+void VantAudioProcessor::stopControlThread()
+{
+    queueControlThread->stopThread (controlThreadStopTimeoutMs);
+
+    // With nobody left to run them, the queued jobs go unrun.
+    const juce::ScopedLock sl (jobQueueLock);
+    returnFinishedJobs();
+    currentJob.reset();
+
+    for (Job* job = nullptr; jobFifo.pop (job);)
+        delete job;
+}
+
+void VantAudioProcessor::processorLayoutsChanged()
+{
+    mainBusInputsToSave = getMainBusNumInputChannels();
+    mainBusOutputsToSave = getMainBusNumOutputChannels();
 }
 
 //==============================================================================
@@ -242,7 +262,10 @@ void VantAudioProcessor::fade (float targetLevel, float seconds)
 
     queueJob (new FadeLevelJob (*this, targetLevel, seconds));
 
-    sleepDuringFade (getFadeWaitMilliseconds (seconds, targetLevel == 0.0f));
+    // With the host stopped the ramp has nothing to play through: a wait would only hold up
+    // the load behind it.
+    if (isHostCalling())
+        sleepDuringFade (getFadeWaitMilliseconds (seconds, targetLevel == 0.0f));
 }
 
 void VantAudioProcessor::beginSuspension (bool withFade)

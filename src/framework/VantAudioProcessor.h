@@ -147,6 +147,10 @@ public:
     void updateTrackProperties (const TrackProperties& properties) override;
     void memoryWarningReceived() override {}
 
+    /** Records the main buses' channel counts for the state chunk (on the thread that changed
+        the layout). */
+    void processorLayoutsChanged() override;
+
     /** Whether an Audio Unit host should run the plug-in at high resolution; kept in
         "PermanentData". */
     virtual bool forcesAudioUnitHighResolution() const { return forceAudioUnitHighResolution; }
@@ -284,9 +288,23 @@ public:
     void runQueuedJobs();
 
     /** Ramp the output level to 0 or 1 over the given time and wait until it has played. They
-        act only on the message thread; elsewhere they return at once. */
+        act only on the message thread; elsewhere they return at once. While the host is not
+        calling (no block in the control thread's last poll nor since) nothing can play, and
+        they queue the ramp without waiting. */
     void fadeOut (float seconds);
     void fadeIn (float seconds);
+
+    /** Whether a block arrived since the control thread's last poll or during the poll before. */
+    bool isHostCalling() const noexcept { return blockArrived.load() || blockArrivedInLastPoll.load(); }
+
+    /** The polls the control thread has made. */
+    juce::int64 getControlThreadPolls() const noexcept { return controlThreadPolls.load(); }
+
+    /** Stops the control thread for good; the jobs still queued are deleted unrun. The product
+        calls it first thing in its destructor, as it calls its model's stopKernelBuilds, since a
+        queued job (and the control thread that may run it) can use any part of the product. Only
+        destruction may follow. */
+    void stopControlThread();
 
     /** How long fadeOut (or fadeIn) of the given length waits, at the current rate and block
         size: the fade time plus two blocks (one block for a fade-in), at most 50 ms more. */
@@ -396,6 +414,12 @@ protected:
     /** Where preparation and the layout check learn who runs the plug-in; tests replace it. */
     HostIdentity::Provider hostIdentityProvider;
 
+    /** The main buses' channel counts of the last layout change (or of the construction), which
+        a save stores: JUCE's own bus data may be rewritten meanwhile by a layout change on
+        another thread. */
+    int getMainBusInputChannelsToSave() const noexcept { return mainBusInputsToSave.load(); }
+    int getMainBusOutputChannelsToSave() const noexcept { return mainBusOutputsToSave.load(); }
+
     /** The input layout the last preparation recorded; the audio thread compares with it. */
     std::atomic<int> lastMainInputChannelCount{-1};
     std::atomic<int> lastSecondInputChannelCount{-1};
@@ -405,6 +429,10 @@ protected:
 
     std::atomic<bool> hasProcessedAudio{false};
     std::atomic<bool> blockArrived{false};
+
+    /** Written by the control thread at every poll. */
+    std::atomic<bool> blockArrivedInLastPoll{false};
+    std::atomic<juce::int64> controlThreadPolls{0};
 
     juce::StringArray inputChannelNames;
     juce::StringArray outputChannelNames;
@@ -665,6 +693,8 @@ private:
 
     std::unique_ptr<InternalCallbacks> internalCallbacks;
     std::unique_ptr<QueueControlThread> queueControlThread;
+
+    std::atomic<int> mainBusInputsToSave{0}, mainBusOutputsToSave{0};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantAudioProcessor)
 };

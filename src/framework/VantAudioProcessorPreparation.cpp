@@ -13,6 +13,10 @@ constexpr int bypassDelayHeadroomSamples = 10;
 //==============================================================================
 void VantAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // A host may go on calling meanwhile, from its audio thread: the road stays silent until the
+    // preparation is done, instead of meeting what it replaces.
+    beginSuspension (false);
+    const juce::ScopeGuard resume{[this] { endSuspension (false); }};
     prepareInPrecisionInUse (maximumExpectedSamplesPerBlock, sampleRate);
 }
 

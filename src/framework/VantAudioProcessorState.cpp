@@ -65,8 +65,8 @@ void VantAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     juce::ValueTree root ("Data");
     root.setProperty ("StateIsFresh", stateIsFresh.load(), nullptr);
     root.setProperty ("KelvarnVersionNumber", versionNumberOf (getVersionString()), nullptr);
-    root.setProperty ("MainBusNumInputChannels", getMainBusNumInputChannels(), nullptr);
-    root.setProperty ("MainBusNumOutputChannels", getMainBusNumOutputChannels(), nullptr);
+    root.setProperty ("MainBusNumInputChannels", getMainBusInputChannelsToSave(), nullptr);
+    root.setProperty ("MainBusNumOutputChannels", getMainBusOutputChannelsToSave(), nullptr);
 
     juce::ValueTree processorData ("VantAudioProcessorData");
 

@@ -171,8 +171,14 @@ void AudioFileSource::readAll (AudioSampleBufferVant& target)
 
     int position = 0;
 
+    // A build asked to stop (its kernel is going) stops between chunks: what it read is dropped.
     for (; position <= length - blockSize; position += blockSize)
+    {
+        if (juce::Thread::currentThreadShouldExit())
+            return;
+
         readReaderIntoBuffer (target.samples, *reader, position, blockSize, position);
+    }
 
     if (position < length)
         readReaderIntoBuffer (target.samples, *reader, position, length - position, position);

@@ -1,11 +1,14 @@
 #include "installer/SearchFileThread.h"
 
-#include "shared/NestedTimerAutoStop.h"
+#include "shared/NestedTimer.h"
 
 namespace
 {
 constexpr int cancellingTimeOutMs = 10000;
 constexpr int invisibleForMs = 1000;
+
+/** How often the window's timer looks at the search's clock. */
+constexpr int showCheckIntervalMs = 20;
 
 juce::StringArray splitPatterns (const juce::String& wildcards)
 {
@@ -46,13 +49,22 @@ SearchFileThread::Result SearchFileThread::search()
     if (window != nullptr)
         window->setAlpha (0.0f);
 
-    VantLib::NestedTimerAutoStop showWindow;
-    showWindow.callback = [window]
+    // Measured on the clock: a timer tick may come early.
+    const double visibleFromMs = clock() + invisibleForMs;
+    VantLib::NestedTimer showWindow;
+    showWindow.callback = [this, window, visibleFromMs, &showWindow]
     {
+        if (clock() < visibleFromMs)
+            return;
+
+        showWindow.stopTimer();
+
         if (window != nullptr)
             window->setAlpha (1.0f);
+
+        windowShown();
     };
-    showWindow.startTimer (invisibleForMs);
+    showWindow.startTimer (showCheckIntervalMs);
 
     const auto finished = runThread (juce::Thread::Priority::normal);
     showWindow.stopTimer();

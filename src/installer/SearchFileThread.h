@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 /** Walks a folder tree on a worker thread behind a modal window with a cancel button, collecting
     the entries whose names match some wildcard patterns.
 
@@ -38,6 +40,12 @@ public:
 protected:
     /** Called on the worker after each entry it examined. */
     virtual void entryExamined() {}
+
+    /** Called on the message thread when the window becomes visible. */
+    virtual void windowShown() {}
+
+    /** The clock the first second is measured on, in milliseconds; tests step their own. */
+    std::function<double()> clock = [] { return juce::Time::getMillisecondCounterHiRes(); };
 
 private:
     bool matches (const juce::String& fileName) const;

@@ -51,6 +51,13 @@ AudioFileArrangementCache::Result AudioFileArrangementCache::load (const AudioFi
             snapshot.createAudioBuffer (true, readErrors, ignoredResampled, loadTruncated, rate, maxSeconds);
         truncated = loadTruncated;
 
+        // A read cut short by a build that was asked to stop is never kept for the next build.
+        if (juce::Thread::currentThreadShouldExit())
+        {
+            impulse.reset();
+            return {};
+        }
+
         if (readErrors != lastReadErrors && readErrors.isNotEmpty())
             newErrors = describeReadErrors (snapshot, readErrors);
 

@@ -51,13 +51,11 @@ void ConvolutionPluginV2_MainData::prepareToPlay()
     const int blockSize = processor.getBlockSize();
     const double sampleRate = processor.getSampleRate();
 
-    {
-        const juce::ScopedLock sl (processor.getCallbackLock());
-        transitionProcessor->prepareBackupBuffer (std::max (numInputs, numOutputs), blockSize);
-        transitionProcessor->setTransitionLength (std::max (1, (int) sampleRate));
-        transitionProcessor->setPreRollLength ((int) (sampleRate * 0.25));
-        transitionProcessor->setStartDelay ((int) (sampleRate * 20.0));
-    }
+    // The exchange takes the callback lock only to swap the larger scratch copy in.
+    transitionProcessor->prepareBackupBuffer (std::max (numInputs, numOutputs), blockSize);
+    transitionProcessor->setTransitionLength (std::max (1, (int) sampleRate));
+    transitionProcessor->setPreRollLength ((int) (sampleRate * 0.25));
+    transitionProcessor->setStartDelay ((int) (sampleRate * 20.0));
 
     installNewKernel();
 }

@@ -68,7 +68,6 @@ void KernelBuild::run()
     }
 
     const int target = kernel.getModulationTarget();
-    const int channelsBeforeSplit = std::max (numInputs, numOutputs);
 
     if (mainData.switches.split.load() && (target == CKernel::earlyPart || target == CKernel::latePart))
     {
@@ -93,7 +92,7 @@ void KernelBuild::run()
     if (shouldStop() || ! prepareConvolution())
         return;
 
-    sizeModulationBuffer (channelsBeforeSplit);
+    sizeModulationBuffer();
     kernel.setValid (true);
 }
 
@@ -178,7 +177,7 @@ bool KernelBuild::loadImpulse()
         mainData.getProcessor().addErrorMessage (loaded.newErrors);
 
     if (impulse == nullptr)
-        return fail ("!firBuffer");
+        return shouldStop() ? false : fail ("!firBuffer");
 
     return true;
 }
@@ -281,12 +280,14 @@ bool KernelBuild::prepareConvolution()
     return fail ("Engine Error " + juce::String (convolution.getStatus()));
 }
 
-void KernelBuild::sizeModulationBuffer (int numChannels)
+void KernelBuild::sizeModulationBuffer()
 {
-    // The modulated copy and spare outputs live there during processing: size it now, so that
-    // the audio thread never has to.
-    if (kernel.getModulationTarget() != CKernel::noModulation || kernel.isModulationInsertedBefore())
-        kernel.getModulationBuffer().ensureSize (numChannels, kernel.getSetUp().maxBlockSize);
+    // The modulated copy of the inputs and the outputs the host has no channel for live there
+    // during processing, modulated or not: size it for all of them now, so that the audio thread
+    // never has to.
+    const auto& convolution = kernel.getConvolution();
+    kernel.getModulationBuffer().ensureSize (convolution.getNumInputs() + convolution.getNumOutputs(),
+                                             kernel.getSetUp().maxBlockSize);
 }
 
 } // namespace VantLib

@@ -118,7 +118,7 @@ private:
     void editImpulse();
     void applyAutoGain();
     bool prepareConvolution();
-    void sizeModulationBuffer (int numChannels);
+    void sizeModulationBuffer();
 };
 
 } // namespace VantLib

@@ -93,13 +93,13 @@ Tovi3AudioProcessor::Tovi3AudioProcessor (const VantLib::Platform::FolderLocatio
 
 Tovi3AudioProcessor::~Tovi3AudioProcessor()
 {
+    // Queued jobs and builds use the parts below.
+    stopControlThread();
+    mainData->stopKernelBuilds();
     stopTimer();
 
     // Every instance writes the appearance, whether or not it read it: the last one wins.
     VantLib::SkinDb::saveSkinClientState (*skinStore, getSkinStoreInfo(), properties->propertiesFile.get());
-
-    // Builds read this processor's impulse library and settings.
-    mainData->stopKernelBuilds();
 }
 
 void Tovi3AudioProcessor::findContentLibrary()

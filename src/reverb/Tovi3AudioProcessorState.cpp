@@ -16,8 +16,8 @@ constexpr int apiLevel = 2;
 void Tovi3AudioProcessor::saveState (juce::ValueTree& data)
 {
     data.setProperty (apiLevelKey, apiLevel, nullptr);
-    data.setProperty (savedInputsKey, getChannelCountOfBus (true, 0), nullptr);
-    data.setProperty (savedOutputsKey, getChannelCountOfBus (false, 0), nullptr);
+    data.setProperty (savedInputsKey, getMainBusInputChannelsToSave(), nullptr);
+    data.setProperty (savedOutputsKey, getMainBusOutputChannelsToSave(), nullptr);
 
     data.appendChild (state.getStateCopy(), nullptr);
     data.appendChild (mainData->writeState(), nullptr);

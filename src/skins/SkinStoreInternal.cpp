@@ -112,6 +112,9 @@ public:
     juce::StringArray restoredClients;
     juce::Array<SkinColourReference*> references;
     juce::ChangeBroadcaster listeners;
+    std::atomic<int> repaintRequests{0};
+
+    using DelayTimer::setClock;
 
 private:
     void handleAsyncUpdate() override
@@ -129,6 +132,7 @@ private:
             return; // a change still to be taken in starts the delay again
 
         auto& desktop = juce::Desktop::getInstance();
+        ++repaintRequests;
 
         for (int i = desktop.getNumComponents(); --i >= 0;)
             desktop.getComponent (i)->repaint();
@@ -200,6 +204,16 @@ juce::Colour SkinStoreInternal::getColour (const juce::Identifier& colourId, juc
 void SkinStoreInternal::coloursChanged()
 {
     contents->announceChange();
+}
+
+int SkinStoreInternal::getRepaintRequestCount() const noexcept
+{
+    return contents->repaintRequests.load();
+}
+
+void SkinStoreInternal::setRepaintClock (std::function<double()> clock)
+{
+    contents->setClock (std::move (clock));
 }
 
 std::vector<SkinStoreInternal::ColourEntry> SkinStoreInternal::getColourEntries() const

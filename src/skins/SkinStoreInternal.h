@@ -6,6 +6,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -78,6 +79,11 @@ public:
 
     /** Announces a change of colours, defaults or groups; may be called from any thread. */
     void coloursChanged();
+
+    /** The repaints of every window the store has asked for so far, and the clock their delay is
+        measured on (a test steps its own; message thread). */
+    int getRepaintRequestCount() const noexcept;
+    void setRepaintClock (std::function<double()> clock);
 
     /** A copy of every entry, in creation order. */
     std::vector<ColourEntry> getColourEntries() const;

@@ -154,15 +154,10 @@ TEST (BandKernelExchange, threeRebuildsInOneBlockLeaveOnlyTheThirdPending)
     eq.setBand (0, 10, 1000.0, 6.0);
     eq.processSilence (1);
 
-    // From a thread other than the audio thread each setter queues its kernel at once.
-    std::thread editor (
-        [&]
-        {
-            band.setType (6);
-            band.setType (7);
-            band.setType (8);
-        });
-    editor.join();
+    // On the message thread each setter queues its kernel at once.
+    band.setType (6);
+    band.setType (7);
+    band.setType (8);
 
     auto& processor = band.getKernelProcessor();
     ASSERT_EQ (processor.getNumIncomingKernels(), 3);

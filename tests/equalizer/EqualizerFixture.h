@@ -10,6 +10,7 @@
 #include <complex>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace equalizer_test
@@ -196,6 +197,14 @@ inline double maxDifference (const std::vector<double>& a, const std::vector<dou
 
 /** Waits until a change made on the audio thread (the thread that ran the core's last block) has
     been realised by the core's "ThreadStarter": its kernel is queued, or its glide has started. */
+/** Runs the body on a thread of its own, as a host's audio thread: on the test's message thread
+    the bands would realise every change themselves. */
+inline void onAnAudioThread (const std::function<void()>& body)
+{
+    std::thread audio (body);
+    audio.join();
+}
+
 inline bool waitForUpdate (Band& band, int timeoutMs = 5000)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;

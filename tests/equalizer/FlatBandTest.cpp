@@ -148,37 +148,43 @@ TEST (FlatBand, flatToSixDecibelsAndBackIsContinuousExactAndRealtimeSafe)
     SineRun sine (eq, frequency, amplitude);
     sine.runBlocks (10);
 
-    RealtimeGuard guard;
-    const auto settle = [&]
-    {
-        for (int i = 0; i < 2000 && ! hasSettled (band); ++i)
-        {
-            sine.runBlocks (1);
-
-            if (band.isUpdateDeferred())
-            {
-                const RealtimeGuard::ScopedPause pause;
-                ASSERT_TRUE (waitForUpdate (band));
-            }
-        }
-
-        ASSERT_TRUE (hasSettled (band));
-    };
+    size_t liftStart = 0, liftEnd = 0, flatAgain = 0;
 
     // The setters run on the thread that runs the blocks, as host automation does.
-    const size_t liftStart = sine.output.size();
-    band.setGain (6.0);
-    settle();
-    sine.runBlocks (375);
-    const size_t liftEnd = sine.output.size();
-    EXPECT_FALSE (passesThrough (band));
+    onAnAudioThread (
+        [&]
+        {
+            RealtimeGuard guard;
+            const auto settle = [&]
+            {
+                for (int i = 0; i < 2000 && ! hasSettled (band); ++i)
+                {
+                    sine.runBlocks (1);
 
-    band.setGain (0.0);
-    settle();
-    const size_t flatAgain = sine.output.size();
-    sine.runBlocks (40);
-    EXPECT_TRUE (passesThrough (band));
-    EXPECT_TRUE (guard.isClean()) << guard.describe();
+                    if (band.isUpdateDeferred())
+                    {
+                        const RealtimeGuard::ScopedPause pause;
+                        ASSERT_TRUE (waitForUpdate (band));
+                    }
+                }
+
+                ASSERT_TRUE (hasSettled (band));
+            };
+
+            liftStart = sine.output.size();
+            band.setGain (6.0);
+            settle();
+            sine.runBlocks (375);
+            liftEnd = sine.output.size();
+            EXPECT_FALSE (passesThrough (band));
+
+            band.setGain (0.0);
+            settle();
+            flatAgain = sine.output.size();
+            sine.runBlocks (40);
+            EXPECT_TRUE (passesThrough (band));
+            EXPECT_TRUE (guard.isClean()) << guard.describe();
+        });
 
     {
         const RealtimeGuard::ScopedPause pause;

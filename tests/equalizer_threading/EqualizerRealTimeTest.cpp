@@ -59,7 +59,7 @@ bool hasSettled (Band& band)
            processor.getTransitionCountdown() == 0;
 }
 
-/** Runs blocks on this (armed) thread under the callback lock, as a host does, while another
+/** Runs blocks on an armed audio thread under the callback lock, as a host does, while another
     thread calls the setter once for each block processed. */
 void processWhile (EqualizerFixture& eq, int numBlocks, const std::function<void (int)>& onEachBlock)
 {
@@ -80,22 +80,24 @@ void processWhile (EqualizerFixture& eq, int numBlocks, const std::function<void
     ToneBlock block (eq);
     ::testing::AssertionResult realtimeSafe = ::testing::AssertionSuccess();
 
-    {
-        RealtimeGuard guard;
-
-        for (int i = 0; i < numBlocks; ++i)
+    onAnAudioThread (
+        [&]
         {
+            RealtimeGuard guard;
+
+            for (int i = 0; i < numBlocks; ++i)
             {
-                const auto hostLock = lockAsTheHost (eq);
-                block.processIn (eq);
+                {
+                    const auto hostLock = lockAsTheHost (eq);
+                    block.processIn (eq);
+                }
+
+                ++blocksDone;
             }
 
-            ++blocksDone;
-        }
-
-        const RealtimeGuard::ScopedPause pause;
-        realtimeSafe = isRealtimeSafe (guard);
-    }
+            const RealtimeGuard::ScopedPause pause;
+            realtimeSafe = isRealtimeSafe (guard);
+        });
 
     done = true;
     setter.join();
@@ -146,23 +148,27 @@ TEST (EqualizerRealTime, glidesOfEveryBandEveryBlockFromTheAudioThreadNeitherAll
     ToneBlock block (eq);
     block.processIn (eq);
 
-    RealtimeGuard guard;
-
-    for (int i = 0; i < 400; ++i)
-    {
-        const auto hostLock = lockAsTheHost (eq);
-
-        for (int b = 0; b < 8; ++b)
+    onAnAudioThread (
+        [&]
         {
-            eq.band (b).setFrequency (200.0 + 10.0 * ((i + b) % 50));
-            eq.band (b).setQ (0.5 + 0.1 * (i % 7));
-        }
+            RealtimeGuard guard;
 
-        block.processIn (eq);
-    }
+            for (int i = 0; i < 400; ++i)
+            {
+                const auto hostLock = lockAsTheHost (eq);
 
-    const RealtimeGuard::ScopedPause pause;
-    EXPECT_TRUE (isRealtimeSafe (guard));
+                for (int b = 0; b < 8; ++b)
+                {
+                    eq.band (b).setFrequency (200.0 + 10.0 * ((i + b) % 50));
+                    eq.band (b).setQ (0.5 + 0.1 * (i % 7));
+                }
+
+                block.processIn (eq);
+            }
+
+            const RealtimeGuard::ScopedPause pause;
+            EXPECT_TRUE (isRealtimeSafe (guard));
+        });
 }
 
 TEST (EqualizerRealTime, bypassTogglingFromAnotherThreadNeitherAllocatesNorBlocksTheAudioThread)
@@ -194,56 +200,61 @@ TEST (EqualizerRealTime, typeAndOrderChangesOnTheAudioThreadLeaveTheDesignsToThr
 
     ToneBlock block (eq);
     block.processIn (eq);
-    RealtimeGuard guard;
 
-    // From the first change on: no type has to be used once before.
-    for (int i = 0; i < 100; ++i)
-    {
-        const auto& change = cycle[i % 5];
-        const auto hasTakenOver = [&]
+    onAnAudioThread (
+        [&]
         {
-            const auto* current = band.getKernelProcessor().getCurrentKernel();
-            const auto* design = current != nullptr ? current->getDesign() : nullptr;
+            RealtimeGuard guard;
 
-            if (! hasSettled (band) || design == nullptr || design->equalizerType != change.type)
-                return false;
-
-            const int orderIndex = design->paramIndex[Dsp::idOrder];
-            return orderIndex < 0 || (int) design->params[orderIndex] == change.order;
-        };
-
-        {
-            const auto hostLock = lockAsTheHost (eq);
-            band.setOrder (change.order);
-            band.setType (change.type);
-        }
-
-        // "ThreadStarter" makes the designs and queues the kernel (a value that found the band
-        // busy waits for the next block); the blocks warm it up and fade it in.
-        bool tookOver = false;
-
-        for (int k = 0; k < 100 && ! tookOver; ++k)
-        {
+            // From the first change on: no type has to be used once before.
+            for (int i = 0; i < 100; ++i)
             {
+                const auto& change = cycle[i % 5];
+                const auto hasTakenOver = [&]
+                {
+                    const auto* current = band.getKernelProcessor().getCurrentKernel();
+                    const auto* design = current != nullptr ? current->getDesign() : nullptr;
+
+                    if (! hasSettled (band) || design == nullptr || design->equalizerType != change.type)
+                        return false;
+
+                    const int orderIndex = design->paramIndex[Dsp::idOrder];
+                    return orderIndex < 0 || (int) design->params[orderIndex] == change.order;
+                };
+
+                {
+                    const auto hostLock = lockAsTheHost (eq);
+                    band.setOrder (change.order);
+                    band.setType (change.type);
+                }
+
+                // "ThreadStarter" makes the designs and queues the kernel (a value that found the band
+                // busy waits for the next block); the blocks warm it up and fade it in.
+                bool tookOver = false;
+
+                for (int k = 0; k < 100 && ! tookOver; ++k)
+                {
+                    {
+                        const RealtimeGuard::ScopedPause pause;
+                        ASSERT_TRUE (waitForUpdate (band)) << "change " << i;
+                    }
+
+                    tookOver = hasTakenOver();
+
+                    if (! tookOver)
+                    {
+                        const auto hostLock = lockAsTheHost (eq);
+                        block.processIn (eq);
+                    }
+                }
+
                 const RealtimeGuard::ScopedPause pause;
-                ASSERT_TRUE (waitForUpdate (band)) << "change " << i;
+                ASSERT_TRUE (tookOver) << "change " << i;
             }
 
-            tookOver = hasTakenOver();
-
-            if (! tookOver)
-            {
-                const auto hostLock = lockAsTheHost (eq);
-                block.processIn (eq);
-            }
-        }
-
-        const RealtimeGuard::ScopedPause pause;
-        ASSERT_TRUE (tookOver) << "change " << i;
-    }
-
-    const RealtimeGuard::ScopedPause pause;
-    EXPECT_TRUE (isRealtimeSafe (guard));
+            const RealtimeGuard::ScopedPause pause;
+            EXPECT_TRUE (isRealtimeSafe (guard));
+        });
 }
 
 TEST (EqualizerRealTime, aBandWhoseOutputIsNotFiniteIsUndoneAndRestartedWithoutBlocking)
@@ -274,45 +285,60 @@ TEST (EqualizerRealTime, aKernelParkedBesideAFullQueueReachesTheAudioThreadThrou
     ToneBlock block (eq);
     block.processIn (eq);
 
-    // While the host holds the callback lock, the editor makes 100 kernels: 99 fill the queue
-    // (a type 6 kernel last), the 100th (type 7) is parked beside it.
+    // While the host holds the callback lock, the editor (on the message thread) makes 100
+    // kernels: 99 fill the queue (a type 6 kernel last), the 100th (type 7) is parked beside it.
     {
-        const juce::ScopedLock hostLock (eq.owner.callbackLock);
-        std::thread editor (
+        std::atomic<bool> held{false}, release{false};
+        std::thread host (
             [&]
             {
-                for (int i = 0; i < 100; ++i)
-                    band.setType (i % 2 == 0 ? 6 : 7);
+                const juce::ScopedLock hostLock (eq.owner.callbackLock);
+                held = true;
+
+                while (! release.load())
+                    std::this_thread::yield();
             });
-        editor.join();
+
+        while (! held.load())
+            std::this_thread::yield();
+
+        for (int i = 0; i < 100; ++i)
+            band.setType (i % 2 == 0 ? 6 : 7);
+
+        release = true;
+        host.join();
     }
 
     auto& processor = band.getKernelProcessor();
     ASSERT_EQ (processor.getNumIncomingKernels(), Core::kernelQueueCapacity - 1);
 
-    RealtimeGuard guard;
-    const auto parkedKernelIsCurrent = [&]
-    {
-        const auto* current = processor.getCurrentKernel();
-        return hasSettled (band) && current != nullptr && current->getDesign() != nullptr &&
-               current->getDesign()->equalizerType == 7;
-    };
-
-    for (int k = 0; k < 2000 && ! parkedKernelIsCurrent(); ++k)
-    {
+    onAnAudioThread (
+        [&]
         {
-            const auto hostLock = lockAsTheHost (eq);
-            block.processIn (eq);
-        }
+            RealtimeGuard guard;
+            const auto parkedKernelIsCurrent = [&]
+            {
+                const auto* current = processor.getCurrentKernel();
+                return hasSettled (band) && current != nullptr && current->getDesign() != nullptr &&
+                       current->getDesign()->equalizerType == 7;
+            };
 
-        // The host's pace: "ThreadStarter" moves the parked kernel in between blocks.
-        const RealtimeGuard::ScopedPause pause;
-        std::this_thread::sleep_for (std::chrono::microseconds (200));
-    }
+            for (int k = 0; k < 2000 && ! parkedKernelIsCurrent(); ++k)
+            {
+                {
+                    const auto hostLock = lockAsTheHost (eq);
+                    block.processIn (eq);
+                }
 
-    const RealtimeGuard::ScopedPause pause;
-    EXPECT_TRUE (parkedKernelIsCurrent());
-    EXPECT_TRUE (isRealtimeSafe (guard));
+                // The host's pace: "ThreadStarter" moves the parked kernel in between blocks.
+                const RealtimeGuard::ScopedPause pause;
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+
+            const RealtimeGuard::ScopedPause pause;
+            EXPECT_TRUE (parkedKernelIsCurrent());
+            EXPECT_TRUE (isRealtimeSafe (guard));
+        });
 }
 
 TEST (EqualizerRealTime, typeChangesOfEveryBandInOneBlockAreAllRealisedByTheCoresOneThread)
@@ -322,19 +348,23 @@ TEST (EqualizerRealTime, typeChangesOfEveryBandInOneBlockAreAllRealisedByTheCore
     ToneBlock block (eq);
     block.processIn (eq);
 
-    RealtimeGuard guard;
+    onAnAudioThread (
+        [&]
+        {
+            RealtimeGuard guard;
 
-    {
-        const auto hostLock = lockAsTheHost (eq);
+            {
+                const auto hostLock = lockAsTheHost (eq);
 
-        for (int b = 0; b < 8; ++b)
-            eq.band (b).setType (b % 2 == 0 ? 6 : 7);
+                for (int b = 0; b < 8; ++b)
+                    eq.band (b).setType (b % 2 == 0 ? 6 : 7);
 
-        block.processIn (eq);
-    }
+                block.processIn (eq);
+            }
 
-    const RealtimeGuard::ScopedPause pause;
-    EXPECT_TRUE (isRealtimeSafe (guard));
+            const RealtimeGuard::ScopedPause pause;
+            EXPECT_TRUE (isRealtimeSafe (guard));
+        });
 
     for (int b = 0; b < 8; ++b)
     {
@@ -352,30 +382,34 @@ TEST (EqualizerRealTime, aBandResetOnTheAudioThreadNeitherAllocatesNorBlocksAndT
     ToneBlock block (eq);
     block.processIn (eq);
 
-    RealtimeGuard guard;
-
-    {
-        const auto hostLock = lockAsTheHost (eq);
-
-        for (int b = 0; b < 8; ++b)
-            eq.band (b).resetToDefaults();
-
-        block.processIn (eq);
-    }
-
-    for (int b = 0; b < 5; ++b)
-    {
+    onAnAudioThread (
+        [&]
         {
+            RealtimeGuard guard;
+
+            {
+                const auto hostLock = lockAsTheHost (eq);
+
+                for (int b = 0; b < 8; ++b)
+                    eq.band (b).resetToDefaults();
+
+                block.processIn (eq);
+            }
+
+            for (int b = 0; b < 5; ++b)
+            {
+                {
+                    const RealtimeGuard::ScopedPause pause;
+                    ASSERT_TRUE (waitForUpdate (eq.band (b))) << "band " << b;
+                }
+
+                const auto hostLock = lockAsTheHost (eq);
+                block.processIn (eq);
+            }
+
             const RealtimeGuard::ScopedPause pause;
-            ASSERT_TRUE (waitForUpdate (eq.band (b))) << "band " << b;
-        }
-
-        const auto hostLock = lockAsTheHost (eq);
-        block.processIn (eq);
-    }
-
-    const RealtimeGuard::ScopedPause pause;
-    EXPECT_TRUE (isRealtimeSafe (guard));
+            EXPECT_TRUE (isRealtimeSafe (guard));
+        });
 
     for (int b = 0; b < 8; ++b)
     {
@@ -409,31 +443,37 @@ TEST (EqualizerRealTime, aResetThatFindsTheBandBusyWaitsForTheNextBlockAndLaterV
     while (! locked.load())
         std::this_thread::yield();
 
-    RealtimeGuard guard;
+    onAnAudioThread (
+        [&]
+        {
+            RealtimeGuard guard;
 
-    {
-        const auto hostLock = lockAsTheHost (eq);
-        band.setQ (3.0);        // before the reset: dropped by it
-        band.resetToDefaults(); // waits for the band
-        band.setGain (-4.0);    // after the reset: kept
-        block.processIn (eq);
-    }
+            {
+                const auto hostLock = lockAsTheHost (eq);
+                band.setQ (3.0);        // before the reset: dropped by it
+                band.resetToDefaults(); // waits for the band
+                band.setGain (-4.0);    // after the reset: kept
+                block.processIn (eq);
+            }
 
-    {
-        const RealtimeGuard::ScopedPause pause;
-        EXPECT_EQ (band.getMsMode(), 0) << "the channel mode needs no lock";
-        release = true;
-        editor.join();
-        EXPECT_EQ (band.getParameters().type, 10) << "the busy band keeps its record until the next block";
-    }
+            {
+                const RealtimeGuard::ScopedPause pause;
+                EXPECT_EQ (band.getMsMode(), 0) << "the channel mode needs no lock";
+                release = true;
+                editor.join();
+                EXPECT_EQ (band.getParameters().type, 10)
+                    << "the busy band keeps its record until the next block";
+            }
 
-    {
-        const auto hostLock = lockAsTheHost (eq);
-        block.processIn (eq);
-    }
+            {
+                const auto hostLock = lockAsTheHost (eq);
+                block.processIn (eq);
+            }
 
-    const RealtimeGuard::ScopedPause pause;
-    EXPECT_TRUE (isRealtimeSafe (guard));
+            const RealtimeGuard::ScopedPause pause;
+            EXPECT_TRUE (isRealtimeSafe (guard));
+        });
+
     ASSERT_TRUE (waitForUpdate (band));
 
     const auto p = band.getParameters();

@@ -175,30 +175,35 @@ TEST (EqualizerResetJob, glideOnlyHostValuesOnTheAudioThreadNeitherAllocateNorBl
     eq.processSilence (2);
 
     juce::AudioBuffer<float> buffer (2, eq.blockSize);
-    RealtimeGuard guard;
 
-    for (int i = 0; i < 200; ++i)
-    {
+    onAnAudioThread (
+        [&]
         {
-            const RealtimeGuard::ScopedPause hostSide;
-            eq.owner.callbackLock.enter();
-        }
+            RealtimeGuard guard;
 
-        for (int b = 0; b < 5; ++b)
-        {
-            eq.core.getParameter (b, 1)->setValue (0.3f + 0.001f * (float) ((i + b) % 100));
-            eq.core.getParameter (b, 3)->setValue (0.5f + 0.01f * (float) (i % 7));
-            eq.core.getParameter (b, 2)->setValue (0.45f + 0.01f * (float) (i % 5));
-            eq.core.getParameter (b, 14)->setValue (0.0f);
-        }
+            for (int i = 0; i < 200; ++i)
+            {
+                {
+                    const RealtimeGuard::ScopedPause hostSide;
+                    eq.owner.callbackLock.enter();
+                }
 
-        buffer.clear();
-        eq.core.processBlock (2, VantLib::AudioView (buffer));
+                for (int b = 0; b < 5; ++b)
+                {
+                    eq.core.getParameter (b, 1)->setValue (0.3f + 0.001f * (float) ((i + b) % 100));
+                    eq.core.getParameter (b, 3)->setValue (0.5f + 0.01f * (float) (i % 7));
+                    eq.core.getParameter (b, 2)->setValue (0.45f + 0.01f * (float) (i % 5));
+                    eq.core.getParameter (b, 14)->setValue (0.0f);
+                }
 
-        const RealtimeGuard::ScopedPause hostSide;
-        eq.owner.callbackLock.exit();
-    }
+                buffer.clear();
+                eq.core.processBlock (2, VantLib::AudioView (buffer));
 
-    const RealtimeGuard::ScopedPause pause;
-    EXPECT_TRUE (isRealtimeSafe (guard));
+                const RealtimeGuard::ScopedPause hostSide;
+                eq.owner.callbackLock.exit();
+            }
+
+            const RealtimeGuard::ScopedPause pause;
+            EXPECT_TRUE (isRealtimeSafe (guard));
+        });
 }

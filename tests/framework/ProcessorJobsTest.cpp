@@ -301,6 +301,8 @@ TEST (ProcessorFades, fadeOutRampsOver9600SamplesAt48kHzAndWaits221Ms)
     std::vector<int> sleeps;
     processor.setSleepDuringFade ([&] (int milliseconds) { sleeps.push_back (milliseconds); });
 
+    // A fade waits only while the host calls: a block has just arrived.
+    runGainBlocks (processor, 512, 1);
     processor.fadeOut (0.2f);
 
     EXPECT_EQ (sleeps, std::vector<int> ({221})) << "one wait, of the fade time plus two blocks";

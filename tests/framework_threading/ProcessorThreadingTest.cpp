@@ -275,6 +275,7 @@ TEST (ProcessorThreading, fadeOutWhileTheHostPlaysSilencesTheOutput)
         });
 
     FakeAudioThread audio (processor);
+    ASSERT_TRUE (tovi::test::pumpMessagesUntil ([&] { return processor.isHostCalling(); }, 10000));
 
     processor.fadeOut (0.05f);
 

@@ -37,7 +37,8 @@ juce::StringArray relativeNames (const juce::Array<juce::File>& found, const juc
 }
 
 /** A search whose worker stops after a given number of entries and waits there until it is asked
-    to stop, so that the test can look at the window and cancel while the walk is under way. */
+    to stop, so that the test can look at the window and cancel while the walk is under way. Its
+    first second passes on a clock the test steps, and it counts when its window is shown. */
 class PacedSearch : public SearchFileThread
 {
 public:
@@ -46,10 +47,16 @@ public:
         : SearchFileThread (folder, found, juce::File::findFiles, true, wildcards)
         , holdAfterEntries (holdAfter)
     {
+        clock = [this] { return now; };
     }
 
     std::atomic<int> entriesExamined{0};
     std::atomic<bool> holding{false};
+
+    // Message thread.
+    double now = 0.0;
+    int windowShows = 0;
+    double shownAt = -1.0;
 
 protected:
     void entryExamined() override
@@ -61,6 +68,12 @@ protected:
 
         while (! threadShouldExit())
             wait (5);
+    }
+
+    void windowShown() override
+    {
+        ++windowShows;
+        shownAt = now;
     }
 
 private:
@@ -169,18 +182,13 @@ TEST (SearchFileThread, QuickSearchNeverShowsItsWindow)
     watch.callback = [&] { highestAlpha = juce::jmax (highestAlpha, window->getAlpha()); };
     watch.startTimer (1);
 
-    const auto startTime = juce::Time::getMillisecondCounterHiRes();
+    // However long the walk takes here, it ends within its first second of the search's clock.
     const auto result = search.search();
-    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - startTime;
     watch.stopTimer();
 
     EXPECT_EQ (result.numFound, 3);
-
-    // Only a search that ended within the first second can tell.
-    if (elapsed < 900.0)
-    {
-        EXPECT_EQ (highestAlpha, 0.0f);
-    }
+    EXPECT_EQ (search.windowShows, 0);
+    EXPECT_EQ (highestAlpha, 0.0f);
 }
 
 TEST (SearchFileThread, LongSearchShowsItsWindowAfterOneSecondAndCancelKeepsWhatWasFound)
@@ -191,17 +199,16 @@ TEST (SearchFileThread, LongSearchShowsItsWindowAfterOneSecondAndCancelKeepsWhat
     PacedSearch search (root, found, "*.txt", heldAt);
     auto* window = search.getAlertWindow();
 
-    double shownAfterMs = -1.0;
     bool cancelled = false;
-    const auto startTime = juce::Time::getMillisecondCounterHiRes();
     VantLib::NestedTimer watch;
     watch.callback = [&]
     {
-        if (shownAfterMs < 0.0 && window->getAlpha() > 0.0f)
-            shownAfterMs = juce::Time::getMillisecondCounterHiRes() - startTime;
+        // While the worker waits, the search's clock moves on by 100 ms a tick, up to a second.
+        if (search.holding && search.now < 1000.0)
+            search.now += 100.0;
 
-        // Once the window shows and the worker waits, the user cancels.
-        if (shownAfterMs >= 0.0 && search.holding && ! cancelled)
+        // Once the window shows, the user cancels.
+        if (search.windowShows > 0 && window->getAlpha() > 0.0f && ! cancelled)
         {
             for (auto* child : window->getChildren())
                 if (auto* button = dynamic_cast<juce::TextButton*> (child))
@@ -215,7 +222,8 @@ TEST (SearchFileThread, LongSearchShowsItsWindowAfterOneSecondAndCancelKeepsWhat
     const auto result = search.search();
     watch.stopTimer();
 
-    EXPECT_GE (shownAfterMs, 990.0);
+    EXPECT_EQ (search.windowShows, 1);
+    EXPECT_EQ (search.shownAt, 1000.0) << "not before the first second";
     EXPECT_TRUE (result.cancelled);
     EXPECT_EQ (search.entriesExamined.load(), heldAt);
     EXPECT_EQ (result.numFound, heldAt);

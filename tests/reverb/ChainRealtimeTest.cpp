@@ -1,15 +1,21 @@
 #include "reverb/ChainTestSupport.h"
 
 #include "support/AllocationCounter.h"
+#include "support/MessageLoop.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <thread>
 
 using tovi::test::AllocationCounter;
 using tovi::test::IdentityReverb;
+using tovi::test::isRealtimeSafe;
+using tovi::test::RealtimeGuard;
 using tovi::test::ReverbUnderTest;
 using tovi::test::setPlain;
 
@@ -39,28 +45,17 @@ IdentityReverb::SetUp withModulation (int effect)
     };
 }
 
-/** Every parameter the chain and the kernel sync read, and the equaliser's band gains and
-    frequencies: the reverb's own block and the drop-in blocks. */
-juce::Array<juce::AudioProcessorParameter*> chainParameters (ReverbUnderTest& processor)
+/** Sets every parameter to a value of the generator, as a host automating all of them does. */
+void automateEveryParameter (ReverbUnderTest& processor, std::mt19937& random)
 {
-    juce::Array<juce::AudioProcessorParameter*> list;
-    const auto& all = processor.getParameters();
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
 
-    for (const auto range :
-         {juce::Range<int> (0, 10), {140, 149}, {150, 161}, {170, 178}, {180, 186}, {190, 191}})
-        for (int i = range.getStart(); i < range.getEnd(); ++i)
-            if (! all[i]->getName (100).startsWith ("Reserved") && all[i]->getName (100) != "Dynamics Bypass")
-                list.add (all[i]);
-
-    for (int band = 0; band < 5; ++band)
-        for (const int field : {1, 3})
-            list.add (all[10 + 16 * band + field]);
-
-    return list;
+    for (auto* parameter : processor.getParameters())
+        parameter->setValue (unit (random));
 }
 } // namespace
 
-TEST (ReverbRealtime, tenThousandFullyAutomatedBlocksOfAnySizeMakeNoHeapCall)
+TEST (ReverbRealtime, tenThousandFullyAutomatedBlocksOnTwoAudioThreadsWithLoadsMidStreamUnderTheGuard)
 {
     for (const int effect : {2, 3})
     {
@@ -72,53 +67,179 @@ TEST (ReverbRealtime, tenThousandFullyAutomatedBlocksOfAnySizeMakeNoHeapCall)
                                    setPlain (p, "DYNBYPASS", 0.0f);
                                    setPlain (p, "AMSYNCTOBEAT", 1.0f);
                                });
+        auto& processor = *reverb;
+        ASSERT_EQ (processor.getParameters().size(), Tovi3AudioProcessor::numParameters);
 
-        const auto parameters = chainParameters (*reverb);
+        // The analyser and the meters are fed: an editor is open.
+        ASSERT_TRUE (processor.getAnalyzerThread().buildAnalyzer());
+        processor.editorOpened();
+
+        // A preset and a chunk to load while the host plays.
+        std::mt19937 setUpRandom (9);
+        automateEveryParameter (processor, setUpRandom);
+        juce::MemoryBlock chunk;
+        processor.getStateInformation (chunk);
+        const auto preset =
+            tovi::test::makeTemporaryFolder ("presets").getChildFile ("Automated.Tovi3Preset");
+        ASSERT_TRUE (preset.replaceWithData (chunk.getData(), chunk.getSize()));
+        processor.render (tovi::test::makeBurst (2, 16 * preparedSize, 16 * preparedSize, 3), {preparedSize});
+
         const auto input = tovi::test::makeBurst (2, 8 * 4 * preparedSize, 8 * 4 * preparedSize, 31);
-        juce::AudioBuffer<float> block (2, 4 * preparedSize);
+        constexpr int numBlocks = 10000, blocksPerThread = 100;
+        std::atomic<int> blocksDone{0};
+        std::atomic<bool> finite{true};
         std::mt19937 random (5);
-        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-        std::uniform_int_distribution<int> sizes (1, 4 * preparedSize);
+        RealtimeGuard guard;
+        const RealtimeGuard::ScopedPause testSide;
 
-        const auto runBlock = [&] (int index)
+        // The host moves its audio work between two threads every hundred blocks; each block
+        // it sets every parameter, then runs a block of any size up to four times the prepared
+        // one under the callback lock.
+        const auto audioThread = [&] (int turn)
         {
-            const int n = sizes (random);
+            juce::AudioBuffer<float> block (2, 4 * preparedSize);
+            juce::MidiBuffer midi;
+            std::uniform_int_distribution<int> sizes (1, 4 * preparedSize);
+            const RealtimeGuard::ScopedArm arm (guard);
 
-            for (int c = 0; c < 2; ++c)
-                block.copyFrom (c, 0, input, c, (index % 8) * 4 * preparedSize, n);
+            for (;;)
+            {
+                int index = 0;
 
-            juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, 0, n);
-            reverb->runBlock (view);
-            return isFinite (block, n);
+                {
+                    const RealtimeGuard::ScopedPause waitingForItsTurn;
+
+                    while ((index = blocksDone.load()) < numBlocks && (index / blocksPerThread) % 2 != turn)
+                        std::this_thread::yield();
+                }
+
+                if (index >= numBlocks)
+                    return;
+
+                automateEveryParameter (processor, random);
+                const int n = sizes (random);
+
+                for (int c = 0; c < 2; ++c)
+                    block.copyFrom (c, 0, input, c, (index % 8) * 4 * preparedSize, n);
+
+                juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, 0, n);
+
+                {
+                    const RealtimeGuard::ScopedPause hostSide;
+                    processor.getCallbackLock().enter();
+                }
+
+                processor.processBlock (view, midi);
+
+                {
+                    const RealtimeGuard::ScopedPause hostSide;
+                    processor.getCallbackLock().exit();
+                }
+
+                if (! isFinite (view, n))
+                    finite = false;
+
+                ++blocksDone;
+            }
         };
 
-        for (int i = 0; i < 16; ++i)
-            runBlock (i);
+        std::thread first (audioThread, 0), second (audioThread, 1);
 
-        AllocationCounter counter;
-        bool finite = true;
+        // A preset load a third of the way in, a chunk load at two thirds, from the message thread.
+        EXPECT_TRUE (
+            tovi::test::pumpMessagesUntil ([&] { return blocksDone.load() >= numBlocks / 3; }, 600000));
+        processor.loadStateFile (preset, true);
+        EXPECT_TRUE (
+            tovi::test::pumpMessagesUntil ([&] { return blocksDone.load() >= 2 * numBlocks / 3; }, 600000));
+        processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return blocksDone.load() >= numBlocks; }, 600000));
 
-        for (int i = 0; i < 10000; ++i)
+        first.join();
+        second.join();
+        processor.editorClosed();
+
+        EXPECT_TRUE (isRealtimeSafe (guard));
+        EXPECT_TRUE (finite.load());
+    }
+}
+
+TEST (ReverbRealtime, aMonoOutputHostPlaysTheFirstBlocksOfEveryNewKernelWithoutAHeapCall)
+{
+    // The split for the early or the late part doubles the convolution's outputs: with a mono
+    // output the kernel writes the second one into its spare channels.
+    const struct
+    {
+        const char* what;
+        int target, insertPosition;
+    } routings[] = {
+        {"no modulation", 1, 1},     {"early part after", 2, 1}, {"late part after", 3, 1},
+        {"early part before", 2, 0}, {"late part before", 3, 0}, {"whole reverb after", 4, 1},
+    };
+
+    for (const auto& routing : routings)
+    {
+        SCOPED_TRACE (routing.what);
+        IdentityReverb reverb (sampleRate, preparedSize,
+                               [&] (ReverbUnderTest& p)
+                               {
+                                   auto layout = p.getBusesLayout();
+                                   layout.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
+                                   layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
+                                   ASSERT_TRUE (p.setBusesLayout (layout));
+
+                                   auto& parameters = p.getMainData().getParameters();
+                                   parameters.setIntProperty ("ModulationEffect", 2);
+                                   parameters.setIntProperty ("ModulationTarget", routing.target);
+                                   parameters.setIntProperty ("ModulationInsertPosition",
+                                                              routing.insertPosition);
+                               });
+        auto& processor = *reverb;
+        auto& exchange = processor.getMainData().getTransitionProcessor();
+        const auto signal = tovi::test::makeBurst (1, 64 * preparedSize, 64 * preparedSize, 8);
+        juce::AudioBuffer<float> block (1, preparedSize);
+        juce::MidiBuffer midi;
+        int played = 0;
+
+        const auto playBlocks = [&] (int count, RealtimeGuard& guard)
         {
+            const RealtimeGuard::ScopedArm arm (guard);
+
+            for (int i = 0; i < count; ++i, ++played)
             {
-                const AllocationCounter::ScopedPause hostSide;
+                block.copyFrom (0, 0, signal, 0, (played % 64) * preparedSize, preparedSize);
 
-                for (auto* p : parameters)
-                    p->setValueNotifyingHost (unit (random));
+                {
+                    const RealtimeGuard::ScopedPause hostSide;
+                    processor.getCallbackLock().enter();
+                }
 
-                // Glides need the pre-delay and the switches to stand still now and then.
-                setPlain (*reverb, "PREDELAY", (float) ((i / 700) % 3) * 20.0f);
-                setPlain (*reverb, "DRYONOFF", 0.0f);
-                setPlain (*reverb, "WETONOFF", 0.0f);
-                setPlain (*reverb, "EQBYPASS", (i / 500) % 2 == 0 ? 0.0f : 1.0f);
+                processor.processBlock (block, midi);
+                const RealtimeGuard::ScopedPause hostSide;
+                processor.getCallbackLock().exit();
             }
+        };
 
-            finite = runBlock (i) && finite;
+        // The kernel made by the preparation, then one made by an edit, warmed up and faded in.
+        RealtimeGuard firstKernel, newKernel;
+        {
+            const RealtimeGuard::ScopedPause testSide;
+            playBlocks (8, firstKernel);
+            EXPECT_TRUE (isRealtimeSafe (firstKernel));
+
+            processor.getMainData().getParameters().setDouble ("DampingLow", -3.0);
+            ASSERT_TRUE (tovi::test::pumpMessagesUntil (
+                [&]
+                {
+                    const juce::ScopedLock sl (processor.getCallbackLock());
+                    const auto* pending = exchange.getPendingKernel();
+                    return exchange.getNumIncomingKernels() > 0 || (pending != nullptr && pending->isBuilt());
+                },
+                60000));
+
+            const int transitionBlocks = 2 * (int) sampleRate / preparedSize;
+            playBlocks (transitionBlocks, newKernel);
+            EXPECT_TRUE (isRealtimeSafe (newKernel));
         }
-
-        EXPECT_EQ (counter.getAllocations(), 0);
-        EXPECT_EQ (counter.getDeallocations(), 0);
-        EXPECT_TRUE (finite);
     }
 }
 

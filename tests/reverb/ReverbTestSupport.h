@@ -110,6 +110,15 @@ public:
 
     const juce::MemoryBlock& getAlternateState() const { return alternateState; }
 
+    /** The main input channels the last preparation was made for. */
+    int getPreparedInputChannels() const { return lastMainInputChannelCount; }
+
+    /** Replaces what fades do while their ramp plays (a plain sleep). */
+    void setSleepDuringFade (std::function<void (int milliseconds)> sleep)
+    {
+        sleepDuringFade = std::move (sleep);
+    }
+
     void prepareLikeHost (double rate, int maxBlockSize)
     {
         setRateAndBufferSizeDetails (rate, maxBlockSize);

@@ -33,72 +33,58 @@ struct PaintCountingWindow : public juce::Component
 };
 } // namespace
 
-TEST (SkinRepaint, tenChangesWithinAHundredMillisecondsRepaintEachWindowOnceHalfASecondAfterTheLast)
+TEST (SkinRepaint, tenChangesRepaintEveryWindowOnceHalfASecondAfterTheLast)
 {
     SkinStore store;
     PaintCountingWindow first, second;
 
-    // Mapping paints the windows, perhaps more than once, and the store's construction announced
-    // a change. That is behind us after a change whose repaint was the only paint of its round.
-    bool quiet = false;
+    // The store's delay runs on a clock the test steps: however slow the machine, the ten
+    // changes come within 90 ms of it.
+    double now = 0.0;
+    store->setRepaintClock ([&] { return now; });
 
-    for (int round = 0; round < 10 && ! quiet; ++round)
-    {
-        const auto paintsBefore = std::pair{first.paints, second.paints};
-        store->coloursChanged();
-        const auto changeMs = juce::Time::getMillisecondCounterHiRes();
+    // What the store's construction announced is repainted first.
+    store->coloursChanged();
+    ASSERT_TRUE (drainPendingMessages());
+    now += 500.0;
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return store->getRepaintRequestCount() > 0; }, 5000));
 
-        ASSERT_TRUE (pumpMessagesUntil (
-            [&] { return first.lastPaintMs >= changeMs + 495.0 && second.lastPaintMs >= changeMs + 495.0; },
-            5000));
-        quiet = first.paints == paintsBefore.first + 1 && second.paints == paintsBefore.second + 1;
-    }
-
-    ASSERT_TRUE (quiet);
-
-    const auto before = std::pair{first.paints, second.paints};
-    double lastChangeMs = 0.0;
-    double longestSpanMs = 0.0; // from a change until the next one has been taken in
+    const int before = store->getRepaintRequestCount();
+    const auto paintsBefore = std::pair{first.paints, second.paints};
 
     for (int i = 0; i < 10; ++i)
     {
-        // Taken before the call: the delay starts inside it, however long the call takes.
-        const auto changeMs = juce::Time::getMillisecondCounterHiRes();
+        now += 10.0;
         store->readColours (
             makeSkinDocument ({{"Diagram_Marker", juce::String::toHexString (0xff000000 + i), "1", {}}}),
             false);
 
         // Each change is taken in before the next, so each one starts the delay again.
         ASSERT_TRUE (drainPendingMessages());
-
-        if (i > 0)
-            longestSpanMs =
-                juce::jmax (longestSpanMs, juce::Time::getMillisecondCounterHiRes() - lastChangeMs);
-
-        lastChangeMs = changeMs;
     }
 
-    ASSERT_TRUE (pumpMessagesUntil (
-        [&] { return first.lastPaintMs >= lastChangeMs && second.lastPaintMs >= lastChangeMs; }, 5000));
+    const double lastChange = now;
 
-    // A machine too busy to make the changes within the delay may rightly repaint between them.
-    if (longestSpanMs < 500.0)
-    {
-        EXPECT_EQ (first.paints, before.first + 1) << longestSpanMs;
-        EXPECT_EQ (second.paints, before.second + 1) << longestSpanMs;
-    }
+    // A millisecond short of the delay, the store's timer has looked (it was due within the
+    // delay of real time) and found it running still: no repaint.
+    now = lastChange + 499.0;
+    ASSERT_TRUE (pumpMessagesPastTimerInterval (500));
+    EXPECT_EQ (store->getRepaintRequestCount(), before);
 
-    EXPECT_GE (first.lastPaintMs - lastChangeMs, 500.0);
-    EXPECT_GE (second.lastPaintMs - lastChangeMs, 500.0);
+    now = lastChange + 500.0;
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return store->getRepaintRequestCount() > before; }, 5000));
+    ASSERT_TRUE (pumpMessagesPastTimerInterval (10));
+    EXPECT_EQ (store->getRepaintRequestCount(), before + 1) << "one repaint for the ten changes";
 
-    // One more change gives the next repaint, and nothing else repaints before it.
-    const auto after = std::pair{first.paints, second.paints};
-    const auto nextChangeMs = juce::Time::getMillisecondCounterHiRes();
+    // The request reaches every window.
+    EXPECT_TRUE (pumpMessagesUntil (
+        [&] { return first.paints > paintsBefore.first && second.paints > paintsBefore.second; }, 5000));
+
+    // One more change gives the next repaint, half a second after it.
+    now += 10.0;
     store->coloursChanged();
-    ASSERT_TRUE (pumpMessagesUntil (
-        [&]
-        { return first.lastPaintMs >= nextChangeMs + 500.0 && second.lastPaintMs >= nextChangeMs + 500.0; },
-        5000));
-    EXPECT_EQ (first.paints, after.first + 1);
-    EXPECT_EQ (second.paints, after.second + 1);
+    ASSERT_TRUE (drainPendingMessages());
+    EXPECT_EQ (store->getRepaintRequestCount(), before + 1);
+    now += 500.0;
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return store->getRepaintRequestCount() == before + 2; }, 5000));
 }

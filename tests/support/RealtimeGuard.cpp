@@ -1,6 +1,7 @@
 #include "support/RealtimeGuard.h"
 
 #include "support/AllocationCounter.h"
+#include "support/ReadGate.h"
 
 #include <cxxabi.h>
 #include <dlfcn.h>
@@ -17,11 +18,20 @@ namespace tovi::test
 {
 namespace
 {
-// Plain pointers in static TLS of the executable: reading them never allocates or locks.
+// Plain values in static TLS of the executable: reading them never allocates or locks.
 thread_local RealtimeGuard* armedGuard = nullptr;
 
 // Set while a call is being recorded: what the recording itself calls is not counted.
 thread_local bool recording = false;
+
+// Arms as an audio thread and pauses in force on this thread, and its holds of the watched lock.
+thread_local int audioArms = 0;
+thread_local int pauses = 0;
+thread_local int watchedHolds = 0;
+
+// The holder guard and the mutex inside the lock it watches.
+std::atomic<RealtimeGuard*> holderGuard{nullptr};
+std::atomic<const void*> watchedMutex{nullptr};
 
 const char* nameOf (RealtimeGuard::Kind kind)
 {
@@ -35,6 +45,12 @@ const char* nameOf (RealtimeGuard::Kind kind)
             return "sleeps";
         case RealtimeGuard::Kind::join:
             return "joins";
+        case RealtimeGuard::Kind::fileAccess:
+            return "file accesses";
+        case RealtimeGuard::Kind::spinYield:
+            return "spin yields";
+        case RealtimeGuard::Kind::threadStart:
+            return "thread starts";
         case RealtimeGuard::Kind::tryLock:
             return "try-locks (allowed)";
     }
@@ -89,39 +105,72 @@ RealtimeGuard::RealtimeGuard()
     : previousOnConstructingThread (armedGuard)
 {
     armedGuard = this;
+    ++audioArms;
+}
+
+RealtimeGuard::RealtimeGuard (HoldersOf watched)
+    : watchedLock (watched.lock)
+{
+    // A juce::CriticalSection is its pthread mutex and nothing else.
+    static_assert (sizeof (juce::CriticalSection) == sizeof (pthread_mutex_t));
+
+    RealtimeGuard* none = nullptr;
+    const bool alone = holderGuard.compare_exchange_strong (none, this);
+    jassert (alone);
+    juce::ignoreUnused (alone);
+    watchedMutex.store (watchedLock);
 }
 
 RealtimeGuard::~RealtimeGuard()
 {
+    if (watchesHolders())
+    {
+        watchedMutex.store (nullptr);
+        holderGuard.store (nullptr);
+        return;
+    }
+
+    // An audio thread's guard may go on another thread, after the audio thread ended.
     if (armedGuard == this)
+    {
         armedGuard = previousOnConstructingThread;
+        --audioArms;
+    }
 }
 
 RealtimeGuard::ScopedArm::ScopedArm (RealtimeGuard& guard)
     : previous (armedGuard)
 {
     armedGuard = &guard;
+    ++audioArms;
 }
 
 RealtimeGuard::ScopedArm::~ScopedArm()
 {
     armedGuard = previous;
+    --audioArms;
 }
 
 RealtimeGuard::ScopedPause::ScopedPause()
     : previous (armedGuard)
 {
     armedGuard = nullptr;
+    ++pauses;
 }
 
 RealtimeGuard::ScopedPause::~ScopedPause()
 {
     armedGuard = previous;
+    --pauses;
 }
 
 bool RealtimeGuard::isClean() const noexcept
 {
-    return getHeapCalls() == 0 && getBlockingLocks() == 0 && getSleeps() == 0 && getJoins() == 0;
+    for (int kind = 0; kind < numKinds; ++kind)
+        if ((Kind) kind != Kind::tryLock && counts[(size_t) kind].load() != 0)
+            return false;
+
+    return true;
 }
 
 void RealtimeGuard::reset() noexcept
@@ -143,10 +192,21 @@ bool RealtimeGuard::seesBlockingCalls() noexcept
 
 void RealtimeGuard::note (Kind kind, const char* function) noexcept
 {
+    if (recording)
+        return;
+
     auto* guard = armedGuard;
 
-    if (guard == nullptr || recording)
-        return;
+    if (guard == nullptr)
+    {
+        if (watchedHolds <= 0 || audioArms > 0 || pauses > 0)
+            return;
+
+        guard = holderGuard.load (std::memory_order_acquire);
+
+        if (guard == nullptr)
+            return;
+    }
 
     recording = true;
     guard->record (kind, function);
@@ -176,6 +236,9 @@ std::string RealtimeGuard::describe() const
     const ScopedPause pause;
     std::ostringstream text;
 
+    if (watchesHolders())
+        text << "on threads holding the watched lock:\n";
+
     for (int kind = 0; kind < numKinds; ++kind)
         text << nameOf ((Kind) kind) << ": " << counts[(size_t) kind].load() << "\n";
 
@@ -196,6 +259,9 @@ std::string RealtimeGuard::describe() const
 
 ::testing::AssertionResult isRealtimeSafe (const RealtimeGuard& guard)
 {
+    if (guard.watchesHolders() && ! RealtimeGuard::seesBlockingCalls())
+        return ::testing::AssertionSuccess();
+
     if (! AllocationCounter::seesHeapCalls())
         return ::testing::AssertionFailure() << "heap calls are not seen in this executable";
 
@@ -204,6 +270,26 @@ std::string RealtimeGuard::describe() const
 
     return ::testing::AssertionFailure() << "the guarded thread called what audio code must not:\n"
                                          << guard.describe();
+}
+
+/** Called by the interposed lock functions: keeps count of this thread's holds of the watched
+    lock. */
+void noteLocked (const void* mutex) noexcept
+{
+    if (mutex != nullptr && mutex == watchedMutex.load (std::memory_order_relaxed))
+        ++watchedHolds;
+}
+
+void noteUnlocking (const void* mutex) noexcept
+{
+    if (watchedHolds > 0 && mutex == watchedMutex.load (std::memory_order_relaxed))
+        --watchedHolds;
+}
+
+/** Taking the watched lock again while holding it never waits. */
+bool isReentry (const void* mutex) noexcept
+{
+    return watchedHolds > 0 && mutex == watchedMutex.load (std::memory_order_relaxed);
 }
 
 } // namespace tovi::test
@@ -216,8 +302,10 @@ std::string RealtimeGuard::describe() const
 
 #if ! defined(__SANITIZE_THREAD__)
 
+#include <fcntl.h>
 #include <linux/futex.h>
 #include <pthread.h>
+#include <sched.h>
 #include <semaphore.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -259,7 +347,9 @@ std::atomic<void*> next_pthread_mutex_lock{nullptr}, next_pthread_mutex_trylock{
     next_sem_clockwait{nullptr}, next_sem_trywait{nullptr}, next_nanosleep{nullptr},
     next_clock_nanosleep{nullptr}, next_usleep{nullptr}, next_sleep{nullptr}, next_pthread_join{nullptr},
     next_pthread_timedjoin_np{nullptr}, next_pthread_clockjoin_np{nullptr}, next_pthread_tryjoin_np{nullptr},
-    next_syscall{nullptr};
+    next_syscall{nullptr}, next_pthread_mutex_unlock{nullptr}, next_open{nullptr}, next_openat{nullptr},
+    next_read{nullptr}, next_write{nullptr}, next_fsync{nullptr}, next_sched_yield{nullptr},
+    next_pthread_create{nullptr};
 
 __attribute__ ((constructor (101))) void lookUpEveryNextFunction()
 {
@@ -291,6 +381,20 @@ __attribute__ ((constructor (101))) void lookUpEveryNextFunction()
     TOVI_NEXT (pthread_clockjoin_np);
     TOVI_NEXT (pthread_tryjoin_np);
     TOVI_NEXT (syscall);
+    TOVI_NEXT (pthread_mutex_unlock);
+    TOVI_NEXT (open);
+    TOVI_NEXT (openat);
+    TOVI_NEXT (read);
+    TOVI_NEXT (write);
+    TOVI_NEXT (fsync);
+    TOVI_NEXT (sched_yield);
+    TOVI_NEXT (pthread_create);
+}
+
+/** The mode argument of open and openat, which is there only when the flags ask for it. */
+mode_t modeArgument (int flags, va_list& arguments) noexcept
+{
+    return __OPEN_NEEDS_MODE (flags) ? (mode_t) va_arg (arguments, int) : 0;
 }
 
 /** The futex operations that put the caller to sleep. */
@@ -316,14 +420,32 @@ extern "C"
 {
     int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
     {
-        RealtimeGuard::note (Kind::blockingLock, "pthread_mutex_lock");
-        return TOVI_NEXT (pthread_mutex_lock) (mutex);
+        if (! tovi::test::isReentry (mutex))
+            RealtimeGuard::note (Kind::blockingLock, "pthread_mutex_lock");
+
+        const int result = TOVI_NEXT (pthread_mutex_lock) (mutex);
+
+        if (result == 0)
+            tovi::test::noteLocked (mutex);
+
+        return result;
     }
 
     int pthread_mutex_trylock (pthread_mutex_t* mutex) noexcept
     {
         RealtimeGuard::note (Kind::tryLock, "pthread_mutex_trylock");
-        return TOVI_NEXT (pthread_mutex_trylock) (mutex);
+        const int result = TOVI_NEXT (pthread_mutex_trylock) (mutex);
+
+        if (result == 0)
+            tovi::test::noteLocked (mutex);
+
+        return result;
+    }
+
+    int pthread_mutex_unlock (pthread_mutex_t* mutex) noexcept
+    {
+        tovi::test::noteUnlocking (mutex);
+        return TOVI_NEXT (pthread_mutex_unlock) (mutex);
     }
 
     int pthread_mutex_timedlock (pthread_mutex_t* __restrict mutex, const timespec* __restrict time) noexcept
@@ -481,6 +603,60 @@ extern "C"
     {
         RealtimeGuard::note (Kind::tryLock, "pthread_tryjoin_np");
         return TOVI_NEXT (pthread_tryjoin_np) (thread, result);
+    }
+
+    int pthread_create (pthread_t* __restrict thread, const pthread_attr_t* __restrict attributes,
+                        void* (*start) (void*), void* __restrict argument) noexcept
+    {
+        RealtimeGuard::note (Kind::threadStart, "pthread_create");
+        return TOVI_NEXT (pthread_create) (thread, attributes, start, argument);
+    }
+
+    int sched_yield() noexcept
+    {
+        RealtimeGuard::note (Kind::spinYield, "sched_yield");
+        return TOVI_NEXT (sched_yield)();
+    }
+
+    int open (const char* path, int flags, ...)
+    {
+        va_list arguments;
+        va_start (arguments, flags);
+        const auto mode = modeArgument (flags, arguments);
+        va_end (arguments);
+
+        RealtimeGuard::note (Kind::fileAccess, "open");
+        return TOVI_NEXT (open) (path, flags, mode);
+    }
+
+    int openat (int folder, const char* path, int flags, ...)
+    {
+        va_list arguments;
+        va_start (arguments, flags);
+        const auto mode = modeArgument (flags, arguments);
+        va_end (arguments);
+
+        RealtimeGuard::note (Kind::fileAccess, "openat");
+        return TOVI_NEXT (openat) (folder, path, flags, mode);
+    }
+
+    ssize_t read (int file, void* buffer, size_t size)
+    {
+        RealtimeGuard::note (Kind::fileAccess, "read");
+        tovi::test::ReadGate::beforeRead (file, size);
+        return TOVI_NEXT (read) (file, buffer, size);
+    }
+
+    ssize_t write (int file, const void* buffer, size_t size)
+    {
+        RealtimeGuard::note (Kind::fileAccess, "write");
+        return TOVI_NEXT (write) (file, buffer, size);
+    }
+
+    int fsync (int file)
+    {
+        RealtimeGuard::note (Kind::fileAccess, "fsync");
+        return TOVI_NEXT (fsync) (file);
     }
 
     long syscall (long number, ...) noexcept
