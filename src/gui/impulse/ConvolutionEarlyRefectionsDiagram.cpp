@@ -1,5 +1,7 @@
 #include "gui/impulse/ConvolutionEarlyRefectionsDiagram.h"
 
+#include "gui/impulse/EnvelopeEditorBinding.h"
+
 #include "skins/SkinColourIds.h"
 
 namespace VantLib
@@ -8,8 +10,8 @@ namespace
 {
 using EnvelopeKind = ConvolutionParameters::EnvelopeKind;
 
-constexpr int zoomScaleDelayMs = 1;
-constexpr int preDelayScaleDelayMs = 5;
+constexpr int earlyReflectionZoomScaleDelayMs = 1;
+constexpr int earlyReflectionPreDelayScaleDelayMs = 5;
 } // namespace
 
 ConvolutionEarlyRefectionsDiagram::ConvolutionEarlyRefectionsDiagram (
@@ -28,31 +30,15 @@ ConvolutionEarlyRefectionsDiagram::ConvolutionEarlyRefectionsDiagram (
     zoomBar.setKnobColourId (SkinColourIds::FlatDesign__Surface_Button_2);
     addAndMakeVisible (*axesFrame);
 
-    auto& parameters = mainData.getParameters();
     auto editor = std::make_unique<EnvelopeComponent> (juce::Colour (0xffff0000).withRotatedHue (0.0f),
                                                        "Gain Envelope");
     editor->showValueReadout = false;
-    editor->envelope = Envelope (parameters.getEarlyReflectionsGainEnvelope());
-    editor->repaint();
     gainEnvelopeEditor = editor.get();
     addAndMakeVisible (ownedComponents.add (std::move (editor)));
 
-    listener.listenTo (
-        *gainEnvelopeEditor, [this, &parameters]
-        { parameters.setEarlyReflectionsGainEnvelope (gainEnvelopeEditor->envelope.toValueTree()); });
-
-    // Fires when the stored tree was replaced from outside too (a state or preset load).
-    listener.addAndInvoke (parameters.getEnvelopeBroadcaster (EnvelopeKind::earlyReflectionsGain),
-                           [this, &parameters]
-                           {
-                               const Envelope stored (parameters.getEarlyReflectionsGainEnvelope());
-
-                               if (gainEnvelopeEditor->getDraggedPointId() == -1)
-                               {
-                                   gainEnvelopeEditor->envelope = stored;
-                                   gainEnvelopeEditor->repaint();
-                               }
-                           });
+    // Shows the stored envelope at once, and again when a state or preset load replaced it.
+    bindEnvelopeEditor (listener, *gainEnvelopeEditor, mainData.getParameters(),
+                        EnvelopeKind::earlyReflectionsGain);
 
     auto& zoom = mainData.getEarlyReflectionsZoom();
     listener.addAndInvoke (zoom.stateReplacedBroadcaster,
@@ -63,10 +49,11 @@ ConvolutionEarlyRefectionsDiagram::ConvolutionEarlyRefectionsDiagram (
                            });
 
     scaleTimer.callback = [this] { setEnvelopeScale(); };
-    listener.addAndInvoke (zoom, [this] { scaleTimer.startTimer (zoomScaleDelayMs); });
+    listener.addAndInvoke (zoom, [this] { scaleTimer.startTimer (earlyReflectionZoomScaleDelayMs); });
 
     if (auto* preDelay = dynamic_cast<juce::ChangeBroadcaster*> (mainData.preDelayParameter))
-        listener.addAndInvoke (preDelay, [this] { scaleTimer.startTimer (preDelayScaleDelayMs); });
+        listener.addAndInvoke (preDelay,
+                               [this] { scaleTimer.startTimer (earlyReflectionPreDelayScaleDelayMs); });
 }
 
 ConvolutionEarlyRefectionsDiagram::~ConvolutionEarlyRefectionsDiagram()

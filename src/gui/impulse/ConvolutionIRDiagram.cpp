@@ -1,5 +1,7 @@
 #include "gui/impulse/ConvolutionIRDiagram.h"
 
+#include "gui/impulse/EnvelopeEditorBinding.h"
+
 #include "analyzer/DecibelText.h"
 #include "core/FrequencyText.h"
 #include "skins/SkinColourIds.h"
@@ -95,35 +97,9 @@ ConvolutionIRDiagram::ConvolutionIRDiagram (ConvolutionPluginV2_MainData& mainDa
     for (int kind = 0; kind < numEnvelopeKinds; ++kind)
         createEnvelopeEditor (kind);
 
-    auto& parameters = mainData.getParameters();
-
     for (int kind = 0; kind < numEnvelopeKinds; ++kind)
-    {
-        auto* editor = envelopeEditors[kind];
-        const auto parameterKind = irDiagramKinds[(size_t) kind].parameterKind;
-
-        listener.listenTo (*editor, [&parameters, editor, parameterKind]
-                           { parameters.setEnvelope (parameterKind, editor->envelope.toValueTree()); });
-    }
-
-    for (int kind = 0; kind < numEnvelopeKinds; ++kind)
-    {
-        auto* editor = envelopeEditors[kind];
-        const auto parameterKind = irDiagramKinds[(size_t) kind].parameterKind;
-
-        // The drag's own writes follow; a stored tree arriving meanwhile is skipped.
-        listener.addAndInvoke (parameters.getEnvelopeBroadcaster (parameterKind),
-                               [&parameters, editor, parameterKind]
-                               {
-                                   const Envelope stored (parameters.getEnvelope (parameterKind));
-
-                                   if (editor->getDraggedPointId() == -1)
-                                   {
-                                       editor->envelope = stored;
-                                       editor->repaint();
-                                   }
-                               });
-    }
+        bindEnvelopeEditor (listener, *envelopeEditors[kind], mainData.getParameters(),
+                            irDiagramKinds[(size_t) kind].parameterKind);
 
     addAndMakeVisible (zoomBar);
     zoomBar.setKnobColourId (Ids::FlatDesign__Surface_Button_2);
