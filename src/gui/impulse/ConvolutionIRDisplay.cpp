@@ -23,7 +23,7 @@ constexpr std::array<IRDisplayMarker, 2> irDisplayMarkers{{
 }};
 
 constexpr double shortestIRDisplayLength = 0.001;
-constexpr float secondHalfOpacity = 0.6f;
+constexpr float irDisplaySecondHalfOpacity = 0.6f;
 } // namespace
 
 ConvolutionIRDisplay::ConvolutionIRDisplay (ConvolutionPluginV2_MainData& mainDataToUse,
@@ -155,7 +155,7 @@ void ConvolutionIRDisplay::paintContent (juce::Graphics& g)
 
     const auto drawLayered = [&] (int channelToDraw)
     {
-        g.beginTransparencyLayer (secondHalfOpacity);
+        g.beginTransparencyLayer (irDisplaySecondHalfOpacity);
         draw (channelToDraw);
         g.endTransparencyLayer();
     };

@@ -4,6 +4,7 @@
 
 #include "gui/GuiTestSupport.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -278,6 +279,28 @@ TEST_F (WaveformDisplay, aLabelProviderLabelsFiveLinesInEveryView)
     }
 }
 
+TEST_F (WaveformDisplay, aStoredResolutionOfZeroOrNotANumberDrawsAsSixtyDecibels)
+{
+    loadStereoNoise();
+    startRenderer();
+    makeDisplay();
+    auto& settings = mainData.getThumbnailSettings();
+
+    for (const double stored : {0.0, std::numeric_limits<double>::quiet_NaN(), -30.0})
+    {
+        SCOPED_TRACE (stored);
+        settings.tree.setProperty ("LogResolution", stored, nullptr);
+        ASSERT_TRUE (drainPendingMessages());
+
+        EXPECT_DOUBLE_EQ (display->getYAxis().visibleEnd, -60.0);
+        const auto image = paint();
+        EXPECT_GT (countPixels (image, image.getBounds(), isColour (waveformBlue, 2)), 1000);
+
+        for (const auto& line : horizontalLinesOf (*display))
+            EXPECT_TRUE (std::isfinite (line.value));
+    }
+}
+
 TEST_F (WaveformDisplay, aStateWithoutBeginPositionGetsZeroUncountedAndTheBeginMarkerAtTheLeft)
 {
     loadStereoNoise();
@@ -378,6 +401,45 @@ TEST_F (WaveformDisplay, aPartialRepaintDrawsEveryColumnAsTheFullRepaintDoes)
             for (int y = clip.getY(); y < clip.getBottom(); ++y)
                 for (int x = clip.getX(); x < clip.getRight(); ++x)
                     ASSERT_EQ (partial.getPixelAt (x, y), full.getPixelAt (x, y)) << x << ", " << y;
+        }
+    }
+}
+
+TEST_F (WaveformDisplay, withTheEarlyOrLatePartModulatedTheOtherHalfIsDrawnAtSixtyPercentOverOneChannel)
+{
+    // Four constant channels; the one shown is channel 0, its partner channel 2. Full scale is the
+    // display's height: 0.255 lies on row 74, 0.755 on row 24 (each a whole row).
+    const std::array<float, 4> levels{0.255f, 0.1f, 0.5f, 0.2f};
+    load (writeImpulse ("Parts true stereo.wav", 4, 4800,
+                        [&levels] (int channel, int) { return levels[(size_t) channel]; }));
+    mainData.getThumbnailSettings().setLogarithmic (false);
+    ASSERT_TRUE (drainPendingMessages());
+    startRenderer();
+    makeDisplay (100, 200);
+
+    const auto full = waveformBlue;
+    const auto layered = paintedOver (juce::Colours::white, waveformBlue.withAlpha (0.6f));
+
+    struct Case
+    {
+        int target;
+        juce::Colour row24, row74;
+    };
+
+    // Target 3: channel 0 as it is, channel 2 (the sum) layered over it. Target 2: channel 0 (the
+    // sum) layered, channel 2 as it is (at 0.5, between rows 49 and 50).
+    for (const auto& c : {Case{3, layered, full}, Case{2, layered, juce::Colours::white}})
+    {
+        SCOPED_TRACE (c.target);
+        ASSERT_TRUE (
+            afterPass ([&] { mainData.getParameters().setIntProperty ("ModulationTarget", c.target); }));
+        const auto image = paint();
+
+        // Either side of the time grid's middle line (at x 50).
+        for (const int x : {10, 55})
+        {
+            EXPECT_EQ (countPixels (image, {x, 24, 35, 1}, isColour (c.row24, 3)), 35);
+            EXPECT_EQ (countPixels (image, {x, 74, 35, 1}, isColour (c.row74, 3)), 35);
         }
     }
 }
