@@ -148,7 +148,7 @@ struct EarlyReflections : ::testing::Test, RenderedModel
     std::unique_ptr<ConvolutionEarlyRefectionsDiagram> panel;
 };
 
-juce::Rectangle<int> drawnArea (const juce::Image& image)
+juce::Rectangle<int> markerArea (const juce::Image& image)
 {
     return findPixels (image, image.getBounds(), [] (juce::Colour c) { return c.getAlpha() > 128; });
 }
@@ -237,7 +237,7 @@ TEST_F (EarlyReflections, markersGrowFromFivePixelsAtMinus39ToTenAtPlus3AndThose
     {
         SCOPED_TRACE (c.decibels);
         const auto image = drawMarker ((float) std::pow (10.0, c.decibels / 20.0), 1.0f, 0.1);
-        const auto area = drawnArea (image);
+        const auto area = markerArea (image);
 
         if (c.diameter == 0)
         {
@@ -255,8 +255,8 @@ TEST_F (EarlyReflections, markersGrowFromFivePixelsAtMinus39ToTenAtPlus3AndThose
     }
 
     // Off to the sides by more than 2 pixels: left out.
-    EXPECT_TRUE (drawnArea (drawMarker (0.5f, 1.0f, -0.2)).isEmpty());
-    EXPECT_TRUE (drawnArea (drawMarker (0.5f, 1.0f, 0.4)).isEmpty());
+    EXPECT_TRUE (markerArea (drawMarker (0.5f, 1.0f, -0.2)).isEmpty());
+    EXPECT_TRUE (markerArea (drawMarker (0.5f, 1.0f, 0.4)).isEmpty());
 }
 
 TEST_F (EarlyReflections, aGainOfZeroDrawsACrossAtTheRawLevelAndAHalfGainACircleSixDecibelsLower)
@@ -279,10 +279,10 @@ TEST_F (EarlyReflections, aGainOfZeroDrawsACrossAtTheRawLevelAndAHalfGainACircle
     EXPECT_TRUE (touched (x, y));
     EXPECT_EQ (cross.getPixelAt (x + 5, y).getAlpha(), 0);
     EXPECT_EQ (cross.getPixelAt (x, y - 5).getAlpha(), 0);
-    EXPECT_NEAR (drawnArea (cross).getCentreY(), y, 1);
+    EXPECT_NEAR (markerArea (cross).getCentreY(), y, 1);
 
-    const auto full = drawnArea (drawMarker (amplitude, 1.0f, 0.1));
-    const auto half = drawnArea (drawMarker (amplitude, 0.5f, 0.1));
+    const auto full = markerArea (drawMarker (amplitude, 1.0f, 0.1));
+    const auto half = markerArea (drawMarker (amplitude, 0.5f, 0.1));
     EXPECT_NEAR (half.getCentreY() - full.getCentreY(), 200.0 * 6.0206 / 42.0, 1.0);
 }
 

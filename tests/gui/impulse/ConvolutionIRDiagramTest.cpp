@@ -6,6 +6,7 @@
 
 using namespace tovi::test;
 using namespace tovi::test::impulse_views;
+using tovi::test::diagrams::makeEnvelope;
 using tovi::test::diagrams::OpenMenu;
 using tovi::test::widgets::DesktopHost;
 using VantLib::ConvolutionIRDiagram;
@@ -15,24 +16,10 @@ using Kind = VantLib::ConvolutionParameters::EnvelopeKind;
 namespace
 {
 constexpr int leftButton = juce::ModifierKeys::leftButtonModifier;
-const juce::Colour waveformBlue (0xff1030c0);
+const juce::Colour panelWaveformBlue (0xff1030c0);
 
 const std::array<Kind, 5> diagramKinds{Kind::volume, Kind::lowPass, Kind::highPass, Kind::stereoWidth,
                                        Kind::pan};
-
-/** A start point, free points and an end point, ids in that order. */
-Envelope envelopeThrough (double startY, std::initializer_list<std::pair<double, double>> freePoints,
-                          double endY)
-{
-    Envelope envelope;
-    envelope.addPoint (true, false, 0.0, startY);
-
-    for (const auto& [x, y] : freePoints)
-        envelope.addPoint (false, false, x, y);
-
-    envelope.addPoint (false, true, 1.0, endY);
-    return envelope;
-}
 
 juce::StringArray labelsOfTheHorizontalLines (const VantLib::DiagramDisplay& display)
 {
@@ -50,7 +37,7 @@ struct ImpulseDiagram : ::testing::Test, RenderedModel
 {
     ImpulseDiagram()
     {
-        store.setColour ("Diagram_Lines", waveformBlue.getARGB());
+        store.setColour ("Diagram_Lines", panelWaveformBlue.getARGB());
         loadStereoNoise();
         startRenderer();
         makeDiagram();
@@ -170,7 +157,7 @@ TEST_F (ImpulseDiagram, laysOutItsPartsAlongTheBottomAndTheEditorsOverTheWavefor
 
 TEST_F (ImpulseDiagram, startsWithTheStoredEnvelopesAndTheVolumeInFront)
 {
-    const auto pan = envelopeThrough (0.2, {{0.4, 0.9}}, 0.6);
+    const auto pan = makeEnvelope (0.2, {{0.4, 0.9}}, 0.6);
     mainData.getParameters().setPanEnvelope (pan.toValueTree());
     makeDiagram();
 
@@ -229,7 +216,7 @@ TEST_F (ImpulseDiagram, aTabBringsItsEditorToTheFrontAndLabelsTheLinesWithItsSca
 TEST_F (ImpulseDiagram, theVolumeEditorsLevelScaleFollowsTheLogResolution)
 {
     // Editor inner area at 800 x 300: x 5 .. 770, y 5 .. 245 (240 pixels high).
-    mainData.getParameters().setVolumeEnvelope (envelopeThrough (0.7, {{0.5, 0.7}}, 0.7).toValueTree());
+    mainData.getParameters().setVolumeEnvelope (makeEnvelope (0.7, {{0.5, 0.7}}, 0.7).toValueTree());
     ASSERT_TRUE (drainPendingMessages());
     auto& volume = diagram->getEnvelopeEditor (0);
     const double middleX = 5.0 + 0.5 * 765.0;
@@ -252,7 +239,7 @@ TEST_F (ImpulseDiagram, theVolumeEditorsLevelScaleFollowsTheLogResolution)
     }
 
     // The other editors keep the plain mapping: y 0.7 lies at 30 % of the height.
-    mainData.getParameters().setPanEnvelope (envelopeThrough (0.7, {{0.5, 0.7}}, 0.7).toValueTree());
+    mainData.getParameters().setPanEnvelope (makeEnvelope (0.7, {{0.5, 0.7}}, 0.7).toValueTree());
     ASSERT_TRUE (drainPendingMessages());
     EXPECT_EQ (diagram->getEnvelopeEditor (4).findPointAt (middleX, 5.0 + 0.3 * 240.0), 2);
 }
@@ -296,7 +283,7 @@ TEST_F (ImpulseDiagram, aDragStoresTheVolumeEnvelopeIgnoresStoredTreesMeanwhileA
     EXPECT_TRUE (stored.equals (volume.envelope));
 
     // Another tree arrives mid-drag (as from automation or another view): the editor keeps its own.
-    const auto other = envelopeThrough (0.2, {}, 0.2);
+    const auto other = makeEnvelope (0.2, {}, 0.2);
     mainData.getParameters().setVolumeEnvelope (other.toValueTree());
     ASSERT_TRUE (drainPendingMessages());
     EXPECT_EQ (volume.envelope.getNumPoints(), 3);
@@ -379,7 +366,7 @@ TEST_F (ImpulseDiagram, resetAllEnvelopesStoresTheFiveDefaults)
     auto& parameters = mainData.getParameters();
 
     for (const auto kind : diagramKinds)
-        parameters.setEnvelope (kind, envelopeThrough (0.3, {{0.5, 0.9}}, 0.1).toValueTree());
+        parameters.setEnvelope (kind, makeEnvelope (0.3, {{0.5, 0.9}}, 0.1).toValueTree());
 
     ASSERT_TRUE (drainPendingMessages());
     openOptionsMenu();
@@ -411,7 +398,7 @@ TEST_F (ImpulseDiagram, resultsOutsideTheOfferedIdsADismissedMenuAndALateResultD
 {
     auto& settings = mainData.getThumbnailSettings();
     auto& parameters = mainData.getParameters();
-    parameters.setVolumeEnvelope (envelopeThrough (0.3, {}, 0.1).toValueTree());
+    parameters.setVolumeEnvelope (makeEnvelope (0.3, {}, 0.1).toValueTree());
     ASSERT_TRUE (drainPendingMessages());
 
     const auto settingsBefore = settings.getStateCopy();
@@ -448,7 +435,7 @@ TEST_F (ImpulseDiagram, snapshotsOfTheLogarithmicAndLinearViewsOfAllChannelsAndO
     auto& settings = mainData.getThumbnailSettings();
     mainData.getParameters().setDouble ("BeginPosition", 0.1);
     mainData.getParameters().setDouble ("EndPosition", 0.8);
-    mainData.getParameters().setVolumeEnvelope (envelopeThrough (1.0, {{0.3, 0.8}}, 0.6).toValueTree());
+    mainData.getParameters().setVolumeEnvelope (makeEnvelope (1.0, {{0.3, 0.8}}, 0.6).toValueTree());
 
     struct View
     {
@@ -471,7 +458,8 @@ TEST_F (ImpulseDiagram, snapshotsOfTheLogarithmicAndLinearViewsOfAllChannelsAndO
         const auto image = takeSnapshot (*diagram, view.name);
         const auto waveformArea = diagram->getWaveformDisplay().getBounds();
 
-        EXPECT_GT (countPixels (image, waveformArea, isColour (waveformBlue, 2)), 1000) << "the waveform";
+        EXPECT_GT (countPixels (image, waveformArea, isColour (panelWaveformBlue, 2)), 1000)
+            << "the waveform";
         EXPECT_GT (countPixels (image, {0, 0, 790, 15}, isColour (juce::Colour (0xffff0000), 0)), 40)
             << "the marker handles";
     }
