@@ -23,6 +23,9 @@ struct HostIdentity
 
     bool isLogic() const noexcept { return hostType.isLogic(); }
 
+    /** Any version of Steinberg's WaveLab. */
+    bool isWaveLab() const noexcept { return hostType.isWavelab(); }
+
     /** Cubase, Nuendo, WaveLab and Steinberg's own test host. */
     bool isSteinbergFamily() const noexcept { return hostType.isSteinberg(); }
 

@@ -64,6 +64,26 @@ juce::StringArray MessageList::getLines()
     return lines;
 }
 
+juce::StringArray MessageList::takeLines (int maxCount)
+{
+    if (isMessageThread())
+        deliverPending();
+
+    const juce::ScopedLock sl (lock);
+    const int count = maxCount < 0 ? lines.size() : juce::jmin (maxCount, lines.size());
+    juce::StringArray taken;
+
+    for (int i = 0; i < count; ++i)
+        taken.add (lines[i]);
+
+    if (count == lines.size())
+        lines.clear(); // gives the storage back as well
+    else
+        lines.removeRange (0, count);
+
+    return taken;
+}
+
 void MessageList::clear()
 {
     const juce::ScopedLock sl (lock);

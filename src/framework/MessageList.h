@@ -33,6 +33,11 @@ public:
     /** The lines, after taking in those handed over (when called on the message thread). */
     juce::StringArray getLines();
 
+    /** Hands out the oldest lines, at most maxCount of them (all when negative), and removes them
+        from the list in the same step, after taking in those handed over (when called on the
+        message thread). */
+    juce::StringArray takeLines (int maxCount = -1);
+
     /** When lines wait in the hand-over, has the message thread take them in. Not on the audio
         thread (it posts a message). */
     void deliverSoon();

@@ -325,6 +325,11 @@ public:
     MessageList& getMessages() noexcept { return messages; }
     MessageList& getErrors() noexcept { return errors; }
 
+    /** Where the GUI keeps its update checker, made on first use. Held only as a timer, so the
+        framework needs nothing of the GUI; it goes before anything else of the processor, which
+        ends a check still running. */
+    std::unique_ptr<juce::Timer>& getVersionCheckerHolder() noexcept { return versionChecker; }
+
     //==============================================================================
     // What the editor, the frame and the product's parts read and set
     bool isPrepared() const noexcept { return prepared; }
@@ -365,6 +370,9 @@ public:
     /** Makes the send this instance's active or inactive send, clearing the other one; a null
         send leaves the instance without one. */
     void setAuxSend (AuxSend<float>::Ptr send, bool isActive);
+
+    /** Who runs the plug-in, as preparation sees it. */
+    HostIdentity getHostIdentity() const { return hostIdentityProvider(); }
 
     /** Open editors of this instance, counted by the editor base. */
     int getEditorCount() const noexcept { return editorCount; }
@@ -695,6 +703,9 @@ private:
     std::unique_ptr<QueueControlThread> queueControlThread;
 
     std::atomic<int> mainBusInputsToSave{0}, mainBusOutputsToSave{0};
+
+    /** Last, so that it goes first. */
+    std::unique_ptr<juce::Timer> versionChecker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantAudioProcessor)
 };

@@ -137,3 +137,32 @@ TEST (ProcessorMessages, fullHandOverDropsInsteadOfWaiting)
     ASSERT_TRUE (handOver.pop (text));
     EXPECT_TRUE (handOver.push ("fits again"));
 }
+
+TEST (ProcessorMessages, takeLinesHandsOutTheOldestAndRemovesThemInOneStep)
+{
+    struct Case
+    {
+        int maxCount;
+        juce::StringArray taken, left;
+    };
+
+    const Case cases[] = {
+        {-1, juce::StringArray ("first", "second", "third"), {}},
+        {1, juce::StringArray ("first"), juce::StringArray ("second", "third")},
+        {2, juce::StringArray ("first", "second"), juce::StringArray ("third")},
+        {5, juce::StringArray ("first", "second", "third"), {}},
+        {0, {}, juce::StringArray ("first", "second", "third")},
+    };
+
+    for (const auto& c : cases)
+    {
+        TestProcessor processor;
+        std::thread other ([&] { processor.addMessage ("first"); });
+        other.join();
+        processor.addMessage ("second");
+        processor.addMessage ("third");
+
+        EXPECT_EQ (processor.getMessages().takeLines (c.maxCount), c.taken) << c.maxCount;
+        EXPECT_EQ (processor.getMessages().getLines(), c.left) << c.maxCount;
+    }
+}

@@ -108,7 +108,9 @@ TEST (ColourSelectorBox, typedTextSetsTheColourWithOneChangeMessage)
                                            {"1234567", 0x01234567},
                                            {"red", 0x000000ed},
                                            {"xyz", 0x00000000},
-                                           {"##123456", 0x00123456}})
+                                           {"##123456", 0x00123456},
+                                           {"00FF00", 0xff00ff00},
+                                           {"0x00FF00", 0x0000ff00}})
     {
         SCOPED_TRACE (c.typed);
         ColourSelectorBox box (juce::Colour (0xff998877), "FlatDesign__Text", false);

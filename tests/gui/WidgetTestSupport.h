@@ -149,6 +149,22 @@ public:
         sendWheel (component, position, deltaY, modifiers, time);
     }
 
+    /** A key press handed to the peer as the windowing system hands it: JUCE gives it to the
+        component with the keyboard focus. */
+    void pressKey (const juce::KeyPress& key)
+    {
+        auto* peer = component.getPeer();
+        ASSERT_NE (peer, nullptr);
+        peer->handleKeyPress (key);
+    }
+
+    /** Presses the key of each character of text, in order. */
+    void type (const juce::String& text)
+    {
+        for (int i = 0; i < text.length(); ++i)
+            pressKey (juce::KeyPress ((int) text[i], {}, text[i]));
+    }
+
 private:
     /** The keys held come from the keyboard's own state, as the windowing system keeps it; the
         peer's mouse event carries only the buttons. */
