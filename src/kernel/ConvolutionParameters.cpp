@@ -7,6 +7,8 @@ namespace VantLib
 namespace
 {
 const juce::Identifier interconnectionLayoutKey{"InterconnectionLayout"};
+const juce::Identifier analysisWindowSizeKey{"EarlyReflectionsAnalysisWindowSizeMs"};
+constexpr double defaultAnalysisWindowSizeMs = 300.0;
 
 struct EnvelopeDefault
 {
@@ -121,7 +123,14 @@ double ConvolutionParameters::getEarlyReflectionsPeakDistanceMs() const
 
 double ConvolutionParameters::getEarlyReflectionsAnalysisWindowSizeMs() const
 {
-    return getDoubleProperty ("EarlyReflectionsAnalysisWindowSizeMs", 300.0);
+    return getDoubleProperty (analysisWindowSizeKey, defaultAnalysisWindowSizeMs);
+}
+
+juce::Value ConvolutionParameters::getEarlyReflectionsAnalysisWindowSizeValue()
+{
+    const juce::ScopedLock sl (lock);
+    addMissingPropertyUncounted (analysisWindowSizeKey, defaultAnalysisWindowSizeMs);
+    return getPropertyAsValue (analysisWindowSizeKey);
 }
 
 double ConvolutionParameters::getDampingLow() const

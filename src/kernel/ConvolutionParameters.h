@@ -92,6 +92,10 @@ public:
     double getEarlyReflectionsPeakDistanceMs() const;
     double getEarlyReflectionsAnalysisWindowSizeMs() const;
 
+    /** A value bound to "EarlyReflectionsAnalysisWindowSizeMs"; a missing property is first
+        written as 300 without counting as a change. */
+    juce::Value getEarlyReflectionsAnalysisWindowSizeValue();
+
     /** "DampingLow", "DampingMid", "DampingHigh", each limited to [-60, 60]. */
     double getDampingLow() const;
     double getDampingMid() const;

@@ -104,17 +104,22 @@ CKernel* ConvolutionPluginV2_MainData::kernelNeeded()
     if (kernel == nullptr)
         kernel = new CKernel();
 
+    kernel->setUp (makeKernelSetUp (false));
+    return kernel;
+}
+
+CKernel::SetUp ConvolutionPluginV2_MainData::makeKernelSetUp (bool renderOnly)
+{
     CKernel::SetUp setUp;
     setUp.mainData = this;
     setUp.sampleRate = processor.getSampleRate();
     setUp.numInputs = processor.getTotalNumInputChannels();
     setUp.numOutputs = processor.getTotalNumOutputChannels();
-    setUp.renderOnly = false;
+    setUp.renderOnly = renderOnly;
     setUp.arrangementFingerprint = arrangement.getHashCode();
     setUp.parameterChangeCount = parameters.changeCount.load();
     setUp.maxBlockSize = processor.getBlockSize();
-    kernel->setUp (setUp);
-    return kernel;
+    return setUp;
 }
 
 void ConvolutionPluginV2_MainData::syncKernel (CKernel* kernel)

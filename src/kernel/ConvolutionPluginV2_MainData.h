@@ -140,6 +140,10 @@ public:
     /** A new kernel set up for the present parameters, arrangement and processor format; never null. */
     CKernel* kernelNeeded() override;
 
+    /** What a kernel for the present parameters, arrangement and processor format is set up
+        with; the display's render-only kernels are set up with the same values. */
+    CKernel::SetUp makeKernelSetUp (bool renderOnly);
+
     void syncKernel (CKernel* kernel) override;
 
     /** The kernel build (see KernelBuild). */

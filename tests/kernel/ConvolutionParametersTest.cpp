@@ -104,3 +104,23 @@ TEST (ConvolutionParameters, gettersLimitTheirValues)
         EXPECT_EQ (parameters.getInt ("DirectImpulseMode", -1), stored) << given;
     }
 }
+
+TEST (ConvolutionParameters, theAnalysisWindowValueWritesAMissingWindowUncountedAndIsBoundToIt)
+{
+    const juce::Identifier key{"EarlyReflectionsAnalysisWindowSizeMs"};
+    VantLib::ConvolutionParameters parameters;
+    const int countBefore = parameters.changeCount.load();
+
+    auto window = parameters.getEarlyReflectionsAnalysisWindowSizeValue();
+    EXPECT_TRUE (parameters.tree[key].equalsWithSameType (300.0));
+    EXPECT_EQ (parameters.changeCount.load(), countBefore);
+
+    window = 120.0;
+    EXPECT_DOUBLE_EQ (parameters.getEarlyReflectionsAnalysisWindowSizeMs(), 120.0);
+    EXPECT_GT (parameters.changeCount.load(), countBefore) << "a write through the value counts";
+
+    parameters.setDouble (key, 0.0);
+    EXPECT_DOUBLE_EQ ((double) window.getValue(), 0.0);
+    EXPECT_DOUBLE_EQ ((double) parameters.getEarlyReflectionsAnalysisWindowSizeValue().getValue(), 0.0)
+        << "a stored window is kept";
+}

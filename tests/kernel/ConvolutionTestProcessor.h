@@ -13,10 +13,12 @@
 namespace tovi::test
 {
 
-/** Counts the kernels asked for, the builds it runs and those still running. Every kernel comes
-    from a request and is built once at most, so builds never outnumber requests. While a gate
-    is set, builds on the kernels' own threads wait for it to open (or for their kernel to be
-    stopped), so that a test can keep a build in flight. */
+/** Counts the kernels asked for, the builds it runs and those still running. Every kernel of the
+    audio path comes from a request and is built once at most, so its builds never outnumber
+    requests; the display's render-only builds count as builds only. While a gate
+    is set, builds on the kernels' own threads and render-only builds (the display's, on its
+    thread) wait for it to open (or for their kernel to be stopped), so that a test can keep a
+    build in flight. */
 class CountingMainData : public VantLib::ConvolutionPluginV2_MainData
 {
 public:
@@ -37,7 +39,8 @@ public:
         ++buildsInProgress;
         const juce::ScopeGuard leaving{[this] { --buildsInProgress; }};
 
-        if (auto* gate = buildGate.load(); gate != nullptr && juce::Thread::getCurrentThread() == &kernel)
+        if (auto* gate = buildGate.load();
+            gate != nullptr && (juce::Thread::getCurrentThread() == &kernel || kernel.getSetUp().renderOnly))
             while (! gate->wait (1) && ! kernel.threadShouldExit())
                 ++gatedWaits;
 

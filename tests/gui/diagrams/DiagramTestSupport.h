@@ -1,15 +1,18 @@
 #pragma once
 
-// What the diagram tests share: a concrete diagram, an editor to hold the bubble, and the items of
-// an open pop-up menu, read and chosen as assistive technology does.
+// What the diagram tests share: a concrete diagram, an editor to hold the bubble, envelopes, and the
+// items of an open pop-up menu, read and chosen as assistive technology does.
 
 #include "gui/diagrams/DiagramDisplay.h"
+#include "impulse_edits/Envelope.h"
 
 #include "gui/FaderTestSupport.h"
 #include "gui/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace tovi::test::diagrams
@@ -20,6 +23,20 @@ struct TestDiagram : VantLib::DiagramDisplay
 {
     void paintContent (juce::Graphics& g) override { g.fillRect (0, 0, 4, 4); }
 };
+
+/** A start point at (0, startY), free points, an end point at (1, endY); ids in that order. */
+inline VantLib::Envelope
+makeEnvelope (double startY, std::initializer_list<std::pair<double, double>> freePoints, double endY)
+{
+    VantLib::Envelope envelope;
+    envelope.addPoint (true, false, 0.0, startY);
+
+    for (const auto& [x, y] : freePoints)
+        envelope.addPoint (false, false, x, y);
+
+    envelope.addPoint (false, true, 1.0, endY);
+    return envelope;
+}
 
 /** A plug-in editor for components whose bubble lives in the editor. */
 struct EditorFixture

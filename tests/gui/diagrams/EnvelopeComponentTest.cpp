@@ -26,20 +26,6 @@ juce::Point<float> pixelOf (double x, double y)
     return {(float) (5.0 + 200.0 * x), (float) (5.0 + 100.0 * (1.0 - y))};
 }
 
-/** A start point at (0, startY), free points, an end point at (1, endY); ids in that order. */
-Envelope makeEnvelope (double startY, std::initializer_list<std::pair<double, double>> freePoints,
-                       double endY)
-{
-    Envelope envelope;
-    envelope.addPoint (true, false, 0.0, startY);
-
-    for (const auto& [x, y] : freePoints)
-        envelope.addPoint (false, false, x, y);
-
-    envelope.addPoint (false, true, 1.0, endY);
-    return envelope;
-}
-
 using PointRecord = std::tuple<double, double, int, bool, bool>; // x, y, id, start, end
 
 std::vector<PointRecord> envelopePointsOf (const Envelope& envelope)

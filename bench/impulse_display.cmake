@@ -1,0 +1,1 @@
+tovi_add_benchmark (impulse_display DEPENDS tovi_gui)
