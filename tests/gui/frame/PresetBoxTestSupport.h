@@ -125,6 +125,43 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override { log.add ("preset loaded"); }
 };
 
+/** A host that plays the product on a thread of its own while it lives, so that fades wait as
+    they do while a host plays (a stopped host makes them wait for nothing). Blocks of 50 ms keep
+    every fade's wait at its length plus the longest margin, 50 ms, as in a processor that was
+    never prepared. */
+class PlayingHost : private juce::Thread
+{
+public:
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 2400;
+
+    explicit PlayingHost (TestProcessor& productToPlay)
+        : juce::Thread ("Playing host")
+        , product (productToPlay)
+    {
+        product.prepareLikeHost (sampleRate, blockSize);
+        startThread();
+        EXPECT_TRUE (pumpMessagesUntil ([this] { return product.isHostCalling(); }, 60000));
+    }
+
+    ~PlayingHost() override { stopThread (-1); }
+
+private:
+    void run() override
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        while (! threadShouldExit())
+        {
+            buffer.clear();
+            product.runBlock (buffer);
+            wait (1);
+        }
+    }
+
+    TestProcessor& product;
+};
+
 /** The box on a product, sized, with its list read; its dialogs and menus may open windows. */
 struct BoxOnProduct
 {

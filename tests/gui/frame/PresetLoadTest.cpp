@@ -10,8 +10,8 @@ using namespace tovi::test::frame;
 
 namespace
 {
-/** What fadeOut and fadeIn wait for the given fade in a processor that has not been prepared:
-    the fade time and the longest margin, 50 ms. */
+/** What fadeOut and fadeIn wait for the given fade while a PlayingHost plays: the fade time and
+    the longest margin, 50 ms. */
 juce::String fadeOf (float seconds)
 {
     return "fade " + juce::String (juce::roundToInt (seconds * 1000.0f) + 50);
@@ -39,6 +39,7 @@ TEST (PresetLoad, aPresetLoadsOnThePresetSetterThreadBetweenAFadeOutAndAFadeIn)
     product.gain->setValueNotifyingHost (0.8f);
 
     BoxOnProduct fixture (product);
+    const PlayingHost host (product);
     product.log.clear();
     fixture.box.selectPreset (0);
 
@@ -105,6 +106,7 @@ TEST (PresetLoad, anEmptyDefaultFileInAnyFolderResetsAtOnceAndAFilledOneLoads)
     product.gain->setValueNotifyingHost (0.6f);
     product.writePreset ("Filled/Default.Tovi3Preset");
     BoxOnProduct fixture (product);
+    const PlayingHost host (product);
 
     for (const auto* path : {"Factory Presets/Default.Tovi3Preset", "Mine/Default.Tovi3Preset"})
     {
@@ -145,6 +147,7 @@ TEST (PresetLoad, aDamagedOrVanishedFileLeavesTheStateAndTheActivePresetAndSaysS
                0);
 
     BoxOnProduct fixture (product);
+    const PlayingHost host (product);
     ASSERT_TRUE (product.getPresetFolder().getChildFile ("Bass__slash__Gone.Tovi3Preset").deleteFile());
 
     struct Case
