@@ -387,7 +387,8 @@ juce::String VantAudioProcessor::getTrackName()
 
 int VantAudioProcessor::getOversamplingFactor() const noexcept
 {
-    return isUsingDoublePrecision() ? preparedOversamplingFactorDouble.load() : preparedOversamplingFactor.load();
+    return isUsingDoublePrecision() ? preparedOversamplingFactorDouble.load()
+                                    : preparedOversamplingFactor.load();
 }
 
 void VantAudioProcessor::setOpenGLEnabled (bool shouldBeEnabled)
