@@ -20,7 +20,9 @@ PresetBox::HashTagTable::Tag::Tag (PresetBox& boxToUse, const juce::String& key,
 
 void PresetBox::HashTagTable::Tag::mouseDown (const juce::MouseEvent&)
 {
-    box.toggleTag (getName());
+    // JUCE hands mouse events to disabled components too.
+    if (isEnabled())
+        box.toggleTag (getName());
 }
 
 void PresetBox::HashTagTable::Tag::paint (juce::Graphics& g)

@@ -42,12 +42,12 @@ StandardBasicGuiElements::StandardBasicGuiElements (VantAudioProcessor* processo
 
     sharedLookAndFeel->addPresetFileExtension (presetFileExtension);
 
-    startTimer (startUpDelayMs);
+    startDelay (startUpDelayMs);
 }
 
 StandardBasicGuiElements::~StandardBasicGuiElements()
 {
-    stopTimer();
+    stopDelay();
     relay.reset();
 
     if (auto* editor = ownerReference.getComponent())
@@ -94,9 +94,9 @@ juce::File StandardBasicGuiElements::getSettingsParentFolder()
         Platform::FolderLocations::Kind::userAudioMusicApps);
 }
 
-void StandardBasicGuiElements::timerCallback()
+void StandardBasicGuiElements::delayEnded()
 {
-    stopTimer();
+    stopDelay();
     checkStartUp();
     relay->connect (processor->getErrors(), processor->getMessages());
 }

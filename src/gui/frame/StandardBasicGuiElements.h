@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DelayTimer.h"
 #include "framework/VantAudioProcessor.h"
 #include "gui/frame/AboutBox.h"
 #include "gui/frame/AdHocMessageBox.h"
@@ -26,7 +27,7 @@ class StandardTopComponent;
     tells the user; from then on the processor's error and notice lists reach the message box and
     the notice strip (lines that came earlier wait in the lists until then). Message thread only.
 */
-class StandardBasicGuiElements : private juce::Timer
+class StandardBasicGuiElements : private DelayTimer
 {
 public:
     static constexpr int startUpDelayMs = 1000;
@@ -46,11 +47,11 @@ public:
     /** Queues a message for the message box and brings the box up. */
     void showMessage (const MessageBox::Message& message);
 
-    /** The start-up check (the frame's one-second timer): the write-access notice, or else the
+    /** The start-up check, a second after construction: the write-access notice, or else the
         OpenGL notice; the relay then connects. */
-    void timerCallback() override;
+    void delayEnded() override;
 
-    bool isStartUpCheckPending() const { return isTimerRunning(); }
+    bool isStartUpCheckPending() const { return isDelayRunning(); }
 
     static juce::String getWriteAccessNotice (const juce::File& folder);
     static constexpr const char* openGLNotice =

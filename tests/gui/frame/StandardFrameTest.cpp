@@ -50,7 +50,7 @@ bool runStartUpCheckAsAnotherUser (FramedEditor& editor)
         if (! user.isActive())
             return false;
 
-        editor.frame->timerCallback();
+        editor.frame->delayEnded();
     }
 
     settleFrame (editor);
@@ -178,7 +178,7 @@ TEST (StandardFrame, aReadOnlySettingsFolderIsReportedAndTheOpenGLNoticeWaitsFor
 
     const DataHome writable (false);
     FramedEditor editor (product);
-    editor.frame->timerCallback();
+    editor.frame->delayEnded();
     settleFrame (editor);
 
     EXPECT_EQ (editor.messageBox().getTextView().getText(),
@@ -202,7 +202,7 @@ TEST (StandardFrame, reactivateStoresOpenGLEnabledAndTellsTheSettingsListenersWh
         const DataHome writable (false);
         FramedEditor editor (product);
         DesktopHost host (editor);
-        editor.frame->timerCallback();
+        editor.frame->delayEnded();
         settleFrame (editor);
 
         auto& box = editor.messageBox();
@@ -222,7 +222,7 @@ TEST (StandardFrame, withAWritableFolderAndNoOpenGLTroubleNothingIsShown)
     PresetProduct product;
     const DataHome writable (false);
     FramedEditor editor (product);
-    editor.frame->timerCallback();
+    editor.frame->delayEnded();
     settleFrame (editor);
 
     EXPECT_EQ (editor.shown(), nullptr);
@@ -242,7 +242,7 @@ TEST (StandardFrame, linesQueuedBeforeTheCheckReachTheBoxesOnceTheRelayConnects)
     EXPECT_TRUE (editor.messageBox().isIdle()) << "not before the check";
     EXPECT_FALSE (editor.frame->adHocMessageBox->isVisible());
 
-    editor.frame->timerCallback();
+    editor.frame->delayEnded();
     settleFrame (editor);
 
     EXPECT_EQ (editor.messageBox().getTextView().getText(), "waited in the error list");

@@ -460,7 +460,7 @@ TEST (TopBar, theWarningButtonsTextReachesTheMessageBox)
     PresetProduct product;
     FramedEditor editor (product);
     DesktopHost host (editor);
-    editor.frame->timerCallback();
+    editor.frame->delayEnded();
     settleFrame (editor);
 
     auto& bar = editor.topBar();
