@@ -4,7 +4,6 @@
 
 #include "gui/frame/FrameTestSupport.h"
 #include "gui/frame/PresetBoxRows.h"
-#include "parameters/AudioParameterBoolWithChangeBroadcoaster.h"
 
 using namespace tovi::test;
 using namespace tovi::test::frame;
@@ -74,18 +73,6 @@ TEST (FrameTiming, theRefreshButtonFadesInOverASecondAndOutOver300Milliseconds)
 
 TEST (FrameTiming, aEqualsBFlashesFor200MillisecondsAndBypassBlinksEveryHalfSecond)
 {
-    struct BypassProduct : public PresetProduct
-    {
-        BypassProduct()
-        {
-            addParameter (bypass = new VantLib::AudioParameterBoolWithChangeBroadcoaster (
-                              juce::ParameterID ("BYPASS", 1), "Bypass", false));
-            bypassParameter = bypass;
-        }
-
-        VantLib::AudioParameterBoolWithChangeBroadcoaster* bypass = nullptr;
-    };
-
     BypassProduct product;
     FramedEditor editor (product, {Flags::abElements | Flags::bypassElement, true});
     DesktopHost host (editor);

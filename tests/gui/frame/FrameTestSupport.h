@@ -11,6 +11,7 @@
 #include "gui/frame/PresetTreeContainer.h"
 #include "gui/frame/StandardBasicGuiElements.h"
 #include "gui/frame/StandardTopComponent.h"
+#include "parameters/AudioParameterBoolWithChangeBroadcoaster.h"
 
 #include <memory>
 
@@ -27,6 +28,19 @@ inline std::unique_ptr<juce::Drawable> makeLogo (float width, float height, juce
     logo->setFill (colour);
     return logo;
 }
+
+/** The product with a bypass switch that broadcasts its changes. */
+struct BypassProduct : public PresetProduct
+{
+    BypassProduct()
+    {
+        addParameter (bypass = new VantLib::AudioParameterBoolWithChangeBroadcoaster (
+                          juce::ParameterID ("BYPASS", 1), "Bypass", false));
+        bypassParameter = bypass;
+    }
+
+    VantLib::AudioParameterBoolWithChangeBroadcoaster* bypass = nullptr;
+};
 
 /** The frame's settings as the product's editor makes them. */
 struct FrameSettings

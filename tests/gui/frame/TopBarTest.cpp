@@ -1,7 +1,5 @@
 #include "FrameTestSupport.h"
 
-#include "parameters/AudioParameterBoolWithChangeBroadcoaster.h"
-
 #include <map>
 #include <vector>
 
@@ -13,19 +11,6 @@ using Flags = VantLib::StandardTopComponent::ElementFlags;
 
 namespace
 {
-/** The product with a bypass switch that broadcasts its changes. */
-struct BypassProduct : public PresetProduct
-{
-    BypassProduct()
-    {
-        addParameter (bypass = new VantLib::AudioParameterBoolWithChangeBroadcoaster (
-                          juce::ParameterID ("BYPASS", 1), "Bypass", false));
-        bypassParameter = bypass;
-    }
-
-    VantLib::AudioParameterBoolWithChangeBroadcoaster* bypass = nullptr;
-};
-
 constexpr int allOptionalButtons = Flags::analyzerElement | Flags::auxSendElement | Flags::abElements |
                                    Flags::topPanelElement | Flags::rightPanelElement |
                                    Flags::bottomPanelElement | Flags::leftPanelElement | Flags::bypassElement;
