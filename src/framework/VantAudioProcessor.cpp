@@ -370,6 +370,44 @@ void VantAudioProcessor::setAuxSend (AuxSend<float>::Ptr send, bool isActive)
     inactiveAuxSend = isActive ? nullptr : send;
 }
 
+VantAudioProcessor::AuxSendShape VantAudioProcessor::getAuxSendShape()
+{
+    const juce::ScopedLock sl (prepareLock);
+    const int inputs = getTotalNumInputChannels();
+
+    return {inputs > 0 ? inputs : getMaxNumInputChannels(), getAuxSendCapacity (getBlockSize()),
+            inputChannelNames};
+}
+
+juce::String VantAudioProcessor::getTrackName()
+{
+    const juce::ScopedLock sl (trackPropertiesLock);
+    return trackName;
+}
+
+int VantAudioProcessor::getOversamplingFactor() const noexcept
+{
+    return isUsingDoublePrecision() ? preparedOversamplingFactorDouble.load()
+                                    : preparedOversamplingFactor.load();
+}
+
+void VantAudioProcessor::setOpenGLEnabled (bool shouldBeEnabled)
+{
+    auto* properties = getPluginProperties();
+
+    if (properties == nullptr || properties->propertiesFile == nullptr)
+        return;
+
+    auto& file = *properties->propertiesFile;
+
+    if (file.getBoolValue ("OpenGLEnabled", isOpenGLEnabledByDefault()) == shouldBeEnabled)
+        return;
+
+    file.setValue ("OpenGLEnabled", shouldBeEnabled);
+    file.save();
+    shared->openGLSettingBroadcaster.sendChangeMessage();
+}
+
 juce::String VantAudioProcessor::getVersionText()
 {
     return "v" + getVersionString() + " R" + getWrapperSuffix (wrapperType) + " 64" + "i" + " " + " plugin" +

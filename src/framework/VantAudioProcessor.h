@@ -262,6 +262,9 @@ public:
     /** Exchanges the current state with alternateState and inverts stateAIsActive. */
     void switchAB();
 
+    /** Makes the alternate state a copy of the current one (A=B); the active side stays. */
+    void copyStateToAlternate() { getStateInformation (alternateState); }
+
     void storeDefaultState();
 
     /** Loads the default state as a preset (when one is stored) and clears the active preset. */
@@ -374,6 +377,36 @@ public:
     /** Makes the send this instance's active or inactive send, clearing the other one; a null
         send leaves the instance without one. */
     void setAuxSend (AuxSend<float>::Ptr send, bool isActive);
+
+    /** What a new send, or one restored from a chunk, is prepared with: the input channel count
+        of the last preparation (the maximum when there is none), a FIFO of three blocks (at least
+        512 samples) and the input channel names. */
+    struct AuxSendShape
+    {
+        int numChannels = 0;
+        int capacity = 0;
+        juce::StringArray channelNames;
+    };
+
+    AuxSendShape getAuxSendShape();
+
+    /** The track name the host last reported. */
+    juce::String getTrackName();
+
+    /** The oversampling factor the last preparation of the precision in use set (-1 before one). */
+    int getOversamplingFactor() const noexcept;
+
+    /** The diagnostics report of every section registered in the process. */
+    juce::String buildDiagnosticsReport() const { return diagnostics.buildReport(); }
+
+    /** Stores "OpenGLEnabled" when it differs from what is stored (the product's default when
+        absent), saves the properties and tells openGLSettingBroadcaster, asynchronously. Without
+        plug-in properties nothing happens. Message thread. */
+    void setOpenGLEnabled (bool shouldBeEnabled);
+
+    /** Set by the editor when it turned OpenGL off after a failed start; the frame's start-up
+        check reports it once and clears it. Message thread only. */
+    bool openGLFailureNoticePending = false;
 
     /** Who runs the plug-in, as preparation sees it. */
     HostIdentity getHostIdentity() const { return hostIdentityProvider(); }
@@ -507,16 +540,6 @@ private:
 
     //==============================================================================
     // State chunk
-    /** What a send restored from a chunk is prepared with: the channel count, FIFO capacity and
-        channel names of the last preparation. */
-    struct AuxSendShape
-    {
-        int numChannels = 0;
-        int capacity = 0;
-        juce::StringArray channelNames;
-    };
-
-    AuxSendShape getRestoredAuxSendShape();
 
     /** Parses and applies a chunk under stateLock; the caller holds prepareLock. False when the
         data is no readable chunk. */
@@ -655,6 +678,9 @@ private:
     std::unique_ptr<OversamplingManager<float>> oversampler;
     std::unique_ptr<AudioSampleFIFO<double>> bypassDelayFifoDouble;
     std::unique_ptr<OversamplingManager<double>> oversamplerDouble;
+
+    /** The factor of each precision's last preparation, for readers off the preparing thread. */
+    std::atomic<int> preparedOversamplingFactor{-1}, preparedOversamplingFactorDouble{-1};
 
     std::atomic<bool> stateIsFresh{true};
 

@@ -2,6 +2,8 @@
 
 #include "framework/VantAudioProcessor.h"
 
+#include <type_traits>
+
 namespace VantLib
 {
 namespace
@@ -49,6 +51,8 @@ void VantAudioProcessor::preparePrecision (int samplesPerBlock, double sampleRat
     const int latency =
         prepareOversampler (getOversampler<SampleType>()) + getExtraLatencySamples (sampleRate);
     const bool latencyChanged = reportLatency (latency, sampleRate);
+    (std::is_same_v<SampleType, double> ? preparedOversamplingFactorDouble : preparedOversamplingFactor) =
+        getOversampler<SampleType>()->factor;
     prepareBypassDelay (getBypassDelayFifo<SampleType>(), samplesPerBlock, latency, latencyChanged);
     prepareAuxSends (samplesPerBlock);
 

@@ -177,7 +177,7 @@ bool VantAudioProcessor::applyStateData (const void* data, int sizeInBytes, bool
 
 bool VantAudioProcessor::readStateData (const void* data, int sizeInBytes, bool fromHost, bool isPresetLoad)
 {
-    const auto sendShape = fromHost ? getRestoredAuxSendShape() : AuxSendShape();
+    const auto sendShape = fromHost ? getAuxSendShape() : AuxSendShape();
     const juce::ScopedLock sl (stateLock);
 
     try
@@ -289,15 +289,6 @@ void VantAudioProcessor::restoreAuxSend (const juce::ValueTree& state, const Aux
         return;
 
     setAuxSend (send, state.getProperty ("AuxSendIsActive", false));
-}
-
-VantAudioProcessor::AuxSendShape VantAudioProcessor::getRestoredAuxSendShape()
-{
-    const juce::ScopedLock sl (prepareLock);
-    const int inputs = getTotalNumInputChannels();
-
-    return {inputs > 0 ? inputs : getMaxNumInputChannels(), getAuxSendCapacity (getBlockSize()),
-            inputChannelNames};
 }
 
 void VantAudioProcessor::restoreParameters (const juce::ValueTree& parameters, bool isPresetLoad)

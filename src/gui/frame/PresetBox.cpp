@@ -1,5 +1,11 @@
 #include "gui/frame/PresetBox.h"
 
+#include "gui/frame/HashTags.h"
+#include "gui/frame/PresetBoxHashTagTable.h"
+#include "gui/frame/PresetBoxRows.h"
+
+#include <algorithm>
+
 namespace VantLib
 {
 namespace
@@ -14,6 +20,8 @@ juce::String numberedName (const juce::String& name, int number)
 } // namespace
 
 PresetBox::PresetBox()
+    : hashTagTable (std::make_unique<HashTagTable> (*this))
+    , portContent (std::make_unique<PortContent>())
 {
     addButton.setConnectedEdges (juce::Button::ConnectedOnRight);
     editButton.setConnectedEdges (juce::Button::ConnectedOnLeft);
@@ -24,6 +32,11 @@ PresetBox::PresetBox()
         button->addListener (this);
     }
 
+    addChildComponent (*hashTagTable);
+    viewport.setViewedComponent (portContent.get(), false);
+    viewport.setScrollBarsShown (true, false);
+    addAndMakeVisible (viewport);
+
     triggerAsyncUpdate();
 }
 
@@ -33,6 +46,7 @@ PresetBox::~PresetBox()
     cancelPendingUpdate();
     addButton.removeListener (this);
     editButton.removeListener (this);
+    viewport.setViewedComponent (nullptr, false);
 }
 
 //==============================================================================
@@ -143,10 +157,85 @@ void PresetBox::saveTypedName()
     triggerAsyncUpdate();
 }
 
+void PresetBox::toggleTag (const juce::String& key)
+{
+    if (selectedTags.contains (key))
+        selectedTags.removeString (key);
+    else
+        selectedTags.add (key);
+
+    triggerAsyncUpdate();
+}
+
 void PresetBox::handleAsyncUpdate()
 {
+    rows.clear();
+    headings.clear();
+    collectHashTags();
+    addRows();
+    rebuildHashTagTable();
     resized();
     repaint();
+}
+
+void PresetBox::collectHashTags()
+{
+    hashTags.clearQuick();
+
+    for (int index = 0; index < getNumPresets(); ++index)
+    {
+        for (const auto& key : getHashTagKeys (getPresetName (index)))
+            if (std::none_of (hashTags.begin(), hashTags.end(),
+                              [&key] (const HashTag& t) { return t.key == key; }))
+                hashTags.add ({key, true});
+
+        std::sort (hashTags.begin(), hashTags.end(),
+                   [] (const HashTag& a, const HashTag& b)
+                   { return a.key.compareNatural (b.key, false) < 0; });
+    }
+
+    for (int i = selectedTags.size(); --i >= 0;)
+        if (std::none_of (hashTags.begin(), hashTags.end(),
+                          [&selected = selectedTags[i]] (const HashTag& t) { return t.key == selected; }))
+            selectedTags.remove (i);
+}
+
+void PresetBox::addRows()
+{
+    juce::String group;
+    juce::StringArray shownTags;
+
+    for (int index = 0; index < getNumPresets(); ++index)
+    {
+        // A group keeps its heading when the filter hides all of its presets.
+        if (const auto presetGroup = getPresetGroup (index); presetGroup != group)
+        {
+            group = presetGroup;
+            portContent->addAndMakeVisible (headings.add (std::make_unique<GroupItem> (*this, group)));
+        }
+
+        const auto name = getPresetName (index);
+
+        if (! std::all_of (selectedTags.begin(), selectedTags.end(),
+                           [&name] (const juce::String& tag) { return carriesHashTag (name, tag); }))
+            continue;
+
+        auto* row = rows.add (std::make_unique<Item> (*this, index));
+        row->getOptionsButton().setVisible (! isFactoryPreset (index));
+        portContent->addAndMakeVisible (row);
+
+        for (const auto& key : getHashTagKeys (name))
+            shownTags.addIfNotAlreadyThere (key);
+    }
+
+    for (auto& tag : hashTags)
+        tag.available = shownTags.contains (tag.key);
+}
+
+void PresetBox::rebuildHashTagTable()
+{
+    hashTagTable->setTags (hashTags, selectedTags);
+    hashTagTable->setVisible (! hashTags.isEmpty());
 }
 
 void PresetBox::timerCallback()
@@ -191,14 +280,37 @@ void PresetBox::resized()
         addButton.setBounds (0, 0, width, buttonHeight);
     }
 
+    int y = buttonHeight;
+    int h = getHeight() - buttonHeight;
+
     if (optionalPresetPanel != nullptr)
     {
-        const auto below = juce::jmax (0, getHeight() - buttonHeight);
         auto* sized = dynamic_cast<OptionalPresetPanel*> (optionalPresetPanel.get());
-        const auto height = juce::jmin (
-            sized != nullptr ? sized->getPreferredHeight() : optionalPresetPanel->getHeight(), below);
-        optionalPresetPanel->setBounds (0, buttonHeight + below - height, width, height);
+        const auto height =
+            juce::jlimit (0, juce::jmax (0, h),
+                          sized != nullptr ? sized->getPreferredHeight() : optionalPresetPanel->getHeight());
+        optionalPresetPanel->setBounds (0, buttonHeight + h - height, width, height);
+        h -= height;
     }
+
+    if (hashTagTable->isVisible())
+    {
+        // Laid out at the full width first, so that its height can be read.
+        hashTagTable->setBounds (0, 0, width, 1);
+        const auto d = juce::jmin (hashTagTable->getNeededHeight(), h);
+        hashTagTable->setBounds (0, y + 2, width, juce::jmax (d - 2, 0));
+        y += d;
+        h -= d;
+    }
+
+    h = juce::jmax (h, 0);
+    const auto contentHeight = rowPitch * (rows.size() + headings.size());
+    portContent->setSize (contentHeight > h ? juce::jmax (width - 20, 0) : width, contentHeight);
+    portContent->resized();
+    viewport.setBounds (0, y, width, h);
+
+    if (contentHeight <= h)
+        viewport.setViewPosition (0, 0);
 }
 
 } // namespace VantLib

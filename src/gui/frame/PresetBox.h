@@ -2,6 +2,7 @@
 
 #include "gui/frame/TextButtonWithSavedModifierKeys.h"
 #include "gui/widgets/NonModalInputBox.h"
+#include "skins/SkinColourReference.h"
 
 #include <memory>
 
@@ -15,7 +16,12 @@ namespace VantLib
     and saves a new preset under the name typed into its name dialog ("Add  Preset"); its edit
     button ("...") hands over to the store's edit menu. A preset chosen from the list stays
     unmarked for selectionSettleMs, so that the parameter changes its load causes do not mark it
-    as modified. Message thread only.
+    as modified.
+
+    Below the buttons it lists the presets, one row per preset with a heading before each group,
+    under a table of every #tag of every preset name (HashTags.h): clicking tags narrows the list
+    to the presets that carry all of them, and tags that no listed preset carries cannot be
+    clicked. The list is rebuilt asynchronously after every change. Message thread only.
 */
 class PresetBox : public juce::Component,
                   public juce::AsyncUpdater,
@@ -35,6 +41,19 @@ public:
     static constexpr int nameDialogCancelCommand = -1;
     static constexpr int buttonHeight = 25;
     static constexpr int editButtonWidth = 50;
+    static constexpr int rowPitch = 32;
+
+    class Item;
+    class GroupItem;
+    class PortContent;
+    class HashTagTable;
+
+    /** A tag of the table: its key and whether a listed preset carries it. */
+    struct HashTag
+    {
+        juce::String key;
+        bool available = true;
+    };
 
     PresetBox();
     ~PresetBox() override;
@@ -90,6 +109,21 @@ public:
     /** Whether the active preset may show its modified mark (not while it settles). */
     bool isModifiedMarkShown() const noexcept { return showModifiedMark; }
 
+    /** Chooses a tag of the table, or drops it when chosen (keys compared exactly). */
+    void toggleTag (const juce::String& key);
+
+    const juce::StringArray& getSelectedTags() const noexcept { return selectedTags; }
+    const juce::Array<HashTag>& getHashTags() const noexcept { return hashTags; }
+
+    /** The list as last rebuilt. */
+    const juce::OwnedArray<Item>& getRows() const noexcept { return rows; }
+    const juce::OwnedArray<GroupItem>& getHeadings() const noexcept { return headings; }
+    HashTagTable& getHashTagTable() noexcept { return *hashTagTable; }
+    PortContent& getPortContent() noexcept { return *portContent; }
+    juce::Viewport& getViewport() noexcept { return viewport; }
+
+    juce::Colour getTextColour() const noexcept { return textColour.getColour(); }
+
     juce::TextButton& getAddButton() noexcept { return addButton; }
     TextButtonWithSavedModifierKeys& getEditButton() noexcept { return editButton; }
     NonModalInputBox& getNameDialog() noexcept { return nameDialog; }
@@ -101,7 +135,7 @@ public:
         until it is not taken, is saved as a new preset and becomes the active one. */
     void handleCommandMessage (int commandId) override;
 
-    /** Lays the box out again after the list changed (the rows come with the list view). */
+    /** Rebuilds the tag table and the list, then lays the box out again. */
     void handleAsyncUpdate() override;
 
     /** The end of a selection's settling time: the preset is unmodified and may show its mark. */
@@ -119,12 +153,23 @@ protected:
 private:
     void openNameDialog();
     void saveTypedName();
+    void collectHashTags();
+    void addRows();
+    void rebuildHashTagTable();
 
     juce::TextButton addButton{"Add  Preset"};
     TextButtonWithSavedModifierKeys editButton{"..."};
+    std::unique_ptr<HashTagTable> hashTagTable;
+    juce::OwnedArray<Item> rows;
+    juce::OwnedArray<GroupItem> headings;
+    juce::Viewport viewport;
     std::unique_ptr<juce::Component> optionalPresetPanel;
+    std::unique_ptr<PortContent> portContent;
     NonModalInputBox nameDialog;
     bool showModifiedMark = true;
+    SkinColourReference textColour{"FlatDesign__Text", juce::Colours::black};
+    juce::StringArray selectedTags;
+    juce::Array<HashTag> hashTags;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBox)
 };

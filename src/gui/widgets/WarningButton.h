@@ -24,6 +24,9 @@ public:
 
     bool blinkPhase = true;
 
+    /** What a click on the button tells the user; the editor fills it. */
+    juce::String messageText;
+
     static constexpr int blinkIntervalMs = 500;
 
 private:

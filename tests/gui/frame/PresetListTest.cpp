@@ -205,8 +205,11 @@ TEST (PresetList, theButtonsSitOnTopAndTheProductsPanelAtTheBottomAsTallAsItPref
         EXPECT_EQ (box.getEditButton().getBounds(), juce::Rectangle<int> (250, 0, 50, 25));
         EXPECT_EQ (box.getEditButton().getButtonText(), "...");
 
-        ASSERT_EQ (box.getNumChildComponents(), 4) << "the buttons, the panel and the spinner's cover";
-        EXPECT_EQ (box.getChildComponent (2)->getBounds(), c.panel) << c.preferred;
-        EXPECT_EQ (box.getChildComponent (3), &box.getWaitComponent()) << "the cover lies on top";
+        ASSERT_EQ (box.getNumChildComponents(), 6)
+            << "the buttons, the tag table, the list, the panel and the spinner's cover";
+        auto* panel = dynamic_cast<Panel*> (box.getChildComponent (4));
+        ASSERT_NE (panel, nullptr);
+        EXPECT_EQ (panel->getBounds(), c.panel) << c.preferred;
+        EXPECT_EQ (box.getChildComponent (5), &box.getWaitComponent()) << "the cover lies on top";
     }
 }
