@@ -195,8 +195,6 @@ inline double maxDifference (const std::vector<double>& a, const std::vector<dou
     return worst;
 }
 
-/** Waits until a change made on the audio thread (the thread that ran the core's last block) has
-    been realised by the core's "ThreadStarter": its kernel is queued, or its glide has started. */
 /** Runs the body on a thread of its own, as a host's audio thread: on the test's message thread
     the bands would realise every change themselves. */
 inline void onAnAudioThread (const std::function<void()>& body)
@@ -205,6 +203,8 @@ inline void onAnAudioThread (const std::function<void()>& body)
     audio.join();
 }
 
+/** Waits until a change made on an audio thread has been realised by the core's "ThreadStarter":
+    its kernel is queued, or its glide has started. */
 inline bool waitForUpdate (Band& band, int timeoutMs = 5000)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;

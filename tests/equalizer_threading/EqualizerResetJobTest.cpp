@@ -81,12 +81,14 @@ struct HostListener : public juce::AudioProcessorListener
     std::atomic<int> count{0};
 };
 
-/** Runs blocks until the job queue is empty and every band has realised what the job set. */
+/** Runs blocks on an audio thread until the job queue is empty and every band has realised what
+    the job set (on the message thread the bands would realise it in the block, from pools that the
+    workers refill in their own time). */
 void runUntilSettled (EqualizerProcessor& processor, juce::AudioBuffer<float>& buffer)
 {
     for (int i = 0; i < 4; ++i)
     {
-        processor.runBlock (buffer);
+        onAnAudioThread ([&] { processor.runBlock (buffer); });
 
         for (int b = 0; b < 8; ++b)
             ASSERT_TRUE (waitForUpdate (processor.core.getBand (b)));
@@ -118,14 +120,16 @@ TEST (EqualizerResetJob, aQueuedResetLeavesTheHostWithTheNewLayoutAndReachesNoHe
     processor.addListener (&host);
     processor.queueJob (new EQResetJob (6, processor.core));
 
-    {
-        RealtimeGuard guard;
-        processor.runBlock (buffer);
+    onAnAudioThread (
+        [&]
+        {
+            RealtimeGuard guard;
+            processor.runBlock (buffer);
 
-        const RealtimeGuard::ScopedPause pause;
-        EXPECT_EQ (guard.getHeapCalls(), 0) << guard.describe();
-        EXPECT_EQ (host.count.load(), 128) << "the job ran in this block";
-    }
+            const RealtimeGuard::ScopedPause pause;
+            EXPECT_EQ (guard.getHeapCalls(), 0) << guard.describe();
+            EXPECT_EQ (host.count.load(), 128) << "the job ran in this block";
+        });
 
     runUntilSettled (processor, buffer);
     processor.removeListener (&host);
