@@ -49,9 +49,11 @@ function (tovi_add_test name)
     # The labels go on the folder: gtest_discover_tests passes a list property on as separate
     # words, which kept only the first label (and lost the timeout after it).
     set_property (DIRECTORY APPEND PROPERTY LABELS ${name} ${ARG_LABELS})
+    # Each test asks for an X server of its own (tools/run-with-displays), so that no other test
+    # takes its keyboard focus; without a resource file ctest ignores the request.
     gtest_discover_tests (tovi_${name}_tests
         DISCOVERY_TIMEOUT 120
-        PROPERTIES TIMEOUT 600 ${ARG_PROPERTIES})
+        PROPERTIES TIMEOUT 600 RESOURCE_GROUPS displays:1 ${ARG_PROPERTIES})
 
     # The ThreadSanitizer build makes only these (cmake --build ... --target tovi_threading_tests).
     if ("threading" IN_LIST ARG_LABELS)

@@ -17,7 +17,10 @@ build=${TOVI_BUILD_DIR:-build-ci}
 tsan_build=${TOVI_TSAN_BUILD_DIR:-build-tsan}
 jobs=${TOVI_JOBS:-$(nproc)}
 full_run=$([ $# -eq 0 ] && echo 1 || echo 0)
-xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
+# Virtual X servers, one for each test running at once (see tools/run-with-displays).
+resources="$PWD/$build/displays.json"
+xvfb=("$PWD/tools/run-with-displays" "$jobs" "$resources")
+resource_file=(--resource-spec-file "$resources")
 start=$SECONDS
 
 step()
@@ -43,13 +46,13 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 step "tests"
-(cd "$build" && "${xvfb[@]}" ctest --output-on-failure -j "$jobs" -LE benchmark "$@")
+(cd "$build" && "${xvfb[@]}" ctest "${resource_file[@]}" --output-on-failure -j "$jobs" -LE benchmark "$@")
 
 if [ "$full_run" = 1 ]; then
     # Their output in the log: the convolution engine's cost beside zita-convolver's, among others.
     # The build is sanitized, so the figures only show that each benchmark runs.
     step "benchmarks (smoke)"
-    (cd "$build" && "${xvfb[@]}" ctest --output-on-failure -V -L benchmark)
+    (cd "$build" && "${xvfb[@]}" ctest "${resource_file[@]}" --output-on-failure -V -L benchmark)
 fi
 
 if [ "$full_run" = 1 ] && [ "${TOVI_TSAN_TESTS:-0}" = 1 ]; then
@@ -61,5 +64,5 @@ if [ "$full_run" = 1 ] && [ "${TOVI_TSAN_TESTS:-0}" = 1 ]; then
 
     step "ThreadSanitizer tests"
     export TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1}
-    (cd "$tsan_build" && "${xvfb[@]}" ctest --output-on-failure -j "$jobs" -L threading)
+    (cd "$tsan_build" && "${xvfb[@]}" ctest "${resource_file[@]}" --output-on-failure -j "$jobs" -L threading)
 fi
