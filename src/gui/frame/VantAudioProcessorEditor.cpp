@@ -193,7 +193,9 @@ void VantAudioProcessorEditor::attachOpenGL()
 
     const juce::ScopedWriteLock lock (MultiRenderer::getOpenGLLock());
 
-    if (openGLContext.isAttached())
+    // On Linux a context counts as attached as soon as it has a target, whether or not it ever
+    // comes up: an availability test still pending is tried again instead.
+    if (openGLContext.isAttached() && availabilityChecker == nullptr)
         return;
 
     processor->startOpenGLErrorDetection();

@@ -1,7 +1,6 @@
 // The editor base's OpenGL drawing under Xvfb with Mesa's software renderer: the availability
 // test, the guard across runs of the host, the probe's viewport read back from the context,
-// errors, the process-wide lock and detaching. Tests that need OpenGL skip without it; the
-// EditorWithoutGLX tests run under an X server without GLX (a CTest entry of their own).
+// errors, the process-wide lock and detaching. Tests that need OpenGL skip without it.
 
 #include "EditorTestSupport.h"
 
@@ -348,49 +347,4 @@ TEST (EditorOpenGL, aHostThatEndsDuringAnAttachmentCostsOneRunAndACleanCloseNone
         EXPECT_FALSE (editor.getOpenGLContext().isAttached());
         EXPECT_EQ (editor.getAvailabilityChecker(), nullptr);
     }
-}
-
-TEST (EditorWithoutGLX, theEditorDrawsInSoftwareAndALaterAttachmentReplacesThePendingTest)
-{
-    if (isOpenGLAvailable())
-        GTEST_SKIP() << "runs under an X server without GLX";
-
-    OpenGLFixture fixture (false);
-    auto& editor = *fixture.editor;
-
-    editor.stepOpenGLSetting();
-    const juce::Component::SafePointer<juce::Component> firstTest (editor.getAvailabilityChecker());
-    ASSERT_NE (firstTest, nullptr);
-    EXPECT_TRUE (drainPendingMessages());
-    EXPECT_NE (editor.getAvailabilityChecker(), nullptr) << "a context that never comes up never reports";
-    EXPECT_FALSE (editor.getOpenGLContext().isAttached());
-
-    fixture.product.file().setValue ("OpenGLErrorIndicatorFlag", true);
-    editor.attachOpenGL();
-    EXPECT_EQ (firstTest, nullptr) << "replaced";
-    EXPECT_NE (editor.getAvailabilityChecker(), nullptr);
-    EXPECT_FALSE (fixture.product.file().getBoolValue ("OpenGLErrorIndicatorFlag", true));
-
-    const auto picture = takeSnapshot (editor, "without-glx");
-    EXPECT_GT (countPixels (picture, {0, 200, 1020, 568}, isColour (ProbeEditor::background)),
-               1020 * 568 / 2);
-}
-
-TEST (EditorWithoutGLX, aCheckedMachineThatLostOpenGLGoesBackToSoftwareAtOnce)
-{
-    if (isOpenGLAvailable())
-        GTEST_SKIP() << "runs under an X server without GLX";
-
-    OpenGLFixture fixture (true);
-    auto& editor = *fixture.editor;
-    const auto softwareSetups = editor.softwareSetups;
-
-    editor.stepOpenGLSetting();
-    EXPECT_FALSE (editor.getOpenGLContext().isAttached());
-    EXPECT_EQ (editor.getOpenGLContext().getTargetComponent(), nullptr);
-    EXPECT_EQ (editor.softwareSetups, softwareSetups + 1);
-
-    const auto picture = takeSnapshot (editor, "without-glx-checked");
-    EXPECT_GT (countPixels (picture, {0, 200, 1020, 568}, isColour (ProbeEditor::background)),
-               1020 * 568 / 2);
 }

@@ -200,19 +200,32 @@ inline void keepEditorOpenGLDriverLoaded()
     (void) driver;
 }
 
+/** Whether the X server offers GLX (JUCE's context on Linux reports itself attached either way). */
 inline bool tryOpenGLContext()
 {
     setenv ("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     keepEditorOpenGLDriverLoaded();
 
-    juce::Component window;
-    window.setSize (40, 30);
-    widgets::DesktopHost host (window);
-    juce::OpenGLContext context;
-    context.attachTo (window);
-    const auto attached = context.isAttached();
-    context.detach();
-    return attached;
+    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW);
+
+    if (x11 == nullptr)
+        return false;
+
+    using OpenDisplay = void* (*) (const char*);
+    using QueryExtension = int (*) (void*, const char*, int*, int*, int*);
+    using CloseDisplay = int (*) (void*);
+    const auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
+    const auto queryExtension = reinterpret_cast<QueryExtension> (dlsym (x11, "XQueryExtension"));
+    const auto closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (x11, "XCloseDisplay"));
+    auto* display = openDisplay != nullptr ? openDisplay (nullptr) : nullptr;
+
+    if (display == nullptr || queryExtension == nullptr || closeDisplay == nullptr)
+        return false;
+
+    int opcode = 0, event = 0, error = 0;
+    const auto offered = queryExtension (display, "GLX", &opcode, &event, &error) != 0;
+    closeDisplay (display);
+    return offered;
 }
 } // namespace detail
 
