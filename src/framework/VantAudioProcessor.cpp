@@ -408,6 +408,35 @@ void VantAudioProcessor::setOpenGLEnabled (bool shouldBeEnabled)
     shared->openGLSettingBroadcaster.sendChangeMessage();
 }
 
+void VantAudioProcessor::setOpenGLChecked (bool hasBeenChecked)
+{
+    auto* properties = getPluginProperties();
+
+    if (properties == nullptr || properties->propertiesFile == nullptr)
+        return;
+
+    properties->propertiesFile->setValue ("OpenGLChecked", hasBeenChecked);
+    properties->propertiesFile->save();
+}
+
+void VantAudioProcessor::startOpenGLErrorDetection()
+{
+    auto* properties = getPluginProperties();
+
+    if (properties == nullptr || properties->propertiesFile == nullptr)
+        return;
+
+    properties->propertiesFile->setValue ("OpenGLErrorIndicatorFlag", false);
+    properties->propertiesFile->save();
+
+    openGLErrorTimer.callback = [this]
+    {
+        if (auto* current = getPluginProperties(); current != nullptr && current->propertiesFile != nullptr)
+            current->propertiesFile->setValue ("OpenGLErrorIndicatorFlag", true);
+    };
+    openGLErrorTimer.startTimer (openGLErrorDetectionMs);
+}
+
 juce::String VantAudioProcessor::getVersionText()
 {
     return "v" + getVersionString() + " R" + getWrapperSuffix (wrapperType) + " 64" + "i" + " " + " plugin" +

@@ -404,6 +404,19 @@ public:
         plug-in properties nothing happens. Message thread. */
     void setOpenGLEnabled (bool shouldBeEnabled);
 
+    /** Stores "OpenGLChecked" and saves the properties. Message thread. */
+    void setOpenGLChecked (bool hasBeenChecked);
+
+    /** Guards an OpenGL attachment across runs of the host: saves "OpenGLErrorIndicatorFlag" as
+        false now and sets it true openGLErrorDetectionMs later (a new call starts the wait again),
+        so an editor of the next run that finds it false knows the host ended during an
+        attachment. Without plug-in properties nothing happens. Message thread. */
+    void startOpenGLErrorDetection();
+
+    bool isOpenGLErrorDetectionRunning() const { return openGLErrorTimer.isTimerRunning(); }
+
+    static constexpr int openGLErrorDetectionMs = 5000;
+
     /** Set by the editor when it turned OpenGL off after a failed start; the frame's start-up
         check reports it once and clears it. Message thread only. */
     bool openGLFailureNoticePending = false;
@@ -424,6 +437,9 @@ public:
 
 protected:
     //==============================================================================
+    /** The one-shot timer that ends the guard of an OpenGL attachment. */
+    NestedTimerAutoStop& getOpenGLErrorTimer() noexcept { return openGLErrorTimer; }
+
     /** Whether an editor was open when the current piece of audio started (audio thread). */
     bool isEditorAttached() const noexcept { return editorAttached; }
 

@@ -81,3 +81,46 @@ TEST (OpenGLSetting, withoutPluginPropertiesNothingHappens)
     EXPECT_EQ (announcements.dispatch(), 0);
     EXPECT_FALSE (processor.openGLFailureNoticePending);
 }
+
+TEST (OpenGLSetting, theCheckedFlagAndTheAttachmentGuardAreSavedAtOnce)
+{
+    const auto home = tovi::test::makeTemporaryFolder ("home");
+    VantLib::PluginProperties properties ("Tovi3", "Kelvarn", home.getFullPathName(), false);
+    auto& file = *properties.propertiesFile;
+    TestProcessor processor;
+    processor.properties = &properties;
+
+    const auto onDisk = [&file] (const char* key)
+    {
+        if (const auto xml = juce::parseXML (file.getFile()))
+            for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+                if (value->getStringAttribute ("name") == key)
+                    return value->getStringAttribute ("val");
+
+        return juce::String();
+    };
+
+    processor.setOpenGLChecked (true);
+    EXPECT_EQ (onDisk ("OpenGLChecked"), "1");
+    processor.setOpenGLChecked (false);
+    EXPECT_EQ (onDisk ("OpenGLChecked"), "0");
+
+    EXPECT_FALSE (processor.isOpenGLErrorDetectionRunning());
+    processor.startOpenGLErrorDetection();
+    EXPECT_EQ (onDisk ("OpenGLErrorIndicatorFlag"), "0") << "saved before the attachment";
+    EXPECT_TRUE (processor.isOpenGLErrorDetectionRunning());
+
+    processor.endOpenGLErrorDetection();
+    EXPECT_TRUE (file.getBoolValue ("OpenGLErrorIndicatorFlag", false));
+    EXPECT_FALSE (processor.isOpenGLErrorDetectionRunning()) << "one shot";
+
+    processor.properties = nullptr;
+}
+
+TEST (OpenGLSetting, withoutPluginPropertiesThereIsNoGuard)
+{
+    TestProcessor processor;
+    processor.setOpenGLChecked (true);
+    processor.startOpenGLErrorDetection();
+    EXPECT_FALSE (processor.isOpenGLErrorDetectionRunning());
+}

@@ -17,10 +17,12 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
-// JUCE's context keeps the X visual list it asks for when it attaches and never frees it.
+// JUCE's context keeps the X visual list it asks for when it attaches and never frees it, and
+// Mesa's software driver keeps buffers of contexts that came and went (the editor's tests make and
+// drop several). One definition serves the whole program.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:XGetVisualInfo\n";
+    return "leak:XGetVisualInfo\nleak:swrast_dri.so\n";
 }
 #endif
 

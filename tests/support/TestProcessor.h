@@ -314,6 +314,9 @@ public:
 
     VantLib::Diagnostics& getDiagnostics() { return diagnostics; }
 
+    /** Ends the guard of an OpenGL attachment as its timer does when it fires. */
+    void endOpenGLErrorDetection() { getOpenGLErrorTimer().timerCallback(); }
+
     //==============================================================================
     juce::AudioParameterFloat* gain = nullptr;
     juce::AudioParameterFloat* mix = nullptr;

@@ -15,4 +15,7 @@ inline constexpr const char* faq = "https://www.kelvarn.com/faq";
 /** The update server (HTTPS, ending in "/"); the update check asks its "check.php". */
 inline constexpr const char* updateServer = "https://www.kelvarn.com/update/";
 
+/** Where the beta notice asks testers to write. */
+inline constexpr const char* feedbackMail = "feedback@kelvarn.com";
+
 } // namespace VantLib::ProductAddresses

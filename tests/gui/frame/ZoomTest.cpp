@@ -14,15 +14,18 @@ using VantLib::ScaleHelper;
 namespace
 {
 /** An editor of 900 x 600 whose constrainer, when it has one, asks for the given minimum. */
-struct ProbeEditor : public VantLib::VantAudioProcessorEditor
+struct ZoomProbeEditor : public VantLib::VantAudioProcessorEditor
 {
-    ProbeEditor (juce::AudioProcessor* processorToUse, bool hasConstrainer, int minimumWidth = 400,
-                 int minimumHeight = 300)
+    ZoomProbeEditor (juce::AudioProcessor* processorToUse, bool hasConstrainer, int minimumWidth = 400,
+                     int minimumHeight = 300)
         : VantLib::VantAudioProcessorEditor (processorToUse)
         , constrained (hasConstrainer)
     {
         constrainer.setMinimumSize (minimumWidth, minimumHeight);
         setSize (900, 600);
+
+        // Only a zoom step's restart is looked at here, not the look at the setting on opening.
+        getOpenGLSettingTimer().stopTimer();
     }
 
     juce::ComponentBoundsConstrainer* getConstrainer() override
@@ -30,14 +33,16 @@ struct ProbeEditor : public VantLib::VantAudioProcessorEditor
         return constrained ? &constrainer : nullptr;
     }
 
+    void layoutContent() override {}
+
     const bool constrained;
     juce::ComponentBoundsConstrainer constrainer;
 };
 
 /** The host-facing window: a container over the content, filling it; records every size. */
-struct ProbeWrapper : public juce::AudioProcessorEditor
+struct ZoomProbeWrapper : public juce::AudioProcessorEditor
 {
-    ProbeWrapper (juce::AudioProcessor& processorToUse, std::unique_ptr<juce::Component> content)
+    ZoomProbeWrapper (juce::AudioProcessor& processorToUse, std::unique_ptr<juce::Component> content)
         : juce::AudioProcessorEditor (processorToUse)
         , container (std::move (content))
     {
@@ -182,7 +187,7 @@ TEST (Zoom, theMenuTicksOnlyTheLevelStoredExactly)
         if (! c.stored.isVoid())
             propertiesOf (product).setValue ("ScaleFactor", c.stored);
 
-        ProbeEditor editor (&product, true);
+        ZoomProbeEditor editor (&product, true);
         const auto zoomMenu = makeZoomMenu (&editor);
         EXPECT_TRUE (zoomMenu.enabled);
         EXPECT_EQ (zoomMenu.entries, c.entries) << c.stored.toString();
@@ -192,8 +197,8 @@ TEST (Zoom, theMenuTicksOnlyTheLevelStoredExactly)
 TEST (Zoom, withoutPropertiesTheMenuIsEmptyAndDisabled)
 {
     TestProcessor withoutProperties;
-    ProbeEditor editor (&withoutProperties, true);
-    ProbeEditor withoutProcessor (nullptr, true);
+    ZoomProbeEditor editor (&withoutProperties, true);
+    ZoomProbeEditor withoutProcessor (nullptr, true);
 
     for (auto* e : {&editor, &withoutProcessor})
     {
@@ -206,8 +211,8 @@ TEST (Zoom, withoutPropertiesTheMenuIsEmptyAndDisabled)
 TEST (Zoom, choosingTwoHundredPercentStoresItAndDoublesTheWrapperInTwoStepsWithinTheScreen)
 {
     FrameProduct product;
-    auto* editor = new ProbeEditor (&product, true);
-    ProbeWrapper wrapper (product, std::unique_ptr<juce::Component> (editor));
+    auto* editor = new ZoomProbeEditor (&product, true);
+    ZoomProbeWrapper wrapper (product, std::unique_ptr<juce::Component> (editor));
     DesktopHost host (wrapper);
     auto zoomMenu = makeZoomMenu (editor);
     wrapper.takeSizes();
@@ -277,13 +282,13 @@ TEST (Zoom, theWrapperTakesTheContentTimesTheFactorWithinTheScreenAndTheEditorsM
         std::unique_ptr<juce::Component> content;
 
         if (c.hasEditor)
-            content = std::make_unique<ProbeEditor> (&product, c.hasConstrainer, c.editorMinimum.x,
-                                                     c.editorMinimum.y);
+            content = std::make_unique<ZoomProbeEditor> (&product, c.hasConstrainer, c.editorMinimum.x,
+                                                         c.editorMinimum.y);
         else
             content = std::make_unique<juce::Component>();
 
         content->setSize (900, 600);
-        ProbeWrapper wrapper (product, std::move (content));
+        ZoomProbeWrapper wrapper (product, std::move (content));
         DesktopHost host (wrapper);
         wrapper.setTopLeftPosition (topLeft.x, topLeft.y);
         wrapper.takeSizes();
@@ -303,7 +308,7 @@ TEST (Zoom, theWrapperTakesTheContentTimesTheFactorWithinTheScreenAndTheEditorsM
         EXPECT_EQ (wrapper.container.getScaleFactor(), c.factor) << c.name;
         EXPECT_FLOAT_EQ ((float) propertiesOf (product).getDoubleValue ("ScaleFactor"), c.factor) << c.name;
 
-        if (auto* editor = dynamic_cast<ProbeEditor*> (wrapper.container.getContent()))
+        if (auto* editor = dynamic_cast<ZoomProbeEditor*> (wrapper.container.getContent()))
         {
             EXPECT_FALSE (editor->isOpenGLRestartPending()) << "not asked to restart OpenGL";
         }
@@ -319,7 +324,7 @@ TEST (Zoom, withoutAWrapperOrAContainerTheFactorIsOnlyStoredAndScaled)
     EXPECT_EQ (properties.getDoubleValue ("ScaleFactor"), 1.5);
 
     juce::Component plainParent;
-    auto* editor = new ProbeEditor (&product, true);
+    auto* editor = new ZoomProbeEditor (&product, true);
     VantLib::ScalableContainer container{std::unique_ptr<juce::Component> (editor)};
     plainParent.setSize (300, 200);
     plainParent.addAndMakeVisible (container);
