@@ -143,11 +143,6 @@ void Core::notifyChange()
         changeMessagePending.store (true);
 }
 
-Settings& Core::getSettings() noexcept
-{
-    return *settings;
-}
-
 bool Core::mayWorkHere() const noexcept
 {
     return ThreadRole::isMessageThread() || ThreadRole::isThread (bandWorker.get()) ||

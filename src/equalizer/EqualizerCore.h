@@ -81,6 +81,15 @@ public:
     Filter& getBand (int index) const { return *bands[(size_t) index]; }
     int getFirstParameterIndex() const noexcept { return firstParameterIndex; }
 
+    /** The host rate of the last preparation (as given, so it may be 0 or less before one). */
+    double getSampleRate() const noexcept { return preparedSampleRate; }
+
+    /** The channel count of the last preparation. */
+    int getNumChannels() const noexcept { return preparedChannels; }
+
+    /** The processor that takes the host parameters; may be null. */
+    juce::AudioProcessor* getProcessor() const { return owner.getAudioProcessor(); }
+
     /** The analyser settings the editor reads; may be null. */
     SpectrumAnalyzerConfiguration* getAnalyzerConfiguration() const noexcept { return analyzerConfiguration; }
 
@@ -165,7 +174,7 @@ public:
         it runs blocks: it waits for the band locks. */
     void readState (const juce::ValueTree& tree);
 
-    Settings& getSettings() noexcept;
+    EqSettings& getSettings() const noexcept { return *settings; }
     FIRConfiguration& getFIRConfiguration() noexcept { return firConfiguration; }
 
     //==============================================================================

@@ -15,7 +15,15 @@ public:
     {
     }
 
+    /** Whether the editor draws the phase curve. */
+    bool getShowPhase() const { return getBoolProperty (showPhaseId, false); }
+
+    /** Whether the band panel shows its slider. */
+    bool getShowSlider() const { return getBoolProperty (showSliderId, true); }
+
     static inline const juce::Identifier type{"EqualizerBaseSettings"};
+    static inline const juce::Identifier showPhaseId{"ShowPhase"};
+    static inline const juce::Identifier showSliderId{"ShowSlider"};
 };
 
 } // namespace VantLib::Equalizer

@@ -128,6 +128,10 @@ public:
         off. Only under the band lock. */
     const Dsp::Filter* getDisplayDesign() const noexcept { return displayDesign.get(); }
 
+    /** A design of the band's type kept while the band is bypassed too (null for type 0): what
+        the editor reads the band's parameter descriptors from. Only under the band lock. */
+    const Dsp::Filter* getTypeDesign() const noexcept { return typeDesign.get(); }
+
     /** Whether the band's last block produced a non-finite sum and was undone. */
     bool isOutputInvalid() const noexcept { return outputInvalid.load(); }
 

@@ -1,4 +1,5 @@
 #include "core/Settings.h"
+#include "equalizer/EqualizerCoreEqSettings.h"
 #include "equalizer/EqualizerFixture.h"
 
 #include <gtest/gtest.h>

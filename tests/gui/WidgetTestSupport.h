@@ -63,11 +63,11 @@ private:
 /** Sends a turn of the wheel (deltaY as JUCE reports it) to a component on the desktop through its
     peer, with the keys held; time is the event clock's. */
 inline void sendWheel (juce::Component& component, juce::Point<float> position, float deltaY,
-                       juce::ModifierKeys keys, juce::int64 time)
+                       juce::ModifierKeys keys, juce::int64 time, bool reversed = false)
 {
     auto* peer = component.getPeer();
     ASSERT_NE (peer, nullptr);
-    juce::MouseWheelDetails details{0.0f, deltaY, false, false, false};
+    juce::MouseWheelDetails details{0.0f, deltaY, reversed, false, false};
     juce::ModifierKeys::currentModifiers = keys;
     peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position, time, details);
     juce::ModifierKeys::currentModifiers = {};
@@ -142,11 +142,13 @@ public:
         time += 2000;
     }
 
-    /** A turn of the wheel (deltaY as JUCE reports it) with the keys held. */
-    void wheel (juce::Point<float> position, float deltaY, juce::ModifierKeys modifiers = {})
+    /** A turn of the wheel (deltaY as JUCE reports it) with the keys held; reversed as a wheel set
+        to natural scrolling reports it. */
+    void wheel (juce::Point<float> position, float deltaY, juce::ModifierKeys modifiers = {},
+                bool reversed = false)
     {
         time += 50;
-        sendWheel (component, position, deltaY, modifiers, time);
+        sendWheel (component, position, deltaY, modifiers, time, reversed);
     }
 
     /** A key press handed to the peer as the windowing system hands it: JUCE gives it to the

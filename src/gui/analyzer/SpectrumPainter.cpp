@@ -2,6 +2,7 @@
 
 #include "analyzer/SaturatingCast.h"
 
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -274,6 +275,26 @@ bool SpectrumPainter::hitTestPeakLabel (int width, int height, juce::Point<int> 
     }
 
     return false;
+}
+
+float SpectrumPainter::findNearestPeakPosition (float logFrequency) const
+{
+    const juce::ScopedLock sl (drawingLock);
+    float nearest = -1.0f;
+    float nearestDistance = std::numeric_limits<float>::max();
+
+    for (const auto& peak : peakList)
+    {
+        const auto distance = std::abs (peak.position - logFrequency);
+
+        if (peak.position >= 0.0f && distance < nearestDistance)
+        {
+            nearest = peak.position;
+            nearestDistance = distance;
+        }
+    }
+
+    return nearest;
 }
 
 //==============================================================================

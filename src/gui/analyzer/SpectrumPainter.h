@@ -99,6 +99,10 @@ public:
     bool hitTestPeakLabel (int width, int height, juce::Point<int> point, float& position,
                            float& level) const;
 
+    /** The position (ln Hz) of the detected peak nearest to logFrequency (the first of equally
+        near ones), or -1 when no peak is detected. */
+    float findNearestPeakPosition (float logFrequency) const;
+
     /** The box of a peak's label: labelWidth x labelHeight, centred on the peak's column (kept
         within 0 .. width) with its point on the peak's level, or at the top when it would not fit
         above it. */

@@ -24,6 +24,12 @@ public:
     void show (const juce::String& title, const juce::String& initialText, juce::Component* parent,
                juce::Component* commandTarget, int doneValue, int cancelValue);
 
+    /** The box's own properties; the equaliser editor keeps the parameter a typed value goes to
+        under parameterNumberProperty. */
+    juce::NamedValueSet& getProperties() noexcept { return inputContainer.getProperties(); }
+
+    static inline const juce::Identifier parameterNumberProperty{"parameterNumber"};
+
     juce::TextEditor& getEditor() noexcept { return *inputContainer.getOwnedComponent(); }
     ComponentContainerTemplateOwned<juce::TextEditor>& getInputContainer() noexcept { return inputContainer; }
     NonModalDialogContainer<juce::Component>& getDialogContainer() noexcept { return dialogContainer; }

@@ -1,0 +1,1 @@
+tovi_add_benchmark (eq_curves DEPENDS tovi_gui)

@@ -1,0 +1,200 @@
+// The equaliser editor's shared state: band selection by hovering (with its delay, stepped
+// through the timers' callbacks) and typed values.
+
+#include "gui/equalizer/EqualizerEditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tovi::test;
+using namespace tovi::test::equalizer_editor;
+using VantLib::NonModalInputBox;
+using VantLib::Equalizer::frequencyField;
+using VantLib::Equalizer::gainField;
+using widgets::ProcessorEvents;
+
+TEST (EqualizerEditorBase, theFirstSelectionIsImmediateAndAnotherBandWaitsForTheHoverDelay)
+{
+    EqualizerEditor editor;
+    auto& base = editor.base;
+
+    base.setHoveredBand (2);
+    EXPECT_EQ (base.getSelectedBand(), 2) << "the first selection";
+    EXPECT_FALSE (base.selectionDelayTimer.isTimerRunning());
+
+    base.setHoveredBand (3);
+    EXPECT_EQ (base.getSelectedBand(), 2);
+    EXPECT_EQ (base.getPendingBand(), 3);
+    ASSERT_TRUE (base.selectionDelayTimer.isTimerRunning());
+    EXPECT_EQ (base.selectionDelayTimer.getTimerInterval(), Base::selectionDelayMs);
+
+    base.selectionDelayTimer.timerCallback();
+    EXPECT_EQ (base.getSelectedBand(), 3) << "after the delay";
+    EXPECT_FALSE (base.selectionDelayTimer.isTimerRunning()) << "one shot";
+}
+
+TEST (EqualizerEditorBase, returningToTheSelectedBandDropsThePendingOne)
+{
+    EqualizerEditor editor;
+    auto& base = editor.base;
+
+    base.setHoveredBand (2);
+    base.setHoveredBand (4);
+    ASSERT_TRUE (base.selectionDelayTimer.isTimerRunning());
+    base.setHoveredBand (2);
+    EXPECT_FALSE (base.selectionDelayTimer.isTimerRunning());
+    EXPECT_EQ (base.getSelectedBand(), 2);
+
+    // Hovering the pending band again restarts its wait.
+    base.setHoveredBand (4);
+    EXPECT_TRUE (base.selectionDelayTimer.isTimerRunning());
+}
+
+TEST (EqualizerEditorBase, withoutTheDelayEveryHoverSelectsAtOnce)
+{
+    EqualizerEditor editor;
+    auto& base = editor.base;
+    base.setDelayedSelection (false);
+
+    for (const int band : {1, 3, -1, 0})
+    {
+        base.setHoveredBand (band);
+        EXPECT_EQ (base.getSelectedBand(), band);
+    }
+}
+
+TEST (EqualizerEditorBase, hoveringAKnobSelectsItsBandAtOnce)
+{
+    EqualizerEditor editor;
+    editor.processor.setBand (0, standardBell, 200.0, 3.0);
+    editor.processor.setBand (1, standardBell, 5000.0, -3.0);
+    editor.curves().updateCurves();
+
+    editor.base.setHoveredBand (0);
+    ASSERT_EQ (editor.base.getSelectedBand(), 0);
+
+    editor.host->move (editor.knobCentre (1) + juce::Point<float> (-30.0f, 0.0f));
+    EXPECT_EQ (editor.base.getSelectedBand(), 0) << "near the knob, the delay applies";
+    EXPECT_TRUE (editor.base.selectionDelayTimer.isTimerRunning());
+
+    editor.host->move (editor.knobCentre (1));
+    EXPECT_EQ (editor.base.getSelectedBand(), 1);
+    EXPECT_FALSE (editor.base.selectionDelayTimer.isTimerRunning());
+
+    // The knob's values are the read-out.
+    EXPECT_FLOAT_EQ (editor.base.readoutFrequency, 5000.0f);
+    EXPECT_FLOAT_EQ (editor.base.readoutGain, -3.0f);
+}
+
+TEST (EqualizerEditorBase, elevenSecondsWithoutPointerActivityDeselect)
+{
+    EqualizerEditor editor;
+    auto& base = editor.base;
+    base.setDelayedSelection (false);
+    base.setHoveredBand (1);
+    auto& refresh = editor.curves().refreshTimer;
+    EXPECT_EQ (refresh.getTimerInterval(), CurveDisplay::refreshIntervalMs);
+
+    base.lastPointerActivity = juce::Time::currentTimeMillis() - 10000;
+    refresh.timerCallback();
+    EXPECT_EQ (base.getSelectedBand(), 1);
+
+    base.lastPointerActivity = juce::Time::currentTimeMillis() - 11000;
+    refresh.timerCallback();
+    EXPECT_EQ (base.getSelectedBand(), -1);
+}
+
+TEST (EqualizerEditorBase, leavingTheDisplayDeselectsAfterTheDelayUnlessThePanelHoldTimerRuns)
+{
+    for (const bool held : {false, true})
+    {
+        EqualizerEditor editor;
+        auto& base = editor.base;
+        editor.host->move ({100.0f, 100.0f});
+        base.setHoveredBand (2);
+        ASSERT_EQ (base.getSelectedBand(), 2);
+
+        if (held)
+            base.panelHoldTimer.startTimer (5000);
+
+        // Out of the window.
+        editor.host->move ({-20.0f, -20.0f});
+        EXPECT_EQ (base.readoutFrequency, -1.0f);
+        EXPECT_EQ (base.selectionDelayTimer.isTimerRunning(), ! held) << held;
+
+        if (! held)
+        {
+            base.selectionDelayTimer.timerCallback();
+            EXPECT_EQ (base.getSelectedBand(), -1);
+        }
+        else
+        {
+            EXPECT_EQ (base.getSelectedBand(), 2);
+        }
+    }
+}
+
+TEST (EqualizerEditorBase, typedValuesGoToTheNamedParameterAndOnlyALowerCaseKMeansKilo)
+{
+    struct Case
+    {
+        const char* text;
+        int field;
+        double expected; // the band's value
+    };
+
+    const Case cases[] = {
+        {"1.5k", frequencyField, 1500.0}, {"2k", frequencyField, 2000.0},
+        {"2K", frequencyField, 10.0}, // 2 Hz lies below the band range
+        {"440", frequencyField, 440.0},   {"abc", gainField, 0.0},
+        {"-7.5", gainField, -7.5},
+    };
+
+    for (const auto& c : cases)
+    {
+        EqualizerEditor editor;
+        editor.processor.setBand (0, standardBell, 1000.0, 3.0);
+        const int index = editor.processor.parameterIndex (0, c.field);
+        ProcessorEvents events (editor.processor, index);
+
+        editor.base.valueEntryBox.getProperties().set (NonModalInputBox::parameterNumberProperty, index);
+        editor.base.valueEntryBox.getEditor().setText (c.text);
+        editor.base.handleCommandMessage (Base::valueEntryCommand);
+
+        const auto parameters = editor.processor.band (0).getParameters();
+        const double value = c.field == frequencyField ? parameters.frequency : parameters.gain;
+        EXPECT_NEAR (value, c.expected, std::abs (c.expected) * 1.0e-4 + 1.0e-3) << c.text;
+        EXPECT_EQ (events.events[0], "begin") << c.text;
+        EXPECT_EQ (events.events.size(), 2) << c.text;
+    }
+
+    // "2K" is 2 Hz: the normalised value of 2, not of 2000.
+    EqualizerEditor editor;
+    const int index = editor.processor.parameterIndex (0, frequencyField);
+    editor.base.valueEntryBox.getProperties().set (NonModalInputBox::parameterNumberProperty, index);
+    editor.base.valueEntryBox.getEditor().setText ("2K");
+    editor.base.handleCommandMessage (Base::valueEntryCommand);
+    EXPECT_EQ (editor.processor.parameter (0, frequencyField).getValue(), 0.0f);
+}
+
+TEST (EqualizerEditorBase, otherCommandsAndParameterNumbersOfZeroOrLessAreIgnored)
+{
+    EqualizerEditor editor;
+    editor.processor.setBand (0, standardBell, 1000.0, 3.0);
+    const int index = editor.processor.parameterIndex (0, gainField);
+    ProcessorEvents events (editor.processor, index);
+    auto& box = editor.base.valueEntryBox;
+    box.getEditor().setText ("9");
+
+    box.getProperties().set (NonModalInputBox::parameterNumberProperty, index);
+    editor.base.handleCommandMessage (1);
+    editor.base.handleCommandMessage (-1);
+
+    box.getProperties().set (NonModalInputBox::parameterNumberProperty, 0);
+    editor.base.handleCommandMessage (Base::valueEntryCommand);
+
+    box.getProperties().remove (NonModalInputBox::parameterNumberProperty);
+    editor.base.handleCommandMessage (Base::valueEntryCommand);
+
+    EXPECT_TRUE (events.events.isEmpty());
+    EXPECT_EQ (editor.processor.band (0).getParameters().gain, 3.0);
+}
