@@ -15,6 +15,11 @@ namespace VantLib
     functions only when the sample rate or block length changes. The meters read the values on
     their own timer; each value is a single relaxed atomic, so a reader may mix two blocks.
     Samples that are not finite count as 0.
+
+    Two measurements are off unless asked for: the running maxima (highest block peak before the
+    ceiling, highest mean square at any sample) and the correlation of the first two channels.
+    Their reset is a request that the next process carries out, so the audio thread stays the
+    only writer.
 */
 class AudioLevelAnalyzer
 {
@@ -36,6 +41,18 @@ public:
     float getPeak (int channel) const noexcept { return read (peak, channel); }
     float getHold (int channel) const noexcept { return read (hold, channel); }
     float getMeanSquare (int channel) const noexcept { return read (meanSquare, channel); }
+
+    /** Running maxima since the last reset (any thread; an index outside the channels reads 0). */
+    void setMaximaEnabled (bool shouldMeasure) noexcept { maximaEnabled.store (shouldMeasure); }
+    float getMaxPeak (int channel) const noexcept { return read (maxPeak, channel); }
+    float getMaxMeanSquare (int channel) const noexcept { return read (maxMeanSquare, channel); }
+
+    /** Asks the next process to set both maxima of every channel to 0 (any thread). */
+    void requestMaximaReset() const noexcept { maximaResetRequested.store (true); }
+
+    /** Correlation of the first two channels, -1 to 1 (0 for silence or fewer channels). */
+    void setCorrelationEnabled (bool shouldMeasure) noexcept { correlationEnabled.store (shouldMeasure); }
+    float getCorrelation() const noexcept { return correlation.load (std::memory_order_relaxed); }
 
     /** The factors of the last block (audio thread, or after it). */
     float getPeakDecay() const noexcept { return peakDecay; }
@@ -62,6 +79,8 @@ private:
     void updateFactors (int blockSize, double sampleRate) noexcept;
     void measurePeak (int channel, float blockLevel, int blockSize) noexcept;
     void measureMeanSquare (int channel, const float* samples, int blockSize) noexcept;
+    void measureCorrelation (const float* left, const float* right, int blockSize) noexcept;
+    void resetMaximaIfRequested() noexcept;
 
     double factorSampleRate = 1.0;
     int factorBlockSize = -1;
@@ -73,6 +92,12 @@ private:
     std::atomic<int> numChannelsInLastBlock{0};
     Levels peak{}, hold{}, meanSquare{};
     std::array<int, numChannels> holdCounter{};
+
+    std::atomic<bool> maximaEnabled{false}, correlationEnabled{false};
+    mutable std::atomic<bool> maximaResetRequested{false};
+    Levels maxPeak{}, maxMeanSquare{};
+    float product = 0.0f; ///< smoothed product of the first two channels
+    std::atomic<float> correlation{0.0f};
 
     JUCE_DECLARE_NON_COPYABLE (AudioLevelAnalyzer)
 };
