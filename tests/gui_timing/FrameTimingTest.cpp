@@ -62,6 +62,9 @@ TEST (FrameTiming, theRefreshButtonFadesInOverASecondAndOutOver300Milliseconds)
     DesktopHost host (editor);
     auto& bar = editor.topBar();
 
+    // A fade added while the animator runs is credited with the time since its last tick: start
+    // from an idle animator, so that the fade's own second is measured.
+    ASSERT_TRUE (pumpMessagesUntil ([&bar] { return ! bar.getAnimator().isAnimating(); }, 60000));
     bar.showRefreshButton (true, true);
     EXPECT_GE (millisecondsUntil ([&bar] { return ! bar.getAnimator().isAnimating(); }),
                1000.0 - toleranceMs);
