@@ -20,10 +20,10 @@ double now()
 // JUCE's timers and component animations count whole milliseconds.
 constexpr double toleranceMs = 2.0;
 
-/** Milliseconds from now until the condition holds (the message loop runs meanwhile). */
-double millisecondsUntil (const std::function<bool()>& condition)
+/** Milliseconds from start (taken before the action that starts the delay, which may itself take
+    a while on a busy machine) until the condition holds; the message loop runs meanwhile. */
+double millisecondsUntil (double start, const std::function<bool()>& condition)
 {
-    const auto start = now();
     EXPECT_TRUE (pumpMessagesUntil (condition, 60000));
     return now() - start;
 }
@@ -49,10 +49,12 @@ TEST (FrameTiming, theHomePageButtonAsksForOneSecond)
     auto& button = editor.topBar().homePageButton;
     ASSERT_TRUE (button.isVisible());
 
+    const auto clickedWebsite = now();
     host.click (editor.centreOf (button));
     ASSERT_EQ (button.getButtonText(), "open website");
-    EXPECT_GE (millisecondsUntil ([&button] { return button.getButtonText() == "www.kelvarn.com"; }),
-               1000.0 - toleranceMs);
+    EXPECT_GE (
+        millisecondsUntil (clickedWebsite, [&button] { return button.getButtonText() == "www.kelvarn.com"; }),
+        1000.0 - toleranceMs);
 }
 
 TEST (FrameTiming, theRefreshButtonFadesInOverASecondAndOutOver300Milliseconds)
@@ -62,16 +64,16 @@ TEST (FrameTiming, theRefreshButtonFadesInOverASecondAndOutOver300Milliseconds)
     DesktopHost host (editor);
     auto& bar = editor.topBar();
 
-    // A fade added while the animator runs is credited with the time since its last tick: start
-    // from an idle animator, so that the fade's own second is measured.
-    ASSERT_TRUE (pumpMessagesUntil ([&bar] { return ! bar.getAnimator().isAnimating(); }, 60000));
+    const auto shown = now();
     bar.showRefreshButton (true, true);
-    EXPECT_GE (millisecondsUntil ([&bar] { return ! bar.getAnimator().isAnimating(); }),
+    EXPECT_GE (millisecondsUntil (shown, [&bar] { return ! bar.getAnimator().isAnimating(); }),
                1000.0 - toleranceMs);
     EXPECT_EQ (bar.refreshButton.getAlpha(), 1.0f);
 
+    const auto hidden = now();
     bar.showRefreshButton (false, false);
-    EXPECT_GE (millisecondsUntil ([&bar] { return ! bar.getAnimator().isAnimating(); }), 300.0 - toleranceMs);
+    EXPECT_GE (millisecondsUntil (hidden, [&bar] { return ! bar.getAnimator().isAnimating(); }),
+               300.0 - toleranceMs);
 }
 
 TEST (FrameTiming, aEqualsBFlashesFor200MillisecondsAndBypassBlinksEveryHalfSecond)
@@ -81,9 +83,10 @@ TEST (FrameTiming, aEqualsBFlashesFor200MillisecondsAndBypassBlinksEveryHalfSeco
     DesktopHost host (editor);
     auto& bar = editor.topBar();
 
+    const auto copied = now();
     host.click (editor.centreOf (bar.abCopyButton));
     ASSERT_TRUE (bar.abCopyButton.getToggleState());
-    EXPECT_GE (millisecondsUntil ([&bar] { return ! bar.abCopyButton.getToggleState(); }),
+    EXPECT_GE (millisecondsUntil (copied, [&bar] { return ! bar.abCopyButton.getToggleState(); }),
                200.0 - toleranceMs);
 
     // The blink starts in its "on" phase when the click's change message arrives, and flips half a

@@ -1,3 +1,5 @@
+#include "support/AllocatedDisplay.h"
+
 #include <X11/Xlib.h>
 
 #include <initializer_list>
@@ -6,13 +8,13 @@ namespace
 {
 /* Without a window manager (Xvfb) the X server does not know the window-manager protocol atoms.
    JUCE only looks them up, once, when it opens the display, and then sets a property named by
-   atom 0 on every window it creates, which the server refuses. They are interned here, before
-   main() and so before JUCE starts, on a connection kept open until exit: the server forgets its
-   atoms when its last client leaves. */
+   atom 0 on every window it creates, which the server refuses. They are interned here, on the
+   test's own server, before main() and so before JUCE starts, on a connection kept open until
+   exit: the server forgets its atoms when its last client leaves. */
 struct WindowManagerAtoms
 {
     WindowManagerAtoms()
-        : display (XOpenDisplay (nullptr))
+        : display ((tovi::test::useAllocatedDisplay(), XOpenDisplay (nullptr)))
     {
         if (display != nullptr)
             for (const auto* name :
