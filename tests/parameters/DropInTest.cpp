@@ -4,6 +4,7 @@
 #include "parameters/TremoloPluginDropIn.h"
 
 #include "modulation/TempoSyncTime.h"
+#include "support/BareProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -12,24 +13,12 @@ using namespace VantLib;
 namespace
 {
 /** Only a parameter list. */
-struct ParameterHolder : public juce::AudioProcessor
+struct ParameterHolder : public tovi::test::BareProcessor
 {
-    const juce::String getName() const override { return "Holder"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    ParameterHolder()
+        : BareProcessor ("Holder")
+    {
+    }
 };
 
 juce::StringArray idsOf (const juce::Array<juce::AudioProcessorParameter*>& parameters)

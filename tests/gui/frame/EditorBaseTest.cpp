@@ -3,6 +3,7 @@
 
 #include "EditorTestSupport.h"
 
+#include "support/BareProcessor.h"
 #include "support/ComponentSnapshot.h"
 #include "support/RealtimeGuard.h"
 
@@ -13,24 +14,12 @@ using tovi::test::widgets::DesktopHost;
 namespace
 {
 /** A host's processor that is not one of the library's. */
-struct ForeignProcessor : public juce::AudioProcessor
+struct ForeignProcessor : public tovi::test::BareProcessor
 {
-    const juce::String getName() const override { return "Foreign"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    ForeignProcessor()
+        : BareProcessor ("Foreign")
+    {
+    }
 };
 
 int openEditorsOfProcess()
