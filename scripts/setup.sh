@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config ninja-build ccache python3 clang-format
+    build-essential cmake pkg-config ninja-build ccache mold python3 clang-format
     juce-modules-source fst-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libsoxr-dev libzita-convolver-dev libfftw3-dev
