@@ -8,7 +8,7 @@ namespace VantLib
 {
 namespace
 {
-constexpr float ln2 = 0.6931472f;
+constexpr float columnLn2 = 0.6931472f;
 const float ln001 = std::log (0.01f);
 } // namespace
 
@@ -172,7 +172,7 @@ void SpectrumColumnMapping::keepStrongestPeaks() const
 
 float SpectrumColumnMapping::columnsPerOctave() const noexcept
 {
-    return (float) width / ((lnTo - lnFrom) / ln2);
+    return (float) width / ((lnTo - lnFrom) / columnLn2);
 }
 
 void SpectrumColumnMapping::applyPeakEnvelope (float* out, float* scratch) const

@@ -7,7 +7,7 @@ namespace VantLib
 {
 namespace
 {
-constexpr float ln2 = 0.6931472f;
+constexpr float peakLn2 = 0.6931472f;
 } // namespace
 
 void SpectrumPeakFrequencyList::offer (float position, float level) noexcept
@@ -40,7 +40,7 @@ void SpectrumPeakFrequencyList::configure (int count, float distanceInHalftones,
         sortAndUpdateThreshold();
     }
 
-    minDistance = distanceInHalftones > 0.0f ? distanceInHalftones / 12.0f * ln2 : ln2 / 12000.0f;
+    minDistance = distanceInHalftones > 0.0f ? distanceInHalftones / 12.0f * peakLn2 : peakLn2 / 12000.0f;
 
     if (holdSeconds > 0.0f)
     {

@@ -8,7 +8,7 @@ namespace Dsp
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
+constexpr double cascadeTwoPi = 6.283185307179586;
 
 // Products of the stage terms at one frequency; the normalisation and response() share it so
 // that both see the same arithmetic.
@@ -17,7 +17,7 @@ class ResponseProduct
 public:
     explicit ResponseProduct (double normalisedFrequency) noexcept
     {
-        const double w = twoPi * normalisedFrequency;
+        const double w = cascadeTwoPi * normalisedFrequency;
         z1 = std::exp (Complex (0.0, -w));
         z2 = std::exp (Complex (0.0, -2.0 * w));
     }
@@ -99,7 +99,7 @@ bool Cascade::setLayout (const PoleZeroLayout& layout, OnePoleForm form) noexcep
 
     // The stages are cheap to build, so they are built twice: once to check the result and find
     // the normalising gain, and once into the storage, which a failed design leaves untouched.
-    ResponseProduct product (layout.getNormalW() / twoPi);
+    ResponseProduct product (layout.getNormalW() / cascadeTwoPi);
 
     for (int i = 0; i < stageCount; ++i)
     {

@@ -8,7 +8,7 @@ namespace Dsp
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
+constexpr double chebyshevPi = 3.141592653589793;
 
 // asinh (1 / eps), in the logarithmic form.
 double inverseSinhOfReciprocal (double eps) noexcept
@@ -22,7 +22,7 @@ void designFlatShelf (PoleZeroLayout& layout, int order) noexcept
 {
     for (int i = 1; i <= order / 2; ++i)
     {
-        const double a = pi * (2 * i - 1) / (2.0 * order);
+        const double a = chebyshevPi * (2 * i - 1) / (2.0 * order);
         const Complex p (-std::sin (a), std::cos (a));
         layout.addConjugatePairs (p, p);
     }
@@ -62,7 +62,7 @@ void designShelf (PoleZeroLayout& layout, int order, double gainDb, double rippl
 
     for (int i = 1; i <= order / 2; ++i)
     {
-        const double a = pi * (2 * i - 1) / (2.0 * order);
+        const double a = chebyshevPi * (2 * i - 1) / (2.0 * order);
         const double sn = std::sin (a), cs = std::cos (a);
         layout.addConjugatePairs ({-sn * sinhU, cs * coshU}, {-sn * sinhV, cs * coshV});
     }
@@ -83,7 +83,7 @@ void ChebyshevI::designAnalogLowPass (PoleZeroLayout& layout, int order, double 
     for (int i = 0; i < order / 2; ++i)
     {
         const int k = 2 * i + 1 - order;
-        const double phi = k * pi / (2.0 * order);
+        const double phi = k * chebyshevPi / (2.0 * order);
         layout.addConjugatePairs ({-sinhMu * std::cos (phi), coshMu * std::sin (phi)}, infinity());
     }
 
@@ -111,7 +111,7 @@ void ChebyshevII::designAnalogLowPass (PoleZeroLayout& layout, int order, double
     const double eps = std::sqrt (1.0 / (std::exp (stopBandDb * 0.1 * std::log (10.0)) - 1.0));
     const double mu = inverseSinhOfReciprocal (eps) / order;
     const double sinhMu = std::sinh (mu), coshMu = std::cosh (mu);
-    const double fn = pi / (2.0 * order);
+    const double fn = chebyshevPi / (2.0 * order);
 
     for (int k = 1; k <= order / 2 * 2; k += 2)
     {

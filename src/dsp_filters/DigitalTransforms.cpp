@@ -7,7 +7,7 @@ namespace Dsp
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
+constexpr double transformPi = 3.141592653589793;
 
 bool isInfinite (Complex c) noexcept
 {
@@ -19,15 +19,15 @@ struct BandEdges
 {
     BandEdges (double fc, double fw) noexcept
     {
-        const double ww = 2.0 * pi * fw;
-        lower = 2.0 * pi * fc - ww / 2.0;
+        const double ww = 2.0 * transformPi * fw;
+        lower = 2.0 * transformPi * fc - ww / 2.0;
         upper = lower + ww;
 
         if (lower < 1.0e-8)
             lower = 1.0e-8;
 
-        if (upper > pi - 1.0e-8)
-            upper = pi - 1.0e-8;
+        if (upper > transformPi - 1.0e-8)
+            upper = transformPi - 1.0e-8;
     }
 
     double lower, upper;
@@ -117,7 +117,7 @@ private:
 
 void transformLowPass (PoleZeroLayout& digital, const PoleZeroLayout& analog, double fc) noexcept
 {
-    const double f = std::tan (pi * fc);
+    const double f = std::tan (transformPi * fc);
 
     mapBilinear (digital, analog,
                  [f] (Complex c) { return isInfinite (c) ? Complex (-1.0) : (1.0 + f * c) / (1.0 - f * c); });
@@ -127,12 +127,12 @@ void transformLowPass (PoleZeroLayout& digital, const PoleZeroLayout& analog, do
 
 void transformHighPass (PoleZeroLayout& digital, const PoleZeroLayout& analog, double fc) noexcept
 {
-    const double f = 1.0 / std::tan (pi * fc);
+    const double f = 1.0 / std::tan (transformPi * fc);
 
     mapBilinear (digital, analog,
                  [f] (Complex c) { return isInfinite (c) ? Complex (1.0) : -(1.0 + f * c) / (1.0 - f * c); });
 
-    digital.setNormal (pi - analog.getNormalW(), analog.getNormalGain());
+    digital.setNormal (transformPi - analog.getNormalW(), analog.getNormalGain());
 }
 
 void transformBandPass (PoleZeroLayout& digital, const PoleZeroLayout& analog, double fc, double fw) noexcept
@@ -193,7 +193,7 @@ void transformBandStop (PoleZeroLayout& digital, const PoleZeroLayout& analog, d
         }
     }
 
-    digital.setNormal (fc < 0.25 ? pi : 0.0, analog.getNormalGain());
+    digital.setNormal (fc < 0.25 ? transformPi : 0.0, analog.getNormalGain());
 }
 
 } // namespace Dsp

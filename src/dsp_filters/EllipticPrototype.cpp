@@ -9,8 +9,8 @@ namespace Dsp::Elliptic
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
-constexpr double twoPi = 2.0 * pi;
+constexpr double ellipticPi = 3.141592653589793;
+constexpr double ellipticTwoPi = 2.0 * ellipticPi;
 
 // The characteristic polynomial of order n is squared, so its working arrays run to index 2n;
 // 1-based lists need one more entry.
@@ -41,7 +41,7 @@ public:
 
     double operator() (double u) const noexcept
     {
-        const double v = pi * 0.5 * u / k;
+        const double v = ellipticPi * 0.5 * u / k;
         double sum = 0.0;
 
         for (int j = 0; j < maxSeriesTerms; ++j)
@@ -160,7 +160,7 @@ double ellipticK (double k) noexcept
         a = mean;
     } while (c < previous);
 
-    return pi / (2.0 * a);
+    return ellipticPi / (2.0 * a);
 }
 
 bool designAnalogLowPass (PoleZeroLayout& layout, int n, double rippleDb, double transitionWidth) noexcept
@@ -170,14 +170,14 @@ bool designAnalogLowPass (PoleZeroLayout& layout, int n, double rippleDb, double
 
     layout.reset();
 
-    const double fb = 1.0 / twoPi;
+    const double fb = 1.0 / ellipticTwoPi;
     const double fbb = fb * fb;
 
     const double eps = std::sqrt (std::pow (10.0, rippleDb / 10.0) - 1.0);
     const double xi = 5.0 * std::exp (transitionWidth - 1.0) + 1.0;
     const double K = ellipticK (1.0 / xi);
     const double Kprime = ellipticK (std::sqrt (1.0 - 1.0 / (xi * xi)));
-    const NomeSeries nomeSeries (K, std::exp (-pi * Kprime / K));
+    const NomeSeries nomeSeries (K, std::exp (-ellipticPi * Kprime / K));
 
     // Zeros of the stop band (1-based, in rad/s).
     WorkArray zeros{};
@@ -186,7 +186,7 @@ bool designAnalogLowPass (PoleZeroLayout& layout, int n, double rippleDb, double
     for (int i = 1; i <= n / 2; ++i)
     {
         const double u = (2 * i - ni) * K / n;
-        zeros[static_cast<size_t> (i)] = 1.0 / (nomeSeries (u) * twoPi / K);
+        zeros[static_cast<size_t> (i)] = 1.0 / (nomeSeries (u) * ellipticTwoPi / K);
     }
 
     const int nin = n % 2;
@@ -267,13 +267,13 @@ bool designAnalogLowPass (PoleZeroLayout& layout, int n, double rippleDb, double
         const double bq = (1.0 + fp / 2.0) * fbb / dd;
         const double zf = fb / std::pow (dd, 0.25);
         const double zq = 1.0 / std::sqrt (std::abs (2.0 * (1.0 - bq / (zf * zf))));
-        const double zw = twoPi * zf;
+        const double zw = ellipticTwoPi * zf;
         const Complex pole (-0.5 * zw / zq, 0.5 * std::sqrt (std::abs (zw * zw / (zq * zq) - 4.0 * zw * zw)));
         layout.addConjugatePairs (pole, {0.0, zeros[static_cast<size_t> (r + 1)]});
     }
 
     if (realRoot != 0.0)
-        layout.addSingle (-twoPi * std::sqrt (fbb / (0.1 * realRoot - 1.0)), infinity());
+        layout.addSingle (-ellipticTwoPi * std::sqrt (fbb / (0.1 * realRoot - 1.0)), infinity());
 
     // At the narrowest transitions and the highest orders the factors lose their precision and a
     // pole can land on the imaginary axis: an oscillator, not a filter.

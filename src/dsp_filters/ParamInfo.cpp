@@ -11,7 +11,7 @@ namespace Dsp
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
+constexpr double paramPi = 3.141592653589793;
 
 // One row per parameter id. The frequency's display name and the order's maximum are the only
 // cells a design changes.
@@ -28,9 +28,9 @@ constexpr ParamInfo parameterTable[numParamIds] = {
     {idStopDb, "Stop", "Stopband dB", 3, 60, 48, ParamScale::linear, ParamText::decibels},
     {idTransitionWidth, "W", "Transition Width", -16, 4, 0, ParamScale::linear, ParamText::decimal},
     {idPoleRho, "Pd", "Pole Distance", 0, 1, 0.5, ParamScale::linear, ParamText::decimal},
-    {idPoleTheta, "Pa", "Pole Angle", 0, pi, pi / 2, ParamScale::linear, ParamText::decimal},
+    {idPoleTheta, "Pa", "Pole Angle", 0, paramPi, paramPi / 2, ParamScale::linear, ParamText::decimal},
     {idZeroRho, "Pd", "Zero Distance", 0, 1, 0.5, ParamScale::linear, ParamText::decimal},
-    {idZeroTheta, "Pa", "Zero Angle", 0, pi, pi / 2, ParamScale::linear, ParamText::decimal},
+    {idZeroTheta, "Pa", "Zero Angle", 0, paramPi, paramPi / 2, ParamScale::linear, ParamText::decimal},
     {idPoleReal, "A1", "Pole Real", -1, 1, 0.25, ParamScale::linear, ParamText::decimal},
     {idZeroReal, "B1", "Zero Real", -1, 1, -0.25, ParamScale::linear, ParamText::decimal},
 };

@@ -15,7 +15,7 @@ namespace FileOwnership
 {
 namespace
 {
-constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr int ownershipFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 juce::String canonical (const juce::String& path)
 {
@@ -89,10 +89,10 @@ Change giveToUser (const juce::String& path, const juce::String& home, uid_t use
     if (! leadBelow (components, homeComponents))
         return fail();
 
-    ScopedDescriptor folder (::open (homeFolder.toRawUTF8(), folderFlags));
+    ScopedDescriptor folder (::open (homeFolder.toRawUTF8(), ownershipFolderFlags));
 
     for (int i = homeComponents.size(); i < components.size() - 1 && folder.isOpen(); ++i)
-        folder.reset (::openat (folder.get(), components[i].toRawUTF8(), folderFlags));
+        folder.reset (::openat (folder.get(), components[i].toRawUTF8(), ownershipFolderFlags));
 
     if (! folder.isOpen())
         return fail();

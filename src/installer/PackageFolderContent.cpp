@@ -7,7 +7,7 @@
 
 namespace
 {
-using Kind = PackageFolderContent::Kind;
+using ContentKind = PackageFolderContent::Kind;
 
 // Longer texts are not links a bundle needs; the system's limit for a path is 4096 bytes.
 constexpr size_t longestLinkText = 4095;
@@ -74,13 +74,13 @@ PackageFolderContent::PackageFolderContent (juce::ZipFile& zip, const ZipDirecto
 
         Item item;
         item.entryIndex = i;
-        item.kind = entry->isSymbolicLink ? Kind::link : Kind::file;
+        item.kind = entry->isSymbolicLink ? ContentKind::link : ContentKind::file;
 
         auto relative = entry->filename.substring (folder.length());
 
         if (isFolderName (relative))
         {
-            item.kind = Kind::folder;
+            item.kind = ContentKind::folder;
             relative = relative.dropLastCharacters (1);
         }
 
@@ -110,7 +110,7 @@ PackageFolderContent::PackageFolderContent (juce::ZipFile& zip, const ZipDirecto
             return;
         }
 
-        if (item.kind != Kind::folder)
+        if (item.kind != ContentKind::folder)
             item.canBeOpened = canOpen (package, directory, i);
 
         items.push_back (item);
@@ -139,7 +139,7 @@ bool PackageFolderContent::checkKinds()
 
     for (const auto& item : items)
     {
-        if (item.kind != Kind::folder && folderPaths.count (item.path) > 0)
+        if (item.kind != ContentKind::folder && folderPaths.count (item.path) > 0)
         {
             refuse (item);
             return false;
@@ -154,7 +154,7 @@ bool PackageFolderContent::checkLinks (const ZipDirectory& directory)
     std::set<juce::String> linkPaths;
 
     for (const auto& item : items)
-        if (item.kind == Kind::link)
+        if (item.kind == ContentKind::link)
             linkPaths.insert (item.path);
 
     for (auto& item : items)
@@ -170,7 +170,7 @@ bool PackageFolderContent::checkLinks (const ZipDirectory& directory)
             }
         }
 
-        if (item.kind != Kind::link || ! item.canBeOpened)
+        if (item.kind != ContentKind::link || ! item.canBeOpened)
             continue;
 
         std::unique_ptr<juce::InputStream> stream (package.createStreamForEntry (item.entryIndex));
@@ -206,7 +206,7 @@ bool PackageFolderContent::checkLinks (const ZipDirectory& directory)
     return true;
 }
 
-juce::StringArray PackageFolderContent::getPaths (Kind kind) const
+juce::StringArray PackageFolderContent::getPaths (ContentKind kind) const
 {
     juce::StringArray paths;
 
@@ -225,7 +225,7 @@ juce::StringArray PackageFolderContent::getFolders() const
     for (const auto& item : items)
     {
         const auto components = pathComponents (item.path);
-        const auto depth = item.kind == Kind::folder ? components.size() : components.size() - 1;
+        const auto depth = item.kind == ContentKind::folder ? components.size() : components.size() - 1;
 
         for (int d = 1; d <= depth; ++d)
             if (const auto folder = components.joinIntoString ("/", 0, d); seen.insert (folder).second)

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr int writerFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr mode_t filePermissions = 0644, folderPermissions = 0755;
 constexpr int chunkSize = 65536;
 
@@ -28,7 +28,7 @@ TargetWriter::TargetWriter (const juce::File& targetFolder)
                                            O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 
     if (parent.isOpen())
-        target = ::openat (parent.get(), targetFolder.getFileName().toRawUTF8(), folderFlags);
+        target = ::openat (parent.get(), targetFolder.getFileName().toRawUTF8(), writerFolderFlags);
 
     if (target < 0)
         targetError = errno;
@@ -64,7 +64,7 @@ int TargetWriter::openFolder (const juce::StringArray& components, int depth, in
             return -1;
         }
 
-        const auto next = ::openat (folder.get(), name.toRawUTF8(), folderFlags);
+        const auto next = ::openat (folder.get(), name.toRawUTF8(), writerFolderFlags);
 
         if (next < 0)
         {

@@ -5,7 +5,7 @@ namespace VantLib
 namespace
 {
 const juce::Identifier layoutType{"ConvChannelMixLayout"};
-const juce::Identifier itemType{"ConvChannelMixItem"};
+const juce::Identifier channelMixItemType{"ConvChannelMixItem"};
 const juce::Identifier inKey{"In"};
 const juce::Identifier impulseKey{"IR"};
 const juce::Identifier outKey{"Out"};
@@ -69,7 +69,7 @@ juce::ValueTree writeChannelMixLayout (const ConvolutionRouting& routing)
 
     for (const auto& route : routing)
     {
-        juce::ValueTree item (itemType);
+        juce::ValueTree item (channelMixItemType);
         item.setProperty (inKey, route.input, nullptr);
         item.setProperty (impulseKey, route.impulseChannel, nullptr);
         item.setProperty (outKey, route.output, nullptr);

@@ -12,7 +12,7 @@ using Platform::VectorOps;
 
 namespace
 {
-constexpr float twoPi = 6.2831855f;
+constexpr float randomTwoPi = 6.2831855f;
 
 // Shares of the delay line: the feedback delay may take up to 2 s of it, the pitch wander the rest.
 constexpr float feedbackDelayShare =
@@ -324,7 +324,7 @@ void RandomModulation::makePitchModulation (int numVoices, int n) noexcept
         {
             const float scale = scaleRamps ? rampValues[(size_t) k] : scaleTarget;
             const float advanced = std::abs (signal[k] * scale) + phase;
-            phase = advanced < twoPi ? advanced : std::fmod (advanced, twoPi);
+            phase = advanced < randomTwoPi ? advanced : std::fmod (advanced, randomTwoPi);
             signal[k] = phase;
         }
 

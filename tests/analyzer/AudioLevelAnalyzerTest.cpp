@@ -12,7 +12,7 @@ using VantLib::AudioLevelAnalyzer;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double levelSampleRate = 48000.0;
 constexpr int blockSize = 480;
 
 juce::AudioBuffer<float> constantBlock (int numChannels, float value, int numSamples = blockSize)
@@ -36,7 +36,7 @@ juce::AudioBuffer<float> silentBlock (int numChannels)
 TEST (AudioLevelAnalyzer, theFirstBlockSetsTheFactorsForItsRateAndLength)
 {
     AudioLevelAnalyzer analyzer;
-    analyzer.process (silentBlock (2), 2, sampleRate);
+    analyzer.process (silentBlock (2), 2, levelSampleRate);
 
     EXPECT_NEAR (analyzer.getPeakDecay(), 0.97724, 1e-5);
     EXPECT_NEAR (analyzer.getHoldDecay(), 0.99309, 1e-5);
@@ -64,14 +64,14 @@ TEST (AudioLevelAnalyzer, theMeanSquareSettlesAtTheSignalsPower)
         // Three seconds: the one-pole memory keeps 0.01^3 of the start.
         for (int b = 0; b < 300; ++b)
         {
-            auto block =
-                tovi::test::makeSine (2, blockSize, 1000.0, sampleRate, 1.0f, (juce::int64) b * blockSize);
+            auto block = tovi::test::makeSine (2, blockSize, 1000.0, levelSampleRate, 1.0f,
+                                               (juce::int64) b * blockSize);
 
             if (square)
                 for (int k = 0; k < blockSize; ++k)
                     block.setSample (0, k, ((b * blockSize + k) / 24) % 2 == 0 ? 1.0f : -1.0f);
 
-            analyzer.process (block, 1, sampleRate);
+            analyzer.process (block, 1, levelSampleRate);
         }
 
         EXPECT_NEAR (analyzer.getMeanSquare (0), c.expected, 0.01f) << c.signal;
@@ -84,7 +84,7 @@ TEST (AudioLevelAnalyzer, blockLevelsAboveTwentyDecibelsOverFullScaleAreCut)
     AudioLevelAnalyzer analyzer;
     auto block = silentBlock (1);
     block.setSample (0, 100, -20.0f);
-    analyzer.process (block, 1, sampleRate);
+    analyzer.process (block, 1, levelSampleRate);
 
     EXPECT_EQ (analyzer.getPeak (0), 10.0f);
     EXPECT_EQ (analyzer.getHold (0), 10.0f);
@@ -94,7 +94,7 @@ TEST (AudioLevelAnalyzer, blockLevelsAboveTwentyDecibelsOverFullScaleAreCut)
 TEST (AudioLevelAnalyzer, thePeakFallsAtOnceAndTheHoldAfterTwoSeconds)
 {
     AudioLevelAnalyzer analyzer;
-    analyzer.process (constantBlock (1, 0.5f), 1, sampleRate);
+    analyzer.process (constantBlock (1, 0.5f), 1, levelSampleRate);
     const float peakDecay = (float) std::pow (0.1, 0.01);
     const float holdDecay = (float) std::pow (0.5, 0.01);
     float peak = 0.5f, hold = 0.5f;
@@ -103,7 +103,7 @@ TEST (AudioLevelAnalyzer, thePeakFallsAtOnceAndTheHoldAfterTwoSeconds)
     for (int b = 1; b <= 210; ++b)
     {
         const bool markedSilent = b % 2 == 0;
-        analyzer.process (markedSilent ? silentBlock (1) : constantBlock (1, 0.0f), 1, sampleRate);
+        analyzer.process (markedSilent ? silentBlock (1) : constantBlock (1, 0.0f), 1, levelSampleRate);
         peak *= peakDecay;
 
         if (b >= 200)
@@ -125,7 +125,7 @@ TEST (AudioLevelAnalyzer, aSteadySignalNeverReadsBelowTheLevelOfTheBlockJustMeas
     const Case cases[] = {
         {"constant half scale", [] (int) { return 0.5f; }},
         {"full-scale sine of 997 Hz", [] (int n)
-         { return (float) std::sin (2.0 * juce::MathConstants<double>::pi * 997.0 * n / sampleRate); }},
+         { return (float) std::sin (2.0 * juce::MathConstants<double>::pi * 997.0 * n / levelSampleRate); }},
     };
 
     for (const auto& testCase : cases)
@@ -144,7 +144,7 @@ TEST (AudioLevelAnalyzer, aSteadySignalNeverReadsBelowTheLevelOfTheBlockJustMeas
                 level = std::max (level, std::abs (block.getSample (0, k)));
             }
 
-            analyzer.process (block, 1, sampleRate);
+            analyzer.process (block, 1, levelSampleRate);
             ASSERT_GE (analyzer.getPeak (0), level) << testCase.name << ", block " << b;
             ASSERT_GE (analyzer.getHold (0), level) << testCase.name << ", block " << b;
             ASSERT_LE (analyzer.getPeak (0), 1.0f) << testCase.name << ", block " << b;
@@ -163,8 +163,8 @@ TEST (AudioLevelAnalyzer, onlyTheChannelsAskedForAndPresentAreMeasured)
          {Case{24, 24, 16}, Case{4, 2, 2}, Case{2, 8, 2}, Case{2, 0, 0}, Case{0, 2, 0}, Case{2, -1, 0}})
     {
         AudioLevelAnalyzer analyzer;
-        analyzer.process (constantBlock (16, 0.25f), 16, sampleRate);
-        analyzer.process (constantBlock (c.bufferChannels, 0.5f), c.argument, sampleRate);
+        analyzer.process (constantBlock (16, 0.25f), 16, levelSampleRate);
+        analyzer.process (constantBlock (c.bufferChannels, 0.5f), c.argument, levelSampleRate);
 
         EXPECT_EQ (analyzer.getNumChannelsInLastBlock(), c.measured);
 
@@ -187,7 +187,7 @@ TEST (AudioLevelAnalyzer, samplesThatAreNotFiniteCountAsSilence)
     block.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
     block.setSample (1, 20, std::numeric_limits<float>::infinity());
     block.setSample (1, 21, -std::numeric_limits<float>::infinity());
-    analyzer.process (block, 2, sampleRate);
+    analyzer.process (block, 2, levelSampleRate);
 
     for (int c = 0; c < 2; ++c)
     {

@@ -14,7 +14,7 @@ using Output = VantLib::SpectrumAnalyzerAbstract::Output;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double analysisSampleRate = 48000.0;
 constexpr float height = 1000.0f;
 constexpr float minDb = -100.0f;
 constexpr float rangeDb = 100.0f;
@@ -57,7 +57,7 @@ std::vector<tovi::test::Setting> withDisplay (std::vector<tovi::test::Setting> s
 struct Fixture
 {
     Fixture (int numColumns, const std::vector<tovi::test::Setting>& settings, bool constantBinWidth = false,
-             double rate = sampleRate)
+             double rate = analysisSampleRate)
         : columns (numColumns)
         , configuration (tovi::test::makeConfiguration (withDisplay (settings)))
         , analyzer (*configuration, columns.geometry(), rate, columns.bins(), constantBinWidth)
@@ -142,8 +142,8 @@ TEST (SpectrumAnalysis, noNewSpectrumGivesNoResultAndKeepsTheStorage)
 TEST (SpectrumAnalysis, aNewAnalyserFadesItsInputInOverAnEighthOfASecond)
 {
     auto configuration = tovi::test::makeConfiguration ({});
-    FakeAnalyzer analyzer (*configuration, OctaveColumns (4).geometry(), sampleRate, OctaveColumns (4).bins(),
-                           false);
+    FakeAnalyzer analyzer (*configuration, OctaveColumns (4).geometry(), analysisSampleRate,
+                           OctaveColumns (4).bins(), false);
     ASSERT_EQ (analyzer.getWarmUpRemaining(), 6000);
 
     // Blocks of ones show the ramp they were multiplied by: sample k of the whole stream by k / 6000.
@@ -188,16 +188,16 @@ TEST (SpectrumAnalysis, silenceReadsNoInputPeakAndDrawsNoBars)
     for (const auto& list : result->segments)
         EXPECT_TRUE (list.isEmpty());
 
-    auto half = tovi::test::makeSine (2, 480, 1000.0, sampleRate, 0.5f);
+    auto half = tovi::test::makeSine (2, 480, 1000.0, analysisSampleRate, 0.5f);
     EXPECT_NEAR (f.analyzer.analyze (half, false, -1.0f, -1.0f)->inputPeakDb, decibels (0.5f), 0.01f);
 }
 
 TEST (SpectrumAnalysis, samplesThatAreNotFiniteCountAsSilence)
 {
     auto configuration = tovi::test::makeConfiguration ({{"FFTSizePowerOfTwo", 10}});
-    VantLib::SpectrumAnalyzerFFT analyzer (*configuration, OctaveColumns (10).geometry(), sampleRate);
+    VantLib::SpectrumAnalyzerFFT analyzer (*configuration, OctaveColumns (10).geometry(), analysisSampleRate);
 
-    auto block = tovi::test::makeSine (2, 8000, 1000.0, sampleRate, 0.5f);
+    auto block = tovi::test::makeSine (2, 8000, 1000.0, analysisSampleRate, 0.5f);
     block.setSample (0, 7000, std::numeric_limits<float>::quiet_NaN());
     block.setSample (1, 7500, std::numeric_limits<float>::infinity());
     block.setSample (1, 7501, -std::numeric_limits<float>::infinity());
@@ -261,7 +261,8 @@ TEST (SpectrumAnalysis, columnsBetweenBinsRepeatTheLevelBeforeThemAndAreEmptyAbo
 {
     // One bin at 1 kHz; columns of one octave from 500 Hz; Nyquist (24 kHz) in column 5.
     auto configuration = tovi::test::makeConfiguration (withDisplay ({{"NumInputChannels", 1}}));
-    FakeAnalyzer analyzer (*configuration, OctaveColumns (10).geometry(), sampleRate, {1000.0}, false);
+    FakeAnalyzer analyzer (*configuration, OctaveColumns (10).geometry(), analysisSampleRate, {1000.0},
+                           false);
     analyzer.setMagnitude (0, 0, 0.5f);
 
     juce::AudioBuffer<float> block (1, 480);
@@ -334,7 +335,7 @@ TEST (SpectrumAnalysis, aBinCoveringTenColumnsIsOneBarUnlessSmoothed)
             withDisplay ({{"NumInputChannels", 1}, {"Smoothing", c.smoothing}}));
         const VantLib::DisplayTransformer narrowColumns{10, (int) height, std::log (1000.0f),
                                                         std::log (1100.0f)};
-        FakeAnalyzer analyzer (*configuration, narrowColumns, sampleRate, {900.0, 2000.0}, false);
+        FakeAnalyzer analyzer (*configuration, narrowColumns, analysisSampleRate, {900.0, 2000.0}, false);
         analyzer.setMagnitude (0, 0, 0.5f);
         analyzer.setMagnitude (0, 1, 0.5f);
 

@@ -12,12 +12,12 @@ using VantLib::SpectrumAnalyzerFFT;
 
 namespace
 {
-const VantLib::DisplayTransformer geometry{1000, 250, std::log (20.0f), std::log (22050.0f)};
+const VantLib::DisplayTransformer fftGeometry{1000, 250, std::log (20.0f), std::log (22050.0f)};
 
 std::unique_ptr<SpectrumAnalyzerFFT>
 makeAnalyzer (const VantLib::SpectrumAnalyzerConfiguration& configuration, double sampleRate = 48000.0)
 {
-    return std::make_unique<SpectrumAnalyzerFFT> (configuration, geometry, sampleRate);
+    return std::make_unique<SpectrumAnalyzerFFT> (configuration, fftGeometry, sampleRate);
 }
 
 /** Runs the FFT analysis alone (no warm-up fade, no display step). */

@@ -10,7 +10,7 @@ using Settings = VantLib::SpectrumAnalyzerAbstract::Settings;
 
 namespace
 {
-const VantLib::DisplayTransformer geometry{100, 100, std::log (20.0f), std::log (20000.0f)};
+const VantLib::DisplayTransformer settingsGeometry{100, 100, std::log (20.0f), std::log (20000.0f)};
 
 struct Case
 {
@@ -68,7 +68,7 @@ TEST (SpectrumAnalyzerSettings, theApplyStepDerivesEveryFieldAsTheAnalyserUsesIt
     for (const auto& c : cases)
     {
         auto configuration = tovi::test::makeConfiguration (c.settings);
-        tovi::test::FakeAnalyzer analyzer (*configuration, geometry, 48000.0, {1000.0}, true);
+        tovi::test::FakeAnalyzer analyzer (*configuration, settingsGeometry, 48000.0, {1000.0}, true);
         EXPECT_FLOAT_EQ ((float) c.field (analyzer.getSettings()), (float) c.expected) << c.what;
     }
 }
@@ -76,7 +76,7 @@ TEST (SpectrumAnalyzerSettings, theApplyStepDerivesEveryFieldAsTheAnalyserUsesIt
 TEST (SpectrumAnalyzerSettings, theMeanSquareMemoryIsPerSample)
 {
     auto configuration = tovi::test::makeConfiguration ({{"RMSIntegration", 6.0}});
-    tovi::test::FakeAnalyzer analyzer (*configuration, geometry, 48000.0, {1000.0}, false);
+    tovi::test::FakeAnalyzer analyzer (*configuration, settingsGeometry, 48000.0, {1000.0}, false);
 
     // Falling 6 dB per second in power terms: (10^(-6/20))^2 over one second of samples.
     const double expected = std::pow (std::pow (10.0, -6.0 / 20.0), 2.0 / 48000.0);
@@ -86,7 +86,7 @@ TEST (SpectrumAnalyzerSettings, theMeanSquareMemoryIsPerSample)
 TEST (SpectrumAnalyzerSettings, applyingAChangedConfigurationUpdatesARunningAnalyser)
 {
     auto configuration = tovi::test::makeConfiguration ({});
-    tovi::test::FakeAnalyzer analyzer (*configuration, geometry, 48000.0, {1000.0}, true);
+    tovi::test::FakeAnalyzer analyzer (*configuration, settingsGeometry, 48000.0, {1000.0}, true);
 
     configuration->setProperty ("ReleaseSpeed", 6.0);
     configuration->setProperty ("Frozen", true);
@@ -99,11 +99,11 @@ TEST (SpectrumAnalyzerSettings, applyingAChangedConfigurationUpdatesARunningAnal
 TEST (SpectrumAnalyzerSettings, anEqualGeometryIsNoChange)
 {
     auto configuration = tovi::test::makeConfiguration ({});
-    tovi::test::FakeAnalyzer analyzer (*configuration, geometry, 48000.0, {1000.0}, true);
+    tovi::test::FakeAnalyzer analyzer (*configuration, settingsGeometry, 48000.0, {1000.0}, true);
 
-    EXPECT_FALSE (analyzer.setDisplayTransformer (geometry));
-    EXPECT_TRUE (
-        analyzer.setDisplayTransformer ({200, 100, geometry.lnMinFrequency, geometry.lnMaxFrequency}));
+    EXPECT_FALSE (analyzer.setDisplayTransformer (settingsGeometry));
+    EXPECT_TRUE (analyzer.setDisplayTransformer (
+        {200, 100, settingsGeometry.lnMinFrequency, settingsGeometry.lnMaxFrequency}));
     EXPECT_EQ (analyzer.getDisplayTransformer().width, 200);
     EXPECT_TRUE (analyzer.setDisplayTransformer ({-5, -5, 1.0f, 2.0f}));
     EXPECT_EQ (analyzer.getDisplayTransformer().width, 0) << "a negative size is no size";
@@ -120,7 +120,7 @@ TEST (SpectrumAnalyzerSettings, theWarmUpLastsAnEighthOfASecondAndAtLeastFiftySa
     for (const auto& c : {RateCase{48000.0, 6000}, RateCase{44100.0, 5512}, RateCase{200.0, 50}})
     {
         auto configuration = tovi::test::makeConfiguration ({});
-        tovi::test::FakeAnalyzer analyzer (*configuration, geometry, c.sampleRate, {10.0}, true);
+        tovi::test::FakeAnalyzer analyzer (*configuration, settingsGeometry, c.sampleRate, {10.0}, true);
         EXPECT_EQ (analyzer.getWarmUpRemaining(), c.samples) << c.sampleRate;
     }
 }

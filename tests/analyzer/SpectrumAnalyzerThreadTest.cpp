@@ -10,14 +10,14 @@
 #include <limits>
 
 using VantLib::SpectrumAnalyzerThread;
-using Output = SpectrumAnalyzerThread::Output;
+using ThreadOutput = SpectrumAnalyzerThread::Output;
 
 namespace
 {
-struct Fixture
+struct ThreadFixture
 {
-    explicit Fixture (const std::vector<tovi::test::Setting>& settings, double sampleRate = 48000.0,
-                      int fifoLength = 131072)
+    explicit ThreadFixture (const std::vector<tovi::test::Setting>& settings, double sampleRate = 48000.0,
+                            int fifoLength = 131072)
         : configuration (tovi::test::makeConfiguration (settings))
         , thread (*configuration, 4, fifoLength)
     {
@@ -35,10 +35,10 @@ struct Fixture
 };
 
 /** Pops everything waiting for a receiver. */
-std::vector<std::unique_ptr<Output>> takeResults (VantLib::SpectrumReciever& receiver)
+std::vector<std::unique_ptr<ThreadOutput>> takeResults (VantLib::SpectrumReciever& receiver)
 {
-    std::vector<std::unique_ptr<Output>> results;
-    Output* output = nullptr;
+    std::vector<std::unique_ptr<ThreadOutput>> results;
+    ThreadOutput* output = nullptr;
 
     while (receiver.outputQueue.pop (output))
         results.emplace_back (output);
@@ -72,7 +72,7 @@ TEST (SpectrumAnalyzerThread, theBlockLengthFollowsTheSettingsWithinTheFifo)
 
     for (const auto& c : cases)
     {
-        Fixture f (c.settings);
+        ThreadFixture f (c.settings);
         ASSERT_TRUE (f.thread.buildAnalyzer()) << c.what;
         EXPECT_EQ (f.thread.getTargetBlockSize(), c.blockLength) << c.what;
         EXPECT_EQ (f.thread.getCurrentBlockSize(), c.blockLength) << c.what;
@@ -102,7 +102,7 @@ TEST (SpectrumAnalyzerThread, nothingIsBuiltWithoutARateChannelsOrADivisor)
 
     for (const auto& c : cases)
     {
-        Fixture f (c.settings, c.sampleRate);
+        ThreadFixture f (c.settings, c.sampleRate);
         EXPECT_FALSE (f.thread.buildAnalyzer()) << c.what;
         EXPECT_EQ (f.thread.getAnalyzer(), nullptr) << c.what;
         EXPECT_FALSE (f.thread.isThreadRunning()) << c.what;
@@ -116,7 +116,7 @@ TEST (SpectrumAnalyzerThread, nothingIsBuiltWithoutARateChannelsOrADivisor)
 
 TEST (SpectrumAnalyzerThread, theModeChoosesTheAnalyserAndTheChannelMapIsCutToTheChannels)
 {
-    Fixture fft ({{"WhichInputChannelsToUse", juce::Array<juce::var>{1, 0, 2, 3}}});
+    ThreadFixture fft ({{"WhichInputChannelsToUse", juce::Array<juce::var>{1, 0, 2, 3}}});
     ASSERT_TRUE (fft.thread.buildAnalyzer());
     EXPECT_NE (dynamic_cast<VantLib::SpectrumAnalyzerFFT*> (fft.thread.getAnalyzer()), nullptr);
     EXPECT_EQ (fft.thread.getActiveChannelCount(), 2);
@@ -128,7 +128,7 @@ TEST (SpectrumAnalyzerThread, theModeChoosesTheAnalyserAndTheChannelMapIsCutToTh
     EXPECT_EQ (map.mode.defaultValue, 1);
     EXPECT_EQ (map.secondChannel.defaultValue, -1);
 
-    Fixture bank ({{"AnalzerMode", 2}});
+    ThreadFixture bank ({{"AnalzerMode", 2}});
     ASSERT_TRUE (bank.thread.buildAnalyzer());
     EXPECT_EQ (dynamic_cast<VantLib::SpectrumAnalyzerFFT*> (bank.thread.getAnalyzer()), nullptr);
     EXPECT_EQ (bank.thread.getAnalyzer()->getBinCountForOneAnalysis(), 1);
@@ -159,14 +159,14 @@ TEST (SpectrumAnalyzerThread, theBlockGrowsWhileTwoBlocksWaitAndShrinksBackWhenT
 
 TEST (SpectrumAnalyzerThread, theFirstReceiverGetsTheResultItselfAndTheOthersCopies)
 {
-    Fixture f ({});
+    ThreadFixture f ({});
     tovi::test::CountingReceiver first, second;
     f.thread.addReceiver (first);
     f.thread.addReceiver (second);
     f.thread.addReceiver (first);
     ASSERT_TRUE (f.thread.buildAnalyzer());
 
-    auto* recycled = new Output();
+    auto* recycled = new ThreadOutput();
     f.thread.recycleOutput (recycled);
     f.write (1920);
     f.thread.runPass();
@@ -189,7 +189,7 @@ TEST (SpectrumAnalyzerThread, theFirstReceiverGetsTheResultItselfAndTheOthersCop
 
 TEST (SpectrumAnalyzerThread, aReceiverWithAFullQueueIsSkippedAndOnlyLosesResults)
 {
-    Fixture f ({});
+    ThreadFixture f ({});
     tovi::test::CountingReceiver first, second;
     f.thread.addReceiver (first);
     f.thread.addReceiver (second);
@@ -212,7 +212,7 @@ TEST (SpectrumAnalyzerThread, aReceiverWithAFullQueueIsSkippedAndOnlyLosesResult
 
 TEST (SpectrumAnalyzerThread, blocksThatDoNotFitTheFifoAreCountedAsLost)
 {
-    Fixture f ({}, 48000.0, 4096);
+    ThreadFixture f ({}, 48000.0, 4096);
     ASSERT_TRUE (f.thread.buildAnalyzer());
     EXPECT_EQ (f.thread.getMaxBlockSize(), 2047);
 
@@ -230,7 +230,7 @@ TEST (SpectrumAnalyzerThread, blocksThatDoNotFitTheFifoAreCountedAsLost)
 
 TEST (SpectrumAnalyzerThread, aPassGrowsTheBlockWhenMoreThanTwoBlocksWait)
 {
-    Fixture f ({});
+    ThreadFixture f ({});
     ASSERT_TRUE (f.thread.buildAnalyzer());
 
     f.write (5000);
@@ -242,7 +242,7 @@ TEST (SpectrumAnalyzerThread, aPassGrowsTheBlockWhenMoreThanTwoBlocksWait)
 
 TEST (SpectrumAnalyzerThread, theSelectionIsAtLeastTwentyPixelsWide)
 {
-    Fixture f ({});
+    ThreadFixture f ({});
     f.thread.setDisplayTransformer ({1000, 250, 3.0f, 10.0f});
 
     struct Case
@@ -267,7 +267,7 @@ TEST (SpectrumAnalyzerThread, theSelectionIsAtLeastTwentyPixelsWide)
 
 TEST (SpectrumAnalyzerThread, theDisplayGeometryReachesTheAnalyser)
 {
-    Fixture f ({});
+    ThreadFixture f ({});
     ASSERT_TRUE (f.thread.buildAnalyzer());
     EXPECT_EQ (f.thread.getAnalyzer()->getDisplayTransformer().width, 10)
         << "until a display reports its size";

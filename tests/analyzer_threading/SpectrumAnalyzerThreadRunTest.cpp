@@ -14,7 +14,7 @@ using Output = SpectrumAnalyzerThread::Output;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double threadRunSampleRate = 48000.0;
 
 /** Counts results (taken off its queue and handed back, unless told to keep them) and tells
     the notices of stopped input, when the thread has seen no input, apart. */
@@ -57,7 +57,7 @@ struct Fixture
         : configuration (tovi::test::makeConfiguration (settings))
         , thread (*configuration, 4, 131072)
     {
-        thread.setAnalysisSampleRate (sampleRate);
+        thread.setAnalysisSampleRate (threadRunSampleRate);
     }
 
     ~Fixture() { thread.stopAnalysis(); }

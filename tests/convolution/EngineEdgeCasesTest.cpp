@@ -18,10 +18,10 @@ using namespace tovi::test;
 
 namespace
 {
-const ConvolutionRouting trueStereo{{0, 0, 0}, {0, 1, 1}, {1, 2, 0}, {1, 3, 1}};
-const std::vector<ReferenceRoute> trueStereoReference{{0, 0, 0}, {0, 1, 1}, {1, 2, 0}, {1, 3, 1}};
+const ConvolutionRouting edgeTrueStereo{{0, 0, 0}, {0, 1, 1}, {1, 2, 0}, {1, 3, 1}};
+const std::vector<ReferenceRoute> edgeTrueStereoReference{{0, 0, 0}, {0, 1, 1}, {1, 2, 0}, {1, 3, 1}};
 
-std::unique_ptr<juce::AudioBuffer<float>> bufferOf (const Channels& channels)
+std::unique_ptr<juce::AudioBuffer<float>> edgeBufferOf (const Channels& channels)
 {
     auto buffer =
         std::make_unique<juce::AudioBuffer<float>> ((int) channels.size(), (int) channels[0].size());
@@ -42,7 +42,7 @@ void expectMatchesDirect (const Channels& y, const Channels& x, const Channels& 
         if (n < length)
             positions.push_back (n);
 
-    const auto m = measureAgainstDirect (y, x, h, trueStereoReference, positions);
+    const auto m = measureAgainstDirect (y, x, h, edgeTrueStereoReference, positions);
     EXPECT_LE (m.rmsError, 1.0e-5 * m.rmsOutput);
     EXPECT_LE (m.maxError, 1.0e-4 * m.peakOutput);
 }
@@ -87,8 +87,8 @@ TEST (EngineEdgeCases, awkwardImpulseLengthsAndBlockSizesMatchDirectConvolutionO
                 const auto x = whiteNoise (2, length + 3 * prepared + 100, 7);
 
                 OptimizedConvolution<float> convolution;
-                ASSERT_TRUE (convolution.prepare (2, 2, bufferOf (h),
-                                                  std::make_unique<ConvolutionRouting> (trueStereo), 0));
+                ASSERT_TRUE (convolution.prepare (2, 2, edgeBufferOf (h),
+                                                  std::make_unique<ConvolutionRouting> (edgeTrueStereo), 0));
                 const auto y = runInBlocks (x, 2, blockSizes (blockSize, (int) x[0].size()),
                                             [&] (int n, const float* const* in, float* const* out)
                                             { convolution.process (n, in, out, true); });
@@ -112,8 +112,8 @@ TEST (EngineEdgeCases, denormalInputIsTakenAsSilenceAndTheCallersModeIsKept)
         auto x = whiteNoise (2, 70000, 12, FLT_MIN);
 
         OptimizedConvolution<float> convolution;
-        ASSERT_TRUE (
-            convolution.prepare (2, 2, bufferOf (h), std::make_unique<ConvolutionRouting> (trueStereo), 0));
+        ASSERT_TRUE (convolution.prepare (2, 2, edgeBufferOf (h),
+                                          std::make_unique<ConvolutionRouting> (edgeTrueStereo), 0));
 
 #if defined(__SSE__) || defined(_M_X64)
         const auto callersMode = _mm_getcsr();
@@ -154,8 +154,8 @@ TEST (EngineEdgeCases, processingAllocatesNothingOnEveryPath)
         const auto h = whiteNoise (4, 60000, 21, 0.1f);
         const auto x = whiteNoise (2, 40000, 22);
         OptimizedConvolution<float> convolution;
-        ASSERT_TRUE (
-            convolution.prepare (2, 2, bufferOf (h), std::make_unique<ConvolutionRouting> (trueStereo), 0));
+        ASSERT_TRUE (convolution.prepare (2, 2, edgeBufferOf (h),
+                                          std::make_unique<ConvolutionRouting> (edgeTrueStereo), 0));
         Channels y (2, std::vector<float> (x[0].size()));
         const float* in[2];
         float* out[2];

@@ -49,7 +49,7 @@ Channels unitImpulseAt (int position, int length)
 }
 
 const std::vector<ReferenceRoute> monoRoute{{0, 0, 0}};
-const std::vector<ReferenceRoute> trueStereo{{0, 0, 0}, {0, 1, 1}, {1, 2, 0}, {1, 3, 1}};
+const std::vector<ReferenceRoute> multiChannelTrueStereo{{0, 0, 0}, {0, 1, 1}, {1, 2, 0}, {1, 3, 1}};
 } // namespace
 
 TEST (MultiChannelConvolution, stagePlanFollowsTheImpulseLength)
@@ -172,7 +172,7 @@ TEST (MultiChannelConvolution, everyRoutingShapeOfAnOutputPairMatchesDirectConvo
     // Outputs are summed in pairs: inputs feeding both outputs of a pair, only one of them, one
     // output through two impulse channels, a pair with one silent output and a last single output.
     const Case cases[] = {
-        {"true stereo", 2, 4, 2, trueStereo},
+        {"true stereo", 2, 4, 2, multiChannelTrueStereo},
         {"one input into both outputs, one of them twice",
          2,
          3,
@@ -232,7 +232,7 @@ TEST (MultiChannelConvolution, aTenSecondTrueStereoImpulseMatchesDirectConvoluti
     for (const int blockSize : {64, 256, 1024, 0})
     {
         SCOPED_TRACE ("block size " + std::to_string (blockSize));
-        Engine engine (2, h, 2, trueStereo);
+        Engine engine (2, h, 2, multiChannelTrueStereo);
         const auto y = engine.run (x, 2, blockSizes (blockSize, signalLength, 83));
         double worst = 0.0, peak = 0.0;
 
@@ -241,7 +241,7 @@ TEST (MultiChannelConvolution, aTenSecondTrueStereoImpulseMatchesDirectConvoluti
             {
                 double expected = 0.0;
 
-                for (const auto& route : trueStereo)
+                for (const auto& route : multiChannelTrueStereo)
                     if ((size_t) route.output == o)
                         for (int m : taps[(size_t) route.impulseChannel])
                             if (m <= n)
@@ -262,10 +262,10 @@ TEST (MultiChannelConvolution, withoutClearTheOutputIsAddedToWhatTheBuffersHold)
     const auto x = whiteNoise (2, 5000, 22);
     const auto sizes = blockSizes (0, 5000);
 
-    Engine cleared (2, h, 2, trueStereo);
+    Engine cleared (2, h, 2, multiChannelTrueStereo);
     const auto y = cleared.run (x, 2, sizes, true);
 
-    Engine adding (2, h, 2, trueStereo);
+    Engine adding (2, h, 2, multiChannelTrueStereo);
     Channels z (2, std::vector<float> (5000));
     std::vector<const float*> in (2);
     std::vector<float*> out (2);
@@ -350,7 +350,7 @@ TEST (MultiChannelConvolution, processingAllocatesNothing)
 {
     const auto h = whiteNoise (4, 60000, 61, 0.01f);
     const auto x = whiteNoise (2, 40000, 62);
-    Engine engine (2, h, 2, trueStereo);
+    Engine engine (2, h, 2, multiChannelTrueStereo);
     Channels y (2, std::vector<float> (40000));
     std::vector<const float*> in (2);
     std::vector<float*> out (2);

@@ -15,7 +15,7 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 
-std::unique_ptr<juce::AudioBuffer<float>> bufferOf (const Channels& channels)
+std::unique_ptr<juce::AudioBuffer<float>> optimizedBufferOf (const Channels& channels)
 {
     auto buffer = std::make_unique<juce::AudioBuffer<float>> (
         (int) channels.size(), channels.empty() ? 0 : (int) channels.front().size());
@@ -53,7 +53,7 @@ Channels decayingImpulse (int channels, int length, unsigned seed)
     return h;
 }
 
-Channels unitImpulseAt (int position, int length)
+Channels optimizedUnitImpulseAt (int position, int length)
 {
     Channels h (1, std::vector<float> ((size_t) length, 0.0f));
     h[0][(size_t) position] = 1.0f;
@@ -83,7 +83,7 @@ Channels runInPlace (Convolution<float>& convolution, const Channels& x, const s
     return y;
 }
 
-const ConvolutionRouting trueStereo{{0, 0, 0}, {0, 1, 1}, {1, 2, 0}, {1, 3, 1}};
+const ConvolutionRouting optimizedTrueStereo{{0, 0, 0}, {0, 1, 1}, {1, 2, 0}, {1, 3, 1}};
 
 /** Positions at the stage borders plus a random spread over the whole signal. */
 std::vector<int> checkedPositions (int length, unsigned seed)
@@ -111,11 +111,11 @@ TEST (OptimizedConvolution, trueStereoTwoSecondImpulseMatchesDirectConvolutionIn
 
     std::unique_ptr<Convolution<float>> convolution;
     Convolution<float>::create (convolution, Convolution<float>::partitionedType);
-    ASSERT_TRUE (convolution->prepare (2, 2, bufferOf (h), routingOf (trueStereo), 0));
+    ASSERT_TRUE (convolution->prepare (2, 2, optimizedBufferOf (h), routingOf (optimizedTrueStereo), 0));
 
     const auto y = runInPlace (*convolution, x, blockSizes (0, (int) x[0].size(), 3));
-    expectWithinTheAccuracyBounds (
-        measureAgainstDirect (y, x, h, referenceOf (trueStereo), checkedPositions ((int) x[0].size(), 4)));
+    expectWithinTheAccuracyBounds (measureAgainstDirect (y, x, h, referenceOf (optimizedTrueStereo),
+                                                         checkedPositions ((int) x[0].size(), 4)));
 }
 
 class OptimizedConvolutionFixedBlocks : public ::testing::TestWithParam<int>
@@ -129,11 +129,11 @@ TEST_P (OptimizedConvolutionFixedBlocks, trueStereoTwoSecondImpulseMatchesDirect
     const auto x = whiteNoise (2, (int) sampleRate, 5);
 
     OptimizedConvolution<float> convolution;
-    ASSERT_TRUE (convolution.prepare (2, 2, bufferOf (h), routingOf (trueStereo), 0));
+    ASSERT_TRUE (convolution.prepare (2, 2, optimizedBufferOf (h), routingOf (optimizedTrueStereo), 0));
 
     const auto y = runInPlace (convolution, x, blockSizes (GetParam(), (int) x[0].size()));
-    expectWithinTheAccuracyBounds (
-        measureAgainstDirect (y, x, h, referenceOf (trueStereo), checkedPositions ((int) x[0].size(), 6)));
+    expectWithinTheAccuracyBounds (measureAgainstDirect (y, x, h, referenceOf (optimizedTrueStereo),
+                                                         checkedPositions ((int) x[0].size(), 6)));
 }
 
 INSTANTIATE_TEST_SUITE_P (BlockSizes, OptimizedConvolutionFixedBlocks,
@@ -151,7 +151,8 @@ TEST (OptimizedConvolution, hasNoLatencyAtAnyStage)
     {
         SCOPED_TRACE ("unit at " + std::to_string (c.position));
         OptimizedConvolution<float> convolution;
-        ASSERT_TRUE (convolution.prepare (1, 1, bufferOf (unitImpulseAt (c.position, c.length)), nullptr, 0));
+        ASSERT_TRUE (convolution.prepare (
+            1, 1, optimizedBufferOf (optimizedUnitImpulseAt (c.position, c.length)), nullptr, 0));
 
         const auto x = whiteNoise (1, c.position + 2000, 7);
         const auto y = runInPlace (convolution, x, blockSizes (0, (int) x[0].size(), 8));
@@ -183,7 +184,7 @@ TEST (OptimizedConvolution, plansItsStagesFromTheImpulseLength)
     {
         SCOPED_TRACE (c.length);
         OptimizedConvolution<float> convolution;
-        ASSERT_TRUE (convolution.prepare (1, 1, bufferOf (whiteNoise (1, c.length, 9)), nullptr, 0));
+        ASSERT_TRUE (convolution.prepare (1, 1, optimizedBufferOf (whiteNoise (1, c.length, 9)), nullptr, 0));
         const auto* engine = convolution.getEngine();
         const auto& plan = engine->getStagePlan();
 
@@ -219,7 +220,7 @@ TEST (OptimizedConvolution, reportsEverySetUpFaultWithItsStatusInOrder)
         manyInputs.push_back ({i, 0, 0});
 
     const Case cases[] = {
-        {"true stereo", 2, 2, 4, 100, trueStereo, C::statusPrepared},
+        {"true stereo", 2, 2, 4, 100, optimizedTrueStereo, C::statusPrepared},
         {"negative fields are ignored", 1, 1, 1, 100, ConvolutionRouting{{-1, 0, 0}, {0, 0, 0}, {0, 0, -3}},
          C::statusPrepared},
         {"empty routing list", 2, 2, 1, 100, ConvolutionRouting{}, C::statusNoInputs},
@@ -296,7 +297,7 @@ TEST (OptimizedConvolution, unusedChannelsAreDroppedAndTheRestRenumbered)
     // Input 2 through impulse channel 0 to output 5, of 3 inputs and 6 outputs.
     const auto h = whiteNoise (1, 300, 10, 0.2f);
     OptimizedConvolution<float> convolution;
-    ASSERT_TRUE (convolution.prepare (3, 6, bufferOf (h), routingOf ({{2, 0, 5}}), 0));
+    ASSERT_TRUE (convolution.prepare (3, 6, optimizedBufferOf (h), routingOf ({{2, 0, 5}}), 0));
 
     EXPECT_EQ (convolution.getUsedInputs(), std::vector<int>{2});
     EXPECT_EQ (convolution.getUsedOutputs(), std::vector<int>{5});
@@ -325,7 +326,8 @@ TEST (OptimizedConvolution, unusedChannelsAreDroppedAndTheRestRenumbered)
 TEST (OptimizedConvolution, trueStereoKeepsEveryChannel)
 {
     OptimizedConvolution<float> convolution;
-    ASSERT_TRUE (convolution.prepare (2, 2, bufferOf (whiteNoise (4, 100, 13)), routingOf (trueStereo), 0));
+    ASSERT_TRUE (convolution.prepare (2, 2, optimizedBufferOf (whiteNoise (4, 100, 13)),
+                                      routingOf (optimizedTrueStereo), 0));
     EXPECT_EQ (convolution.getEngine()->getNumInputs(), 2);
     EXPECT_EQ (convolution.getEngine()->getNumOutputs(), 2);
     EXPECT_EQ (convolution.getUsedInputs(), (std::vector<int>{0, 1}));
@@ -338,7 +340,7 @@ TEST (OptimizedConvolution, withoutRoutingEachInputUsesTheMatchingOrLastImpulseC
     const auto h = whiteNoise (1, 2000, 14, 0.1f);
     const auto x = whiteNoise (2, 3000, 15);
     OptimizedConvolution<float> convolution;
-    ASSERT_TRUE (convolution.prepare (2, 2, bufferOf (h), nullptr, 0));
+    ASSERT_TRUE (convolution.prepare (2, 2, optimizedBufferOf (h), nullptr, 0));
 
     const auto y = runInPlace (convolution, x, blockSizes (0, 3000, 16));
     const auto m =
@@ -349,8 +351,9 @@ TEST (OptimizedConvolution, withoutRoutingEachInputUsesTheMatchingOrLastImpulseC
 TEST (OptimizedConvolution, preparingAgainReplacesListsAndRouting)
 {
     OptimizedConvolution<float> convolution;
-    ASSERT_TRUE (convolution.prepare (3, 6, bufferOf (whiteNoise (2, 100, 18)), routingOf ({{2, 0, 5}}), 0));
-    ASSERT_TRUE (convolution.prepare (2, 2, bufferOf (whiteNoise (2, 100, 19)),
+    ASSERT_TRUE (
+        convolution.prepare (3, 6, optimizedBufferOf (whiteNoise (2, 100, 18)), routingOf ({{2, 0, 5}}), 0));
+    ASSERT_TRUE (convolution.prepare (2, 2, optimizedBufferOf (whiteNoise (2, 100, 19)),
                                       routingOf ({{0, 1, 0}, {1, 0, 1}}), 0));
 
     EXPECT_EQ (convolution.getUsedInputs(), (std::vector<int>{0, 1}));
@@ -366,7 +369,7 @@ TEST (OptimizedConvolution, preparingAgainReplacesListsAndRouting)
 TEST (OptimizedConvolution, inPlaceProcessingSilencesABlockOfTheWrongChannelCount)
 {
     OptimizedConvolution<float> convolution;
-    ASSERT_TRUE (convolution.prepare (2, 2, bufferOf (whiteNoise (1, 100, 20)), nullptr, 0));
+    ASSERT_TRUE (convolution.prepare (2, 2, optimizedBufferOf (whiteNoise (1, 100, 20)), nullptr, 0));
 
     for (int channels : {1, 3})
     {
@@ -399,7 +402,7 @@ TEST (OptimizedConvolution, beforeAnyPrepareTheBlockComesOutSilent)
 TEST (OptimizedConvolution, emptyBlocksChangeNothing)
 {
     OptimizedConvolution<float> convolution;
-    ASSERT_TRUE (convolution.prepare (1, 1, bufferOf (whiteNoise (1, 100, 23)), nullptr, 0));
+    ASSERT_TRUE (convolution.prepare (1, 1, optimizedBufferOf (whiteNoise (1, 100, 23)), nullptr, 0));
     auto y = whiteNoise (1, 8, 24);
     const auto before = y;
     float* channels[] = {y[0].data()};
@@ -417,7 +420,7 @@ TEST (OptimizedConvolution, emptyBlocksChangeNothing)
 TEST (OptimizedConvolution, directPathFollowsTheRoutingInTheCallersNumbering)
 {
     OptimizedConvolution<float> convolution;
-    ASSERT_TRUE (convolution.prepare (3, 6, bufferOf (whiteNoise (2, 100, 25)),
+    ASSERT_TRUE (convolution.prepare (3, 6, optimizedBufferOf (whiteNoise (2, 100, 25)),
                                       routingOf ({{2, 0, 5}, {2, 1, 3}, {0, 0, 3}}), 0));
 
     const auto x = whiteNoise (3, 16, 26);
@@ -449,7 +452,7 @@ TEST (OptimizedConvolution, directPathFollowsTheRoutingInTheCallersNumbering)
 TEST (OptimizedConvolution, directPathWithoutRoutingPairsEachInputWithItsOutput)
 {
     OptimizedConvolution<float> convolution;
-    ASSERT_TRUE (convolution.prepare (2, 2, bufferOf (whiteNoise (1, 100, 27)), nullptr, 0));
+    ASSERT_TRUE (convolution.prepare (2, 2, optimizedBufferOf (whiteNoise (1, 100, 27)), nullptr, 0));
     const auto x = whiteNoise (2, 16, 28);
     Channels y (2, std::vector<float> (16));
     const float* in[] = {x[0].data(), x[1].data()};
@@ -464,7 +467,7 @@ TEST (OptimizedConvolution, blocksLongerThanTheScratchAreProcessedInPieces)
     const auto h = decayingImpulse (1, 20000, 29);
     const auto x = whiteNoise (1, 30000, 30);
     OptimizedConvolution<float> convolution;
-    ASSERT_TRUE (convolution.prepare (1, 1, bufferOf (h), nullptr, 0));
+    ASSERT_TRUE (convolution.prepare (1, 1, optimizedBufferOf (h), nullptr, 0));
 
     auto y = x;
     const std::vector<int> sizes{10000, 20000};
@@ -483,7 +486,7 @@ TEST (OptimizedConvolution, processingAllocatesNothingForBlocksUpToTheScratchSiz
     const auto h = decayingImpulse (4, 60000, 32);
     const auto x = whiteNoise (2, 60000, 33);
     OptimizedConvolution<float> convolution;
-    ASSERT_TRUE (convolution.prepare (2, 2, bufferOf (h), routingOf (trueStereo), 0));
+    ASSERT_TRUE (convolution.prepare (2, 2, optimizedBufferOf (h), routingOf (optimizedTrueStereo), 0));
 
     Channels y (2, std::vector<float> (4096));
     float* out[] = {y[0].data(), y[1].data()};
@@ -505,7 +508,7 @@ TEST (OptimizedConvolution, separateBuffersAddWithoutClear)
     const auto h = whiteNoise (4, 3000, 35, 0.05f);
     const auto x = whiteNoise (2, 4000, 36);
     OptimizedConvolution<float> convolution;
-    ASSERT_TRUE (convolution.prepare (2, 2, bufferOf (h), routingOf (trueStereo), 0));
+    ASSERT_TRUE (convolution.prepare (2, 2, optimizedBufferOf (h), routingOf (optimizedTrueStereo), 0));
 
     Channels y (2, std::vector<float> (4000, 0.5f));
     const float* in[] = {x[0].data(), x[1].data()};
@@ -516,8 +519,8 @@ TEST (OptimizedConvolution, separateBuffersAddWithoutClear)
         for (auto& v : channel)
             v -= 0.5f;
 
-    expectWithinTheAccuracyBounds (
-        measureAgainstDirect (y, x, h, referenceOf (trueStereo), samplePositions (4000, 1100, 100, 37)));
+    expectWithinTheAccuracyBounds (measureAgainstDirect (y, x, h, referenceOf (optimizedTrueStereo),
+                                                         samplePositions (4000, 1100, 100, 37)));
 }
 
 //==============================================================================
@@ -535,7 +538,7 @@ TEST (OptimizedConvolutionDouble, filtersThroughTheFloatEngineAndReportsItsKind)
     std::unique_ptr<Convolution<double>> convolution;
     Convolution<double>::create (convolution, Convolution<double>::partitionedType);
     EXPECT_EQ (convolution->getType(), Convolution<double>::partitionedType);
-    ASSERT_TRUE (convolution->prepare (2, 2, std::move (impulse), routingOf (trueStereo), 0));
+    ASSERT_TRUE (convolution->prepare (2, 2, std::move (impulse), routingOf (optimizedTrueStereo), 0));
     ASSERT_NE (convolution->getImpulse(), nullptr);
 
     std::vector<std::vector<double>> y (2, std::vector<double> (x[0].begin(), x[0].end()));
@@ -556,7 +559,7 @@ TEST (OptimizedConvolutionDouble, filtersThroughTheFloatEngineAndReportsItsKind)
     for (const auto& channel : y)
         yFloat.emplace_back (channel.begin(), channel.end());
 
-    expectWithinTheAccuracyBounds (measureAgainstDirect (yFloat, x, hFloat, referenceOf (trueStereo),
+    expectWithinTheAccuracyBounds (measureAgainstDirect (yFloat, x, hFloat, referenceOf (optimizedTrueStereo),
                                                          samplePositions (24000, 1100, 150, 43)));
 }
 

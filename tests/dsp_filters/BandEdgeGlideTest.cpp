@@ -9,14 +9,14 @@ using namespace Dsp;
 namespace
 {
 template <class Design>
-struct Probe : SmoothedFilterDesign<Design, 8>
+struct EdgeGlideProbe : SmoothedFilterDesign<Design, 8>
 {
     using SmoothedFilterDesign<Design, 8>::SmoothedFilterDesign;
     using SmoothedFilterDesign<Design, 8>::currentParams;
     using SmoothedFilterDesign<Design, 8>::remainingSamples;
 };
 
-using BandPass = Butterworth::Design::BandPass<50>;
+using GlideBandPass = Butterworth::Design::BandPass<50>;
 
 // A band as the equaliser writes it: a band frequency and a width in octaves.
 struct Band
@@ -32,7 +32,7 @@ Band bandOf (double frequency, double octaves)
 }
 
 template <class Design>
-Params setOf (Probe<Design>& design, Band band)
+Params setOf (EdgeGlideProbe<Design>& design, Band band)
 {
     return dsp_test::paramsFor (
         design, {{idSampleRate, 48000}, {idFrequency, band.centre}, {idBandwidthHz, band.width}});
@@ -44,7 +44,7 @@ struct Step
 };
 
 template <class Design>
-std::vector<Step> stepsOf (Probe<Design>& design, int numSamples)
+std::vector<Step> stepsOf (EdgeGlideProbe<Design>& design, int numSamples)
 {
     std::vector<Step> steps;
     double sample = 0.0;
@@ -63,7 +63,7 @@ std::vector<Step> stepsOf (Probe<Design>& design, int numSamples)
 
 TEST (BandEdgeGlide, aWidthChangeMovesBothEdgesGeometricallyAboutTheCentre)
 {
-    Probe<BandPass> design (4);
+    EdgeGlideProbe<GlideBandPass> design (4);
     design.setParams (setOf (design, bandOf (1000, 2)));
     design.setParams (setOf (design, bandOf (1000, 1)));
 
@@ -92,7 +92,7 @@ TEST (BandEdgeGlide, aWidthChangeMovesBothEdgesGeometricallyAboutTheCentre)
 
 TEST (BandEdgeGlide, aFrequencyChangeKeepsTheOctaveWidth)
 {
-    Probe<Butterworth::Design::BandShelf<50>> design (4);
+    EdgeGlideProbe<Butterworth::Design::BandShelf<50>> design (4);
     design.setParams (setOf (design, bandOf (1000, 1)));
     design.setParams (setOf (design, bandOf (2000, 1)));
 
@@ -108,7 +108,7 @@ TEST (BandEdgeGlide, aFrequencyChangeKeepsTheOctaveWidth)
 
 TEST (BandEdgeGlide, otherValuesMoveWhileTheEdgesStandStill)
 {
-    Probe<Butterworth::Design::BandShelf<50>> design (4);
+    EdgeGlideProbe<Butterworth::Design::BandShelf<50>> design (4);
     auto from = setOf (design, bandOf (3000, 1.5));
     auto to = from;
     from[4] = -12.0;
@@ -136,7 +136,7 @@ TEST (BandEdgeGlide, blockBoundariesDoNotChangeTheEdges)
 {
     auto glideOver = [] (int blockSize)
     {
-        Probe<BandPass> design (1764);
+        EdgeGlideProbe<GlideBandPass> design (1764);
         design.setParams (setOf (design, bandOf (200, 0.5)));
         design.setParams (setOf (design, bandOf (5000, 3)));
 
@@ -157,7 +157,7 @@ TEST (BandEdgeGlide, blockBoundariesDoNotChangeTheEdges)
 
 TEST (BandEdgeGlide, bandwidthDistanceIsMeasuredInOctavesOfTheCurrentEdges)
 {
-    Probe<BandPass> design (4);
+    EdgeGlideProbe<GlideBandPass> design (4);
     design.setParams (setOf (design, bandOf (1000, 1)));
     EXPECT_NEAR (design.getBandwidthDistance (3.0), 2.0, 1e-12);
 
@@ -187,7 +187,7 @@ TEST (BandEdgeGlide, edgesThatAreNotPositiveGlideTheCentreAndWidthLinearlyInstea
 
     for (const auto& c : cases)
     {
-        Probe<BandPass> design (8);
+        EdgeGlideProbe<GlideBandPass> design (8);
         design.setParams (setOf (design, c.from));
         design.setParams (setOf (design, c.to));
 
@@ -202,7 +202,7 @@ TEST (BandEdgeGlide, edgesThatAreNotPositiveGlideTheCentreAndWidthLinearlyInstea
         EXPECT_EQ (design.currentParams[3], c.to.width) << c.what;
     }
 
-    Probe<BandPass> design (8);
+    EdgeGlideProbe<GlideBandPass> design (8);
     design.setParams (setOf (design, {1000, 2400}));
     EXPECT_EQ (design.getBandwidthDistance (1.0), -1.0);
 }

@@ -18,7 +18,7 @@ using dsp_test::pi;
 
 namespace
 {
-enum class Shape
+enum class FamilyShape
 {
     lowPass,
     highPass,
@@ -29,7 +29,7 @@ enum class Shape
     bandShelf
 };
 
-struct Setting
+struct FamilySetting
 {
     double sampleRate = 48000.0, frequency = 3000.0, bandwidth = 1500.0, gainDb = 9.0, extra = 1.0,
            width = 0.0;
@@ -37,7 +37,7 @@ struct Setting
 };
 
 /** A set for any family design: the family's first value (ripple, stop-band level) from extra. */
-Params paramsOf (Filter& filter, const Setting& s)
+Params familyParamsOf (Filter& filter, const FamilySetting& s)
 {
     filter.findParamIndices();
     auto params = dsp_test::paramsFor (
@@ -59,22 +59,22 @@ Params paramsOf (Filter& filter, const Setting& s)
 }
 
 /** The analog frequency that the design's transform maps the digital frequency w onto. */
-double prototypeFrequency (Shape shape, const Setting& s, double w)
+double prototypeFrequency (FamilyShape shape, const FamilySetting& s, double w)
 {
     const double fc = s.frequency / s.sampleRate, fw = s.bandwidth / s.sampleRate;
 
     switch (shape)
     {
-        case Shape::lowPass:
-        case Shape::lowShelf:
+        case FamilyShape::lowPass:
+        case FamilyShape::lowShelf:
             return dsp_test::lowPassPrototypeFrequency (w, fc);
-        case Shape::highPass:
-        case Shape::highShelf:
+        case FamilyShape::highPass:
+        case FamilyShape::highShelf:
             return dsp_test::highPassPrototypeFrequency (w, fc);
-        case Shape::bandPass:
-        case Shape::bandShelf:
+        case FamilyShape::bandPass:
+        case FamilyShape::bandShelf:
             return dsp_test::bandPassPrototypeFrequency (w, fc, fw);
-        case Shape::bandStop:
+        case FamilyShape::bandStop:
             return dsp_test::bandStopPrototypeFrequency (w, fc, fw);
     }
 
@@ -115,7 +115,7 @@ Polynomial reverseBesselPolynomial (int order)
     return order == 0 ? older : previous;
 }
 
-std::complex<double> evaluate (const Polynomial& p, std::complex<double> x)
+std::complex<double> evaluateAt (const Polynomial& p, std::complex<double> x)
 {
     std::complex<double> sum = 0.0;
 
@@ -125,99 +125,114 @@ std::complex<double> evaluate (const Polynomial& p, std::complex<double> x)
     return sum;
 }
 
-struct DesignCase
+struct FamilyDesignCase
 {
     const char* what;
     std::function<std::unique_ptr<Filter>()> make;
-    Shape shape;
-    double (*power) (double omega, const Setting&);
+    FamilyShape shape;
+    double (*power) (double omega, const FamilySetting&);
 };
 
 template <class Design>
-std::unique_ptr<Filter> make()
+std::unique_ptr<Filter> makeFamilyDesign()
 {
     return std::make_unique<FilterDesign<Design, 1>>();
 }
 
-double chebyshevIPower (double omega, const Setting& s)
+double chebyshevIPower (double omega, const FamilySetting& s)
 {
     return dsp_test::chebyshevIPower (omega, s.order, s.extra);
 }
 
-double chebyshevIIPower (double omega, const Setting& s)
+double chebyshevIIPower (double omega, const FamilySetting& s)
 {
     return dsp_test::chebyshevIIPower (std::abs (omega), s.order, s.extra);
 }
 
-double chebyshevIShelfPower (double omega, const Setting& s)
+double chebyshevIShelfPower (double omega, const FamilySetting& s)
 {
     return chebyshevShelfPower (omega, s.order, s.gainDb, s.extra);
 }
 
-double besselPower (double omega, const Setting& s)
+double besselPower (double omega, const FamilySetting& s)
 {
     const auto b = reverseBesselPolynomial (s.order);
-    return std::norm (b[0] / evaluate (b, {0.0, omega}));
+    return std::norm (b[0] / evaluateAt (b, {0.0, omega}));
 }
 
-double besselShelfPower (double omega, const Setting& s)
+double besselShelfPower (double omega, const FamilySetting& s)
 {
     const auto b = reverseBesselPolynomial (s.order);
     const double gain = std::pow (10.0, s.gainDb / 20.0);
-    const std::complex<double> value = evaluate (b, {0.0, omega});
+    const std::complex<double> value = evaluateAt (b, {0.0, omega});
     return std::norm ((value + (gain - 1.0) * b[0]) / value);
 }
 
 /** 1 / (1 + L(omega^2)) with the optimum-L polynomials of orders 1 to 4. */
-double legendrePower (double omega, const Setting& s)
+double legendrePower (double omega, const FamilySetting& s)
 {
     const std::vector<Polynomial> l = {
         {0.0, 1.0}, {0.0, 0.0, 1.0}, {0.0, 1.0, -3.0, 3.0}, {0.0, 0.0, 3.0, -8.0, 6.0}};
-    return 1.0 / (1.0 + evaluate (l[static_cast<size_t> (s.order - 1)], omega * omega).real());
+    return 1.0 / (1.0 + evaluateAt (l[static_cast<size_t> (s.order - 1)], omega * omega).real());
 }
 
-const DesignCase analyticCases[] = {
-    {"Chebyshev I LowPass", make<ChebyshevI::Design::LowPass<50>>, Shape::lowPass, chebyshevIPower},
-    {"Chebyshev I HighPass", make<ChebyshevI::Design::HighPass<50>>, Shape::highPass, chebyshevIPower},
-    {"Chebyshev I BandPass", make<ChebyshevI::Design::BandPass<50>>, Shape::bandPass, chebyshevIPower},
-    {"Chebyshev I BandStop", make<ChebyshevI::Design::BandStop<50>>, Shape::bandStop, chebyshevIPower},
-    {"Chebyshev I LowShelf", make<ChebyshevI::Design::LowShelf<50>>, Shape::lowShelf, chebyshevIShelfPower},
-    {"Chebyshev I HighShelf", make<ChebyshevI::Design::HighShelf<50>>, Shape::highShelf,
+const FamilyDesignCase analyticCases[] = {
+    {"Chebyshev I LowPass", makeFamilyDesign<ChebyshevI::Design::LowPass<50>>, FamilyShape::lowPass,
+     chebyshevIPower},
+    {"Chebyshev I HighPass", makeFamilyDesign<ChebyshevI::Design::HighPass<50>>, FamilyShape::highPass,
+     chebyshevIPower},
+    {"Chebyshev I BandPass", makeFamilyDesign<ChebyshevI::Design::BandPass<50>>, FamilyShape::bandPass,
+     chebyshevIPower},
+    {"Chebyshev I BandStop", makeFamilyDesign<ChebyshevI::Design::BandStop<50>>, FamilyShape::bandStop,
+     chebyshevIPower},
+    {"Chebyshev I LowShelf", makeFamilyDesign<ChebyshevI::Design::LowShelf<50>>, FamilyShape::lowShelf,
      chebyshevIShelfPower},
-    {"Chebyshev I BandShelf", make<ChebyshevI::Design::BandShelf<50>>, Shape::bandShelf,
+    {"Chebyshev I HighShelf", makeFamilyDesign<ChebyshevI::Design::HighShelf<50>>, FamilyShape::highShelf,
      chebyshevIShelfPower},
-    {"Chebyshev II LowPass", make<ChebyshevII::Design::LowPass<50>>, Shape::lowPass, chebyshevIIPower},
-    {"Chebyshev II HighPass", make<ChebyshevII::Design::HighPass<50>>, Shape::highPass, chebyshevIIPower},
-    {"Chebyshev II BandPass", make<ChebyshevII::Design::BandPass<50>>, Shape::bandPass, chebyshevIIPower},
-    {"Chebyshev II BandStop", make<ChebyshevII::Design::BandStop<50>>, Shape::bandStop, chebyshevIIPower},
-    {"Bessel LowPass", make<Bessel::Design::LowPass<25>>, Shape::lowPass, besselPower},
-    {"Bessel HighPass_deprecated", make<Bessel::Design::HighPass_deprecated<25>>, Shape::highPass,
+    {"Chebyshev I BandShelf", makeFamilyDesign<ChebyshevI::Design::BandShelf<50>>, FamilyShape::bandShelf,
+     chebyshevIShelfPower},
+    {"Chebyshev II LowPass", makeFamilyDesign<ChebyshevII::Design::LowPass<50>>, FamilyShape::lowPass,
+     chebyshevIIPower},
+    {"Chebyshev II HighPass", makeFamilyDesign<ChebyshevII::Design::HighPass<50>>, FamilyShape::highPass,
+     chebyshevIIPower},
+    {"Chebyshev II BandPass", makeFamilyDesign<ChebyshevII::Design::BandPass<50>>, FamilyShape::bandPass,
+     chebyshevIIPower},
+    {"Chebyshev II BandStop", makeFamilyDesign<ChebyshevII::Design::BandStop<50>>, FamilyShape::bandStop,
+     chebyshevIIPower},
+    {"Bessel LowPass", makeFamilyDesign<Bessel::Design::LowPass<25>>, FamilyShape::lowPass, besselPower},
+    {"Bessel HighPass_deprecated", makeFamilyDesign<Bessel::Design::HighPass_deprecated<25>>,
+     FamilyShape::highPass, besselPower},
+    {"Bessel HighPass_new", makeFamilyDesign<Bessel::Design::HighPass_new<25>>, FamilyShape::highPass,
      besselPower},
-    {"Bessel HighPass_new", make<Bessel::Design::HighPass_new<25>>, Shape::highPass, besselPower},
-    {"Bessel BandPass", make<Bessel::Design::BandPass<25>>, Shape::bandPass, besselPower},
-    {"Bessel BandStop", make<Bessel::Design::BandStop<25>>, Shape::bandStop, besselPower},
-    {"Bessel LowShelf", make<Bessel::Design::LowShelf<25>>, Shape::lowShelf, besselShelfPower},
+    {"Bessel BandPass", makeFamilyDesign<Bessel::Design::BandPass<25>>, FamilyShape::bandPass, besselPower},
+    {"Bessel BandStop", makeFamilyDesign<Bessel::Design::BandStop<25>>, FamilyShape::bandStop, besselPower},
+    {"Bessel LowShelf", makeFamilyDesign<Bessel::Design::LowShelf<25>>, FamilyShape::lowShelf,
+     besselShelfPower},
 };
 
-const DesignCase legendreCases[] = {
-    {"Legendre LowPass", make<Legendre::Design::LowPass<25>>, Shape::lowPass, legendrePower},
-    {"Legendre HighPass_deprecated", make<Legendre::Design::HighPass_deprecated<25>>, Shape::highPass,
+const FamilyDesignCase legendreCases[] = {
+    {"Legendre LowPass", makeFamilyDesign<Legendre::Design::LowPass<25>>, FamilyShape::lowPass,
      legendrePower},
-    {"Legendre HighPass_new", make<Legendre::Design::HighPass_new<25>>, Shape::highPass, legendrePower},
-    {"Legendre BandPass", make<Legendre::Design::BandPass<25>>, Shape::bandPass, legendrePower},
-    {"Legendre BandStop", make<Legendre::Design::BandStop<25>>, Shape::bandStop, legendrePower},
+    {"Legendre HighPass_deprecated", makeFamilyDesign<Legendre::Design::HighPass_deprecated<25>>,
+     FamilyShape::highPass, legendrePower},
+    {"Legendre HighPass_new", makeFamilyDesign<Legendre::Design::HighPass_new<25>>, FamilyShape::highPass,
+     legendrePower},
+    {"Legendre BandPass", makeFamilyDesign<Legendre::Design::BandPass<25>>, FamilyShape::bandPass,
+     legendrePower},
+    {"Legendre BandStop", makeFamilyDesign<Legendre::Design::BandStop<25>>, FamilyShape::bandStop,
+     legendrePower},
 };
 
-void expectAnalyticMagnitudes (const DesignCase& c, std::initializer_list<int> orders)
+void expectAnalyticMagnitudes (const FamilyDesignCase& c, std::initializer_list<int> orders)
 {
     for (int order : orders)
     {
-        Setting setting;
+        FamilySetting setting;
         setting.order = order;
         setting.extra = c.power == &chebyshevIIPower ? 30.0 : 1.0;
 
         auto design = c.make();
-        design->setParams (paramsOf (*design, setting));
+        design->setParams (familyParamsOf (*design, setting));
 
         for (double f : {0.002, 0.02, 0.05, 0.0625, 0.07, 0.09, 0.15, 0.3, 0.45, 0.498})
         {
@@ -230,7 +245,7 @@ void expectAnalyticMagnitudes (const DesignCase& c, std::initializer_list<int> o
     }
 }
 
-std::vector<double> filtered (Filter& filter, std::vector<double> signal)
+std::vector<double> familyFiltered (Filter& filter, std::vector<double> signal)
 {
     double* channel = signal.data();
     filter.process (static_cast<int> (signal.size()), 1, &channel);
@@ -341,8 +356,8 @@ TEST (FamilyDesigns, deprecatedBesselAndLegendreHighPassesAreTheExactNegativeAtO
             fresh.reset();
             old.reset();
 
-            const auto a = filtered (fresh, input);
-            const auto b = filtered (old, input);
+            const auto a = familyFiltered (fresh, input);
+            const auto b = familyFiltered (old, input);
 
             for (size_t i = 0; i < a.size(); ++i)
                 ASSERT_EQ (b[i], order % 2 != 0 ? -a[i] : a[i]) << fresh.getName() << " order " << order;
@@ -361,14 +376,14 @@ TEST (FamilyDesigns, ellipticDesignsRippleWithinTheirPassBandAndHoldTheirStopBan
     {
         const char* what;
         std::function<std::unique_ptr<Filter>()> make;
-        Shape shape;
+        FamilyShape shape;
     };
 
     const Case cases[] = {
-        {"LowPass", make<Elliptic::Design::LowPass<50>>, Shape::lowPass},
-        {"HighPass", make<Elliptic::Design::HighPass<50>>, Shape::highPass},
-        {"BandPass", make<Elliptic::Design::BandPass<50>>, Shape::bandPass},
-        {"BandStop", make<Elliptic::Design::BandStop<50>>, Shape::bandStop},
+        {"LowPass", makeFamilyDesign<Elliptic::Design::LowPass<50>>, FamilyShape::lowPass},
+        {"HighPass", makeFamilyDesign<Elliptic::Design::HighPass<50>>, FamilyShape::highPass},
+        {"BandPass", makeFamilyDesign<Elliptic::Design::BandPass<50>>, FamilyShape::bandPass},
+        {"BandStop", makeFamilyDesign<Elliptic::Design::BandStop<50>>, FamilyShape::bandStop},
     };
 
     for (const auto& c : cases)
@@ -377,13 +392,13 @@ TEST (FamilyDesigns, ellipticDesignsRippleWithinTheirPassBandAndHoldTheirStopBan
         {
             for (double width : {-1.0, 0.0, 1.0})
             {
-                Setting setting;
+                FamilySetting setting;
                 setting.order = order;
                 setting.extra = 0.5;
                 setting.width = width;
 
                 auto design = c.make();
-                design->setParams (paramsOf (*design, setting));
+                design->setParams (familyParamsOf (*design, setting));
 
                 // The stop band of the prototype begins at 5 e^(width - 1) + 1 rad/s; the level it
                 // holds there is the largest of the whole stop band.
@@ -452,7 +467,7 @@ TEST (FamilyDesigns, ellipticDesignsOfOrderFiftyStayWithinTheirStorage)
                                                                 {idTransitionWidth, width},
                                                                 {idFrequency, 3000}}));
 
-                for (double x : filtered (filter, input))
+                for (double x : familyFiltered (filter, input))
                     ASSERT_TRUE (std::isfinite (x)) << filter.getName() << " " << rippleDb << " " << width;
             }
         }
@@ -541,7 +556,7 @@ TEST (FamilyDesigns, rootFinderFailureKeepsThePreviousCoefficients)
     fresh.setParams (good);
     EXPECT_EQ (shelf.response (0.01), fresh.response (0.01));
 
-    for (double x : filtered (shelf, dsp_test::noise (256)))
+    for (double x : familyFiltered (shelf, dsp_test::noise (256)))
         ASSERT_TRUE (std::isfinite (x));
 }
 

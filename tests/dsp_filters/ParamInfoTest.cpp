@@ -151,7 +151,7 @@ TEST (ParamInfo, textsFollowTheirFormats)
 
 TEST (ParamInfo, everyIdHasItsSharedDescriptor)
 {
-    constexpr double pi = dsp_test::pi;
+    constexpr double halfTurn = dsp_test::pi;
 
     // The design's parameter table: names, bounds and default, how the control range maps onto
     // native values, and the text each default shows.
@@ -178,9 +178,9 @@ TEST (ParamInfo, everyIdHasItsSharedDescriptor)
         {9, "Stop", "Stopband dB", 3, 60, 48, Mapping::linear, "48.0 dB"},
         {10, "W", "Transition Width", -16, 4, 0, Mapping::linear, "0.000"},
         {11, "Pd", "Pole Distance", 0, 1, 0.5, Mapping::linear, "0.500"},
-        {12, "Pa", "Pole Angle", 0, pi, pi / 2, Mapping::linear, "1.571"},
+        {12, "Pa", "Pole Angle", 0, halfTurn, halfTurn / 2, Mapping::linear, "1.571"},
         {13, "Pd", "Zero Distance", 0, 1, 0.5, Mapping::linear, "0.500"},
-        {14, "Pa", "Zero Angle", 0, pi, pi / 2, Mapping::linear, "1.571"},
+        {14, "Pa", "Zero Angle", 0, halfTurn, halfTurn / 2, Mapping::linear, "1.571"},
         {15, "A1", "Pole Real", -1, 1, 0.25, Mapping::linear, "0.250"},
         {16, "B1", "Zero Real", -1, 1, -0.25, Mapping::linear, "-0.250"},
     };

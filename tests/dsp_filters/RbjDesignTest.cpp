@@ -16,12 +16,12 @@ using dsp_test::pi;
 namespace
 {
 template <class Design>
-std::unique_ptr<Filter> make()
+std::unique_ptr<Filter> makeRbjDesign()
 {
     return std::make_unique<FilterDesign<Design, 1>>();
 }
 
-struct Probe
+struct RbjProbe
 {
     double hz, magnitude;
 };
@@ -31,7 +31,7 @@ struct RbjCase
     const char* what;
     std::function<std::unique_ptr<Filter>()> make;
     std::vector<std::pair<int, double>> values;
-    std::vector<Probe> probes;
+    std::vector<RbjProbe> probes;
 };
 
 constexpr double sampleRate = 48000.0;
@@ -48,47 +48,47 @@ const std::vector<RbjCase>& rbjCases()
 {
     static const std::vector<RbjCase> cases = {
         {"LowPass",
-         make<RBJ::Design::LowPass>,
+         makeRbjDesign<RBJ::Design::LowPass>,
          {{idFrequency, 1000}, {idQ, 2.0}},
          {{0, 1}, {1000, 2.0}, {24000, 0}}},
         {"HighPass",
-         make<RBJ::Design::HighPass>,
+         makeRbjDesign<RBJ::Design::HighPass>,
          {{idFrequency, 1000}, {idQ, 0.7}},
          {{0, 0}, {1000, 0.7}, {24000, 1}}},
         {"BandPass1",
-         make<RBJ::Design::BandPass1>,
+         makeRbjDesign<RBJ::Design::BandPass1>,
          {{idFrequency, 1000}, {idBandwidth, 2.0}},
          {{0, 0}, {1000, 2.0}, {24000, 0}}},
         {"BandPass1 narrow",
-         make<RBJ::Design::BandPass1>,
+         makeRbjDesign<RBJ::Design::BandPass1>,
          {{idFrequency, 3000}, {idBandwidth, 0.5}},
          {{3000, 0.5}}},
         {"BandPass2",
-         make<RBJ::Design::BandPass2>,
+         makeRbjDesign<RBJ::Design::BandPass2>,
          {{idFrequency, 1000}, {idBandwidth, 2.0}},
          {{0, 0}, {1000, 1}, {24000, 0}}},
         {"BandStop",
-         make<RBJ::Design::BandStop>,
+         makeRbjDesign<RBJ::Design::BandStop>,
          {{idFrequency, 1000}, {idBandwidth, 1.0}},
          {{0, 1}, {1000, 0}, {24000, 1}}},
         {"LowShelf",
-         make<RBJ::Design::LowShelf>,
+         makeRbjDesign<RBJ::Design::LowShelf>,
          {{idFrequency, 1000}, {idGain, 9.0}, {idSlope, 1.0}},
          {{0, fromDb (9.0)}, {1000, fromDb (4.5)}, {24000, 1}}},
         {"HighShelf",
-         make<RBJ::Design::HighShelf>,
+         makeRbjDesign<RBJ::Design::HighShelf>,
          {{idFrequency, 1000}, {idGain, -12.0}, {idSlope, 0.5}},
          {{0, 1}, {1000, fromDb (-6.0)}, {24000, fromDb (-12.0)}}},
         {"BandShelf",
-         make<RBJ::Design::BandShelf>,
+         makeRbjDesign<RBJ::Design::BandShelf>,
          {{idFrequency, 1000}, {idGain, 6.0}, {idBandwidth, 1.0}},
          {{0, 1}, {1000, fromDb (6.0)}, {24000, 1}}},
         {"AllPass",
-         make<RBJ::Design::AllPass>,
+         makeRbjDesign<RBJ::Design::AllPass>,
          {{idFrequency, 1000}, {idQ, 4.0}},
          {{0, 1}, {300, 1}, {1000, 1}, {1100, 1}, {9000, 1}, {24000, 1}}},
         {"PeakVant",
-         make<RBJ::Design::PeakVant>,
+         makeRbjDesign<RBJ::Design::PeakVant>,
          {{idFrequency, 1000}, {idGain, 6.0}, {idQ, 1.0}},
          {{0, 1}, {1000, 1.9953}, {24000, 1}}},
     };
@@ -96,7 +96,7 @@ const std::vector<RbjCase>& rbjCases()
     return cases;
 }
 
-std::vector<double> impulseResponse (Filter& filter, int length)
+std::vector<double> rbjImpulseResponse (Filter& filter, int length)
 {
     std::vector<double> signal (static_cast<size_t> (length), 0.0);
     signal[0] = 1.0;
@@ -105,7 +105,7 @@ std::vector<double> impulseResponse (Filter& filter, int length)
     return signal;
 }
 
-Params paramsOf (Filter& filter, const RbjCase& c)
+Params rbjParamsOf (Filter& filter, const RbjCase& c)
 {
     auto p = dsp_test::paramsFor (filter, {{idSampleRate, sampleRate}});
 
@@ -121,8 +121,8 @@ TEST (RbjDesign, sectionsHaveTheirCharacteristicMagnitudes)
     for (const auto& c : rbjCases())
     {
         auto design = c.make();
-        design->setParams (paramsOf (*design, c));
-        const auto impulse = impulseResponse (*design, 16384);
+        design->setParams (rbjParamsOf (*design, c));
+        const auto impulse = rbjImpulseResponse (*design, 16384);
 
         for (const auto& probe : c.probes)
         {
@@ -207,7 +207,7 @@ TEST (RbjDesign, aSetWithoutAPositiveFrequencyOrSampleRateKeepsThePreviousStage)
         // Before any design the section passes audio unchanged.
         EXPECT_EQ (design->response (0.1), std::complex<double> (1.0)) << c.what;
 
-        const auto good = paramsOf (*design, c);
+        const auto good = rbjParamsOf (*design, c);
         design->setParams (good);
         const auto before = design->response (0.1);
 
@@ -228,7 +228,7 @@ TEST (RbjDesign, designingAndProcessingAllocateNothing)
     for (const auto& c : rbjCases())
     {
         auto design = c.make();
-        const auto params = paramsOf (*design, c);
+        const auto params = rbjParamsOf (*design, c);
         std::vector<float> buffer (256, 0.5f);
         float* channel = buffer.data();
 

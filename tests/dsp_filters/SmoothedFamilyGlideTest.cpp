@@ -11,7 +11,7 @@ namespace
 {
 // Opens the glide state to the tests.
 template <class Design>
-struct Probe : SmoothedFilterDesign<Design, 8>
+struct FamilyGlideProbe : SmoothedFilterDesign<Design, 8>
 {
     using SmoothedFilterDesign<Design, 8>::SmoothedFilterDesign;
     using SmoothedFilterDesign<Design, 8>::currentParams;
@@ -31,7 +31,7 @@ double processOne (Filter& filter, double x)
 template <class Design>
 void expectGainGlideThroughZeroStaysFinite()
 {
-    Probe<Design> shelf (8);
+    FamilyGlideProbe<Design> shelf (8);
     auto params = dsp_test::paramsFor (shelf, {{idOrder, 5}, {idFrequency, 3000}, {idGain, -6.0}});
     shelf.setParams (params);
 
@@ -94,7 +94,7 @@ namespace
 template <class Design>
 void expectPrototypeDesignedOnEveryGlidedSample (int id, double from, double to)
 {
-    Probe<Design> smoothed (4);
+    FamilyGlideProbe<Design> smoothed (4);
     auto params = dsp_test::paramsFor (smoothed, {{idOrder, 6}, {id, from}});
     smoothed.setParams (params);
 
@@ -138,7 +138,7 @@ TEST (SmoothedFamilyGlides, aGlidingFamilyValueDesignsThePrototypeOnEverySampleA
 
 TEST (SmoothedFamilyGlides, besselLowPassTakesANewOrderAtTheFirstGlidedSample)
 {
-    Probe<Bessel::Design::LowPass<25>> smoothed (4);
+    FamilyGlideProbe<Bessel::Design::LowPass<25>> smoothed (4);
     smoothed.setParams (dsp_test::paramsFor (smoothed, {{idOrder, 2}, {idFrequency, 1000}}));
     EXPECT_EQ (smoothed.getDesign().getCascade().getNumStages(), 1);
 
@@ -159,7 +159,7 @@ TEST (SmoothedFamilyGlides, besselLowPassTakesANewOrderAtTheFirstGlidedSample)
 
 TEST (SmoothedFamilyGlides, twoPolePoleKeepsItsDistanceWhileItsAngleGlides)
 {
-    Probe<Custom::Design::TwoPole> smoothed (16);
+    FamilyGlideProbe<Custom::Design::TwoPole> smoothed (16);
     auto params = dsp_test::paramsFor (smoothed, {{idPoleRho, 0.9}, {idPoleTheta, pi / 4.0}});
     smoothed.setParams (params);
     params[smoothed.paramIndex[idPoleTheta]] = 3.0 * pi / 4.0;

@@ -13,7 +13,7 @@ namespace
 {
 // Opens the glide state to the tests.
 template <class Design, int Channels = 8>
-struct Probe : SmoothedFilterDesign<Design, Channels>
+struct SmoothedDesignProbe : SmoothedFilterDesign<Design, Channels>
 {
     using SmoothedFilterDesign<Design, Channels>::SmoothedFilterDesign;
     using SmoothedFilterDesign<Design, Channels>::currentParams;
@@ -59,7 +59,7 @@ void expectValues (const std::vector<double>& actual, const std::vector<double>&
 
 TEST (SmoothedFilterDesign, firstParameterSetTakesEffectAtOnce)
 {
-    Probe<LowPass> smoothed (100);
+    SmoothedDesignProbe<LowPass> smoothed (100);
     FilterDesign<LowPass, 1> plain;
 
     const auto params = dsp_test::paramsFor (smoothed, {{idFrequency, 700}, {idOrder, 5}});
@@ -77,7 +77,7 @@ TEST (SmoothedFilterDesign, firstParameterSetTakesEffectAtOnce)
 
 TEST (SmoothedFilterDesign, frequencyGlidesGeometricallyAndEndsExactlyOnTheTarget)
 {
-    Probe<LowPass> smoothed (4);
+    SmoothedDesignProbe<LowPass> smoothed (4);
     smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 1000}}));
     smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 2000}}));
 
@@ -89,12 +89,12 @@ TEST (SmoothedFilterDesign, frequencyGlidesGeometricallyAndEndsExactlyOnTheTarge
 
 TEST (SmoothedFilterDesign, otherValuesGlideLinearly)
 {
-    Probe<Butterworth::Design::LowShelf_new<50>> shelf (4);
+    SmoothedDesignProbe<Butterworth::Design::LowShelf_new<50>> shelf (4);
     shelf.setParams (dsp_test::paramsFor (shelf, {{idGain, -6}}));
     shelf.setParams (dsp_test::paramsFor (shelf, {{idGain, 6}}));
     expectValues (valuesAfterEachSample (shelf, 3, 4), {-3, 0, 3, 6}, 1e-12);
 
-    Probe<RBJ::Design::BandPass1> band (4);
+    SmoothedDesignProbe<RBJ::Design::BandPass1> band (4);
     band.setParams (dsp_test::paramsFor (band, {{idFrequency, 100}, {idBandwidth, 1}}));
     band.setParams (dsp_test::paramsFor (band, {{idFrequency, 1600}, {idBandwidth, 2}}));
 
@@ -118,7 +118,7 @@ TEST (SmoothedFilterDesign, eachGlidedSampleRunsThroughTheDesignOfThatMoment)
     // The reference re-designs a plain section before every sample at the analytic glide values;
     // a plain design keeps its states across designs, as the glide does.
     const int length = 16;
-    Probe<PeakVant, 1> smoothed (length);
+    SmoothedDesignProbe<PeakVant, 1> smoothed (length);
     FilterDesign<PeakVant, 1> reference;
 
     const auto from = dsp_test::paramsFor (smoothed, {{idFrequency, 500}, {idGain, -9}, {idQ, 0.5}});
@@ -148,7 +148,7 @@ TEST (SmoothedFilterDesign, eachGlidedSampleRunsThroughTheDesignOfThatMoment)
 
 TEST (SmoothedFilterDesign, aNewSetHalfWayGoesOnFromWhereTheGlideStands)
 {
-    Probe<LowPass> smoothed (4);
+    SmoothedDesignProbe<LowPass> smoothed (4);
     smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 1000}, {idOrder, 2}}));
     smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 2000}, {idOrder, 2}}));
     expectValues (valuesAfterEachSample (smoothed, 2, 2), {1189.207, 1414.214}, 5e-4);
@@ -197,7 +197,7 @@ TEST (SmoothedFilterDesign, blockBoundariesDoNotChangeTheCourseOfAGlide)
 
 TEST (SmoothedFilterDesign, transitionLengthOfOneGlidesOneSample)
 {
-    Probe<LowPass> smoothed (1);
+    SmoothedDesignProbe<LowPass> smoothed (1);
     smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 1000}}));
     smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 3000}}));
 
@@ -220,7 +220,7 @@ TEST (SmoothedFilterDesign, inSteadyStateTheOutputIsBitIdenticalToThePlainDesign
 
     // A glide whose current set already stands on the target designs the gliding cascade from
     // exactly the target, and the rest of the block runs the main design.
-    Probe<LowPass, 1> smoothed (100);
+    SmoothedDesignProbe<LowPass, 1> smoothed (100);
     FilterDesign<LowPass, 1> plain;
     smoothed.setParams (target (smoothed));
     smoothed.setCurrentParams (target (smoothed));
@@ -233,7 +233,7 @@ TEST (SmoothedFilterDesign, inSteadyStateTheOutputIsBitIdenticalToThePlainDesign
 
 TEST (SmoothedFilterDesign, resetDuringAGlideEndsItOnTheTarget)
 {
-    Probe<PeakVant, 1> smoothed (1000);
+    SmoothedDesignProbe<PeakVant, 1> smoothed (1000);
     FilterDesign<PeakVant, 1> plain;
     smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 500}}));
     smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 5000}, {idGain, 9}}));
@@ -251,7 +251,7 @@ TEST (SmoothedFilterDesign, resetDuringAGlideEndsItOnTheTarget)
 
 TEST (SmoothedFilterDesign, currentParamsChangeNothingUntilTheNextSet)
 {
-    Probe<PeakVant, 1> smoothed (4), twin (4);
+    SmoothedDesignProbe<PeakVant, 1> smoothed (4), twin (4);
 
     for (auto* s : {&smoothed, &twin})
         s->setParams (dsp_test::paramsFor (*s, {{idFrequency, 1000}}));
@@ -268,7 +268,7 @@ TEST (SmoothedFilterDesign, currentParamsChangeNothingUntilTheNextSet)
 
 TEST (SmoothedFilterDesign, glideStateAndDistancesAnswerFromTheCurrentSet)
 {
-    Probe<LowPass> lowPass (10);
+    SmoothedDesignProbe<LowPass> lowPass (10);
     EXPECT_FALSE (lowPass.isTransitionActive());
     EXPECT_EQ (lowPass.getFrequencyDistance (lowPass.getDefaultParams()), -1.0);
 
@@ -278,13 +278,13 @@ TEST (SmoothedFilterDesign, glideStateAndDistancesAnswerFromTheCurrentSet)
                       2.0);
     EXPECT_EQ (lowPass.getBandwidthDistance (1.0), -1.0);
 
-    Probe<RBJ::Design::BandShelf> octaves (10);
+    SmoothedDesignProbe<RBJ::Design::BandShelf> octaves (10);
     octaves.setParams (dsp_test::paramsFor (octaves, {{idFrequency, 1000}, {idBandwidth, 1.0}}));
     EXPECT_DOUBLE_EQ (octaves.getBandwidthDistance (1.5), 0.5);
     EXPECT_DOUBLE_EQ (octaves.getFrequencyDistance (dsp_test::paramsFor (octaves, {{idFrequency, 500}})),
                       1.0);
 
-    Probe<PeakVant> peak (10);
+    SmoothedDesignProbe<PeakVant> peak (10);
     peak.setParams (dsp_test::paramsFor (peak, {{idFrequency, 1000}}));
     EXPECT_EQ (peak.getBandwidthDistance (1.5), -1.0);
 
@@ -297,7 +297,7 @@ TEST (SmoothedFilterDesign, glideStateAndDistancesAnswerFromTheCurrentSet)
 
 TEST (SmoothedFilterDesign, extraChannelsAreUntouchedAndNoChannelsStillMoveTheGlide)
 {
-    Probe<LowPass> smoothed (10);
+    SmoothedDesignProbe<LowPass> smoothed (10);
     smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 1000}}));
     smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 2000}}));
 
@@ -323,7 +323,7 @@ TEST (SmoothedFilterDesign, extraChannelsAreUntouchedAndNoChannelsStillMoveTheGl
 
 TEST (SmoothedFilterDesign, beforeTheFirstSetAudioPassesUnchanged)
 {
-    Probe<LowPass> smoothed (10);
+    SmoothedDesignProbe<LowPass> smoothed (10);
     const auto input = dsp_test::noise (32);
 
     EXPECT_EQ (run (smoothed, input), input);
@@ -341,7 +341,7 @@ TEST (SmoothedFilterDesign, aTransitionLengthBelowOneTakesTheSetAtOnce)
 {
     for (int length : {0, -5})
     {
-        Probe<LowPass> smoothed (10);
+        SmoothedDesignProbe<LowPass> smoothed (10);
         smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 800}}));
         smoothed.setTransitionLength (length);
         smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 3000}}));
@@ -369,7 +369,7 @@ TEST (SmoothedFilterDesign, frequenciesThatAreNotPositiveNeverReachTheStatesAsNo
 
     for (const auto& c : cases)
     {
-        Probe<LowPass> smoothed (20);
+        SmoothedDesignProbe<LowPass> smoothed (20);
         smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 1000}}));
         smoothed.setCurrentParams (dsp_test::paramsFor (smoothed, {{idFrequency, c.currentFrequency}}));
         smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, c.targetFrequency}}));

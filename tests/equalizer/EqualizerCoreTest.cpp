@@ -10,7 +10,7 @@ using namespace equalizer_test;
 
 namespace
 {
-constexpr double pi = juce::MathConstants<double>::pi;
+constexpr double corePi = juce::MathConstants<double>::pi;
 
 /** The steady-state gain in dB of channel 0 for a sine at the frequency (the frequency must fit
     a whole number of cycles into a quarter second). */
@@ -21,14 +21,14 @@ double measuredGainDb (EqualizerFixture& eq, double frequency)
     juce::AudioBuffer<float> buffer (eq.numChannels, settle + window);
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
-        buffer.setSample (0, i, (float) (0.5 * std::sin (2.0 * pi * frequency * i / eq.sampleRate)));
+        buffer.setSample (0, i, (float) (0.5 * std::sin (2.0 * corePi * frequency * i / eq.sampleRate)));
 
     eq.process (buffer);
     double sinSum = 0, cosSum = 0;
 
     for (int i = settle; i < settle + window; ++i)
     {
-        const double phase = 2.0 * pi * frequency * i / eq.sampleRate;
+        const double phase = 2.0 * corePi * frequency * i / eq.sampleRate;
         sinSum += buffer.getSample (0, i) * std::sin (phase);
         cosSum += buffer.getSample (0, i) * std::cos (phase);
     }
@@ -256,7 +256,7 @@ TEST (EqualizerCore, bandThatOverflowsIsUndoneWhileTheOthersWork)
     std::vector<double> x (4096);
 
     for (int i = 0; i < 4096; ++i)
-        x[(size_t) i] = (double) (float) (1.0e38 * std::sin (pi / 2.0 * i + 0.3));
+        x[(size_t) i] = (double) (float) (1.0e38 * std::sin (corePi / 2.0 * i + 0.3));
 
     copyToChannel (buffer, 0, x);
     copyToChannel (buffer, 1, x);
@@ -309,7 +309,7 @@ TEST (EqualizerCore, lastActiveBandSwitchedOffFadesOutAfterTheWarmUpThenStopsCou
         std::vector<double> x ((size_t) total);
 
         for (int i = 0; i < total; ++i)
-            x[(size_t) i] = (double) (float) (0.25 * std::sin (2.0 * pi * 1000.0 * i / 48000.0));
+            x[(size_t) i] = (double) (float) (0.25 * std::sin (2.0 * corePi * 1000.0 * i / 48000.0));
 
         copyToChannel (buffer, 0, x);
         copyToChannel (buffer, 1, x);

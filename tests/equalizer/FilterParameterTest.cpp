@@ -10,7 +10,7 @@ using FilterParameter = VantLib::Equalizer::Core::Filter::FilterParameter;
 
 namespace
 {
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double parameterNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 /** Changes one field of a record. */
 struct FieldChange
@@ -39,16 +39,16 @@ const FieldChange everyField[] = {
 };
 
 const FieldChange everyDoubleFieldToNaN[] = {
-    {"gain", [] (FilterParameter& p) { p.gain = notANumber; }},
-    {"frequency", [] (FilterParameter& p) { p.frequency = notANumber; }},
-    {"q", [] (FilterParameter& p) { p.q = notANumber; }},
-    {"bandwidth", [] (FilterParameter& p) { p.bandwidth = notANumber; }},
-    {"slope", [] (FilterParameter& p) { p.slope = notANumber; }},
-    {"rippleDb", [] (FilterParameter& p) { p.rippleDb = notANumber; }},
-    {"stopBandDb", [] (FilterParameter& p) { p.stopBandDb = notANumber; }},
-    {"transitionWidth", [] (FilterParameter& p) { p.transitionWidth = notANumber; }},
-    {"sampleRate", [] (FilterParameter& p) { p.sampleRate = notANumber; }},
-    {"designSampleRate", [] (FilterParameter& p) { p.designSampleRate = notANumber; }},
+    {"gain", [] (FilterParameter& p) { p.gain = parameterNotANumber; }},
+    {"frequency", [] (FilterParameter& p) { p.frequency = parameterNotANumber; }},
+    {"q", [] (FilterParameter& p) { p.q = parameterNotANumber; }},
+    {"bandwidth", [] (FilterParameter& p) { p.bandwidth = parameterNotANumber; }},
+    {"slope", [] (FilterParameter& p) { p.slope = parameterNotANumber; }},
+    {"rippleDb", [] (FilterParameter& p) { p.rippleDb = parameterNotANumber; }},
+    {"stopBandDb", [] (FilterParameter& p) { p.stopBandDb = parameterNotANumber; }},
+    {"transitionWidth", [] (FilterParameter& p) { p.transitionWidth = parameterNotANumber; }},
+    {"sampleRate", [] (FilterParameter& p) { p.sampleRate = parameterNotANumber; }},
+    {"designSampleRate", [] (FilterParameter& p) { p.designSampleRate = parameterNotANumber; }},
 };
 
 void expectBandDefaults (const FilterParameter& p)

@@ -9,7 +9,7 @@ using tovi::test::RealtimeGuard;
 
 namespace
 {
-constexpr double rate = 48000.0;
+constexpr double flatBandRate = 48000.0;
 constexpr int blockSize = 64;
 
 bool passesThrough (Band& band)
@@ -47,8 +47,9 @@ struct SineRun
 
                 for (int i = 0; i < eq.blockSize; ++i, ++position)
                 {
-                    const auto x = (float) (amplitude * std::sin (2.0 * juce::MathConstants<double>::pi *
-                                                                  frequency * (double) position / rate));
+                    const auto x =
+                        (float) (amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * frequency *
+                                                       (double) position / flatBandRate));
                     input.push_back (x);
 
                     for (int c = 0; c < eq.numChannels; ++c)
@@ -96,7 +97,7 @@ TEST (FlatBand, shelvesAndBellsAtZeroDecibelsLeaveAudioBitExactAndRunNoDesign)
     for (const auto& c : cases)
     {
         SCOPED_TRACE ("type " + juce::String (c.type));
-        EqualizerFixture eq (rate, blockSize);
+        EqualizerFixture eq (flatBandRate, blockSize);
         eq.setBand (0, c.type, c.frequency);
         const auto x = asFloat (noise (4096, c.type));
         juce::AudioBuffer<float> buffer (eq.numChannels, (int) x.size());
@@ -114,7 +115,7 @@ TEST (FlatBand, shelvesAndBellsAtZeroDecibelsLeaveAudioBitExactAndRunNoDesign)
 
 TEST (FlatBand, defaultLayoutIsIdleWhileABandWithGainStillFilters)
 {
-    EqualizerFixture eq (rate, blockSize);
+    EqualizerFixture eq (flatBandRate, blockSize);
     eq.setLayoutFive();
     const auto x = asFloat (noise (4096, 5));
     juce::AudioBuffer<float> buffer (eq.numChannels, (int) x.size());
@@ -128,7 +129,7 @@ TEST (FlatBand, defaultLayoutIsIdleWhileABandWithGainStillFilters)
     EXPECT_EQ (maxDifference (channelOf (buffer, 0), x), 0.0);
 
     // The same layout with one bell lifted is no longer the identity.
-    EqualizerFixture lifted (rate, blockSize);
+    EqualizerFixture lifted (flatBandRate, blockSize);
     lifted.setLayoutFive();
     lifted.setBand (2, 10, 800.0, 0.5);
     copyToChannel (buffer, 0, x);
@@ -142,7 +143,7 @@ TEST (FlatBand, defaultLayoutIsIdleWhileABandWithGainStillFilters)
 TEST (FlatBand, flatToSixDecibelsAndBackIsContinuousExactAndRealtimeSafe)
 {
     constexpr double frequency = 1000.0, q = 0.7, amplitude = 0.4;
-    EqualizerFixture eq (rate, blockSize);
+    EqualizerFixture eq (flatBandRate, blockSize);
     eq.setBand (0, 10, frequency, 0.0, q);
     auto& band = eq.band (0);
     SineRun sine (eq, frequency, amplitude);
@@ -190,7 +191,7 @@ TEST (FlatBand, flatToSixDecibelsAndBackIsContinuousExactAndRealtimeSafe)
         const RealtimeGuard::ScopedPause pause;
 
         // Settled at 6 dB the band is the cookbook bell; flat again it is the input, bit for bit.
-        const auto reference = Biquad::peaking (frequency, 6.0, q, rate).filter (sine.input);
+        const auto reference = Biquad::peaking (frequency, 6.0, q, flatBandRate).filter (sine.input);
         EXPECT_LT (
             maxDifference (std::vector<double> (sine.output.begin(), sine.output.begin() + (long) liftEnd),
                            reference, liftEnd - 4800),

@@ -32,7 +32,7 @@ constexpr int bell = 10;
 using ButterworthHighCut = Dsp::Butterworth::Design::LowPass<50>;
 constexpr int butterworthHighCut = 14;
 
-std::vector<int> designedTypes()
+std::vector<int> pooledDesignedTypes()
 {
     std::vector<int> types;
 
@@ -269,7 +269,7 @@ void churn (const std::vector<int>& types, int pairs)
 TEST (PooledDesigns, warmedClassesMakeAndDeleteDesignPairsWithoutTheHeapOnAnyThread)
 {
     // Warm the pools only: the first parameter application is counted as well.
-    const auto types = designedTypes();
+    const auto types = pooledDesignedTypes();
     ASSERT_EQ (types.size(), 51u);
 
     for (const int type : types)

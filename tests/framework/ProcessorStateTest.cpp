@@ -36,7 +36,7 @@ juce::StringArray childTypes (const juce::ValueTree& tree)
     return types;
 }
 
-juce::MemoryBlock saveChunk (TestProcessor& processor)
+juce::MemoryBlock stateSaveChunk (TestProcessor& processor)
 {
     juce::MemoryBlock chunk;
     processor.getStateInformation (chunk);
@@ -46,7 +46,7 @@ juce::MemoryBlock saveChunk (TestProcessor& processor)
 /** Decoded with JUCE's own reader, which trusts the data: fine for chunks the test made. */
 juce::ValueTree saveTree (TestProcessor& processor)
 {
-    const auto chunk = saveChunk (processor);
+    const auto chunk = stateSaveChunk (processor);
     return juce::ValueTree::readFromData (chunk.getData(), chunk.getSize());
 }
 
@@ -68,7 +68,7 @@ void hostLoad (TestProcessor& processor, const juce::ValueTree& tree)
     hostLoad (processor, chunkOf (tree));
 }
 
-float valueOf (juce::AudioProcessorParameter* parameter)
+float stateValueOf (juce::AudioProcessorParameter* parameter)
 {
     return parameter->getValue();
 }
@@ -97,7 +97,7 @@ juce::MemoryBlock chunkWithActivePreset (const juce::String& preset)
 {
     TestProcessor source;
     source.setActivePreset (preset);
-    return saveChunk (source);
+    return stateSaveChunk (source);
 }
 } // namespace
 
@@ -110,7 +110,7 @@ TEST (ProcessorState, chunkIsJuceTreeStreamOfDataWithTheFrameworkKeysTypesAndOrd
         processor.getAuxManager()->addSend (new VantLib::AuxSend<float> (4242, "Room bus", 2, 512, {}));
     processor.setAuxSend (send, true);
 
-    const auto chunk = saveChunk (processor);
+    const auto chunk = stateSaveChunk (processor);
     ASSERT_GE (chunk.getSize(), 5u);
     EXPECT_EQ (std::memcmp (chunk.getData(), "Data\0", 5), 0);
 
@@ -222,7 +222,7 @@ TEST (ProcessorState, savedParametersOversamplingAndProductKeysComeBackOnAFreshI
     configuration.current = {4, 8, 0.8, 128, true, 6};
     source.setActivePresetModified (false); // as after the preset box saved a preset
 
-    const auto chunk = saveChunk (source);
+    const auto chunk = stateSaveChunk (source);
 
     TestProcessor target;
     ProcessorListener listener;
@@ -231,8 +231,8 @@ TEST (ProcessorState, savedParametersOversamplingAndProductKeysComeBackOnAFreshI
 
     hostLoad (target, chunk);
 
-    EXPECT_NEAR (valueOf (target.gain), 0.8f, 1.0e-6f);
-    EXPECT_NEAR (valueOf (target.mix), 1.0f, 1.0e-6f);
+    EXPECT_NEAR (stateValueOf (target.gain), 0.8f, 1.0e-6f);
+    EXPECT_NEAR (stateValueOf (target.mix), 1.0f, 1.0e-6f);
     EXPECT_NEAR (target.plain->getValue(), 0.6f, 1.0e-6f);
     EXPECT_EQ (target.loadCalls, 1);
     EXPECT_EQ (target.lastLoadedTestKey, "saved");
@@ -319,7 +319,7 @@ TEST (ProcessorState, chunkSavedAfterTheFreshTimeLoadsAsNotFresh)
 {
     TestProcessor source;
     source.endFreshState();
-    const auto chunk = saveChunk (source);
+    const auto chunk = stateSaveChunk (source);
 
     TestProcessor target;
     hostLoad (target, chunk);
@@ -340,7 +340,7 @@ TEST (ProcessorState, treeWithoutKeysTakesEveryDefault)
     EXPECT_EQ (processor.getRestoredMainBusInputChannels(), -1);
     EXPECT_EQ (processor.getRestoredMainBusOutputChannels(), -1);
     EXPECT_EQ (processor.getOversamplingConfiguration().current.factor, 4); // no processor data: untouched
-    EXPECT_NEAR (valueOf (processor.gain), 0.9f, 1.0e-6f);                  // no parameters: untouched
+    EXPECT_NEAR (stateValueOf (processor.gain), 0.9f, 1.0e-6f);             // no parameters: untouched
 
     juce::ValueTree root ("Data");
     root.appendChild (juce::ValueTree ("VantAudioProcessorData"), nullptr);
@@ -380,7 +380,7 @@ TEST_P (ProcessorStateParameterKeys, restoreTheValueOfTheFirstKeyThatApplies)
     }
 
     hostLoad (processor, root);
-    EXPECT_NEAR (valueOf (processor.mix), GetParam().expectedMix, 1.0e-6f);
+    EXPECT_NEAR (stateValueOf (processor.mix), GetParam().expectedMix, 1.0e-6f);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -420,16 +420,16 @@ TEST (ProcessorState, productCanKeepParametersOnPresetLoads)
     TestProcessor source;
     source.mix->setValueNotifyingHost (0.2f);
     source.gain->setValueNotifyingHost (0.3f);
-    const auto chunk = saveChunk (source);
+    const auto chunk = stateSaveChunk (source);
 
     KeepsMixOnPresets preset, host;
     preset.applyStateData (chunk.getData(), (int) chunk.getSize(), false, true);
     hostLoad (host, chunk);
 
-    EXPECT_NEAR (valueOf (preset.mix), 1.0f, 1.0e-6f);
-    EXPECT_NEAR (valueOf (preset.gain), 0.3f, 1.0e-6f);
+    EXPECT_NEAR (stateValueOf (preset.mix), 1.0f, 1.0e-6f);
+    EXPECT_NEAR (stateValueOf (preset.gain), 0.3f, 1.0e-6f);
     EXPECT_TRUE (preset.lastLoadWasPresetLoad);
-    EXPECT_NEAR (valueOf (host.mix), 0.2f, 1.0e-6f);
+    EXPECT_NEAR (stateValueOf (host.mix), 0.2f, 1.0e-6f);
 }
 
 //==============================================================================
@@ -453,7 +453,7 @@ void expectOnlyFreshFlagCleared (TestProcessor& processor)
     EXPECT_FALSE (processor.isStateFresh());
     EXPECT_EQ (processor.loadCalls, 0);
     EXPECT_EQ (processor.getRestoredVersionNumber(), -1);
-    EXPECT_NEAR (valueOf (processor.gain), 0.9f, 1.0e-6f);
+    EXPECT_NEAR (stateValueOf (processor.gain), 0.9f, 1.0e-6f);
     EXPECT_FALSE (processor.isParameterRefreshPending());
 }
 } // namespace
@@ -476,7 +476,7 @@ TEST (ProcessorStateRobustness, everyTruncationOfAValidChunkOnlyClearsTheFreshFl
 {
     TestProcessor source;
     source.setActivePreset ("Factory Presets/Hall.Tovi3Preset");
-    const auto chunk = saveChunk (source);
+    const auto chunk = stateSaveChunk (source);
 
     TestProcessor processor;
     static_cast<juce::AudioProcessorParameter*> (processor.gain)->setValue (0.9f);
@@ -495,7 +495,7 @@ TEST (ProcessorStateRobustness, everyTruncationOfAValidChunkOnlyClearsTheFreshFl
 TEST (ProcessorStateRobustness, aLoadReportsWhetherAReadableChunkWasApplied)
 {
     TestProcessor source;
-    const auto chunk = saveChunk (source);
+    const auto chunk = stateSaveChunk (source);
     const juce::MemoryBlock truncated (chunk.getData(), chunk.getSize() - 1);
     const juce::MemoryBlock garbage ("not a chunk", 11), empty;
 
@@ -595,7 +595,7 @@ TEST (ProcessorStateRobustness, exhaustedMemoryWhileLoadingCountsAsUnreadableDat
     };
 
     TestProcessor source;
-    const auto chunk = saveChunk (source);
+    const auto chunk = stateSaveChunk (source);
 
     RunsOutOfMemory processor;
     MessageCounter loaded (processor.getStateLoadedBroadcaster());
@@ -612,7 +612,7 @@ TEST (ProcessorStateRobustness, otherExceptionsLeaveTheProcessorRunning)
     };
 
     TestProcessor source;
-    const auto chunk = saveChunk (source);
+    const auto chunk = stateSaveChunk (source);
 
     Throws processor;
     EXPECT_THROW (hostLoad (processor, chunk), std::runtime_error);
@@ -654,7 +654,7 @@ TEST (ProcessorStatePermanentData, restoresModifiedFlagHighResolutionAndPresetIn
     source.setForceAudioUnitHighResolution (false);
     source.independentState.setIntProperty ("GuiWidth", 1300);
     source.getPermanentData().setProperty ("firstReconstructedVersionNumberID", 10900, nullptr);
-    const auto chunk = saveChunk (source);
+    const auto chunk = stateSaveChunk (source);
 
     TestProcessor preset;
     preset.applyStateData (chunk.getData(), (int) chunk.getSize(), false, true);
@@ -737,7 +737,7 @@ TEST (ProcessorStateAuxSend, savedSendComesBackOnAFreshInstanceOfTheProcess)
         source.setAuxSend (
             source.getAuxManager()->addSend (new VantLib::AuxSend<float> (31337, "Drums", 2, 512, {})),
             false);
-        chunk = saveChunk (source);
+        chunk = stateSaveChunk (source);
     }
 
     TestProcessor target;
@@ -768,7 +768,7 @@ TEST (ProcessorStateAuxSend, sendOfALiveInstanceIsNotTakenByItsCopy)
     const auto send =
         original.getAuxManager()->addSend (new VantLib::AuxSend<float> (555, "Bus", 2, 512, {}));
     original.setAuxSend (send, true);
-    const auto chunk = saveChunk (original);
+    const auto chunk = stateSaveChunk (original);
 
     TestProcessor copy;
     hostLoad (copy, chunk);
@@ -784,7 +784,7 @@ TEST (ProcessorStateAuxSend, instanceWithoutInputsPreparesItsSendForTheMaximumIn
     TestProcessor source;
     source.setAuxSend (source.getAuxManager()->addSend (new VantLib::AuxSend<float> (808, "Bus", 2, 512, {})),
                        true);
-    auto chunk = saveChunk (source);
+    auto chunk = stateSaveChunk (source);
     source.setAuxSend (nullptr, true);
 
     TestProcessor target (
@@ -852,9 +852,9 @@ INSTANTIATE_TEST_SUITE_P (
 TEST (ProcessorStateEngine, loadOfAPreparedInstanceResetsTheEngineOrPreparesAgain)
 {
     TestProcessor source;
-    const auto sameSettings = saveChunk (source);
+    const auto sameSettings = stateSaveChunk (source);
     source.getOversamplingConfiguration().setAlgorithm (VantLib::OverSamplingConfiguration::Juce);
-    const auto otherAlgorithm = saveChunk (source);
+    const auto otherAlgorithm = stateSaveChunk (source);
 
     TestProcessor processor;
     processor.prepareLikeHost (48000.0, 256);

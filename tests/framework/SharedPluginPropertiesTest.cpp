@@ -15,7 +15,7 @@ struct SharedTestProperties : VantLib::PluginProperties
 
 using Shared = VantLib::SharedPluginProperties<SharedTestProperties>;
 
-juce::String readFromDisk (const juce::File& file, const juce::String& key)
+juce::String readSharedFromDisk (const juce::File& file, const juce::String& key)
 {
     juce::PropertiesFile::Options options;
     options.ignoreCaseOfKeyNames = true;
@@ -38,10 +38,10 @@ TEST (SharedPluginProperties, allReferencesShareOneObjectThatTheLastDeletesAfter
         file = second->propertiesFile->getFile();
         first.reset();
         EXPECT_EQ (second.getReferenceCount(), 1);
-        EXPECT_EQ (readFromDisk (file, "ImpulseLibraryPath"), ""); // still pending
+        EXPECT_EQ (readSharedFromDisk (file, "ImpulseLibraryPath"), ""); // still pending
     }
 
-    EXPECT_EQ (readFromDisk (file, "ImpulseLibraryPath"), "/shared/impulses");
+    EXPECT_EQ (readSharedFromDisk (file, "ImpulseLibraryPath"), "/shared/impulses");
 
     Shared again;
     EXPECT_EQ (again.getReferenceCount(), 1);

@@ -12,13 +12,14 @@ using VantLib::VantLookAndFeel;
 
 namespace
 {
-const juce::Rectangle<float> box (10.0f, 20.0f, 100.0f, 40.0f);
+const juce::Rectangle<float> buttonBox (10.0f, 20.0f, 100.0f, 40.0f);
 
 juce::Path partlyRounded (float radius, bool topLeft, bool topRight, bool bottomLeft, bool bottomRight)
 {
     juce::Path path;
-    VantLookAndFeel::addPartlyRoundedRectangle (path, box.getX(), box.getY(), box.getWidth(), box.getHeight(),
-                                                radius, topLeft, topRight, bottomLeft, bottomRight);
+    VantLookAndFeel::addPartlyRoundedRectangle (path, buttonBox.getX(), buttonBox.getY(),
+                                                buttonBox.getWidth(), buttonBox.getHeight(), radius, topLeft,
+                                                topRight, bottomLeft, bottomRight);
     return path;
 }
 
@@ -84,14 +85,14 @@ TEST (PartlyRoundedRectangle, runsClockwiseFromTheTopLeftThroughEachCornerEnding
     const auto r = 8.0f;
     const auto points = pointsOf (partlyRounded (r, true, true, true, true));
     ASSERT_FALSE (points.empty());
-    EXPECT_EQ (points.front(), juce::Point<float> (box.getX(), box.getY() + r));
+    EXPECT_EQ (points.front(), juce::Point<float> (buttonBox.getX(), buttonBox.getY() + r));
 
     // Where each arc starts and ends, in drawing order.
     const juce::Point<float> corners[] = {
-        {box.getX(), box.getY() + r},          {box.getX() + r, box.getY()},
-        {box.getRight() - r, box.getY()},      {box.getRight(), box.getY() + r},
-        {box.getRight(), box.getBottom() - r}, {box.getRight() - r, box.getBottom()},
-        {box.getX() + r, box.getBottom()},     {box.getX(), box.getBottom() - r},
+        {buttonBox.getX(), buttonBox.getY() + r},          {buttonBox.getX() + r, buttonBox.getY()},
+        {buttonBox.getRight() - r, buttonBox.getY()},      {buttonBox.getRight(), buttonBox.getY() + r},
+        {buttonBox.getRight(), buttonBox.getBottom() - r}, {buttonBox.getRight() - r, buttonBox.getBottom()},
+        {buttonBox.getX() + r, buttonBox.getBottom()},     {buttonBox.getX(), buttonBox.getBottom() - r},
     };
 
     int previous = -1;
@@ -106,11 +107,11 @@ TEST (PartlyRoundedRectangle, runsClockwiseFromTheTopLeftThroughEachCornerEnding
     // The arcs: every point lies on its corner's circle or on the straight edges.
     for (const auto& p : points)
     {
-        const auto cx = juce::jlimit (box.getX() + r, box.getRight() - r, p.x);
-        const auto cy = juce::jlimit (box.getY() + r, box.getBottom() - r, p.y);
+        const auto cx = juce::jlimit (buttonBox.getX() + r, buttonBox.getRight() - r, p.x);
+        const auto cy = juce::jlimit (buttonBox.getY() + r, buttonBox.getBottom() - r, p.y);
         const auto onEdge =
-            std::abs (p.x - box.getX()) < 1.0e-3f || std::abs (p.x - box.getRight()) < 1.0e-3f ||
-            std::abs (p.y - box.getY()) < 1.0e-3f || std::abs (p.y - box.getBottom()) < 1.0e-3f;
+            std::abs (p.x - buttonBox.getX()) < 1.0e-3f || std::abs (p.x - buttonBox.getRight()) < 1.0e-3f ||
+            std::abs (p.y - buttonBox.getY()) < 1.0e-3f || std::abs (p.y - buttonBox.getBottom()) < 1.0e-3f;
         EXPECT_TRUE (onEdge || std::abs (p.getDistanceFrom ({cx, cy}) - r) < 1.0e-3f) << p.toString();
     }
 }
@@ -132,19 +133,19 @@ TEST (PartlyRoundedRectangle, squareCornersAreSinglePointsAndCurvedOnesCutTheCor
     {
         const auto path = partlyRounded (10.0f, c.topLeft, c.topRight, c.bottomLeft, c.bottomRight);
         const std::pair<bool, juce::Point<float>> corners[] = {
-            {c.topLeft, box.getTopLeft()},
-            {c.topRight, box.getTopRight()},
-            {c.bottomLeft, box.getBottomLeft()},
-            {c.bottomRight, box.getBottomRight()},
+            {c.topLeft, buttonBox.getTopLeft()},
+            {c.topRight, buttonBox.getTopRight()},
+            {c.bottomLeft, buttonBox.getBottomLeft()},
+            {c.bottomRight, buttonBox.getBottomRight()},
         };
 
-        EXPECT_TRUE (nearlyEqual (path.getBounds(), box));
+        EXPECT_TRUE (nearlyEqual (path.getBounds(), buttonBox));
 
         for (const auto& [curved, corner] : corners)
         {
             // One pixel inside the corner: cut off by an arc of radius 10, inside a square corner.
             const auto inside =
-                corner + (box.getCentre() - corner) / box.getCentre().getDistanceFrom (corner);
+                corner + (buttonBox.getCentre() - corner) / buttonBox.getCentre().getDistanceFrom (corner);
             EXPECT_EQ (path.contains (inside), ! curved) << corner.toString();
             EXPECT_EQ (indexOfPoint (pointsOf (path), corner) >= 0, ! curved) << corner.toString();
         }
@@ -154,9 +155,9 @@ TEST (PartlyRoundedRectangle, squareCornersAreSinglePointsAndCurvedOnesCutTheCor
 TEST (PartlyRoundedRectangle, aRadiusOfZeroGivesThePlainRectangle)
 {
     const auto path = partlyRounded (0.0f, true, true, true, true);
-    EXPECT_TRUE (nearlyEqual (path.getBounds(), box));
-    EXPECT_TRUE (path.contains (box.getX() + 0.1f, box.getY() + 0.1f));
-    EXPECT_TRUE (path.contains (box.getRight() - 0.1f, box.getBottom() - 0.1f));
+    EXPECT_TRUE (nearlyEqual (path.getBounds(), buttonBox));
+    EXPECT_TRUE (path.contains (buttonBox.getX() + 0.1f, buttonBox.getY() + 0.1f));
+    EXPECT_TRUE (path.contains (buttonBox.getRight() - 0.1f, buttonBox.getBottom() - 0.1f));
 }
 
 TEST (ButtonShape, cornersFollowTheCornerSizeAndTheFlatEdges)

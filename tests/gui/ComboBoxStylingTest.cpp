@@ -16,9 +16,9 @@ const int comboColourIds[] = {juce::ComboBox::backgroundColourId, juce::ComboBox
                               juce::ComboBox::outlineColourId};
 
 /** A panel with combo boxes among other children, one nested a level deeper. */
-struct Panel
+struct StylingPanel
 {
-    Panel()
+    StylingPanel()
     {
         for (auto* child :
              std::initializer_list<juce::Component*>{&first, &label, &button, &menuButton, &inner, &second})
@@ -60,7 +60,7 @@ TEST (ComboBoxStyling, directComboBoxesAndMenuButtonsTakeTheSkinColoursOthersAre
         if (juce::String (skin) != "Standard")
             store.select (skin);
 
-        Panel panel;
+        StylingPanel panel;
         panel.style (*store, Ids::FlatDesign_Combo_Box_Background, Ids::FlatDesign_Combo_Box_Button,
                      Ids::FlatDesign_Combo_Box_Text, Ids::FlatDesign_Combo_Box_Outline);
 
@@ -85,7 +85,7 @@ TEST (ComboBoxStyling, directComboBoxesAndMenuButtonsTakeTheSkinColoursOthersAre
 TEST (ComboBoxStyling, idsTheStoreDoesNotHoldGiveWhiteBackgroundsAndBlackTextAndOutlines)
 {
     SkinnedStore store;
-    Panel panel;
+    StylingPanel panel;
     panel.style (*store, "NoBackground", "NoButton", "NoText", "NoOutline");
 
     const juce::uint32 expected[] = {0xffffffff, 0xffffffff, 0xff000000, 0xff000000, 0xff000000};
@@ -102,7 +102,7 @@ TEST (ComboBoxStyling, eachStyledComponentCountsOneUseOfEachLookUp)
     const auto backgroundBefore = usesOf (Ids::FlatDesign_Combo_Box_Background);
     const auto textBefore = usesOf (Ids::FlatDesign_Combo_Box_Text);
 
-    Panel panel;
+    StylingPanel panel;
     panel.style (*store, Ids::FlatDesign_Combo_Box_Background, Ids::FlatDesign_Combo_Box_Button,
                  Ids::FlatDesign_Combo_Box_Text, Ids::FlatDesign_Combo_Box_Outline);
 

@@ -8,7 +8,7 @@ using namespace tovi::test;
 
 namespace
 {
-constexpr auto pi = juce::MathConstants<float>::pi;
+constexpr auto emptySizePi = juce::MathConstants<float>::pi;
 } // namespace
 
 TEST (EmptySizes, zeroOrNegativeSizesDrawNothing)
@@ -45,9 +45,9 @@ TEST (EmptySizes, zeroOrNegativeSizesDrawNothing)
                                    false, false, false, false, false, false);
          }},
         {"library knob", [&] (auto& g, int w, int h)
-         { library.drawRotarySlider (g, 0, 0, w, h, 0.5f, 1.2f * pi, 2.8f * pi, slider); }},
+         { library.drawRotarySlider (g, 0, 0, w, h, 0.5f, 1.2f * emptySizePi, 2.8f * emptySizePi, slider); }},
         {"flat knob", [&] (auto& g, int w, int h)
-         { flat.drawRotarySlider (g, 0, 0, w, h, 0.5f, 1.2f * pi, 2.8f * pi, slider); }},
+         { flat.drawRotarySlider (g, 0, 0, w, h, 0.5f, 1.2f * emptySizePi, 2.8f * emptySizePi, slider); }},
         {"library combo box",
          [&] (auto& g, int w, int h) { library.drawComboBox (g, w, h, false, w, 0, 0, h, box); }},
         {"flat combo box",

@@ -11,7 +11,7 @@ namespace
 // A vertical fader 60 x 200 with the default options: border 5, thumb 39, so 151 pixels of
 // travel; position p has its thumb centre at 5 + 19 + round ((1 - p) * 151).
 constexpr int width = 60, height = 200, travel = 151;
-constexpr int x = 45; // on the track band
+constexpr int trackX = 45; // on the track band
 
 int centreOf (double p)
 {
@@ -59,15 +59,15 @@ TEST (Fader, aDragPastEitherEndPinsTheEndAndResumesFromWhereTheDragStarted)
         {200, 1.0}, {30, 0.5 + 30.0 / travel}, {-190, 0.0}, {-15, 0.5 - 15.0 / travel}, {151, 1.0},
     };
 
-    mouse.press ({x, 100});
+    mouse.press ({trackX, 100});
 
     for (const auto& step : steps)
     {
-        mouse.dragTo ({x, 100 - step.dy});
+        mouse.dragTo ({trackX, 100 - step.dy});
         EXPECT_EQ (fader->getPosition(), step.expected) << step.dy;
     }
 
-    mouse.release ({x, 100 - 151});
+    mouse.release ({trackX, 100 - 151});
 }
 
 TEST (Fader, shiftDuringADragGivesAnEighthOfTheSpeedFromThePointReachedAndNoSnapping)
@@ -76,28 +76,28 @@ TEST (Fader, shiftDuringADragGivesAnEighthOfTheSpeedFromThePointReachedAndNoSnap
     PeerMouse mouse (*fader);
     const int pressY = 180;
 
-    mouse.press ({x, pressY});
-    mouse.dragTo ({x, pressY - 28});
+    mouse.press ({trackX, pressY});
+    mouse.dragTo ({trackX, pressY - 28});
     EXPECT_DOUBLE_EQ (fader->getPosition(), 28.0 / travel);
 
     // Shift: the thumb carries on from the mouse point without a jump...
-    mouse.dragTo ({x, pressY - 36}, shift);
+    mouse.dragTo ({trackX, pressY - 36}, shift);
     EXPECT_DOUBLE_EQ (fader->getPosition(), 36.0 / travel);
 
     // ... then moves at an eighth of the speed.
-    mouse.dragTo ({x, pressY - 52}, shift);
+    mouse.dragTo ({trackX, pressY - 52}, shift);
     const auto fine = 36.0 / travel + 16.0 / travel * 0.125;
     EXPECT_NEAR (fader->getPosition(), fine, 1e-12);
 
     // Without shift it moves at full speed from there, and lands on the pixel of the 0.4 tick
     // without snapping to it (a plain drag to the same pixel would).
-    mouse.dragTo ({x, pressY - 74});
+    mouse.dragTo ({trackX, pressY - 74});
     const auto relative = fine + 22.0 / travel;
     EXPECT_NEAR (fader->getPosition(), relative, 1e-12);
     EXPECT_EQ (centreOf (relative), centreOf (0.4));
     EXPECT_NE (fader->getPosition(), 0.4);
 
-    mouse.release ({x, pressY - 74});
+    mouse.release ({trackX, pressY - 74});
 }
 
 TEST (Fader, ctrlDuringADragIsFineModeToo)
@@ -105,11 +105,11 @@ TEST (Fader, ctrlDuringADragIsFineModeToo)
     auto fader = makeFader();
     PeerMouse mouse (*fader);
 
-    mouse.press ({x, 180});
-    mouse.dragTo ({x, 170}, ctrl);
-    mouse.dragTo ({x, 162}, ctrl);
+    mouse.press ({trackX, 180});
+    mouse.dragTo ({trackX, 170}, ctrl);
+    mouse.dragTo ({trackX, 162}, ctrl);
     EXPECT_NEAR (fader->getPosition(), 10.0 / travel + 8.0 / travel * 0.125, 1e-12);
-    mouse.release ({x, 162});
+    mouse.release ({trackX, 162});
 }
 
 TEST (Fader, aPositionWithinHalfAPixelOfATickSnapsToItOnDragsAndWheelSteps)
@@ -119,17 +119,17 @@ TEST (Fader, aPositionWithinHalfAPixelOfATickSnapsToItOnDragsAndWheelSteps)
     const auto tick = 0.2 + 0.2 + 0.2; // the 0.6 label, added up as the scale does
 
     // 91 pixels up from 0 is the pixel of the 0.6 tick; 89 is the pixel of no tick.
-    mouse.press ({x, 180});
-    mouse.dragTo ({x, 180 - 89});
+    mouse.press ({trackX, 180});
+    mouse.dragTo ({trackX, 180 - 89});
     EXPECT_EQ (fader->getPosition(), 89.0 / travel);
-    mouse.dragTo ({x, 180 - 91});
+    mouse.dragTo ({trackX, 180 - 91});
     EXPECT_EQ (fader->getPosition(), tick);
-    mouse.release ({x, 180 - 91});
+    mouse.release ({trackX, 180 - 91});
 
     // A wheel step of 0.05 from half a pixel below 0.8 ends on the pixel of the 0.85 minor tick
     // and takes that tick's exact position.
     fader->setValue ({0.8 - 0.5 / travel, false}, false);
-    mouse.wheel ({x, 100}, 1.0f);
+    mouse.wheel ({trackX, 100}, 1.0f);
     EXPECT_EQ (fader->getPosition(), 0.8 + (double) 0.05f);
 }
 
@@ -156,7 +156,7 @@ TEST (Fader, wheelStepsAreAFiftiethOrWithShiftAQuarterOfThatAndStopAtTheEnds)
         auto fader = makeFader();
         fader->setValue ({c.from, false}, false);
         PeerMouse mouse (*fader);
-        mouse.wheel ({x, 100}, c.delta, c.keys);
+        mouse.wheel ({trackX, 100}, c.delta, c.keys);
         EXPECT_NEAR (fader->getPosition(), c.expected, 1e-9) << c.from << " " << c.delta;
     }
 }
@@ -188,15 +188,15 @@ TEST (Fader, valuesFromOutsideAreRefusedDuringADragAndForHalfASecondAfterAWheelS
     auto fader = makeFader();
     PeerMouse mouse (*fader);
 
-    mouse.press ({x, 100});
+    mouse.press ({trackX, 100});
     EXPECT_FALSE (fader->setValue ({0.7, false}, false));
     EXPECT_EQ (fader->getPosition(), 0.0);
-    mouse.release ({x, 100});
+    mouse.release ({trackX, 100});
     EXPECT_TRUE (fader->setValue ({0.7, false}, false));
     EXPECT_EQ (fader->getPosition(), 0.7);
 
     const auto wheelTime = juce::Time::currentTimeMillis();
-    mouse.wheel ({x, 100}, 1.0f);
+    mouse.wheel ({trackX, 100}, 1.0f);
     EXPECT_FALSE (fader->setValue ({0.2, false}, false));
 
     ASSERT_TRUE (pumpMessagesUntil ([&] { return fader->setValue ({0.2, false}, false); }, 3000));
@@ -212,8 +212,8 @@ TEST (Fader, wheelDoubleClickAndMenuChangesFormOneGestureThatEndsTwoSecondsAfter
     const auto first = juce::Time::currentTimeMillis();
 
     Fader::popupMenuFinished (2, fader.get()); // the 0.2 label
-    fader->mouseDoubleClick (mouseEventOn (*fader, {(float) x, 100.0f}));
-    mouse.wheel ({x, 100}, 1.0f);
+    fader->mouseDoubleClick (mouseEventOn (*fader, {(float) trackX, 100.0f}));
+    mouse.wheel ({trackX, 100}, 1.0f);
 
     EXPECT_EQ (events.events,
                juce::StringArray ({"start", "value 0.200000", "value 0.000000", "value 0.050000"}));
@@ -230,20 +230,20 @@ TEST (Fader, aDragIsOneGestureFromPressToReleaseAndCarriesAnOpenWheelGroupOn)
     FaderEvents events (*fader);
     PeerMouse mouse (*fader);
 
-    mouse.press ({x, 100});
-    mouse.dragTo ({x, 90});
-    mouse.dragTo ({x, 80});
-    mouse.release ({x, 80});
+    mouse.press ({trackX, 100});
+    mouse.dragTo ({trackX, 90});
+    mouse.dragTo ({trackX, 80});
+    mouse.release ({trackX, 80});
     const juce::StringArray dragEvents{"start", "value " + juce::String (10.0 / travel, 6),
                                        "value " + juce::String (20.0 / travel, 6), "end"};
     EXPECT_EQ (events.events, dragEvents);
 
     // A wheel group still open when a drag begins is the drag's gesture.
     events.events.clear();
-    mouse.wheel ({x, 100}, 1.0f);
-    mouse.press ({x, 100});
-    mouse.dragTo ({x, 95});
-    mouse.release ({x, 95});
+    mouse.wheel ({trackX, 100}, 1.0f);
+    mouse.press ({trackX, 100});
+    mouse.dragTo ({trackX, 95});
+    mouse.release ({trackX, 95});
     EXPECT_EQ (events.countOf ("start"), 1);
     EXPECT_EQ (events.countOf ("end"), 1);
     EXPECT_EQ (events.events[events.events.size() - 1], "end");
@@ -279,13 +279,13 @@ TEST (Fader, modifiersAtThePressChooseResetDragOrTheTickMenu)
         FaderEvents events (*fader);
         PeerMouse mouse (*fader);
 
-        mouse.press ({x, 100}, c.keys, c.button);
+        mouse.press ({trackX, 100}, c.keys, c.button);
         EXPECT_EQ (fader->isDragging(), c.drags) << c.what;
 
         if (c.drags)
-            mouse.dragTo ({x, 90}, c.keys);
+            mouse.dragTo ({trackX, 90}, c.keys);
 
-        mouse.release ({x, 90}, c.keys);
+        mouse.release ({trackX, 90}, c.keys);
         EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), c.opensMenu) << c.what;
         ASSERT_TRUE (drainPendingMessages());
 
@@ -336,7 +336,7 @@ TEST (Fader, aOneCharacterValueIsPaddedInTheBubble)
         PeerMouse mouse (*fader);
         bubbleHolder()->text.clear();
 
-        mouse.move ({x, 100});
+        mouse.move ({trackX, 100});
         EXPECT_TRUE (waitForBubbleText (c.text)) << c.position << " gave \"" << bubbleHolder()->text << "\"";
     }
 }
@@ -351,10 +351,10 @@ TEST (Fader, aFaderTooShortForItsThumbKeepsItsThumbAtTheStartAndIgnoresDrags)
 
     EXPECT_EQ (fader->getThumbBounds().getY(), 5);
 
-    mouse.press ({x, 20});
-    mouse.dragTo ({x, 10});
-    mouse.dragTo ({x, 35});
-    mouse.release ({x, 35});
+    mouse.press ({trackX, 20});
+    mouse.dragTo ({trackX, 10});
+    mouse.dragTo ({trackX, 35});
+    mouse.release ({trackX, 35});
 
     EXPECT_EQ (fader->getPosition(), 0.5);
     EXPECT_EQ (events.countOf ("value"), 0);
@@ -403,7 +403,8 @@ TEST (Fader, aListenerMayDeleteTheFaderDuringItsCall)
     fader->addListener (&last);
 
     // The last registered is called first; it deletes the fader, so the other is not called.
-    fader->mouseWheelMove (mouseEventOn (*fader, {(float) x, 100.0f}), {0.0f, 1.0f, false, false, false});
+    fader->mouseWheelMove (mouseEventOn (*fader, {(float) trackX, 100.0f}),
+                           {0.0f, 1.0f, false, false, false});
     EXPECT_EQ (fader, nullptr);
     EXPECT_EQ (first.calls, 0);
 }
@@ -433,16 +434,16 @@ TEST (Fader, destroyingAFaderEndsTheGestureItHoldsOpen)
 
         if (state == State::dragging)
         {
-            mouse.press ({x, 100});
-            mouse.dragTo ({x, 90});
+            mouse.press ({trackX, 100});
+            mouse.dragTo ({trackX, 90});
         }
         else if (state == State::afterWheel)
         {
-            mouse.wheel ({x, 100}, 1.0f);
+            mouse.wheel ({trackX, 100}, 1.0f);
         }
         else if (state == State::afterDoubleClick)
         {
-            fader->mouseDoubleClick (mouseEventOn (*fader, {(float) x, 100.0f}));
+            fader->mouseDoubleClick (mouseEventOn (*fader, {(float) trackX, 100.0f}));
         }
         else if (state == State::afterMenuChoice)
         {
@@ -451,7 +452,7 @@ TEST (Fader, destroyingAFaderEndsTheGestureItHoldsOpen)
 
         events.detach();
         fader.reset();
-        mouse.release ({x, 90});
+        mouse.release ({trackX, 90});
         EXPECT_EQ (events.countOf ("start"), events.countOf ("end")) << (int) state;
         EXPECT_EQ (events.countOf ("start"), state == State::idle ? 0 : 1) << (int) state;
     }
@@ -475,7 +476,7 @@ TEST (Fader, theBubbleLivesInTheEditorAtTheThumbAlsoWhenTheEditorIsZoomed)
 
         PeerMouse mouse (editor);
         bubbleHolder()->text.clear();
-        mouse.move (editor.getLocalPoint (fader.get(), juce::Point<int> (x, 100)));
+        mouse.move (editor.getLocalPoint (fader.get(), juce::Point<int> (trackX, 100)));
         ASSERT_TRUE (waitForBubbleText ("0.5")) << zoom;
 
         auto* bubble = bubbleHolder()->bubble.get();
@@ -505,7 +506,7 @@ TEST (Fader, aBubbleWhoseEditorWasDeletedIsMadeAgainInTheNextEditor)
 
     auto first = std::make_unique<TestEditor> (processor);
     first->addAndMakeVisible (holder);
-    fader->mouseEnter (mouseEventOn (*fader, {(float) x, 100.0f}));
+    fader->mouseEnter (mouseEventOn (*fader, {(float) trackX, 100.0f}));
     ASSERT_TRUE (pumpMessagesUntil ([&] { return bubbleHolder()->bubble != nullptr; }, 2000));
     EXPECT_EQ (bubbleHolder()->bubble->getParentComponent(), first.get());
 
@@ -513,7 +514,7 @@ TEST (Fader, aBubbleWhoseEditorWasDeletedIsMadeAgainInTheNextEditor)
     TestEditor second (processor);
     second.addAndMakeVisible (holder);
     fader->setValue ({0.25, false}, false);
-    fader->mouseEnter (mouseEventOn (*fader, {(float) x, 100.0f}));
+    fader->mouseEnter (mouseEventOn (*fader, {(float) trackX, 100.0f}));
     ASSERT_TRUE (waitForBubbleText ("0.25"));
     EXPECT_EQ (bubbleHolder()->bubble->getParentComponent(), &second);
 

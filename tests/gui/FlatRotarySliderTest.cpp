@@ -15,9 +15,9 @@ using VantLib::FlatLookAndFeel;
 
 namespace
 {
-constexpr auto pi = juce::MathConstants<float>::pi;
-constexpr auto startAngle = 1.2f * pi;
-constexpr auto endAngle = 2.8f * pi;
+constexpr auto rotaryPi = juce::MathConstants<float>::pi;
+constexpr auto startAngle = 1.2f * rotaryPi;
+constexpr auto endAngle = 2.8f * rotaryPi;
 
 /** A slider class with the extension, as the parameter slider is. */
 struct ExtendedSlider : juce::Slider, VantLib::SliderExtension

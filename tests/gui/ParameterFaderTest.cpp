@@ -9,7 +9,7 @@ using namespace VantLib;
 
 namespace
 {
-constexpr int x = 45;
+constexpr int parameterTrackX = 45;
 
 /** A plain vertical fader 60 x 200 on the processor's "Wet Gain", without ticks. */
 std::unique_ptr<AudioProcessorParameterFader> makeParameterFader (DecibelProcessor& processor,
@@ -42,11 +42,11 @@ TEST (ParameterFader, theHostSeesADragAsBeginValuesAndEndAtMouseUp)
     ProcessorEvents events (processor, DecibelProcessor::wetGainIndex);
     PeerMouse mouse (*fader);
 
-    mouse.press ({x, 100});
-    mouse.dragTo ({x, 120});
-    mouse.dragTo ({x, 140});
+    mouse.press ({parameterTrackX, 100});
+    mouse.dragTo ({parameterTrackX, 120});
+    mouse.dragTo ({parameterTrackX, 140});
     EXPECT_FALSE (events.events.contains ("end"));
-    mouse.release ({x, 140});
+    mouse.release ({parameterTrackX, 140});
 
     EXPECT_TRUE (endsPaired (events.events)) << events.events.joinIntoString (" ");
     EXPECT_EQ (events.events.size(), 4);
@@ -65,8 +65,8 @@ TEST (ParameterFader, theHostSeesAWheelStepAsAGestureThatEndsTwoSecondsLater)
     PeerMouse mouse (*fader);
     const auto start = juce::Time::currentTimeMillis();
 
-    mouse.wheel ({x, 100}, 1.0f);
-    mouse.wheel ({x, 100}, 1.0f);
+    mouse.wheel ({parameterTrackX, 100}, 1.0f);
+    mouse.wheel ({parameterTrackX, 100}, 1.0f);
     ASSERT_EQ (events.events.size(), 3);
     EXPECT_EQ (events.events[0], "begin");
 
@@ -81,8 +81,8 @@ TEST (ParameterFader, automationDuringADragWaitsAndTheLastValueShowsSoonAfterRel
     auto fader = makeParameterFader (processor);
     PeerMouse mouse (*fader);
 
-    mouse.press ({x, 100});
-    mouse.dragTo ({x, 110});
+    mouse.press ({parameterTrackX, 100});
+    mouse.dragTo ({parameterTrackX, 110});
     const auto held = fader->getFader()->getPosition();
 
     for (auto level : {-30.0, -40.0})
@@ -92,7 +92,7 @@ TEST (ParameterFader, automationDuringADragWaitsAndTheLastValueShowsSoonAfterRel
         EXPECT_EQ (fader->getFader()->getPosition(), held);
     }
 
-    mouse.release ({x, 110});
+    mouse.release ({parameterTrackX, 110});
     ASSERT_TRUE (pumpMessagesUntil ([&] { return showsParameter (*fader); }, 1000));
     EXPECT_NEAR (fader->getFader()->getPosition(), DecibelProcessor::valueOf (-40.0), 1e-6);
 }
@@ -104,7 +104,7 @@ TEST (ParameterFader, automationAfterAWheelStepIsTakenByTheRetryAfterHalfASecond
     PeerMouse mouse (*fader);
     const auto wheelTime = juce::Time::currentTimeMillis();
 
-    mouse.wheel ({x, 100}, -1.0f);
+    mouse.wheel ({parameterTrackX, 100}, -1.0f);
     const auto stepped = fader->getFader()->getPosition();
 
     for (auto level : {-50.0, -20.0})
@@ -131,15 +131,15 @@ TEST (ParameterFader, aDisabledParentDimsTheFaderAndTakesItsMouse)
 
     parent.setEnabled (false);
     EXPECT_FLOAT_EQ (fader->getAlpha(), 0.4f);
-    mouse.press ({x, 100});
-    mouse.dragTo ({x, 150});
-    mouse.release ({x, 150});
-    mouse.wheel ({x, 100}, 1.0f);
+    mouse.press ({parameterTrackX, 100});
+    mouse.dragTo ({parameterTrackX, 150});
+    mouse.release ({parameterTrackX, 150});
+    mouse.wheel ({parameterTrackX, 100}, 1.0f);
     EXPECT_TRUE (events.events.isEmpty());
 
     parent.setEnabled (true);
     EXPECT_FLOAT_EQ (fader->getAlpha(), 1.0f);
-    mouse.wheel ({x, 100}, 1.0f);
+    mouse.wheel ({parameterTrackX, 100}, 1.0f);
     EXPECT_FALSE (events.events.isEmpty());
 }
 
@@ -186,10 +186,10 @@ TEST (ParameterFader, anIndexOutOfRangeGivesAnEmptyComponentThatPaintsNothing)
         EXPECT_TRUE (isTransparent (takeSnapshot (*fader, "empty")));
 
         PeerMouse mouse (*fader);
-        mouse.press ({x, 100});
-        mouse.dragTo ({x, 150});
-        mouse.release ({x, 150});
-        mouse.wheel ({x, 100}, 1.0f);
+        mouse.press ({parameterTrackX, 100});
+        mouse.dragTo ({parameterTrackX, 150});
+        mouse.release ({parameterTrackX, 150});
+        mouse.wheel ({parameterTrackX, 100}, 1.0f);
         fader->changeListenerCallback (nullptr);
         fader->timerCallback();
     }
@@ -222,18 +222,18 @@ TEST (ParameterFader, destroyingTheFaderInAnyStateLeavesNoGestureOpen)
 
         if (state == State::dragging)
         {
-            mouse.press ({x, 100});
-            mouse.dragTo ({x, 130});
+            mouse.press ({parameterTrackX, 100});
+            mouse.dragTo ({parameterTrackX, 130});
         }
         else if (state == State::afterWheel)
         {
-            mouse.wheel ({x, 100}, -1.0f);
+            mouse.wheel ({parameterTrackX, 100}, -1.0f);
         }
         else if (state == State::afterAltClick)
         {
             processor.wetGain->setValue (DecibelProcessor::valueOf (-12.0));
             ASSERT_TRUE (drainPendingMessages());
-            mouse.press ({x, 100}, alt);
+            mouse.press ({parameterTrackX, 100}, alt);
         }
         else if (state == State::afterMenuChoice)
         {
@@ -241,7 +241,7 @@ TEST (ParameterFader, destroyingTheFaderInAnyStateLeavesNoGestureOpen)
         }
 
         fader.reset();
-        mouse.release ({x, 130});
+        mouse.release ({parameterTrackX, 130});
         ASSERT_TRUE (pumpMessagesUntil ([&] { return processor.getPendingGestureTicks() == 0; }, 3000));
 
         EXPECT_EQ (events.events.contains ("begin"), state != State::idle) << (int) state;

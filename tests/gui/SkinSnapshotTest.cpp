@@ -147,7 +147,7 @@ struct Widget
     std::optional<std::pair<juce::Point<int>, juce::Point<int>>> lighterAboveDarker;
 };
 
-const Widget widgets[] = {
+const Widget snapshotWidgets[] = {
     {"text button", [] (Gallery& g) -> juce::Component* { return &g.button; },
      Ids::FlatDesign__Surface_Button_1, juce::Point<int> (10, 11), 0.9f,
      std::pair (juce::Point<int> (10, 3), juce::Point<int> (10, 20))},
@@ -218,7 +218,7 @@ TEST (SkinSnapshots, everyWidgetIsDrawnInTonesOfItsSkinColourAndFollowsTheSkin)
 
         Gallery gallery (*store);
 
-        for (const auto& widget : widgets)
+        for (const auto& widget : snapshotWidgets)
         {
             auto& component = *widget.find (gallery);
             const auto picture = takeSnapshot (component, juce::String (widget.name) + " " + skins[skin]);
@@ -256,7 +256,7 @@ TEST (SkinSnapshots, everyWidgetIsDrawnInTonesOfItsSkinColourAndFollowsTheSkin)
         }
     }
 
-    for (const auto& widget : widgets)
+    for (const auto& widget : snapshotWidgets)
     {
         if (widget.skinColour && colours[0][widget.name] != colours[1][widget.name])
         {

@@ -16,8 +16,8 @@ using VantLib::SpectrumPainter;
 
 namespace
 {
-constexpr int displayWidth = 1000;
-constexpr int displayHeight = 250;
+constexpr int painterWidth = 1000;
+constexpr int painterHeight = 250;
 
 /** A 440 Hz sine with faint noise on the left, a 3 kHz sine with faint noise on the right, and
     an 8 kHz sine in both, louder on the left. */
@@ -72,7 +72,7 @@ struct AnalysedSines
     {
         auto& thread = harness.analyzer.thread;
         thread.adaptiveBlockSize = false;
-        harness.analyzer.setGeometry (displayWidth, displayHeight);
+        harness.analyzer.setGeometry (painterWidth, painterHeight);
 
         // Warmed up first, one block and one result at a time; then the painter and the copies
         // take part in the next result together.
@@ -154,7 +154,7 @@ TEST (SpectrumPainter, theRealAnalysersBarsTakeTheirChannelsColoursOverTheBackgr
 
         painter.setBackgroundColours (c.top, c.bottom);
         painter.settingsChanged = true;
-        const auto image = analysed.harness.paint (displayWidth, displayHeight);
+        const auto image = analysed.harness.paint (painterWidth, painterHeight);
         keepPicture (image, c.what);
         const auto middle = lerp (c.top, c.bottom, 0.5);
         const auto leftFill = fillColour (c.left, middle, c.brightness);
@@ -165,9 +165,9 @@ TEST (SpectrumPainter, theRealAnalysersBarsTakeTheirChannelsColoursOverTheBackgr
         {
             int inside = 0, wrong = 0;
 
-            for (int y = 0; y < displayHeight; ++y)
+            for (int y = 0; y < painterHeight; ++y)
             {
-                for (int x = 0; x < displayWidth; ++x)
+                for (int x = 0; x < painterWidth; ++x)
                 {
                     if (onlyInside (result, channelSet, x, y))
                     {
@@ -181,16 +181,16 @@ TEST (SpectrumPainter, theRealAnalysersBarsTakeTheirChannelsColoursOverTheBackgr
             EXPECT_EQ (wrong, 0) << "channel set " << channelSet;
         }
 
-        for (const int y : {0, displayHeight - 1})
+        for (const int y : {0, painterHeight - 1})
         {
             int background = 0, wrong = 0;
 
-            for (int x = 0; x < displayWidth; ++x)
+            for (int x = 0; x < painterWidth; ++x)
             {
                 if (! touchesBars (result, x, y))
                 {
                     ++background;
-                    wrong += isColour (backgroundAt (c.top, c.bottom, y, displayHeight),
+                    wrong += isColour (backgroundAt (c.top, c.bottom, y, painterHeight),
                                        3) (image.getPixelAt (x, y))
                                  ? 0
                                  : 1;

@@ -12,7 +12,7 @@ using VantLib::VantLookAndFeel;
 
 namespace
 {
-constexpr auto pi = juce::MathConstants<float>::pi;
+constexpr auto lookPi = juce::MathConstants<float>::pi;
 
 struct LibraryLook
 {
@@ -23,7 +23,7 @@ struct LibraryLook
 const PixelTest isBlueKnob = [] (juce::Colour c)
 { return c.getAlpha() > 0 && c.getBlue() > 200 && c.getRed() < 40 && c.getGreen() < 40; };
 
-juce::Colour shade (juce::Colour colour, float offset)
+juce::Colour lookShade (juce::Colour colour, float offset)
 {
     return VantLib::labColourToColour (VantLib::colourToLabColour (colour), offset);
 }
@@ -73,10 +73,11 @@ TEST (LibraryRotarySlider, knobsOfRadius12OrLessAreJucesSmallKnobLargerOnesTheTi
 
     for (const auto& [size, kind] : sizes)
     {
-        const auto image = render (
-            size, size,
-            [&] (juce::Graphics& g)
-            { library.look.drawRotarySlider (g, 0, 0, size, size, 0.5f, 1.2f * pi, 2.8f * pi, slider); });
+        const auto image = render (size, size,
+                                   [&] (juce::Graphics& g) {
+                                       library.look.drawRotarySlider (g, 0, 0, size, size, 0.5f,
+                                                                      1.2f * lookPi, 2.8f * lookPi, slider);
+                                   });
         const auto blue = countPixels (image, image.getBounds(), isBlueKnob);
         const auto light = countPixels (image, image.getBounds(), isColour (juce::Colour (0xffe6e6e6), 12));
         SCOPED_TRACE (size);
@@ -93,10 +94,10 @@ TEST (LibraryRotarySlider, theSmallKnobIsTranslucentBlueAndGreyWhenDisabled)
     juce::Slider slider;
     const auto maximumAlpha = [&]
     {
-        const auto image =
-            render (30, 30,
-                    [&] (juce::Graphics& g)
-                    { library.look.drawRotarySlider (g, 0, 0, 30, 30, 0.5f, 1.2f * pi, 2.8f * pi, slider); });
+        const auto image = render (
+            30, 30,
+            [&] (juce::Graphics& g)
+            { library.look.drawRotarySlider (g, 0, 0, 30, 30, 0.5f, 1.2f * lookPi, 2.8f * lookPi, slider); });
         int alpha = 0;
         juce::Colour strongest;
 
@@ -120,8 +121,8 @@ TEST (LibraryRotarySlider, theLargeKnobHas17TicksAndAPointerAtTheValue)
 {
     LibraryLook library;
     juce::Slider slider;
-    const auto start = 1.2f * pi;
-    const auto end = 2.8f * pi;
+    const auto start = 1.2f * lookPi;
+    const auto end = 2.8f * lookPi;
 
     for (const auto position : {0.0f, 0.3f, 1.0f})
     {
@@ -138,7 +139,7 @@ TEST (LibraryRotarySlider, theLargeKnobHas17TicksAndAPointerAtTheValue)
 
         for (int step = 0; step < 3600; ++step)
         {
-            const auto angle = start - 0.3f + (float) step * 2.0f * pi / 3600.0f;
+            const auto angle = start - 0.3f + (float) step * 2.0f * lookPi / 3600.0f;
             const auto p = centre.getPointOnCircumference (38.5f, angle).toInt();
             const auto dark = image.getPixelAt (p.x, p.y).getAlpha() > 60;
 
@@ -244,7 +245,7 @@ TEST (LibraryLook, menusAndMenuBarsAreFilledPlainlyOrWithTheGreyShape)
         // the outline's darker tone shows along the right and bottom edges.
         EXPECT_GE (image.getPixelAt (0, 0).getAlpha(), 250);
         EXPECT_GE (image.getPixelAt (99, 23).getAlpha(), 250);
-        EXPECT_TRUE (coloursNear (image.getPixelAt (99, 12), enabled ? shade (grey, -0.5f) : grey, 3))
+        EXPECT_TRUE (coloursNear (image.getPixelAt (99, 12), enabled ? lookShade (grey, -0.5f) : grey, 3))
             << enabled;
         EXPECT_TRUE (coloursNear (image.getPixelAt (0, 12), grey, 3)) << enabled;
     }
@@ -280,7 +281,7 @@ TEST (LibraryComboBox, drawsTheTextAreaAndButtonAsOutlinedShapesAndTheArrowOnlyW
                                    { library.look.drawComboBox (g, 120, 24, false, 96, 0, 24, 24, box); });
         SCOPED_TRACE (enabled);
 
-        EXPECT_TRUE (coloursNear (image.getPixelAt (0, 12), shade (juce::Colour (0xff2560a3), -0.5f), 1));
+        EXPECT_TRUE (coloursNear (image.getPixelAt (0, 12), lookShade (juce::Colour (0xff2560a3), -0.5f), 1));
         EXPECT_EQ (countPixels (image, {96, 0, 24, 24}, isRed) > 0, enabled);
         EXPECT_EQ (countPixels (image, {0, 0, 96, 24}, isRed), 0);
     }

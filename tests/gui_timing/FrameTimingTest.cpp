@@ -4,6 +4,7 @@
 
 #include "gui/frame/FrameTestSupport.h"
 #include "gui/frame/PresetBoxRows.h"
+#include "gui_timing/Clock.h"
 
 using namespace tovi::test;
 using namespace tovi::test::frame;
@@ -12,11 +13,6 @@ using Flags = VantLib::StandardTopComponent::ElementFlags;
 
 namespace
 {
-double now()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
-
 // JUCE's timers and component animations count whole milliseconds.
 constexpr double toleranceMs = 2.0;
 

@@ -3,6 +3,7 @@
 
 #include "gui/WidgetTestSupport.h"
 #include "gui/frame/OverlayTestSupport.h"
+#include "gui_timing/Clock.h"
 
 using namespace tovi::test;
 using namespace tovi::test::frame;
@@ -12,11 +13,6 @@ using VantLib::MessageRelay;
 
 namespace
 {
-double now()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
-
 // JUCE's component animations count whole milliseconds.
 constexpr double animationToleranceMs = 2.0;
 

@@ -1,4 +1,5 @@
 #include "gui/impulse/PatchbayTestSupport.h"
+#include "gui_timing/Clock.h"
 
 #include <vector>
 
@@ -10,11 +11,6 @@ using VantLib::PatchBayPin;
 
 namespace
 {
-double now()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
-
 /** The routing patch bay that notes when it stores the routing, and when its user changes reach
     it (its own listener, registered first, has restarted the delay by then). */
 class TimedPatchbay : public ConvolutionLayoutPatchbay, private juce::ChangeListener

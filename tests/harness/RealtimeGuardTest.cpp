@@ -22,7 +22,7 @@ using Kind = RealtimeGuard::Kind;
 namespace
 {
 // Keeps the optimiser from removing an allocation whose result is unused.
-void* volatile sink = nullptr;
+void* volatile guardSink = nullptr;
 
 /** A file of a few bytes in the temporary folder, removed with the last copy. */
 std::shared_ptr<juce::TemporaryFile> makeSmallFile()
@@ -99,7 +99,7 @@ const std::vector<ForbiddenCall> forbiddenCalls{
              []
              {
                  auto block = std::make_unique<std::vector<int>> (100);
-                 sink = block.get();
+                 guardSink = block.get();
              });
      }},
     {"join", Kind::join, "pthread_join",
@@ -294,14 +294,14 @@ TEST (RealtimeGuardWatchingHolders, leavesAudioThreadsPausedThreadsAndTheLockIts
             {
                 const juce::ScopedLock sl (callbackLock);
                 const RealtimeGuard::ScopedPause pause;
-                sink = std::make_unique<int> (1).get();
+                guardSink = std::make_unique<int> (1).get();
             }
 
             // An audio thread holding the lock counts in its own guard.
             {
                 const juce::ScopedLock sl (callbackLock);
                 const RealtimeGuard::ScopedArm arm (audioGuard);
-                sink = std::make_unique<int> (1).get();
+                guardSink = std::make_unique<int> (1).get();
             }
         });
 
@@ -315,7 +315,7 @@ TEST (RealtimeGuardWatchingHolders, leavesAudioThreadsPausedThreadsAndTheLockIts
         {
             const juce::ScopedTryLock sl (callbackLock);
             ASSERT_TRUE (sl.isLocked());
-            sink = std::make_unique<int> (1).get();
+            guardSink = std::make_unique<int> (1).get();
         });
 
     tryHolder.join();
@@ -390,7 +390,7 @@ TEST (RealtimeGuard, countsAnotherThreadOnlyWhenItArmsItself)
             [&]
             {
                 const std::lock_guard<std::mutex> lock (mutex);
-                sink = std::make_unique<int> (1).get();
+                guardSink = std::make_unique<int> (1).get();
             });
         unarmed.join();
         EXPECT_TRUE (guard.isClean());
@@ -400,7 +400,7 @@ TEST (RealtimeGuard, countsAnotherThreadOnlyWhenItArmsItself)
             {
                 const RealtimeGuard::ScopedArm arm (guard);
                 const std::lock_guard<std::mutex> lock (mutex);
-                sink = std::make_unique<int> (1).get();
+                guardSink = std::make_unique<int> (1).get();
             });
         armed.join();
     }

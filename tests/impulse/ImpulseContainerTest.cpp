@@ -12,7 +12,7 @@ using namespace VantLib;
 
 namespace
 {
-uint32_t bitsOf (float f)
+uint32_t containerBitsOf (float f)
 {
     uint32_t w;
     std::memcpy (&w, &f, 4);
@@ -57,7 +57,7 @@ juce::ValueTree plainAudioTree (const juce::Identifier& type, std::initializer_l
     juce::MemoryBlock block;
     for (float v : values)
     {
-        const auto w = juce::ByteOrder::swapIfBigEndian (bitsOf (v));
+        const auto w = juce::ByteOrder::swapIfBigEndian (containerBitsOf (v));
         block.append (&w, 4);
     }
     tree.setProperty ("NumChannels", 1, nullptr);
@@ -98,7 +98,8 @@ TEST_F (ImpulseContainerFile, anImpulseWrittenAndReadBackIsBitExact)
 
     for (int ch = 0; ch < 4; ++ch)
         for (int i = 0; i < 1500; ++i)
-            ASSERT_EQ (bitsOf (back.getSample (ch, i)), bitsOf (impulse->samples.getSample (ch, i)))
+            ASSERT_EQ (containerBitsOf (back.getSample (ch, i)),
+                       containerBitsOf (impulse->samples.getSample (ch, i)))
                 << ch << ":" << i;
 }
 
@@ -136,7 +137,7 @@ TEST_F (ImpulseContainerFile, theFileIsOneTreeWithScrambledSamplesAttributesAndP
     {
         const auto stored =
             juce::ByteOrder::littleEndianInt (static_cast<const char*> (block->getData()) + 4 * i);
-        const auto plain = bitsOf (impulse->samples.getSample (0, (int) i));
+        const auto plain = containerBitsOf (impulse->samples.getSample (0, (int) i));
         EXPECT_EQ (stored ^ plain, start + i * step);
         if (start + i * step != 0)
         {
@@ -197,7 +198,7 @@ TEST_F (ImpulseContainerFile, plainAudioDataIsReadWhenAloneAndScrambledAudioWins
     // Put a scrambled child after the plain one: found by type, it wins.
     juce::ValueTree scrambled ("XAudioData");
     juce::MemoryBlock block;
-    const uint32_t word = bitsOf (0.125f) ^ (uint32_t) ImpulseFormatConstants::containerKey;
+    const uint32_t word = containerBitsOf (0.125f) ^ (uint32_t) ImpulseFormatConstants::containerKey;
     block.append (&word, 4);
     scrambled.setProperty ("NumChannels", 1, nullptr);
     scrambled.setProperty ("NumSamples", 1, nullptr);

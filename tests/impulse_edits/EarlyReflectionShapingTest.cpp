@@ -18,7 +18,7 @@ Envelope flatEnvelope (double y)
     return tovi::test::lineEnvelope (y, y);
 }
 
-constexpr double rate = 44100.0;
+constexpr double shapingRate = 44100.0;
 constexpr int length = 4410;
 
 const Envelope defaultEnvelope = flatEnvelope (0.5);
@@ -51,7 +51,7 @@ struct Fixture
 
             for (const auto& peak : peaks)
             {
-                list.back().emplace_back (peak.magnitude, peak.position / rate);
+                list.back().emplace_back (peak.magnitude, peak.position / shapingRate);
                 list.back().back().setGain (0.25f);
             }
         }
@@ -61,7 +61,7 @@ struct Fixture
 
     void shape (EarlyReflectionShaping::Settings settings, const Envelope& envelope = defaultEnvelope)
     {
-        settings.sampleRate = rate;
+        settings.sampleRate = shapingRate;
         EarlyReflectionShaping::apply (&list, impulse, settings, envelope, defaultEnvelope);
     }
 
@@ -299,7 +299,7 @@ TEST (EarlyReflectionShaping, NoPeakListLeavesTheImpulseAlone)
     Fixture f (2, threePeaks);
     EarlyReflectionShaping::Settings settings;
     settings.directImpulseMode = 1;
-    settings.sampleRate = rate;
+    settings.sampleRate = shapingRate;
     EarlyReflectionShaping::apply (nullptr, f.impulse, settings, defaultEnvelope, defaultEnvelope);
 
     for (int c = 0; c < 2; ++c)

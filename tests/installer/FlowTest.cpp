@@ -31,7 +31,7 @@ juce::MemoryBlock bytesCounting (size_t size, int start)
 }
 
 // The library, the VST and the VST3 bundle, with folders, a link and a file of a hundred kilobytes.
-ZipItems fullPackage (int version = 1)
+ZipItems flowFullPackage (int version = 1)
 {
     return tovi::test::packageWith ({
         ZipItem::folder ("ContentLibrary/"),
@@ -97,7 +97,7 @@ TEST (InstallerFlows, InstallReinstallAndUninstallLeaveThePackageThenOnlyTheUser
     for (const auto runKind : {RunKind::allUsers, RunKind::currentUser})
     {
         SCOPED_TRACE (runKind == RunKind::allUsers ? "for all users" : "for the running user");
-        const auto package = tovi::test::writeZip (fullPackage());
+        const auto package = tovi::test::writeZip (flowFullPackage());
         InstallerTestRun run (runKind, package);
         run.installation.environment.volumes = tovi::test::oneRoomyVolume();
         run.restart();
@@ -112,7 +112,7 @@ TEST (InstallerFlows, InstallReinstallAndUninstallLeaveThePackageThenOnlyTheUser
 TEST (InstallerFlows, FlowsThatChangeNothingGoBackToIdleOrEndWithZero)
 {
     // The VST3 bundle alone: 4000 bytes, counted as 1 MB.
-    const auto package = fullPackage();
+    const auto package = flowFullPackage();
 
     struct Case
     {
@@ -248,7 +248,7 @@ TEST (InstallerFlows, RunsThatStopOrFailDoNotEndWithZero)
         bool oldLibraryStays;
     };
 
-    auto traversal = fullPackage (2);
+    auto traversal = flowFullPackage (2);
     traversal.insert (traversal.begin() + (int) traversal.size() - 5,
                       ZipItem::file ("ContentLibrary/../../../escaped.txt", "outside"));
 
@@ -264,7 +264,7 @@ TEST (InstallerFlows, RunsThatStopOrFailDoNotEndWithZero)
          4000,
          true},
         {"a full disk during the library row",
-         fullPackage (2),
+         flowFullPackage (2),
          {},
          false,
          {"Install Now!"},
@@ -274,7 +274,7 @@ TEST (InstallerFlows, RunsThatStopOrFailDoNotEndWithZero)
          4000,
          true},
         {"a folder that cannot be created, installation cancelled",
-         fullPackage (2),
+         flowFullPackage (2),
          [] (FlowRun& run)
          {
              run.switchOnly ({"VST", "VST3"});
@@ -290,7 +290,7 @@ TEST (InstallerFlows, RunsThatStopOrFailDoNotEndWithZero)
          4000,
          true},
         {"a row whose bundle name is too short to remove",
-         fullPackage (1),
+         flowFullPackage (1),
          [] (FlowRun& run) { Access::addRow (*run.view, new ShortNamedRow (*run.view)); },
          true,
          {"Uninstall Now!"},
@@ -304,7 +304,7 @@ TEST (InstallerFlows, RunsThatStopOrFailDoNotEndWithZero)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        FlowRun run (fullPackage (1));
+        FlowRun run (flowFullPackage (1));
         run.install ({"Install Now!"});
         ASSERT_TRUE (run.installation.returnValues.empty());
         const auto installed = tovi::test::wholeDisk (run.installation);
@@ -359,7 +359,7 @@ TEST (InstallerFlows, RunsThatStopOrFailDoNotEndWithZero)
 
 TEST (InstallerFlows, SecondClickDuringAFlowStartsNothing)
 {
-    FlowRun run (fullPackage());
+    FlowRun run (flowFullPackage());
     auto& view = *run.view;
     juce::Array<bool> enabledDuringTheFlow;
 
@@ -389,7 +389,7 @@ TEST (InstallerFlows, SecondClickDuringAFlowStartsNothing)
 //==============================================================================
 TEST (InstallerFlowView, RowsAfterAgreeingShowTheirNamesAndTheUnavailableKindsDimmed)
 {
-    FlowRun run (fullPackage());
+    FlowRun run (flowFullPackage());
     auto& view = *run.view;
     view.getLicenseScreen()->setVisible (false);
     const auto picture = tovi::test::takeSnapshot (view, "rows after I Agree");
@@ -426,7 +426,7 @@ TEST (InstallerFlowView, RowsAfterAgreeingShowTheirNamesAndTheUnavailableKindsDi
 
 TEST (InstallerFlowView, ProgressViewShowsThePercentageAndStatusOverTheRows)
 {
-    FlowRun run (fullPackage());
+    FlowRun run (flowFullPackage());
     auto& view = *run.view;
     view.getLicenseScreen()->setVisible (false);
     view.showProgressStep (1, 4);
@@ -461,9 +461,9 @@ TEST (InstallerFlowView, ProgressViewShowsThePercentageAndStatusOverTheRows)
 
 TEST (InstallerFlowView, FinalBoxWithErrorsListsTheRowsInTheInstallersLook)
 {
-    FlowRun run (fullPackage (1));
+    FlowRun run (flowFullPackage (1));
     run.install ({"Install Now!"});
-    run.restart (fullPackage (2));
+    run.restart (flowFullPackage (2));
     run.clearOutcome();
 
     {

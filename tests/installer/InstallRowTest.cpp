@@ -16,17 +16,17 @@ using tovi::test::ZipItem;
 using tovi::test::ZipItems;
 using RunKind = InstallerEnvironment::RunKind;
 
-const juce::String bundleFolder = "VST3/Tovi3.vst3/";
-const juce::String binaryPath = "Contents/x86_64-linux/Tovi3.so";
+const juce::String rowBundleFolder = "VST3/Tovi3.vst3/";
+const juce::String rowBinaryPath = "Contents/x86_64-linux/Tovi3.so";
 const juce::String oddName = "it's \"$HOME\" `date` a b";
 
 ZipItems metadata()
 {
     return tovi::test::toZipItems (
-        tovi::test::without (tovi::test::soundPackage(), bundleFolder + binaryPath));
+        tovi::test::without (tovi::test::soundPackage(), rowBundleFolder + rowBinaryPath));
 }
 
-juce::MemoryBlock bytesCounting (size_t size, int start)
+juce::MemoryBlock rowBytesCounting (size_t size, int start)
 {
     juce::MemoryBlock bytes (size);
 
@@ -57,18 +57,18 @@ struct Placed
 std::vector<Placed> bundleEntries()
 {
     return {
-        {ZipItem::folder (bundleFolder), {}},
-        {ZipItem::file (bundleFolder + "/moduleinfo.json", "{}"), "moduleinfo.json"},
-        {ZipItem::file (bundleFolder + binaryPath, bytesCounting (70000, 1)), binaryPath},
-        {ZipItem::folder (bundleFolder + "Contents/Resources/"), "Contents/Resources"},
-        {ZipItem::file (bundleFolder + "Contents/Resources/empty.txt", "", false),
+        {ZipItem::folder (rowBundleFolder), {}},
+        {ZipItem::file (rowBundleFolder + "/moduleinfo.json", "{}"), "moduleinfo.json"},
+        {ZipItem::file (rowBundleFolder + rowBinaryPath, rowBytesCounting (70000, 1)), rowBinaryPath},
+        {ZipItem::folder (rowBundleFolder + "Contents/Resources/"), "Contents/Resources"},
+        {ZipItem::file (rowBundleFolder + "Contents/Resources/empty.txt", "", false),
          "Contents/Resources/empty.txt"},
-        {ZipItem::file (bundleFolder + "Contents/Resources/" + oddName + ".txt", "stored text", false),
+        {ZipItem::file (rowBundleFolder + "Contents/Resources/" + oddName + ".txt", "stored text", false),
          "Contents/Resources/" + oddName + ".txt"},
-        {ZipItem::folder (bundleFolder + "Contents/Resources/Presets/"), "Contents/Resources/Presets"},
-        {ZipItem::link (bundleFolder + "Contents/Resources/current", "Presets"),
+        {ZipItem::folder (rowBundleFolder + "Contents/Resources/Presets/"), "Contents/Resources/Presets"},
+        {ZipItem::link (rowBundleFolder + "Contents/Resources/current", "Presets"),
          "Contents/Resources/current"},
-        {ZipItem::link (bundleFolder + "Contents/lib", "x86_64-linux/Tovi3.so"), "Contents/lib"},
+        {ZipItem::link (rowBundleFolder + "Contents/lib", "x86_64-linux/Tovi3.so"), "Contents/lib"},
     };
 }
 
@@ -85,7 +85,7 @@ ZipItems bundlePackage()
 // The bundle of the sound package: only the binary.
 ZipItems minimalPackage (const juce::MemoryBlock& binary = textBytes ("vst3 plug-in"))
 {
-    return with (metadata(), {ZipItem::file (bundleFolder + binaryPath, binary)});
+    return with (metadata(), {ZipItem::file (rowBundleFolder + rowBinaryPath, binary)});
 }
 
 juce::StringArray recordedPaths (const juce::XmlElement& record, const juce::String& tag)
@@ -99,7 +99,7 @@ juce::StringArray recordedPaths (const juce::XmlElement& record, const juce::Str
     return paths;
 }
 
-juce::StringArray sorted (juce::StringArray paths)
+juce::StringArray rowSorted (juce::StringArray paths)
 {
     paths.sort (false);
     return paths;
@@ -160,7 +160,7 @@ TEST (InstallingARow, FreshInstallPutsEachEntryAtItsPlaceAndRecordsExactlyWhatIt
                     files.add (path);
                     EXPECT_TRUE (placed.existsAsFile()) << path;
                     EXPECT_EQ (tovi::test::contentOf (placed), tovi::test::bytesOf (item.data)) << path;
-                    EXPECT_EQ (tovi::test::permissionsOf (placed), path == binaryPath
+                    EXPECT_EQ (tovi::test::permissionsOf (placed), path == rowBinaryPath
                                                                        ? tovi::test::lessUmask (0644) | 0111
                                                                        : tovi::test::lessUmask (0644))
                         << path;
@@ -174,7 +174,7 @@ TEST (InstallingARow, FreshInstallPutsEachEntryAtItsPlaceAndRecordsExactlyWhatIt
         juce::StringArray everything (folders);
         everything.addArray (files);
         everything.addArray (links);
-        EXPECT_EQ (tovi::test::pathsBelow (target), sorted (everything))
+        EXPECT_EQ (tovi::test::pathsBelow (target), rowSorted (everything))
             << "nothing else is left in the bundle";
         EXPECT_EQ (tovi::test::permissionsOf (chosen), tovi::test::lessUmask (0755));
 
@@ -188,9 +188,9 @@ TEST (InstallingARow, FreshInstallPutsEachEntryAtItsPlaceAndRecordsExactlyWhatIt
         EXPECT_EQ (row.getInstallRecordFile().getParentDirectory(),
                    run.installation.getSettingsFile (runKind == RunKind::allUsers).getParentDirectory());
         EXPECT_EQ (record->getStringAttribute ("target"), target.getFullPathName());
-        EXPECT_EQ (recordedPaths (*record, "FOLDER"), sorted (folders));
-        EXPECT_EQ (recordedPaths (*record, "FILE"), sorted (files));
-        EXPECT_EQ (recordedPaths (*record, "LINK"), sorted (links));
+        EXPECT_EQ (recordedPaths (*record, "FOLDER"), rowSorted (folders));
+        EXPECT_EQ (recordedPaths (*record, "FILE"), rowSorted (files));
+        EXPECT_EQ (recordedPaths (*record, "LINK"), rowSorted (links));
 
         EXPECT_EQ (settingsKeys (run.installation.getSettingsFile (runKind == RunKind::allUsers),
                                  chosen.getFullPathName()),
@@ -209,53 +209,53 @@ TEST (InstallingARow, RowThatMustNotWriteLeavesTheDiskAsItWas)
     };
 
     const auto link = [] (const juce::String& path, const juce::String& text)
-    { return ZipItem::link (bundleFolder + path, text); };
-    const auto file = [] (const juce::String& path) { return ZipItem::file (bundleFolder + path, "x"); };
+    { return ZipItem::link (rowBundleFolder + path, text); };
+    const auto file = [] (const juce::String& path) { return ZipItem::file (rowBundleFolder + path, "x"); };
 
     const Case cases[] = {
         {"switched off", {}, true, {}},
-        {"parent components", {file ("../../x")}, false, bundleFolder + "../../x"},
-        {"absolute after a doubled separator", {file ("//etc/x")}, false, bundleFolder + "//etc/x"},
-        {"home folder", {file ("~root/x")}, false, bundleFolder + "~root/x"},
-        {"backslashes", {file ("a\\..\\b")}, false, bundleFolder + "a\\..\\b"},
-        {"current folder component", {file ("./x")}, false, bundleFolder + "./x"},
-        {"control character", {file ("a\nb")}, false, bundleFolder + "a\nb"},
+        {"parent components", {file ("../../x")}, false, rowBundleFolder + "../../x"},
+        {"absolute after a doubled separator", {file ("//etc/x")}, false, rowBundleFolder + "//etc/x"},
+        {"home folder", {file ("~root/x")}, false, rowBundleFolder + "~root/x"},
+        {"backslashes", {file ("a\\..\\b")}, false, rowBundleFolder + "a\\..\\b"},
+        {"current folder component", {file ("./x")}, false, rowBundleFolder + "./x"},
+        {"control character", {file ("a\nb")}, false, rowBundleFolder + "a\nb"},
         {"link to /etc and an entry through it",
          {link ("Contents/l", "/etc"), file ("Contents/l/passwd")},
          false,
-         bundleFolder + "Contents/l"},
+         rowBundleFolder + "Contents/l"},
         {"link above the target and an entry through it",
          {link ("Contents/l", "../../.."), file ("Contents/l/x")},
          false,
-         bundleFolder + "Contents/l"},
+         rowBundleFolder + "Contents/l"},
         {"entry below a link inside the bundle",
          {link ("Contents/lib", "x86_64-linux"), file ("Contents/lib/x")},
          false,
-         bundleFolder + "Contents/lib/x"},
+         rowBundleFolder + "Contents/lib/x"},
         {"link that leaves through another link",
          {link ("Contents/up", ".."), link ("Contents/a", "up/../x")},
          false,
-         bundleFolder + "Contents/a"},
+         rowBundleFolder + "Contents/a"},
         {"the same file twice",
-         {file ("Contents/twice"), ZipItem::file (bundleFolder + "Contents/twice", "y")},
+         {file ("Contents/twice"), ZipItem::file (rowBundleFolder + "Contents/twice", "y")},
          false,
-         bundleFolder + "Contents/twice"},
+         rowBundleFolder + "Contents/twice"},
         {"the same place once more after a doubled separator",
          {file ("Contents/twice"), file ("Contents//twice")},
          false,
-         bundleFolder + "Contents//twice"},
+         rowBundleFolder + "Contents//twice"},
         {"a folder and a file of one name",
-         {ZipItem::folder (bundleFolder + "Contents/twice/"), file ("Contents/twice")},
+         {ZipItem::folder (rowBundleFolder + "Contents/twice/"), file ("Contents/twice")},
          false,
-         bundleFolder + "Contents/twice"},
+         rowBundleFolder + "Contents/twice"},
         {"a link and a file of one name",
          {link ("Contents/twice", "x86_64-linux"), file ("Contents/twice")},
          false,
-         bundleFolder + "Contents/twice"},
+         rowBundleFolder + "Contents/twice"},
         {"a file where other entries need a folder",
          {file ("Contents/twice"), file ("Contents/twice/x")},
          false,
-         bundleFolder + "Contents/twice"},
+         rowBundleFolder + "Contents/twice"},
     };
 
     for (const auto& c : cases)
@@ -306,7 +306,7 @@ TEST (InstallingARow, LinkOnTheDiskNeverLeadsAWriteElsewhere)
         ASSERT_EQ (run.boxMessages().size(), 1);
         EXPECT_TRUE (run.boxMessages()[0].startsWith (
             "Error: Could not create:\n" + target.getFullPathName() + "\nCould not create:\n" +
-            target.getChildFile (binaryPath).getFullPathName() + "\n"))
+            target.getChildFile (rowBinaryPath).getFullPathName() + "\n"))
             << run.boxMessages()[0];
     }
 }
@@ -361,7 +361,7 @@ TEST (InstallingARow, DamagedEntryOrFullDiskKeepsTheOldFileAndReportsTheError)
         {"full disk", [] (ZipItem&) {}, 4096, std::strerror (EFBIG)},
     };
 
-    const auto oldBinary = bytesCounting (5000, 3);
+    const auto oldBinary = rowBytesCounting (5000, 3);
 
     for (const auto& c : cases)
     {
@@ -372,7 +372,7 @@ TEST (InstallingARow, DamagedEntryOrFullDiskKeepsTheOldFileAndReportsTheError)
         ASSERT_TRUE (run.vst3().installFromPackage());
         const auto installed = tovi::test::listingOf (target);
 
-        auto package = minimalPackage (bytesCounting (65536, 5));
+        auto package = minimalPackage (rowBytesCounting (65536, 5));
         c.damage (package.back());
         run.restart (package);
         run.choose (chosen);
@@ -391,10 +391,11 @@ TEST (InstallingARow, DamagedEntryOrFullDiskKeepsTheOldFileAndReportsTheError)
         EXPECT_EQ (run.vst3().statusText, "finished with errors");
         EXPECT_TRUE (run.vst3().finishedWithErrors);
         EXPECT_EQ (run.boxMessages(),
-                   juce::StringArray ("Error: Could not create:\n" + target.getFullPathName() +
-                                      "\nCould not create:\n" +
-                                      target.getChildFile (binaryPath).getFullPathName() + "\n" + c.reason));
-        EXPECT_EQ (tovi::test::contentOf (target.getChildFile (binaryPath)), tovi::test::bytesOf (oldBinary));
+                   juce::StringArray (
+                       "Error: Could not create:\n" + target.getFullPathName() + "\nCould not create:\n" +
+                       target.getChildFile (rowBinaryPath).getFullPathName() + "\n" + c.reason));
+        EXPECT_EQ (tovi::test::contentOf (target.getChildFile (rowBinaryPath)),
+                   tovi::test::bytesOf (oldBinary));
         EXPECT_EQ (tovi::test::listingOf (target), installed) << "no temporary file is left";
     }
 }
@@ -409,7 +410,7 @@ TEST (InstallingARow, ReplacingLeavesEveryFileOldOrNewWhereverItStops)
 
         for (int i = 0; i < names.size(); ++i)
             items.push_back (ZipItem::file (
-                bundleFolder + names[i],
+                rowBundleFolder + names[i],
                 juce::String::repeatedString (version + juce::String (i), 500 * (i + 1)), i % 2 == 0));
 
         return items;
@@ -452,11 +453,11 @@ TEST (InstallingARow, ReplacingLeavesEveryFileOldOrNewWhereverItStops)
 
 TEST (InstallingARow, EntryThatCannotBeOpenedIsReportedAndTheOthersAreWritten)
 {
-    auto unreadable = ZipItem::file (bundleFolder + "b.txt", "b");
+    auto unreadable = ZipItem::file (rowBundleFolder + "b.txt", "b");
     unreadable.withoutLocalHeader = true;
     InstallerTestRun run (RunKind::currentUser,
-                          with (minimalPackage(), {ZipItem::file (bundleFolder + "a.txt", "a"), unreadable,
-                                                   ZipItem::file (bundleFolder + "c.txt", "c")}));
+                          with (minimalPackage(), {ZipItem::file (rowBundleFolder + "a.txt", "a"), unreadable,
+                                                   ZipItem::file (rowBundleFolder + "c.txt", "c")}));
     const auto target = run.vst3().getTargetFolder();
 
     EXPECT_TRUE (run.vst3().installFromPackage());
@@ -470,7 +471,7 @@ TEST (InstallingARow, EntryThatCannotBeOpenedIsReportedAndTheOthersAreWritten)
 
     const auto record = juce::XmlDocument::parse (run.vst3().getInstallRecordFile());
     ASSERT_NE (record, nullptr);
-    EXPECT_EQ (recordedPaths (*record, "FILE"), sorted ({binaryPath, "a.txt", "c.txt"}));
+    EXPECT_EQ (recordedPaths (*record, "FILE"), rowSorted ({rowBinaryPath, "a.txt", "c.txt"}));
 }
 
 TEST (InstallingARow, FolderThatCannotBeCreatedOffersRetryIgnoreAndCancel)
@@ -535,7 +536,7 @@ TEST (InstallingARow, FolderThatCannotBeCreatedOffersRetryIgnoreAndCancel)
 
         if (c.errorBox)
             expected.add ("Error: Could not create:\n" + target.getFullPathName() + "\nCould not create:\n" +
-                          target.getChildFile (binaryPath).getFullPathName() + "\n" +
+                          target.getChildFile (rowBinaryPath).getFullPathName() + "\n" +
                           juce::String (std::strerror (ENOENT)));
 
         EXPECT_EQ (run.boxMessages(), expected);

@@ -15,7 +15,7 @@ using tovi::test::ZipItems;
 using RunKind = InstallerEnvironment::RunKind;
 using Row = MainContentComponent::PluginLocationInstaller;
 
-const juce::String binaryPath = "Contents/x86_64-linux/Tovi3.so";
+const juce::String removalBinaryPath = "Contents/x86_64-linux/Tovi3.so";
 
 ZipItem bundleFile (const juce::String& path, const juce::String& text = "x")
 {
@@ -26,7 +26,7 @@ ZipItem bundleFile (const juce::String& path, const juce::String& text = "x")
 ZipItems libraryPackage()
 {
     return tovi::test::packageWith ({
-        bundleFile (binaryPath),
+        bundleFile (removalBinaryPath),
         ZipItem::file ("ContentLibrary/Impulses/Hall.tovi3", "hall"),
         ZipItem::file ("ContentLibrary/Impulses/Room/Small.tovi3", "small"),
         ZipItem::file ("ContentLibrary/Factory Presets/Warm.Tovi3Preset", "warm"),
@@ -38,7 +38,7 @@ ZipItems libraryPackage()
 ZipItems bundlePackage (const ZipItems& files)
 {
     auto items = files;
-    items.push_back (bundleFile (binaryPath));
+    items.push_back (bundleFile (removalBinaryPath));
     return tovi::test::packageWith (items);
 }
 
@@ -450,7 +450,7 @@ TEST (RemovingInstalledFiles, UndeletableFileAsksUntilIgnoredOrCancelled)
     // The files go in archive order: "a.txt", "locked/b.txt", "z.txt", then the binary.
     const juce::StringArray failed{"locked", "locked/b.txt"};
     const juce::StringArray failedAndNotReached{"locked",   "locked/b.txt",          "z.txt",
-                                                "Contents", "Contents/x86_64-linux", binaryPath};
+                                                "Contents", "Contents/x86_64-linux", removalBinaryPath};
     const Case cases[] = {
         {{"Retry", "Retry", "Cancel Installation"}, false, 3, failedAndNotReached},
         {{"Cancel Installation"}, false, 1, failedAndNotReached},
@@ -682,7 +682,7 @@ TEST (ReplacingAnInstallation, DroppedFileThatCannotBeDeletedIsAskedAboutAndStay
         // The file left behind stays recorded beside the new installation, for a later removal.
         const auto record = recordOf (run.vst3());
         ASSERT_TRUE (record.has_value());
-        EXPECT_EQ (sorted (record->files), sorted ({binaryPath, "a.txt", "z.txt", "locked/b.txt"}));
+        EXPECT_EQ (sorted (record->files), sorted ({removalBinaryPath, "a.txt", "z.txt", "locked/b.txt"}));
         EXPECT_TRUE (record->folders.contains ("locked"));
     }
 }
@@ -717,7 +717,7 @@ TEST (ReplacingAnInstallation, FilesTheNewPackageDropsGoAndTheRecordIsTheNewInst
 
         EXPECT_EQ (run.boxMessages(), juce::StringArray());
         juce::StringArray expectedPaths{
-            "Contents", "Contents/x86_64-linux", binaryPath, "a.txt", "e.txt", "sub2", "sub2/d.txt"};
+            "Contents", "Contents/x86_64-linux", removalBinaryPath, "a.txt", "e.txt", "sub2", "sub2/d.txt"};
 
         if (withOwnFile)
             expectedPaths.addArray ({"sub", "sub/mine.txt"});
@@ -745,7 +745,7 @@ TEST (ReplacingAnInstallation, FilesTheNewPackageDropsGoAndTheRecordIsTheNewInst
         ASSERT_TRUE (record.has_value());
         EXPECT_EQ (record->target, t);
         EXPECT_EQ (sorted (record->folders), sorted ({"Contents", "Contents/x86_64-linux", "sub2"}));
-        EXPECT_EQ (sorted (record->files), sorted ({binaryPath, "a.txt", "sub2/d.txt", "e.txt"}));
+        EXPECT_EQ (sorted (record->files), sorted ({removalBinaryPath, "a.txt", "sub2/d.txt", "e.txt"}));
         EXPECT_EQ (record->links, juce::StringArray());
     }
 }

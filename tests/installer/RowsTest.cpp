@@ -34,9 +34,9 @@ PackageEntries withLibrary (PackageEntries entries,
     return tovi::test::with (std::move (entries), name, "impulse");
 }
 
-struct StartedView
+struct RowsStartedView
 {
-    explicit StartedView (const PackageEntries& package, RunKind runKind = RunKind::allUsers)
+    explicit RowsStartedView (const PackageEntries& package, RunKind runKind = RunKind::allUsers)
         : installation (runKind)
     {
         installation.installPackage (package);
@@ -85,7 +85,7 @@ TEST (InstallerRows, PackageDecidesWhichRowsThereAreInAFixedOrder)
 
     for (const auto& c : cases)
     {
-        StartedView started (c.package);
+        RowsStartedView started (c.package);
         EXPECT_EQ (formatNames (*started.view), c.rows) << c.name;
 
         for (auto* row : started.view->getInstallers())
@@ -98,7 +98,7 @@ TEST (InstallerRows, PackageDecidesWhichRowsThereAreInAFixedOrder)
 
 TEST (InstallerRows, EachKindAnswersItsNamesKeysAndPackageFolder)
 {
-    StartedView started (withLibrary (withVst (tovi::test::soundPackage())));
+    RowsStartedView started (withLibrary (withVst (tovi::test::soundPackage())));
     started.agree();
 
     struct Case
@@ -143,7 +143,7 @@ TEST (InstallerRows, EachKindAnswersItsNamesKeysAndPackageFolder)
 
 TEST (InstallerRows, KindsWithoutFoldersOnThisSystemAreShownDisabledAtHalfOpacity)
 {
-    StartedView started (withVst (tovi::test::soundPackage()));
+    RowsStartedView started (withVst (tovi::test::soundPackage()));
     started.agree();
 
     // Rows alone, without their children, so that only their own fill is measured.
@@ -203,7 +203,7 @@ TEST (InstallerRows, KindsWithoutFoldersOnThisSystemAreShownDisabledAtHalfOpacit
 
 TEST (InstallerRows, RowsFillTwoColumnsLineByLine)
 {
-    StartedView started (withLibrary (withVst (tovi::test::soundPackage())));
+    RowsStartedView started (withLibrary (withVst (tovi::test::soundPackage())));
     ASSERT_EQ (started.view->getInstallers().size(), 5);
     started.view->setSize (800, 600);
 
@@ -225,7 +225,7 @@ TEST (InstallerRows, PackageWithoutTheBundleOfAnEnabledRowEndsTheSetUp)
 {
     const auto package =
         tovi::test::without (tovi::test::soundPackage(), "VST3/Tovi3.vst3/Contents/x86_64-linux/Tovi3.so");
-    StartedView started (package);
+    RowsStartedView started (package);
     ASSERT_TRUE (started.installation.presenter.boxes.empty());
 
     started.agree();

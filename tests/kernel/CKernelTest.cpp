@@ -19,7 +19,7 @@ using VantLib::ConvolutionRouting;
 
 namespace
 {
-constexpr double sampleRate = 1000.0;
+constexpr double kernelSampleRate = 1000.0;
 
 /** Multiplies the block by a gain and counts its calls. */
 struct ScalingModulation : VantLib::Modulation
@@ -86,7 +86,7 @@ std::unique_ptr<CKernel> buildKernel (KernelSpec spec, int maxBlockSize = 512)
     auto kernel = std::make_unique<CKernel>();
     CKernel::SetUp setUp;
     setUp.mainData = &builder;
-    setUp.sampleRate = sampleRate;
+    setUp.sampleRate = kernelSampleRate;
     setUp.numInputs = spec.numInputs;
     setUp.numOutputs = spec.numOutputs;
     setUp.maxBlockSize = maxBlockSize;
@@ -94,7 +94,7 @@ std::unique_ptr<CKernel> buildKernel (KernelSpec spec, int maxBlockSize = 512)
     EXPECT_FALSE (kernel->startThreadInit (0, 0)); // built here, at once
     EXPECT_TRUE (kernel->isBuilt());
     kernel->setUp ({});
-    kernel->syncModulationLevel (0.0, sampleRate);
+    kernel->syncModulationLevel (0.0, kernelSampleRate);
     return kernel;
 }
 
@@ -407,7 +407,7 @@ TEST (CKernel, aModulationGainChangeGlidesWithAConstantRatioAndTheFirstBlockRuns
 
     for (int block = 0; block < 3; ++block)
     {
-        kernel->syncModulationLevel (-20.0, sampleRate);
+        kernel->syncModulationLevel (-20.0, kernelSampleRate);
         const auto part = runKernel (*kernel, ones, 1, 64)[0];
         y.insert (y.end(), part.begin(), part.end());
     }

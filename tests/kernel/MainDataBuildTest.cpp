@@ -22,7 +22,7 @@ using VantLib::ConvolutionRouting;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double buildSampleRate = 48000.0;
 constexpr int blockSize = 512;
 
 /** Channel 0: 1.0 at sample 100 and 0.5 at 200; channel 1: 0.25 at 150. */
@@ -152,10 +152,10 @@ TEST_F (MainDataBuild, rightAfterConstructionTheModelHoldsItsDefaults)
 
 TEST_F (MainDataBuild, aUnitImpulseInGivesTheImpulseFileOut)
 {
-    load (writeImpulse ("Hall.wav", 2, 300, sampleRate));
+    load (writeImpulse ("Hall.wav", 2, 300, buildSampleRate));
     ASSERT_EQ (mainData.getParameters().getChannelLayoutCode(), 3000);
 
-    processor.prepareLikeHost (sampleRate, blockSize);
+    processor.prepareLikeHost (buildSampleRate, blockSize);
     ASSERT_TRUE (mainData.getLastError().isEmpty()) << mainData.getLastError();
 
     Channels x (2, std::vector<float> (1024));
@@ -180,12 +180,12 @@ TEST_F (MainDataBuild, aUnitImpulseInGivesTheImpulseFileOut)
 
 TEST_F (MainDataBuild, aPitchChangeReadsTheFileAgainAtHalfTheRateButADampingChangeDoesNot)
 {
-    const auto file = writeImpulse ("Hall.wav", 2, 300, sampleRate);
+    const auto file = writeImpulse ("Hall.wav", 2, 300, buildSampleRate);
     load (file);
     tovi::test::FileOpenCounter opens (file);
     ASSERT_TRUE (opens.isWatching());
 
-    processor.prepareLikeHost (sampleRate, blockSize);
+    processor.prepareLikeHost (buildSampleRate, blockSize);
     EXPECT_GT (opens.takeCount(), 0);
 
     mainData.getParameters().setDouble ("DampingLow", -6.0);
@@ -231,7 +231,7 @@ TEST (MainDataBuildFailure, leavesItsTextAndASilentInvalidKernel)
 
     const auto withImpulse = [] (Model& t, const ConvolutionRouting& routing)
     {
-        t.load (t.writeImpulse ("Hall.wav", 2, 300, sampleRate));
+        t.load (t.writeImpulse ("Hall.wav", 2, 300, buildSampleRate));
         t.setRouting (routing);
     };
 
@@ -273,7 +273,7 @@ TEST (MainDataBuildFailure, leavesItsTextAndASilentInvalidKernel)
          [&] (Model& t) {
              withImpulse (t, {{0, 0, 0}, {0, 0, 1}});
          }},
-        {"convPluginData == nullptr || sampleRate < 1. || pitch < 0.1 || pitch > 5",
+        {"convPluginData == nullptr || buildSampleRate < 1. || pitch < 0.1 || pitch > 5",
          [&] (Model& t)
          {
              withImpulse (t, {{0, 0, 0}});
@@ -288,7 +288,7 @@ TEST (MainDataBuildFailure, leavesItsTextAndASilentInvalidKernel)
         {
             Model t;
             cases[i].setUp (t);
-            t.processor.prepareLikeHost (sampleRate, blockSize);
+            t.processor.prepareLikeHost (buildSampleRate, blockSize);
 
             EXPECT_EQ (t.mainData.getLastError(), cases[i].expectedText);
             const auto y = t.runWet (tovi::test::whiteNoise (2, 1000, 5));
@@ -300,11 +300,11 @@ TEST (MainDataBuildFailure, leavesItsTextAndASilentInvalidKernel)
 
 TEST_F (MainDataBuild, theNextGoodBuildMakesTheKernelValidAgain)
 {
-    processor.prepareLikeHost (sampleRate, blockSize);
+    processor.prepareLikeHost (buildSampleRate, blockSize);
     runWet (Channels (2, std::vector<float> (blockSize)));
     ASSERT_FALSE (mainData.isKernelValid());
 
-    load (writeImpulse ("Hall.wav", 2, 300, sampleRate));
+    load (writeImpulse ("Hall.wav", 2, 300, buildSampleRate));
     mainData.prepareToPlay();
     runWet (Channels (2, std::vector<float> (blockSize)));
     EXPECT_TRUE (mainData.isKernelValid());
@@ -312,7 +312,7 @@ TEST_F (MainDataBuild, theNextGoodBuildMakesTheKernelValidAgain)
 
 TEST_F (MainDataBuild, aKernelWithoutARateFailsWithoutReadingTheImpulse)
 {
-    const auto file = writeImpulse ("Hall.wav", 2, 300, sampleRate);
+    const auto file = writeImpulse ("Hall.wav", 2, 300, buildSampleRate);
     load (file);
     tovi::test::FileOpenCounter opens (file);
 
@@ -320,7 +320,7 @@ TEST_F (MainDataBuild, aKernelWithoutARateFailsWithoutReadingTheImpulse)
 
     EXPECT_FALSE (kernel->isValid());
     EXPECT_EQ (mainData.getLastError(),
-               "convPluginData == nullptr || sampleRate < 1. || pitch < 0.1 || pitch > 5");
+               "convPluginData == nullptr || buildSampleRate < 1. || pitch < 0.1 || pitch > 5");
     EXPECT_EQ (opens.takeCount(), 0);
 }
 
@@ -340,13 +340,13 @@ TEST_F (MainDataBuild, aSeventySecondImpulseIsCutToSixtySeconds)
 
 TEST_F (MainDataBuild, anUnreadableItemLeavesItsChannelSilent)
 {
-    const auto a = writeImpulse ("A.wav", 1, 300, sampleRate);
+    const auto a = writeImpulse ("A.wav", 1, 300, buildSampleRate);
     const auto b =
-        writeImpulse ("B.wav", 1, 300, sampleRate, [] (int, int i) { return i == 10 ? 1.0f : 0.0f; });
+        writeImpulse ("B.wav", 1, 300, buildSampleRate, [] (int, int i) { return i == 10 ? 1.0f : 0.0f; });
     mainData.loadImpulseFiles ({a.getFullPathName(), b.getFullPathName()});
     ASSERT_EQ (mainData.getParameters().getChannelLayoutCode(), 3000);
     ASSERT_TRUE (b.deleteFile());
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.setRateAndBufferSizeDetails (buildSampleRate, blockSize);
 
     const auto kernel = buildNow();
 
@@ -359,7 +359,7 @@ TEST_F (MainDataBuild, anUnreadableItemLeavesItsChannelSilent)
 
 TEST_F (MainDataBuild, aFileThatWouldTakeFarMoreMemoryThanItsSizeIsRefusedAndTheImpulseStays)
 {
-    const auto hall = writeImpulse ("Hall.wav", 2, 300, sampleRate);
+    const auto hall = writeImpulse ("Hall.wav", 2, 300, buildSampleRate);
     load (hall);
     ASSERT_EQ (mainData.getParameters().getChannelLayoutCode(), 3000);
 
@@ -389,7 +389,7 @@ TEST_F (MainDataBuild, aFileThatWouldTakeFarMoreMemoryThanItsSizeIsRefusedAndThe
                hall.getFullPathName());
     EXPECT_EQ (mainData.getParameters().getChannelLayoutCode(), 3000);
 
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.setRateAndBufferSizeDetails (buildSampleRate, blockSize);
     const auto kernel = buildNow();
     ASSERT_TRUE (kernel->isValid()) << mainData.getLastError();
     const auto* impulse = kernel->getConvolution().getImpulse();
@@ -428,8 +428,8 @@ TEST_F (MainDataBuild, theRoutingKeepsOnlyWhatTheKernelsChannelsServe)
          2},
     };
 
-    load (writeImpulse ("Hall.wav", 2, 300, sampleRate));
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    load (writeImpulse ("Hall.wav", 2, 300, buildSampleRate));
+    processor.setRateAndBufferSizeDetails (buildSampleRate, blockSize);
 
     for (const auto& c : cases)
     {
@@ -452,8 +452,8 @@ TEST_F (MainDataBuild, theRoutingKeepsOnlyWhatTheKernelsChannelsServe)
 
 TEST_F (MainDataBuild, aRenderOnlyKernelKeepsTheWholeImpulseForDisplay)
 {
-    load (writeImpulse ("Hall.wav", 2, 300, sampleRate));
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    load (writeImpulse ("Hall.wav", 2, 300, buildSampleRate));
+    processor.setRateAndBufferSizeDetails (buildSampleRate, blockSize);
     mainData.getParameters().setDouble ("BeginPosition", 0.5);
 
     const auto kernel = buildNow ([] (CKernel::SetUp& s) { s.renderOnly = true; });
@@ -482,8 +482,8 @@ TEST_F (MainDataBuild, channelCountsBeyondTheEngineStopTheBuildWithTheEnginesTex
         {"Engine Error -1003", {{0, 0, 69}}, 2, 70},
     };
 
-    load (writeImpulse ("Hall.wav", 2, 300, sampleRate));
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    load (writeImpulse ("Hall.wav", 2, 300, buildSampleRate));
+    processor.setRateAndBufferSizeDetails (buildSampleRate, blockSize);
 
     for (const auto& c : cases)
     {
@@ -517,8 +517,8 @@ TEST_F (MainDataBuild, theAutoGainScalesOnlyAPlayingKernelAndOnlyWhenSwitchedOn)
         {"a kernel for the display", true, true, 1.0f},
     };
 
-    load (writeImpulse ("Hall.wav", 2, 300, sampleRate));
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    load (writeImpulse ("Hall.wav", 2, 300, buildSampleRate));
+    processor.setRateAndBufferSizeDetails (buildSampleRate, blockSize);
 
     for (const auto& c : cases)
     {
@@ -543,8 +543,8 @@ TEST_F (MainDataBuild, theAutoGainScalesOnlyAPlayingKernelAndOnlyWhenSwitchedOn)
 
 TEST_F (MainDataBuild, aBuildAskedToStopPreparesNothingAndReportsNoError)
 {
-    load (writeImpulse ("Hall.wav", 2, 300, sampleRate));
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    load (writeImpulse ("Hall.wav", 2, 300, buildSampleRate));
+    processor.setRateAndBufferSizeDetails (buildSampleRate, blockSize);
 
     std::unique_ptr<CKernel> kernel (mainData.kernelNeeded());
     kernel->signalThreadShouldExit();
@@ -557,7 +557,7 @@ TEST_F (MainDataBuild, aBuildAskedToStopPreparesNothingAndReportsNoError)
 
 TEST_F (MainDataBuild, kernelsAreEquivalentUntilAParameterOrTheImpulseReallyChanges)
 {
-    const auto file = writeImpulse ("Hall.wav", 2, 300, sampleRate);
+    const auto file = writeImpulse ("Hall.wav", 2, 300, buildSampleRate);
     load (file);
 
     std::unique_ptr<CKernel> before (mainData.kernelNeeded());
@@ -572,7 +572,7 @@ TEST_F (MainDataBuild, kernelsAreEquivalentUntilAParameterOrTheImpulseReallyChan
     auto newValue = next();
     EXPECT_FALSE (newValue->isEquivalentTo (before.get()));
 
-    mainData.loadImpulseFiles ({writeImpulse ("Room.wav", 2, 200, sampleRate).getFullPathName()});
+    mainData.loadImpulseFiles ({writeImpulse ("Room.wav", 2, 200, buildSampleRate).getFullPathName()});
     EXPECT_FALSE (next()->isEquivalentTo (newValue.get()));
 }
 
@@ -679,8 +679,8 @@ TEST_F (MainDataBuild, theModulationParametersChooseTheStrategyAndHowTheImpulseI
          2},
     };
 
-    load (writeImpulse ("Hall.wav", 2, 300, sampleRate));
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    load (writeImpulse ("Hall.wav", 2, 300, buildSampleRate));
+    processor.setRateAndBufferSizeDetails (buildSampleRate, blockSize);
     auto& parameters = mainData.getParameters();
 
     for (const auto& c : cases)
@@ -721,8 +721,8 @@ TEST_F (MainDataBuild, theSplitTakesItsDelayRiseAndCompensationFromTheParameters
     constexpr int delay = 120;
     const double fall = std::pow (10.0, -0.125 / 20.0);
 
-    load (writeImpulse ("Hall.wav", 2, 300, sampleRate));
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    load (writeImpulse ("Hall.wav", 2, 300, buildSampleRate));
+    processor.setRateAndBufferSizeDetails (buildSampleRate, blockSize);
     auto& parameters = mainData.getParameters();
     parameters.setIntProperty ("ModulationTarget", 3);
     parameters.setDouble ("ModulationDelayMs", 2.5);
@@ -767,7 +767,7 @@ TEST_F (MainDataBuild, theSplitTakesItsDelayRiseAndCompensationFromTheParameters
 
 TEST_F (MainDataBuild, aRandomModulationBeforeTwoInputsIntoOneOutputRunsCleanThroughTheModel)
 {
-    load (writeImpulse ("Hall.wav", 2, 300, sampleRate));
+    load (writeImpulse ("Hall.wav", 2, 300, buildSampleRate));
     setRouting ({{0, 0, 0}, {1, 1, 0}});
     auto& parameters = mainData.getParameters();
     parameters.setIntProperty ("ModulationEffect", 3);
@@ -775,14 +775,14 @@ TEST_F (MainDataBuild, aRandomModulationBeforeTwoInputsIntoOneOutputRunsCleanThr
     parameters.setIntProperty ("ModulationInsertPosition", 0);
     parameters.setDouble ("ModulationDelayMs", 1.0);
     mainData.switches.split = true;
-    processor.prepareLikeHost (sampleRate, blockSize);
+    processor.prepareLikeHost (buildSampleRate, blockSize);
     ASSERT_TRUE (mainData.getLastError().isEmpty()) << mainData.getLastError();
 
     // What the processor's kernel sync would set: full depths and feedback, eight stages.
     auto* kernel = mainData.getTransitionProcessor().getCurrentKernel();
     ASSERT_NE (kernel, nullptr);
     ASSERT_NE (kernel->getRandomModulation(), nullptr);
-    kernel->syncModulationLevel (0.0, sampleRate);
+    kernel->syncModulationLevel (0.0, buildSampleRate);
     kernel->getRandomModulation()->setParameters (8.0f, 40.0f, 100.0f, 40.0f, 100.0f, 50.0f, 50.0f, 5.0f,
                                                   false, 9.0f, 12000.0f, 120.0);
 

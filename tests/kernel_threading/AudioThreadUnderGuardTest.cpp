@@ -28,7 +28,7 @@ using tovi::test::ReferenceRoute;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double guardSampleRate = 48000.0;
 constexpr int preparedBlockSize = 64;
 constexpr int impulseLength = 400;
 constexpr int monoLatency = 32;
@@ -158,7 +158,7 @@ public:
 
     HostAudioThread (RoadProcessor& p, double seconds)
         : processor (p)
-        , length ((int) (seconds * sampleRate))
+        , length ((int) (seconds * guardSampleRate))
         , input (tovi::test::whiteNoise (2, length, 11, 0.5f))
         , output (2, std::vector<float> ((size_t) length))
         , blocks ((size_t) maxBlocks)
@@ -192,7 +192,7 @@ public:
     /** Runs the message loop until this many more samples have been played. */
     bool play (double seconds)
     {
-        const auto target = played.load() + (juce::int64) (seconds * sampleRate);
+        const auto target = played.load() + (juce::int64) (seconds * guardSampleRate);
         return tovi::test::pumpMessagesUntil ([&] { return played.load() >= target; }, waitMs);
     }
 
@@ -298,7 +298,7 @@ private:
 
         played += std::max (n, 0);
         ++calls;
-        rest (std::max (n, 1) * 1000.0 / sampleRate);
+        rest (std::max (n, 1) * 1000.0 / guardSampleRate);
     }
 
     /** The host's wait between calls. */
@@ -328,10 +328,10 @@ struct Rig
     explicit Rig (double seconds)
     {
         const auto file = processor.userFile ("Hall.wav");
-        EXPECT_TRUE (tovi::test::writeFloatWave (file, 2, impulseLength, sampleRate, impulseSample));
+        EXPECT_TRUE (tovi::test::writeFloatWave (file, 2, impulseLength, guardSampleRate, impulseSample));
         processor.mainData.loadImpulseFiles ({file.getFullPathName()});
         EXPECT_TRUE (tovi::test::drainPendingMessages());
-        processor.prepareLikeHost (sampleRate, preparedBlockSize);
+        processor.prepareLikeHost (guardSampleRate, preparedBlockSize);
         audio = std::make_unique<HostAudioThread> (processor, seconds);
     }
 

@@ -11,7 +11,7 @@ using VantLib::CKernel;
 
 namespace
 {
-constexpr double sampleRate = 1000.0;
+constexpr double kernelExchangeSampleRate = 1000.0;
 
 /** Prepares every kernel with the same stereo impulse, as the model does for an unchanged
     impulse; counts the builds. */
@@ -54,7 +54,7 @@ CKernel* makeKernel (SameImpulseBuilder& builder, int changeCount)
     auto* kernel = new CKernel();
     CKernel::SetUp setUp;
     setUp.mainData = &builder;
-    setUp.sampleRate = sampleRate;
+    setUp.sampleRate = kernelExchangeSampleRate;
     setUp.numInputs = setUp.numOutputs = 2;
     setUp.maxBlockSize = 64;
     setUp.parameterChangeCount = changeCount;
@@ -76,9 +76,9 @@ TEST (CKernelExchange, swappingTwoKernelsBuiltFromTheSameImpulseSoundsLikeOneKer
 
     {
         VantLib::TransitionKernelProcessor<CKernel> processor (lock, 3, &callback);
-        processor.setTransitionLength ((int) sampleRate);
-        processor.setPreRollLength ((int) (sampleRate * 0.25));
-        processor.setStartDelay ((int) (sampleRate * 20.0));
+        processor.setTransitionLength ((int) kernelExchangeSampleRate);
+        processor.setPreRollLength ((int) (kernelExchangeSampleRate * 0.25));
+        processor.setStartDelay ((int) (kernelExchangeSampleRate * 20.0));
         processor.prepareBackupBuffer (2, 64);
         processor.flushIncomingKernels();
         processor.startThread();

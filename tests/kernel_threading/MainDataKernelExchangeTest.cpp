@@ -16,14 +16,14 @@ using tovi::test::ConvolutionTestProcessor;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double exchangeSampleRate = 48000.0;
 constexpr int blockSize = 512;
 
 /** A processor with a stereo impulse loaded and its change messages delivered, not prepared. */
 void loadImpulse (ConvolutionTestProcessor& processor, int numSamples = 2000)
 {
     const auto file = processor.userFile ("Hall.wav");
-    ASSERT_TRUE (tovi::test::writeFloatWave (file, 2, numSamples, sampleRate,
+    ASSERT_TRUE (tovi::test::writeFloatWave (file, 2, numSamples, exchangeSampleRate,
                                              [] (int c, int i) { return i == 100 + c ? 0.5f : 0.0f; }));
     processor.mainData.loadImpulseFiles ({file.getFullPathName()});
     ASSERT_TRUE (tovi::test::drainPendingMessages());
@@ -61,7 +61,7 @@ TEST (MainDataKernelExchange, changesWhileNotPreparedBuildNothingAndPreparingBui
     EXPECT_EQ (processor.mainData.builds.load(), 0);
     EXPECT_TRUE (processor.isActivePresetModified());
 
-    processor.prepareLikeHost (sampleRate, blockSize);
+    processor.prepareLikeHost (exchangeSampleRate, blockSize);
 
     EXPECT_EQ (processor.mainData.builds.load(), 1);
     const auto* current = processor.mainData.getTransitionProcessor().getCurrentKernel();
@@ -76,7 +76,7 @@ TEST (MainDataKernelExchange, tenChangesWithinHalfASecondGiveExactlyTwoKernels)
 {
     ConvolutionTestProcessor processor;
     loadImpulse (processor);
-    processor.prepareLikeHost (sampleRate, blockSize);
+    processor.prepareLikeHost (exchangeSampleRate, blockSize);
     ASSERT_EQ (processor.mainData.builds.load(), 1);
 
     juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
@@ -117,7 +117,7 @@ TEST (MainDataKernelExchange, theModelCanGoWhileKernelsAreBuilding)
     {
         ConvolutionTestProcessor processor;
         loadImpulse (processor, 48000 * 3);
-        processor.prepareLikeHost (sampleRate, blockSize);
+        processor.prepareLikeHost (exchangeSampleRate, blockSize);
 
         processor.mainData.getParameters().setDouble ("Pitch", 1.0 + round);
         ASSERT_TRUE (
@@ -130,7 +130,7 @@ TEST (MainDataKernelExchange, stoppingTheBuildsEndsABuildInFlightAndLaterChanges
     juce::WaitableEvent gate; // never opened: the build stays in flight until it is stopped
     ConvolutionTestProcessor processor;
     loadImpulse (processor);
-    processor.prepareLikeHost (sampleRate, blockSize);
+    processor.prepareLikeHost (exchangeSampleRate, blockSize);
     auto& mainData = processor.mainData;
 
     mainData.buildGate = &gate;
@@ -156,7 +156,7 @@ TEST (MainDataKernelExchange, audioChangesAndStateLoadsOnTheirOwnThreadsRunToget
     ConvolutionTestProcessor processor;
     loadImpulse (processor);
     const auto state = processor.mainData.writeState();
-    processor.prepareLikeHost (sampleRate, blockSize);
+    processor.prepareLikeHost (exchangeSampleRate, blockSize);
 
     std::atomic<bool> stop{false}, allFinite{true};
 
@@ -203,7 +203,7 @@ TEST (MainDataKernelExchange, theAudioPathAllocatesNothingThroughAChangeAndItsFo
 {
     ConvolutionTestProcessor processor;
     loadImpulse (processor);
-    processor.prepareLikeHost (sampleRate, blockSize);
+    processor.prepareLikeHost (exchangeSampleRate, blockSize);
 
     // Two changes: the first builds at once, the second is left to the follow-up request that
     // the audio thread makes when the request period of one second ends.

@@ -11,10 +11,10 @@ using VantLib::RandomModulation;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
+constexpr double randomSampleRate = 48000.0;
+constexpr int randomBlockSize = 512;
 
-struct Settings
+struct RandomSettings
 {
     float stages = 1.0f;
     float amRateHz = 0.7f;
@@ -31,9 +31,9 @@ struct Settings
 };
 
 /** Everything at its extreme: full depths at the fastest rates, all feedback, the longest delay. */
-Settings extremeSettings()
+RandomSettings extremeSettings()
 {
-    Settings s;
+    RandomSettings s;
     s.stages = 8.0f;
     s.amRateHz = 40.0f;
     s.amDepthPercent = 100.0f;
@@ -46,9 +46,9 @@ Settings extremeSettings()
 }
 
 /** The other end: the slowest rates, the shortest delay and the lowest high cut. */
-Settings otherExtremeSettings()
+RandomSettings otherExtremeSettings()
 {
-    Settings s = extremeSettings();
+    RandomSettings s = extremeSettings();
     s.amRateHz = 0.5f;
     s.fmRateHz = 0.5f;
     s.delayTimeMs = 0.0f;
@@ -57,7 +57,7 @@ Settings otherExtremeSettings()
     return s;
 }
 
-void apply (RandomModulation& modulation, const Settings& s)
+void apply (RandomModulation& modulation, const RandomSettings& s)
 {
     modulation.setParameters (s.stages, s.amRateHz, s.amDepthPercent, s.fmRateHz, s.fmDepthPercent,
                               s.feedbackPercent, s.crossFeedbackPercent, s.delayTimeMs, s.sync, s.noteIndex,
@@ -65,10 +65,10 @@ void apply (RandomModulation& modulation, const Settings& s)
 }
 
 /** Prepared, set and reset, as a kernel leaves it before its first block. */
-void prepareWith (RandomModulation& modulation, const Settings& settings, int numChannels = 1,
-                  double rate = sampleRate)
+void prepareWith (RandomModulation& modulation, const RandomSettings& settings, int numChannels = 1,
+                  double rate = randomSampleRate)
 {
-    modulation.prepare (blockSize, numChannels, 0, rate);
+    modulation.prepare (randomBlockSize, numChannels, 0, rate);
     apply (modulation, settings);
     modulation.reset();
 }
@@ -78,10 +78,10 @@ void run (RandomModulation& modulation, juce::AudioBuffer<float>& buffer, int st
 {
     const int end = length < 0 ? buffer.getNumSamples() : start + length;
 
-    for (int k = start; k < end; k += blockSize)
+    for (int k = start; k < end; k += randomBlockSize)
     {
         juce::dsp::AudioBlock<float> block (buffer);
-        modulation.process (block.getSubBlock ((size_t) k, (size_t) std::min (blockSize, end - k)));
+        modulation.process (block.getSubBlock ((size_t) k, (size_t) std::min (randomBlockSize, end - k)));
     }
 }
 
@@ -131,7 +131,7 @@ std::pair<int, double> correlationPeak (const float* input, const float* output,
 /** The settled delay of a voice in whole samples: the delay time plus the two samples by which
     the interpolation reads behind its centre. The line's length is a float product, so the true
     delay can fall short of this by a fraction of a sample. */
-constexpr int voiceDelay (double delayMs, double rate = sampleRate)
+constexpr int voiceDelay (double delayMs, double rate = randomSampleRate)
 {
     return (int) (delayMs * 0.001 * rate + 0.5) + 2;
 }
@@ -165,7 +165,7 @@ juce::AudioBuffer<float> makeSmoothBurst (int numSamples)
 TEST (RandomModulation, oneStageWithoutDepthsOrFeedbackDelaysTheInputByTheDelayPlusTwoSamples)
 {
     RandomModulation modulation;
-    prepareWith (modulation, Settings{});
+    prepareWith (modulation, RandomSettings{});
 
     const auto input = makeNoise (1, 8192);
     auto output = input;
@@ -214,7 +214,7 @@ TEST (RandomModulation, theFeedbackDelayFollowsTimeOrTempoWithinItsLimits)
     for (const auto& c : cases)
     {
         RandomModulation modulation;
-        Settings settings;
+        RandomSettings settings;
         settings.sync = c.sync;
         settings.noteIndex = c.noteIndex;
         settings.tempoBpm = c.tempo;
@@ -247,7 +247,7 @@ TEST (RandomModulation, feedbacksAreLimitedEachAndTogetherTo95Percent)
     for (const auto& c : cases)
     {
         RandomModulation modulation;
-        Settings settings;
+        RandomSettings settings;
         settings.feedbackPercent = c.feedback;
         settings.crossFeedbackPercent = c.crossFeedback;
         apply (modulation, settings);
@@ -281,7 +281,7 @@ TEST (RandomModulation, theStagesSumScaledByOneOverTheirSquareRootAndStayWithin6
     {
         SCOPED_TRACE (std::to_string (c.numChannels) + " channels, stages " + std::to_string (c.stages));
         RandomModulation modulation;
-        Settings settings;
+        RandomSettings settings;
         settings.stages = c.stages;
         prepareWith (modulation, settings, c.numChannels, rate);
 
@@ -315,7 +315,7 @@ TEST (RandomModulation, theStagesSumScaledByOneOverTheirSquareRootAndStayWithin6
 TEST (RandomModulation, raisingTheStagesClearsOnlyTheNewVoices)
 {
     RandomModulation modulation;
-    Settings settings;
+    RandomSettings settings;
     settings.stages = 4.0f;
     prepareWith (modulation, settings);
 
@@ -346,7 +346,7 @@ TEST (RandomModulation, aResetClearsTheDelayLinesOnlyOnceAudioHasPassed)
 
     // A reset before the first block keeps what prepare set up: the impulse comes through.
     RandomModulation fresh;
-    prepareWith (fresh, Settings{});
+    prepareWith (fresh, RandomSettings{});
     fresh.reset();
     juce::AudioBuffer<float> buffer (1, 1024);
     buffer.clear();
@@ -356,7 +356,7 @@ TEST (RandomModulation, aResetClearsTheDelayLinesOnlyOnceAudioHasPassed)
 
     // A reset between the impulse and its echo clears the lines: the echo never comes.
     RandomModulation used;
-    prepareWith (used, Settings{});
+    prepareWith (used, RandomSettings{});
     buffer.clear();
     buffer.setSample (0, 0, 1.0f);
     run (used, buffer, 0, 100);
@@ -369,7 +369,7 @@ TEST (RandomModulation, aResetClearsTheDelayLinesOnlyOnceAudioHasPassed)
 
 TEST (RandomModulation, twoObjectsWithTheSameSettingsGiveTheSameOutput)
 {
-    Settings settings = extremeSettings();
+    RandomSettings settings = extremeSettings();
     settings.delayTimeMs = 20.0f;
     const auto input = makeNoise (2, 20000);
 
@@ -397,7 +397,7 @@ TEST (RandomModulation, twoObjectsWithTheSameSettingsGiveTheSameOutput)
 TEST (RandomModulation, theAmplitudeWanderNeverInvertsTheSignal)
 {
     RandomModulation modulation;
-    Settings settings;
+    RandomSettings settings;
     settings.amDepthPercent = 100.0f;
     settings.amRateHz = 40.0f;
     prepareWith (modulation, settings);
@@ -419,7 +419,7 @@ TEST (RandomModulation, theAmplitudeWanderNeverInvertsTheSignal)
 TEST (RandomModulation, modulationRatesBelowHalfAHertzActAsHalfAHertz)
 {
     // A rate of 0 would ask for an endless noise level: the wander would turn to infinity.
-    Settings slowest;
+    RandomSettings slowest;
     slowest.amDepthPercent = 100.0f;
     slowest.fmDepthPercent = 100.0f;
     slowest.amRateHz = 0.5f;
@@ -427,7 +427,7 @@ TEST (RandomModulation, modulationRatesBelowHalfAHertzActAsHalfAHertz)
 
     for (float rate : {0.0f, -3.0f})
     {
-        Settings settings = slowest;
+        RandomSettings settings = slowest;
         settings.amRateHz = rate;
         settings.fmRateHz = rate;
 
@@ -448,33 +448,33 @@ TEST (RandomModulation, modulationRatesBelowHalfAHertzActAsHalfAHertz)
 
 TEST (RandomModulation, tenSecondsAtTheExtremesStayFiniteAndAllocateNothing)
 {
-    constexpr int numSamples = 10 * (int) sampleRate;
+    constexpr int numSamples = 10 * (int) randomSampleRate;
     RandomModulation modulation;
     prepareWith (modulation, extremeSettings(), 2);
 
-    auto noise = makeNoise (2, blockSize);
-    juce::AudioBuffer<float> block (2, blockSize);
+    auto noise = makeNoise (2, randomBlockSize);
+    juce::AudioBuffer<float> block (2, randomBlockSize);
     int blocksNotFinite = 0;
 
     tovi::test::RealtimeGuard guard;
 
-    for (int start = 0; start < numSamples; start += blockSize)
+    for (int start = 0; start < numSamples; start += randomBlockSize)
     {
         // Between the two extremes every second, with bursts of full-scale noise in between.
-        if (start % (int) sampleRate < blockSize)
+        if (start % (int) randomSampleRate < randomBlockSize)
             apply (modulation,
-                   (start / (int) sampleRate) % 2 == 0 ? extremeSettings() : otherExtremeSettings());
+                   (start / (int) randomSampleRate) % 2 == 0 ? extremeSettings() : otherExtremeSettings());
 
-        const float gain = (start / blockSize) % 8 == 0 ? 1.0f : 0.0f;
+        const float gain = (start / randomBlockSize) % 8 == 0 ? 1.0f : 0.0f;
 
         for (int c = 0; c < 2; ++c)
             juce::FloatVectorOperations::copyWithMultiply (block.getWritePointer (c),
-                                                           noise.getReadPointer (c), gain, blockSize);
+                                                           noise.getReadPointer (c), gain, randomBlockSize);
 
         modulation.process (juce::dsp::AudioBlock<float> (block));
 
         for (int c = 0; c < 2; ++c)
-            for (int k = 0; k < blockSize; ++k)
+            for (int k = 0; k < randomBlockSize; ++k)
                 blocksNotFinite += std::isfinite (block.getSample (c, k)) ? 0 : 1;
     }
 
@@ -485,7 +485,7 @@ TEST (RandomModulation, tenSecondsAtTheExtremesStayFiniteAndAllocateNothing)
 TEST (RandomModulation, aDecayingFeedbackTailIsFlushedInsteadOfTurningDenormal)
 {
     RandomModulation modulation;
-    Settings settings;
+    RandomSettings settings;
     settings.feedbackPercent = 95.0f;
     settings.delayTimeMs = 1.0f;
     settings.highCutHz = 5000.0f;
@@ -495,19 +495,19 @@ TEST (RandomModulation, aDecayingFeedbackTailIsFlushedInsteadOfTurningDenormal)
     run (modulation, burst);
 
     const bool callerFlushes = juce::FloatVectorOperations::areDenormalsDisabled();
-    juce::AudioBuffer<float> silence (1, blockSize);
+    juce::AudioBuffer<float> silence (1, randomBlockSize);
     int denormals = 0;
     float last = 1.0f;
 
-    for (int start = 0; start < 10 * (int) sampleRate; start += blockSize)
+    for (int start = 0; start < 10 * (int) randomSampleRate; start += randomBlockSize)
     {
         silence.clear();
         run (modulation, silence);
 
-        for (int k = 0; k < blockSize; ++k)
+        for (int k = 0; k < randomBlockSize; ++k)
             denormals += std::fpclassify (silence.getSample (0, k)) == FP_SUBNORMAL ? 1 : 0;
 
-        last = silence.getMagnitude (0, blockSize);
+        last = silence.getMagnitude (0, randomBlockSize);
     }
 
     EXPECT_EQ (denormals, 0);

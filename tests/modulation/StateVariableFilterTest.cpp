@@ -9,7 +9,7 @@ using Complex = std::complex<double>;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double filterSampleRate = 48000.0;
 constexpr double pi = juce::MathConstants<double>::pi;
 
 /** The complex gain of the filter at a frequency, measured in the steady state of a sine: a DFT
@@ -17,7 +17,7 @@ constexpr double pi = juce::MathConstants<double>::pi;
 Complex measureGain (Filter& filter, double frequency)
 {
     constexpr int settle = 8000, length = 4800;
-    const double omega = 2.0 * pi * frequency / sampleRate;
+    const double omega = 2.0 * pi * frequency / filterSampleRate;
     Complex in, out;
 
     for (int k = 0; k < settle + length; ++k)
@@ -39,7 +39,8 @@ Complex measureGain (Filter& filter, double frequency)
 /** The analog section at the bilinear transform's frequency, with the cut-off pre-warped. */
 Complex expectedGain (int type, double frequency, double cutOff, double r2, double k)
 {
-    const Complex s (0.0, std::tan (pi * frequency / sampleRate) / std::tan (pi * cutOff / sampleRate));
+    const Complex s (0.0, std::tan (pi * frequency / filterSampleRate) /
+                              std::tan (pi * cutOff / filterSampleRate));
     const Complex d = s * s + r2 * s + 1.0;
     const Complex lowPass = 1.0 / d, bandPass = s / d, highPass = s * s / d;
 
@@ -79,7 +80,7 @@ TEST (StateVariableFilter, everyOutputTypeFollowsTheAnalogSectionAtTheWarpedFreq
         for (double frequency : {100.0, 1000.0, 5000.0, 15000.0})
         {
             Filter::Parameters::Ptr parameters (new Filter::Parameters());
-            parameters->setCutOffFrequency (sampleRate, cutOff, r2);
+            parameters->setCutOffFrequency (filterSampleRate, cutOff, r2);
             parameters->type = type;
             parameters->K = gainK;
             Filter filter (parameters);
@@ -94,7 +95,7 @@ TEST (StateVariableFilter, theRandomModulationsHighCutIsAHeavilyDampedLowPass)
 {
     // Q = 0.3: -10.5 dB at the cut-off instead of the -3 dB of a Butterworth section.
     Filter::Parameters::Ptr parameters (new Filter::Parameters());
-    parameters->setCutOffFrequency (sampleRate, 2000.0, 3.3333333);
+    parameters->setCutOffFrequency (filterSampleRate, 2000.0, 3.3333333);
     Filter filter (parameters);
 
     EXPECT_NEAR (std::abs (measureGain (filter, 2000.0)), 0.3, 1e-6);
@@ -105,11 +106,11 @@ TEST (StateVariableFilter, theRandomModulationsHighCutIsAHeavilyDampedLowPass)
 TEST (StateVariableFilter, filtersSharingTheirSettingsFollowEveryChangeAndKeepTheirOwnState)
 {
     Filter::Parameters::Ptr parameters (new Filter::Parameters());
-    parameters->setCutOffFrequency (sampleRate, 1000.0, 1.0);
+    parameters->setCutOffFrequency (filterSampleRate, 1000.0, 1.0);
     Filter first (parameters), second (parameters);
 
     first.processSample (1.0);
-    parameters->setCutOffFrequency (sampleRate, 4000.0, 1.0);
+    parameters->setCutOffFrequency (filterSampleRate, 4000.0, 1.0);
 
     // The untouched filter's impulse response is the new design's; the first still rings.
     Filter reference (new Filter::Parameters (*parameters));

@@ -12,11 +12,11 @@ using VantLib::TremoloDsp;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-constexpr double pi = juce::MathConstants<double>::pi;
+constexpr double tremoloSampleRate = 48000.0;
+constexpr int tremoloBlockSize = 512;
+constexpr double tremoloPi = juce::MathConstants<double>::pi;
 
-struct Settings
+struct TremoloSettings
 {
     int shape = TremoloDsp::sine;
     float depthPercent = 100.0f;
@@ -29,16 +29,16 @@ struct Settings
     float smoothingMs = 0.0f;
 };
 
-void apply (TremoloDsp& tremolo, const Settings& s)
+void apply (TremoloDsp& tremolo, const TremoloSettings& s)
 {
     tremolo.setParameters (s.shape, s.depthPercent, s.frequencyHz, s.offsetDegrees, s.spreadDegrees,
                            s.logarithmic, s.tempoSync, s.note, s.smoothingMs);
 }
 
 /** A prepared tremolo with the settings in place at once (the reset ends every glide). */
-void prepareWith (TremoloDsp& tremolo, const Settings& settings, int numChannels = 2)
+void prepareWith (TremoloDsp& tremolo, const TremoloSettings& settings, int numChannels = 2)
 {
-    tremolo.prepare ({sampleRate, (juce::uint32) blockSize, (juce::uint32) numChannels});
+    tremolo.prepare ({tremoloSampleRate, (juce::uint32) tremoloBlockSize, (juce::uint32) numChannels});
     apply (tremolo, settings);
     tremolo.reset();
 }
@@ -51,17 +51,17 @@ juce::AudioBuffer<float> gainCurves (TremoloDsp& tremolo, int numChannels, int n
     for (int c = 0; c < numChannels; ++c)
         juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0f, numSamples);
 
-    for (int start = 0; start < numSamples; start += blockSize)
+    for (int start = 0; start < numSamples; start += tremoloBlockSize)
     {
         juce::dsp::AudioBlock<float> block (buffer);
         tremolo.process (
-            block.getSubBlock ((size_t) start, (size_t) std::min (blockSize, numSamples - start)));
+            block.getSubBlock ((size_t) start, (size_t) std::min (tremoloBlockSize, numSamples - start)));
     }
 
     return buffer;
 }
 
-/** Largest distance of a channel from 1 + depth x sin (phase + 2 pi f k / fs). */
+/** Largest distance of a channel from 1 + depth x sin (phase + 2 tremoloPi f k / fs). */
 double distanceFromSine (const juce::AudioBuffer<float>& curves, int channel, double phase, double frequency,
                          double depth = 1.0)
 {
@@ -69,7 +69,8 @@ double distanceFromSine (const juce::AudioBuffer<float>& curves, int channel, do
 
     for (int k = 0; k < curves.getNumSamples(); ++k)
     {
-        const double expected = 1.0 + depth * std::sin (phase + 2.0 * pi * frequency * k / sampleRate);
+        const double expected =
+            1.0 + depth * std::sin (phase + 2.0 * tremoloPi * frequency * k / tremoloSampleRate);
         largest = std::max (largest, std::abs ((double) curves.getSample (channel, k) - expected));
     }
 
@@ -80,28 +81,28 @@ double distanceFromSine (const juce::AudioBuffer<float>& curves, int channel, do
 TEST (TremoloDsp, aQuarterNoteSyncAt120BpmRunsAt2HzFromTheHostPosition)
 {
     TremoloDsp tremolo;
-    Settings settings;
+    TremoloSettings settings;
     settings.tempoSync = true;
     prepareWith (tremolo, settings);
 
     // 1.5 quarter notes into the timeline is half-way through a quarter-note cycle.
     tremolo.syncToHost (120.0, 1.5);
     EXPECT_FLOAT_EQ (tremolo.getRate(), 2.0f);
-    EXPECT_NEAR (tremolo.getPhase(), pi, 1e-6);
+    EXPECT_NEAR (tremolo.getPhase(), tremoloPi, 1e-6);
 
-    const auto curves = gainCurves (tremolo, 1, 4 * blockSize);
-    EXPECT_LT (distanceFromSine (curves, 0, pi, 2.0), 1e-4);
+    const auto curves = gainCurves (tremolo, 1, 4 * tremoloBlockSize);
+    EXPECT_LT (distanceFromSine (curves, 0, tremoloPi, 2.0), 1e-4);
 }
 
 TEST (TremoloDsp, aPositionBeforeTheTimelineStartsStillGivesAPhaseWithinThePeriod)
 {
     TremoloDsp tremolo;
-    Settings settings;
+    TremoloSettings settings;
     settings.tempoSync = true;
     prepareWith (tremolo, settings);
 
     tremolo.syncToHost (120.0, -0.5);
-    EXPECT_NEAR (tremolo.getPhase(), pi, 1e-6);
+    EXPECT_NEAR (tremolo.getPhase(), tremoloPi, 1e-6);
 }
 
 TEST (TremoloDsp, aTempoOfZeroOrBelowCountsAs120Bpm)
@@ -109,7 +110,7 @@ TEST (TremoloDsp, aTempoOfZeroOrBelowCountsAs120Bpm)
     for (double tempo : {0.0, -60.0})
     {
         TremoloDsp tremolo;
-        Settings settings;
+        TremoloSettings settings;
         settings.tempoSync = true;
         prepareWith (tremolo, settings);
 
@@ -121,7 +122,7 @@ TEST (TremoloDsp, aTempoOfZeroOrBelowCountsAs120Bpm)
 TEST (TremoloDsp, turningSyncOffWithANewFrequencyKeepsTheSyncedRateUntilTheNextCall)
 {
     TremoloDsp tremolo;
-    Settings settings;
+    TremoloSettings settings;
     settings.tempoSync = true;
     prepareWith (tremolo, settings);
     tremolo.syncToHost (120.0, 0.0);
@@ -156,14 +157,14 @@ TEST (TremoloDsp, depthMapsLinearlyToZeroToTwoOrLogarithmicallyToAQuarterToFour)
     for (const auto& c : cases)
     {
         TremoloDsp tremolo;
-        Settings settings;
+        TremoloSettings settings;
         settings.logarithmic = c.logarithmic;
         settings.depthPercent = c.depthPercent;
         prepareWith (tremolo, settings, 1);
 
-        const auto curves = gainCurves (tremolo, 1, (int) sampleRate);
+        const auto curves = gainCurves (tremolo, 1, (int) tremoloSampleRate);
         const auto range =
-            juce::FloatVectorOperations::findMinAndMax (curves.getReadPointer (0), (int) sampleRate);
+            juce::FloatVectorOperations::findMinAndMax (curves.getReadPointer (0), (int) tremoloSampleRate);
         SCOPED_TRACE (std::string (c.logarithmic ? "log " : "linear ") + std::to_string (c.depthPercent));
         EXPECT_NEAR (range.getStart(), c.lowest, 1e-4);
         EXPECT_NEAR (range.getEnd(), c.highest, 1e-3);
@@ -173,15 +174,15 @@ TEST (TremoloDsp, depthMapsLinearlyToZeroToTwoOrLogarithmicallyToAQuarterToFour)
 TEST (TremoloDsp, aSpreadOf180DegreesPutsTheSecondChannelHalfACycleLater)
 {
     TremoloDsp tremolo;
-    Settings settings;
+    TremoloSettings settings;
     settings.frequencyHz = 3.0f;
     settings.offsetDegrees = 90.0f;
     settings.spreadDegrees = 180.0f;
     prepareWith (tremolo, settings);
 
-    const auto curves = gainCurves (tremolo, 2, 2 * (int) sampleRate / 3);
-    EXPECT_LT (distanceFromSine (curves, 0, pi / 2.0, 3.0), 1e-4);
-    EXPECT_LT (distanceFromSine (curves, 1, pi / 2.0 + pi, 3.0), 1e-4);
+    const auto curves = gainCurves (tremolo, 2, 2 * (int) tremoloSampleRate / 3);
+    EXPECT_LT (distanceFromSine (curves, 0, tremoloPi / 2.0, 3.0), 1e-4);
+    EXPECT_LT (distanceFromSine (curves, 1, tremoloPi / 2.0 + tremoloPi, 3.0), 1e-4);
 }
 
 TEST (TremoloDsp, theSquareIsHardWithoutSmoothingAndRoundedWithIt)
@@ -189,13 +190,13 @@ TEST (TremoloDsp, theSquareIsHardWithoutSmoothingAndRoundedWithIt)
     auto countValuesBetweenTheLevels = [] (float smoothingMs, int shape)
     {
         TremoloDsp tremolo;
-        Settings settings;
+        TremoloSettings settings;
         settings.shape = shape;
         settings.frequencyHz = 10.0f;
         settings.smoothingMs = smoothingMs;
         prepareWith (tremolo, settings, 1);
 
-        const auto curves = gainCurves (tremolo, 1, (int) sampleRate / 5);
+        const auto curves = gainCurves (tremolo, 1, (int) tremoloSampleRate / 5);
         int between = 0;
 
         for (int k = 0; k < curves.getNumSamples(); ++k)
@@ -220,12 +221,12 @@ TEST (TremoloDsp, theSquareIsHardWithoutSmoothingAndRoundedWithIt)
 TEST (TremoloDsp, theSineIsNeverSmoothed)
 {
     TremoloDsp tremolo;
-    Settings settings;
+    TremoloSettings settings;
     settings.frequencyHz = 10.0f;
     settings.smoothingMs = 50.0f;
     prepareWith (tremolo, settings, 1);
 
-    EXPECT_LT (distanceFromSine (gainCurves (tremolo, 1, (int) sampleRate / 5), 0, 0.0, 10.0), 1e-4);
+    EXPECT_LT (distanceFromSine (gainCurves (tremolo, 1, (int) tremoloSampleRate / 5), 0, 0.0, 10.0), 1e-4);
 }
 
 TEST (TremoloDsp, theSawsRiseAndFallOncePerCycle)
@@ -233,12 +234,12 @@ TEST (TremoloDsp, theSawsRiseAndFallOncePerCycle)
     for (int shape : {TremoloDsp::sawUp, TremoloDsp::sawDown})
     {
         TremoloDsp tremolo;
-        Settings settings;
+        TremoloSettings settings;
         settings.shape = shape;
         settings.frequencyHz = 10.0f;
         prepareWith (tremolo, settings, 1);
 
-        const auto curves = gainCurves (tremolo, 1, (int) sampleRate / 10);
+        const auto curves = gainCurves (tremolo, 1, (int) tremoloSampleRate / 10);
 
         for (int k = 0; k < curves.getNumSamples(); ++k)
         {
@@ -252,32 +253,32 @@ TEST (TremoloDsp, theSawsRiseAndFallOncePerCycle)
 TEST (TremoloDsp, aShapeChangeClearsTheSmoothing)
 {
     const float smoothingMs = 10.0f;
-    const double coefficient = std::exp (-1.0 / ((double) smoothingMs / 1000.0 * sampleRate));
+    const double coefficient = std::exp (-1.0 / ((double) smoothingMs / 1000.0 * tremoloSampleRate));
 
     TremoloDsp tremolo;
-    Settings settings;
+    TremoloSettings settings;
     settings.shape = TremoloDsp::square;
     settings.frequencyHz = 1.0f;
     settings.smoothingMs = smoothingMs;
     prepareWith (tremolo, settings, 1);
 
     // A quarter second of the square: the smoothing has settled on +1.
-    gainCurves (tremolo, 1, (int) sampleRate / 4);
+    gainCurves (tremolo, 1, (int) tremoloSampleRate / 4);
 
     settings.shape = TremoloDsp::sawUp;
     apply (tremolo, settings);
     const auto curves = gainCurves (tremolo, 1, 1);
 
     // From a cleared state the first value is (1 - c) x saw; a kept state would add c x 1.
-    const double phase = 2.0 * pi * 0.25;
-    const double saw = phase / pi - 1.0;
+    const double phase = 2.0 * tremoloPi * 0.25;
+    const double saw = phase / tremoloPi - 1.0;
     EXPECT_NEAR (curves.getSample (0, 0), 1.0 + (1.0 - coefficient) * saw, 1e-5);
 }
 
 TEST (TremoloDsp, settingsGlideOverFiftyMilliseconds)
 {
     TremoloDsp tremolo;
-    Settings settings;
+    TremoloSettings settings;
     settings.depthPercent = 0.0f;
     settings.frequencyHz = 0.001f; // an almost constant phase: the curve shows depth and offset
     prepareWith (tremolo, settings, 1);
@@ -288,12 +289,12 @@ TEST (TremoloDsp, settingsGlideOverFiftyMilliseconds)
 
     // Offset and depth both ramp: 1 + depth (k) x sin (offset (k)), each linear over 2400 samples.
     const auto curves = gainCurves (tremolo, 1, 3000);
-    const int steps = (int) (0.05 * sampleRate);
+    const int steps = (int) (0.05 * tremoloSampleRate);
 
     for (int k : {0, 599, 1199, 2399, 2999})
     {
         const double progress = std::min (1.0, (k + 1.0) / steps);
-        const double expected = 1.0 + progress * std::sin (progress * pi / 2.0);
+        const double expected = 1.0 + progress * std::sin (progress * tremoloPi / 2.0);
         EXPECT_NEAR (curves.getSample (0, k), expected, 1e-3) << k;
     }
 }
@@ -312,11 +313,11 @@ TEST (TremoloDsp, processBeforePrepareLeavesTheBlockAlone)
 TEST (TremoloDsp, longBlocksRunInPiecesAndChannelsBeyondThePreparedOnesPassUnchanged)
 {
     TremoloDsp tremolo;
-    Settings settings;
+    TremoloSettings settings;
     settings.frequencyHz = 7.0f;
     prepareWith (tremolo, settings, 1);
 
-    juce::AudioBuffer<float> buffer (2, 5 * blockSize + 17);
+    juce::AudioBuffer<float> buffer (2, 5 * tremoloBlockSize + 17);
 
     for (int c = 0; c < 2; ++c)
         juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0f, buffer.getNumSamples());
@@ -332,23 +333,23 @@ TEST (TremoloDsp, longBlocksRunInPiecesAndChannelsBeyondThePreparedOnesPassUncha
 
 TEST (TremoloDsp, tenSecondsOfChangingSettingsStayFiniteAndAllocateNothing)
 {
-    constexpr int numSamples = 10 * (int) sampleRate;
+    constexpr int numSamples = 10 * (int) tremoloSampleRate;
     TremoloDsp tremolo;
-    prepareWith (tremolo, Settings{});
+    prepareWith (tremolo, TremoloSettings{});
 
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> block (2, tremoloBlockSize);
     int samplesNotFinite = 0;
     double position = 0.0;
 
     tovi::test::RealtimeGuard guard;
 
-    for (int start = 0, index = 0; start < numSamples; start += blockSize, ++index)
+    for (int start = 0, index = 0; start < numSamples; start += tremoloBlockSize, ++index)
     {
         // Every tenth of a second a new shape, mapping, sync state and set of glides.
         if (index % 10 == 0)
         {
             const int step = index / 10;
-            Settings settings;
+            TremoloSettings settings;
             settings.shape = step % 5;
             settings.depthPercent = step % 2 == 0 ? 100.0f : 30.0f;
             settings.frequencyHz = 0.1f + (float) (step % 7) * 3.0f;
@@ -363,13 +364,13 @@ TEST (TremoloDsp, tenSecondsOfChangingSettingsStayFiniteAndAllocateNothing)
         }
 
         for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::fill (block.getWritePointer (c), 1.0f, blockSize);
+            juce::FloatVectorOperations::fill (block.getWritePointer (c), 1.0f, tremoloBlockSize);
 
         tremolo.process (juce::dsp::AudioBlock<float> (block));
-        position += blockSize / sampleRate * 2.0;
+        position += tremoloBlockSize / tremoloSampleRate * 2.0;
 
         for (int c = 0; c < 2; ++c)
-            for (int k = 0; k < blockSize; ++k)
+            for (int k = 0; k < tremoloBlockSize; ++k)
                 samplesNotFinite += std::isfinite (block.getSample (c, k)) ? 0 : 1;
     }
 
@@ -382,8 +383,8 @@ TEST (AmplitudeModulation, preparesItsTremoloForTheKernelAndNeedsNoCompensation)
     VantLib::AmplitudeModulation modulation;
     EXPECT_FALSE (modulation.needsCompensationDelay());
 
-    modulation.prepare (blockSize, 2, 1234, sampleRate);
-    Settings settings;
+    modulation.prepare (tremoloBlockSize, 2, 1234, tremoloSampleRate);
+    TremoloSettings settings;
     settings.frequencyHz = 4.0f;
     apply (modulation.getTremolo(), settings);
     modulation.reset();

@@ -19,7 +19,7 @@ using VantLib::OversamplingManager;
 
 namespace
 {
-constexpr double pi = 3.141592653589793238;
+constexpr double managersPi = 3.141592653589793238;
 constexpr double hostRate = 48000.0;
 
 constexpr int gen1 = OverSamplingConfiguration::GenerationV1;
@@ -121,7 +121,7 @@ Signal sines (int length, double frequency)
 
     for (int n = 0; n < length; ++n)
     {
-        const double phase = 2.0 * pi * frequency * n / hostRate;
+        const double phase = 2.0 * managersPi * frequency * n / hostRate;
         signal[0][(size_t) n] = 0.5 * std::sin (phase);
         signal[1][(size_t) n] = 0.5 * std::cos (phase);
     }
@@ -163,7 +163,7 @@ struct SineFit
 SineFit fitSine (const std::vector<double>& output, double frequency, double phase, int delay, int first,
                  int end)
 {
-    const double w = 2.0 * pi * frequency / hostRate;
+    const double w = 2.0 * managersPi * frequency / hostRate;
     double ss = 0.0, sc = 0.0, cc = 0.0, ys = 0.0, yc = 0.0;
 
     for (int n = first; n < end; ++n)
@@ -253,7 +253,7 @@ void expectCleanSine (const Settings& settings)
 
     for (int ch = 0; ch < 2; ++ch)
     {
-        const auto fit = fitSine (output[(size_t) ch], 1000.0, ch * pi / 2.0, latency, 2000, length);
+        const auto fit = fitSine (output[(size_t) ch], 1000.0, ch * managersPi / 2.0, latency, 2000, length);
 
         EXPECT_LE (fit.residualDb, -90.0) << "channel " << ch;
         EXPECT_NEAR (fit.delay, latency, 0.01) << "channel " << ch;
@@ -552,7 +552,8 @@ TEST (OversamplingManagerGen1, minimumPhaseIsAButterworthLowPassWithoutLatency)
         std::complex<double> sum;
 
         for (size_t n = 0; n < response.size(); ++n)
-            sum += response[n] * std::polar (1.0, -2.0 * pi * frequency * (double) n / (2.0 * hostRate));
+            sum +=
+                response[n] * std::polar (1.0, -2.0 * managersPi * frequency * (double) n / (2.0 * hostRate));
 
         return 20.0 * std::log10 (std::abs (sum));
     };
@@ -563,8 +564,8 @@ TEST (OversamplingManagerGen1, minimumPhaseIsAButterworthLowPassWithoutLatency)
     // The bilinear-transformed fourth-order Butterworth magnitude, pre-warped at the cut-off.
     for (double frequency : {1000.0, 10000.0, 20000.0, 26000.0, 35000.0})
     {
-        const double ratio =
-            std::tan (pi * frequency / (2.0 * hostRate)) / std::tan (pi * cutOff / (2.0 * hostRate));
+        const double ratio = std::tan (managersPi * frequency / (2.0 * hostRate)) /
+                             std::tan (managersPi * cutOff / (2.0 * hostRate));
         const double expected = -10.0 * std::log10 (1.0 + std::pow (ratio, 8.0));
         EXPECT_NEAR (gainDb (frequency), expected, 0.05) << frequency;
     }

@@ -11,8 +11,8 @@ using namespace VantLib;
 
 namespace
 {
-constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
-constexpr float infinity = std::numeric_limits<float>::infinity();
+constexpr float broadcastNotANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr float broadcastInfinity = std::numeric_limits<float>::infinity();
 } // namespace
 
 TEST (BroadcastingParameters, settingTheValueAParameterAlreadyHasBroadcastsNothing)
@@ -44,7 +44,7 @@ TEST (BroadcastingParameters, nanAndInfinitiesFromAHostChangeNothingAndOtherValu
         const auto before = parameter->getValue();
         ChangeCounter changes (tovi::test::broadcasterOf (*parameter));
 
-        for (const float bad : {notANumber, infinity, -infinity})
+        for (const float bad : {broadcastNotANumber, broadcastInfinity, -broadcastInfinity})
         {
             parameter->setValue (bad);
             EXPECT_EQ (parameter->getValue(), before) << bad;

@@ -12,8 +12,8 @@ using tovi::test::setPlain;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
+constexpr double analyzerFeedSampleRate = 48000.0;
+constexpr int analyzerFeedBlockSize = 512;
 
 /** The analyser's FIFO: 131072 slots, one of which always stays free. */
 constexpr int fifoCapacitySamples = 131071;
@@ -21,10 +21,11 @@ constexpr int fifoCapacitySamples = 131071;
 /** A full-scale sine of 1 kHz on every channel. */
 juce::AudioBuffer<float> fullScaleSine (int length)
 {
-    return tovi::test::makeSignal (
-        2, length,
-        [] (int i)
-        { return (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / sampleRate); });
+    return tovi::test::makeSignal (2, length,
+                                   [] (int i) {
+                                       return (float) std::sin (2.0 * juce::MathConstants<double>::pi *
+                                                                1000.0 * i / analyzerFeedSampleRate);
+                                   });
 }
 
 /** Takes every waiting sample out of the analyser's FIFO (its thread is not running). */
@@ -47,12 +48,12 @@ void buildAnalyzer (ReverbUnderTest& processor)
 
 TEST (AnalyzerFeed, withoutAnOpenEditorNeitherTheAnalyserNorTheMetersAreFed)
 {
-    IdentityReverb reverb (sampleRate, blockSize);
+    IdentityReverb reverb (analyzerFeedSampleRate, analyzerFeedBlockSize);
     buildAnalyzer (*reverb);
-    const auto input = fullScaleSine (blockSize);
+    const auto input = fullScaleSine (analyzerFeedBlockSize);
 
     for (int i = 0; i < 1000; ++i)
-        tovi::test::renderInBlocks (*reverb, input, blockSize);
+        tovi::test::renderInBlocks (*reverb, input, analyzerFeedBlockSize);
 
     EXPECT_EQ (reverb->getAnalyzerThread().getNumWaitingSamples(), 0);
     EXPECT_EQ (reverb->getAnalyzerThread().getLostBlockCount(), 0);
@@ -81,15 +82,16 @@ TEST (AnalyzerFeed, withAnOpenEditorTheAnalyserReceivesTheWetSignal)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        IdentityReverb reverb (sampleRate, blockSize,
+        IdentityReverb reverb (analyzerFeedSampleRate, analyzerFeedBlockSize,
                                [&] (ReverbUnderTest& p) { setPlain (p, c.switchedOff, 1.0f); });
         buildAnalyzer (*reverb);
         reverb->editorOpened();
 
-        const auto output = tovi::test::renderInBlocks (*reverb, fullScaleSine (8 * blockSize), blockSize);
+        const auto output = tovi::test::renderInBlocks (*reverb, fullScaleSine (8 * analyzerFeedBlockSize),
+                                                        analyzerFeedBlockSize);
         const auto analysed = readFifo (*reverb);
-        ASSERT_EQ (analysed.getNumSamples(), 8 * blockSize);
-        ASSERT_GT (output.getMagnitude (0, 8 * blockSize), 0.1f);
+        ASSERT_EQ (analysed.getNumSamples(), 8 * analyzerFeedBlockSize);
+        ASSERT_GT (output.getMagnitude (0, 8 * analyzerFeedBlockSize), 0.1f);
 
         for (int channel = 0; channel < 2; ++channel)
         {
@@ -110,25 +112,26 @@ TEST (AnalyzerFeed, withAnOpenEditorTheAnalyserReceivesTheWetSignal)
 
 TEST (AnalyzerFeed, aFullFifoDropsWholeBlocksAndCountsThem)
 {
-    IdentityReverb reverb (sampleRate, blockSize);
+    IdentityReverb reverb (analyzerFeedSampleRate, analyzerFeedBlockSize);
     buildAnalyzer (*reverb);
     reverb->editorOpened();
 
     constexpr int numBlocks = 300;
-    constexpr int fitting = fifoCapacitySamples / blockSize;
-    tovi::test::renderInBlocks (*reverb, fullScaleSine (numBlocks * blockSize), blockSize);
+    constexpr int fitting = fifoCapacitySamples / analyzerFeedBlockSize;
+    tovi::test::renderInBlocks (*reverb, fullScaleSine (numBlocks * analyzerFeedBlockSize),
+                                analyzerFeedBlockSize);
 
-    EXPECT_EQ (reverb->getAnalyzerThread().getNumWaitingSamples(), fitting * blockSize);
+    EXPECT_EQ (reverb->getAnalyzerThread().getNumWaitingSamples(), fitting * analyzerFeedBlockSize);
     EXPECT_EQ (reverb->getAnalyzerThread().getLostBlockCount(), numBlocks - fitting);
 }
 
 TEST (AnalyzerFeed, theDryMeterReadsAFullScaleSineAtItsPeak)
 {
-    IdentityReverb reverb (sampleRate, blockSize,
+    IdentityReverb reverb (analyzerFeedSampleRate, analyzerFeedBlockSize,
                            [] (ReverbUnderTest& p) { tovi::test::setDecibels (p, "Dry Gain", 0.0f); });
     reverb->editorOpened();
 
-    tovi::test::renderInBlocks (*reverb, fullScaleSine (16 * blockSize), blockSize);
+    tovi::test::renderInBlocks (*reverb, fullScaleSine (16 * analyzerFeedBlockSize), analyzerFeedBlockSize);
 
     const auto& dry = reverb->getDryLevelAnalyzer();
     EXPECT_EQ (dry.getNumChannelsInLastBlock(), 2);
@@ -157,7 +160,7 @@ TEST (AnalyzerFeed, feedingTheAnalyserAndTheMetersNeitherAllocatesNorWaits)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        IdentityReverb reverb (sampleRate, blockSize);
+        IdentityReverb reverb (analyzerFeedSampleRate, analyzerFeedBlockSize);
         reverb->editorOpened();
         auto& analyzer = reverb->getAnalyzerThread();
 
@@ -168,7 +171,7 @@ TEST (AnalyzerFeed, feedingTheAnalyserAndTheMetersNeitherAllocatesNorWaits)
 
         ASSERT_EQ (analyzer.isThreadRunning(), c.startThread);
 
-        const auto source = fullScaleSine (blockSize);
+        const auto source = fullScaleSine (analyzerFeedBlockSize);
         auto work = source;
         juce::MidiBuffer midi;
         const juce::ScopedLock sl (reverb->getCallbackLock());
@@ -181,7 +184,7 @@ TEST (AnalyzerFeed, feedingTheAnalyserAndTheMetersNeitherAllocatesNorWaits)
         // Blocks of every size up to the prepared one.
         for (int i = 0; i < 2000; ++i)
         {
-            const int n = 1 + (i * 37) % blockSize;
+            const int n = 1 + (i * 37) % analyzerFeedBlockSize;
 
             for (int channel = 0; channel < 2; ++channel)
                 work.copyFrom (channel, 0, source, channel, 0, n);

@@ -21,7 +21,7 @@ using tovi::test::setPlain;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double chainRealtimeSampleRate = 48000.0;
 constexpr int preparedSize = 64;
 
 bool isFinite (const juce::AudioBuffer<float>& buffer, int numSamples)
@@ -60,7 +60,7 @@ TEST (ReverbRealtime, tenThousandFullyAutomatedBlocksOnTwoAudioThreadsWithLoadsM
     for (const int effect : {2, 3})
     {
         SCOPED_TRACE (effect == 2 ? "tremolo" : "random modulation");
-        IdentityReverb reverb (sampleRate, preparedSize,
+        IdentityReverb reverb (chainRealtimeSampleRate, preparedSize,
                                [&] (ReverbUnderTest& p)
                                {
                                    withModulation (effect) (p);
@@ -179,7 +179,7 @@ TEST (ReverbRealtime, aMonoOutputHostPlaysTheFirstBlocksOfEveryNewKernelWithoutA
     for (const auto& routing : routings)
     {
         SCOPED_TRACE (routing.what);
-        IdentityReverb reverb (sampleRate, preparedSize,
+        IdentityReverb reverb (chainRealtimeSampleRate, preparedSize,
                                [&] (ReverbUnderTest& p)
                                {
                                    auto layout = p.getBusesLayout();
@@ -236,7 +236,7 @@ TEST (ReverbRealtime, aMonoOutputHostPlaysTheFirstBlocksOfEveryNewKernelWithoutA
                 },
                 60000));
 
-            const int transitionBlocks = 2 * (int) sampleRate / preparedSize;
+            const int transitionBlocks = 2 * (int) chainRealtimeSampleRate / preparedSize;
             playBlocks (transitionBlocks, newKernel);
             EXPECT_TRUE (isRealtimeSafe (newKernel));
         }
@@ -315,7 +315,7 @@ TEST (ReverbRealtime, badInputAndOddHostsGiveFiniteOutputWithoutHeapCalls)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        IdentityReverb reverb (sampleRate, preparedSize,
+        IdentityReverb reverb (chainRealtimeSampleRate, preparedSize,
                                [] (ReverbUnderTest& p)
                                {
                                    withModulation (2) (p);
@@ -356,7 +356,7 @@ TEST (ReverbRealtime, resetBeforeAnyPreparationLeavesAProcessorThatPlaysNormally
     ReverbUnderTest processor (installation.folders);
 
     processor.reset();
-    processor.prepareLikeHost (sampleRate, preparedSize);
+    processor.prepareLikeHost (chainRealtimeSampleRate, preparedSize);
 
     const auto output = processor.render (tovi::test::makeBurst (2, 4096, 1024, 4), {preparedSize});
     EXPECT_TRUE (isFinite (output, 4096));

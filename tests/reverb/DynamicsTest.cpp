@@ -9,11 +9,11 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double dynamicsSampleRate = 48000.0;
 
-juce::dsp::ProcessSpec stereoSpec (int blockSize)
+juce::dsp::ProcessSpec stereoSpec (int dynamicsBlockSize)
 {
-    return {sampleRate, (juce::uint32) blockSize, 2};
+    return {dynamicsSampleRate, (juce::uint32) dynamicsBlockSize, 2};
 }
 
 /** A signal of ones per channel: after processing it holds the gain of every sample. */

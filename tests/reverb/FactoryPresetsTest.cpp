@@ -15,8 +15,8 @@ using tovi::test::ReverbUnderTest;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 256;
+constexpr double factoryPresetsSampleRate = 48000.0;
+constexpr int factoryPresetsBlockSize = 256;
 
 using FactoryPreset = VantLib::VantAudioProcessor::FactoryPreset;
 
@@ -292,7 +292,7 @@ TEST (FactoryPresets, aPresetWhoseImpulseIsMissingAppliesItsParametersAndPlaysDr
         SCOPED_TRACE (preset.name);
         Installation installation; // no content library at all
         ReverbUnderTest processor (installation.folders);
-        processor.prepareLikeHost (sampleRate, blockSize);
+        processor.prepareLikeHost (factoryPresetsSampleRate, factoryPresetsBlockSize);
         processor.applyStateData (preset.data.getData(), (int) preset.data.getSize(), false, true);
 
         const auto root = parse (preset.data);
@@ -309,8 +309,10 @@ TEST (FactoryPresets, aPresetWhoseImpulseIsMissingAppliesItsParametersAndPlaysDr
         EXPECT_TRUE (errors[0].contains (getExpectedFactoryPresets()[(size_t) number - 1].impulseFile))
             << errors[0];
 
-        const auto input = tovi::test::makeBurst (2, 8 * blockSize, 4 * blockSize, 3);
-        EXPECT_LE (tovi::test::largestDifference (processor.render (input, {blockSize}), input), 0.0f);
+        const auto input =
+            tovi::test::makeBurst (2, 8 * factoryPresetsBlockSize, 4 * factoryPresetsBlockSize, 3);
+        EXPECT_LE (tovi::test::largestDifference (processor.render (input, {factoryPresetsBlockSize}), input),
+                   0.0f);
     }
 }
 
@@ -367,9 +369,9 @@ TEST (FactoryPresets, aPresetFolderThatCannotBeMadeGetsNothingAndTheInstanceStil
     EXPECT_TRUE (presetFolder.existsAsFile());
     EXPECT_EQ (presetFolder.loadFileAsString(), "a file where the folder belongs");
 
-    processor.prepareLikeHost (sampleRate, blockSize);
-    const auto input = tovi::test::makeBurst (2, 8 * blockSize, blockSize, 5);
-    const auto output = processor.render (input, {blockSize});
+    processor.prepareLikeHost (factoryPresetsSampleRate, factoryPresetsBlockSize);
+    const auto input = tovi::test::makeBurst (2, 8 * factoryPresetsBlockSize, factoryPresetsBlockSize, 5);
+    const auto output = processor.render (input, {factoryPresetsBlockSize});
     EXPECT_GT (tovi::test::largestDifference (output, input), 1.0e-3f);
 }
 

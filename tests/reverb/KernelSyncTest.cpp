@@ -11,7 +11,7 @@ using tovi::test::setPlain;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double kernelSyncSampleRate = 48000.0;
 constexpr double pi = 3.141592653589793;
 
 /** The processor with the host tempo and position in the test's hands. */
@@ -29,7 +29,7 @@ public:
 
 struct SyncFixture
 {
-    SyncFixture() { processor.setRateAndBufferSizeDetails (sampleRate, 512); }
+    SyncFixture() { processor.setRateAndBufferSizeDetails (kernelSyncSampleRate, 512); }
 
     tovi::test::Installation installation;
     HostedReverb processor{installation.folders};
@@ -40,7 +40,7 @@ std::unique_ptr<VantLib::CKernel> makeTremoloKernel()
 {
     auto kernel = std::make_unique<VantLib::CKernel>();
     auto modulation = std::make_unique<VantLib::AmplitudeModulation>();
-    modulation->prepare (512, 2, 0, sampleRate);
+    modulation->prepare (512, 2, 0, kernelSyncSampleRate);
     auto* view = modulation.get();
     kernel->setModulation (std::move (modulation), view, nullptr);
     return kernel;
@@ -50,7 +50,7 @@ std::unique_ptr<VantLib::CKernel> makeRandomKernel()
 {
     auto kernel = std::make_unique<VantLib::CKernel>();
     auto modulation = std::make_unique<VantLib::RandomModulation>();
-    modulation->prepare (512, 2, 0, sampleRate);
+    modulation->prepare (512, 2, 0, kernelSyncSampleRate);
     auto* view = modulation.get();
     kernel->setModulation (std::move (modulation), nullptr, view);
     return kernel;

@@ -6,8 +6,8 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 32;
+constexpr double preDelayLineSampleRate = 48000.0;
+constexpr int preDelayLineBlockSize = 32;
 
 /** Runs a ramp (sample n has the value n, so that reading between samples is exact) through the
     line in blocks, calling beforeBlock with each block's first sample. */
@@ -15,17 +15,17 @@ std::vector<float> runRamp (PreDelayLine& line, int length, const std::function<
 {
     std::vector<float> output ((size_t) length);
 
-    for (int start = 0; start < length; start += blockSize)
+    for (int start = 0; start < length; start += preDelayLineBlockSize)
     {
         beforeBlock (start);
-        float samples[blockSize];
+        float samples[preDelayLineBlockSize];
 
-        for (int k = 0; k < blockSize; ++k)
+        for (int k = 0; k < preDelayLineBlockSize; ++k)
             samples[k] = (float) (start + k);
 
         float* channels[] = {samples};
-        line.process (juce::dsp::AudioBlock<float> (channels, 1, (size_t) blockSize));
-        std::copy (samples, samples + blockSize, output.begin() + start);
+        line.process (juce::dsp::AudioBlock<float> (channels, 1, (size_t) preDelayLineBlockSize));
+        std::copy (samples, samples + preDelayLineBlockSize, output.begin() + start);
     }
 
     return output;
@@ -39,7 +39,7 @@ TEST (PreDelayLine, delayBeforeTheRingIsMadeIsZero)
     EXPECT_EQ (line.getTargetDelaySamples(), 0);
     EXPECT_FALSE (line.isGliding());
 
-    line.prepare (2, 64, sampleRate);
+    line.prepare (2, 64, preDelayLineSampleRate);
     line.setGlideLength (0);
     line.setDelayMilliseconds (20.0f);
     EXPECT_EQ (line.getTargetDelaySamples(), 960);
@@ -48,7 +48,7 @@ TEST (PreDelayLine, delayBeforeTheRingIsMadeIsZero)
 TEST (PreDelayLine, aChangeDuringAGlideGlidesOnFromTheDelayReached)
 {
     PreDelayLine line;
-    line.prepare (1, blockSize, sampleRate);
+    line.prepare (1, preDelayLineBlockSize, preDelayLineSampleRate);
     line.setGlideLength (100);
 
     constexpr int firstMove = 256, secondMove = firstMove + 64;
@@ -84,7 +84,7 @@ TEST (PreDelayLine, shortDelaysGlideWithoutReadingAhead)
 {
     // Below two samples the interpolation moves back; it still reads at the delay reached.
     PreDelayLine line;
-    line.prepare (1, blockSize, sampleRate);
+    line.prepare (1, preDelayLineBlockSize, preDelayLineSampleRate);
     line.setGlideLength (64);
 
     const auto output = runRamp (line, 256,

@@ -11,13 +11,13 @@ using tovi::test::ReverbUnderTest;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
+constexpr double processorAudioSampleRate = 48000.0;
+constexpr int processorAudioBlockSize = 512;
 
 /** An installed library and a prepared processor that loaded its default impulse. */
 struct PreparedReverb
 {
-    explicit PreparedReverb (int block = blockSize, double rate = sampleRate)
+    explicit PreparedReverb (int block = processorAudioBlockSize, double rate = processorAudioSampleRate)
     {
         installation.installLibrary();
         processor = std::make_unique<ReverbUnderTest> (installation.folders);
@@ -105,9 +105,9 @@ TEST (ProcessorAudio,
 {
     PreparedReverb reverb;
     const auto file = readImpulse (reverb.installation.getDefaultImpulse());
-    const int length = tovi::test::defaultImpulseLength + 2 * blockSize;
+    const int length = tovi::test::defaultImpulseLength + 2 * processorAudioBlockSize;
 
-    const auto output = reverb.processor->render (unitImpulseOnTheLeft (length), {blockSize});
+    const auto output = reverb.processor->render (unitImpulseOnTheLeft (length), {processorAudioBlockSize});
     const auto* kernel = reverb.processor->getMainData().getTransitionProcessor().getCurrentKernel();
     ASSERT_NE (kernel, nullptr);
     const float gain = kernel->getAutoGainFactor();
@@ -127,7 +127,7 @@ TEST (ProcessorAudio, monoInputOnStereoOutputsGivesTheDryInputOnBothSidesWithThe
 
     ReverbUnderTest processor (installation.folders);
     ASSERT_TRUE (processor.setChannelLayoutOfBus (true, 0, juce::AudioChannelSet::mono()));
-    processor.prepareLikeHost (sampleRate, blockSize);
+    processor.prepareLikeHost (processorAudioSampleRate, processorAudioBlockSize);
 
     // A fresh instance on a mono track takes the layout made for it (mono to stereo) and the
     // default impulse's sibling made for that.
@@ -138,7 +138,8 @@ TEST (ProcessorAudio, monoInputOnStereoOutputsGivesTheDryInputOnBothSidesWithThe
 
     const auto file = readImpulse (sibling);
     const auto output =
-        processor.render (unitImpulseOnTheLeft (tovi::test::defaultImpulseLength + blockSize), {blockSize});
+        processor.render (unitImpulseOnTheLeft (tovi::test::defaultImpulseLength + processorAudioBlockSize),
+                          {processorAudioBlockSize});
     const float gain = mainData.getTransitionProcessor().getCurrentKernel()->getAutoGainFactor();
     const float tolerance = 1.0e-5f * gain * file.getMagnitude (0, file.getNumSamples());
 
@@ -149,16 +150,17 @@ TEST (ProcessorAudio, monoInputOnStereoOutputsGivesTheDryInputOnBothSidesWithThe
 TEST (ProcessorAudio, blocksOfAnySizeUpToFourTimesThePreparedOneSoundAsOneLongRender)
 {
     PreparedReverb fixed, random;
-    const auto input = tovi::test::makeBurst (2, 12 * blockSize, 3 * blockSize, 7);
+    const auto input =
+        tovi::test::makeBurst (2, 12 * processorAudioBlockSize, 3 * processorAudioBlockSize, 7);
 
     std::mt19937 generator (11);
-    std::uniform_int_distribution<int> sizes (1, 4 * blockSize);
+    std::uniform_int_distribution<int> sizes (1, 4 * processorAudioBlockSize);
     std::vector<int> randomSizes (64);
 
     for (auto& size : randomSizes)
         size = sizes (generator);
 
-    const auto reference = fixed.processor->render (input, {blockSize});
+    const auto reference = fixed.processor->render (input, {processorAudioBlockSize});
     const auto pieces = random.processor->render (input, randomSizes);
 
     EXPECT_LE (tovi::test::largestDifference (reference, pieces),
@@ -184,24 +186,25 @@ TEST (ProcessorAudio, nonFiniteAndDenormalInputGivesFiniteOutputAndTheNextCleanI
     {
         SCOPED_TRACE (c.what);
         PreparedReverb bad, clean;
-        auto input = tovi::test::makeBurst (2, 8 * blockSize, 6 * blockSize, 3);
+        auto input = tovi::test::makeBurst (2, 8 * processorAudioBlockSize, 6 * processorAudioBlockSize, 3);
         auto cleaned = input;
 
-        for (int i = blockSize; i < 2 * blockSize; i += 3)
+        for (int i = processorAudioBlockSize; i < 2 * processorAudioBlockSize; i += 3)
         {
             input.setSample (i % 2, i, c.value);
             cleaned.setSample (i % 2, i, 0.0f);
         }
 
-        auto output = bad.processor->render (input, {blockSize});
-        auto reference = clean.processor->render (cleaned, {blockSize});
+        auto output = bad.processor->render (input, {processorAudioBlockSize});
+        auto reference = clean.processor->render (cleaned, {processorAudioBlockSize});
 
         EXPECT_TRUE (isFinite (output));
 
         // From the next block on, the output is that of the same input with silence instead.
-        juce::AudioBuffer<float> later (output.getArrayOfWritePointers(), 2, 2 * blockSize, 6 * blockSize);
-        juce::AudioBuffer<float> laterReference (reference.getArrayOfWritePointers(), 2, 2 * blockSize,
-                                                 6 * blockSize);
+        juce::AudioBuffer<float> later (output.getArrayOfWritePointers(), 2, 2 * processorAudioBlockSize,
+                                        6 * processorAudioBlockSize);
+        juce::AudioBuffer<float> laterReference (reference.getArrayOfWritePointers(), 2,
+                                                 2 * processorAudioBlockSize, 6 * processorAudioBlockSize);
         EXPECT_LE (tovi::test::largestDifference (later, laterReference), 1.0e-6f);
     }
 }
@@ -215,10 +218,11 @@ TEST (ProcessorAudio, preparingAgainAtAnotherRateRebuildsTheKernelForIt)
     {
         SCOPED_TRACE (rate);
         reverb.processor->releaseResources();
-        reverb.processor->prepareLikeHost (rate, blockSize);
+        reverb.processor->prepareLikeHost (rate, processorAudioBlockSize);
 
         const int length = (int) (rate * 0.2);
-        const auto output = reverb.processor->render (unitImpulseOnTheLeft (length), {blockSize});
+        const auto output =
+            reverb.processor->render (unitImpulseOnTheLeft (length), {processorAudioBlockSize});
 
         EXPECT_TRUE (isFinite (output));
         EXPECT_NEAR (peakIndex (output, 0, 1), reflection * rate / 48000.0, 2.0);
@@ -228,25 +232,27 @@ TEST (ProcessorAudio, preparingAgainAtAnotherRateRebuildsTheKernelForIt)
 TEST (ProcessorAudio, blocksAfterTheFirstAllocateNothing)
 {
     PreparedReverb reverb;
-    auto input = tovi::test::makeBurst (2, 40 * blockSize, 20 * blockSize, 5);
-    juce::AudioBuffer<float> block (2, blockSize);
+    auto input = tovi::test::makeBurst (2, 40 * processorAudioBlockSize, 20 * processorAudioBlockSize, 5);
+    juce::AudioBuffer<float> block (2, processorAudioBlockSize);
 
     const auto runBlock = [&] (int index, int length)
     {
         for (int c = 0; c < 2; ++c)
-            block.copyFrom (c, 0, input, c, (index * blockSize) % (input.getNumSamples() - blockSize),
+            block.copyFrom (c, 0, input, c,
+                            (index * processorAudioBlockSize) %
+                                (input.getNumSamples() - processorAudioBlockSize),
                             length);
 
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, 0, length);
         reverb.processor->runBlock (view);
     };
 
-    runBlock (0, blockSize);
+    runBlock (0, processorAudioBlockSize);
 
     tovi::test::AllocationCounter counter;
 
     for (int i = 1; i < 200; ++i)
-        runBlock (i, 1 + (i * 37) % blockSize);
+        runBlock (i, 1 + (i * 37) % processorAudioBlockSize);
 
     EXPECT_EQ (counter.getAllocations(), 0);
     EXPECT_EQ (counter.getDeallocations(), 0);
@@ -254,14 +260,15 @@ TEST (ProcessorAudio, blocksAfterTheFirstAllocateNothing)
 
 TEST (ProcessorAudio, theEqualiserShapesTheWetSignalUnlessItIsBypassed)
 {
-    const auto input = tovi::test::makeBurst (2, 24 * blockSize, 8 * blockSize, 5);
+    const auto input =
+        tovi::test::makeBurst (2, 24 * processorAudioBlockSize, 8 * processorAudioBlockSize, 5);
     const auto renderWith = [&input] (float bandTwoGain, bool bypassed)
     {
         PreparedReverb reverb;
         auto& parameters = reverb.processor->getParameters();
         parameters[10 + 16 * 1 + 3]->setValueNotifyingHost (bandTwoGain);
         parameters[9]->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
-        return reverb.processor->render (input, {blockSize});
+        return reverb.processor->render (input, {processorAudioBlockSize});
     };
 
     const auto flat = renderWith (0.5f, false);

@@ -13,8 +13,8 @@ using tovi::test::ReverbUnderTest;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 256;
+constexpr double processorStateSampleRate = 48000.0;
+constexpr int processorStateBlockSize = 256;
 
 juce::ValueTree readChunk (const juce::MemoryBlock& chunk)
 {
@@ -45,8 +45,9 @@ void writeFlac (const juce::File& file, const juce::AudioBuffer<float>& audio)
     file.getParentDirectory().createDirectory();
     file.deleteFile();
     juce::FlacAudioFormat flac;
-    std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (
-        new juce::FileOutputStream (file), sampleRate, (unsigned int) audio.getNumChannels(), 16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        flac.createWriterFor (new juce::FileOutputStream (file), processorStateSampleRate,
+                              (unsigned int) audio.getNumChannels(), 16, {}, 0));
     ASSERT_NE (writer, nullptr);
     ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
 }
@@ -206,16 +207,17 @@ TEST (ProcessorState, restoredChunkBringsBackTheImpulseAndTheSound)
 
     ReverbUnderTest original (installation.folders), restored (installation.folders);
     original.getMainData().loadImpulseFiles ({impulse.getFullPathName()});
-    original.prepareLikeHost (sampleRate, blockSize);
-    restored.prepareLikeHost (sampleRate, blockSize);
+    original.prepareLikeHost (processorStateSampleRate, processorStateBlockSize);
+    restored.prepareLikeHost (processorStateSampleRate, processorStateBlockSize);
     restored.setStateInformation (chunk.getData(), (int) chunk.getSize());
 
     EXPECT_EQ (restored.getMainData().getArrangement().getDistinctFilePaths(),
                juce::StringArray (impulse.getFullPathName()));
 
-    const auto input = tovi::test::makeBurst (2, 16 * blockSize, 4 * blockSize, 9);
-    EXPECT_LE (tovi::test::largestDifference (original.render (input, {blockSize}),
-                                              restored.render (input, {blockSize})),
+    const auto input =
+        tovi::test::makeBurst (2, 16 * processorStateBlockSize, 4 * processorStateBlockSize, 9);
+    EXPECT_LE (tovi::test::largestDifference (original.render (input, {processorStateBlockSize}),
+                                              restored.render (input, {processorStateBlockSize})),
                1.0e-6f);
 }
 
@@ -243,7 +245,7 @@ TEST (ProcessorState, savedImpulseThatCannotBeReadIsReportedOnceAndLeavesTheDryS
         {"refused by the reader's memory bound", "Room.flac",
          [] (const juce::File& f)
          {
-             juce::AudioBuffer<float> silence (2, 60 * (int) sampleRate);
+             juce::AudioBuffer<float> silence (2, 60 * (int) processorStateSampleRate);
              silence.clear();
              writeFlac (f, silence);
          }},
@@ -264,21 +266,23 @@ TEST (ProcessorState, savedImpulseThatCannotBeReadIsReportedOnceAndLeavesTheDryS
         c.spoil (impulse);
 
         ReverbUnderTest processor (installation.folders);
-        processor.prepareLikeHost (sampleRate, blockSize);
+        processor.prepareLikeHost (processorStateSampleRate, processorStateBlockSize);
         processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
 
         const auto errors = processor.getErrors().getLines();
         ASSERT_EQ (errors.size(), 1) << errors.joinIntoString ("|");
         EXPECT_TRUE (errors[0].contains (impulse.getFileName())) << errors[0];
 
-        const auto input = tovi::test::makeBurst (2, 8 * blockSize, 4 * blockSize, 2);
-        EXPECT_LE (tovi::test::largestDifference (processor.render (input, {blockSize}), input), 0.0f);
+        const auto input =
+            tovi::test::makeBurst (2, 8 * processorStateBlockSize, 4 * processorStateBlockSize, 2);
+        EXPECT_LE (tovi::test::largestDifference (processor.render (input, {processorStateBlockSize}), input),
+                   0.0f);
 
         // Kernels built again for the same impulse tell nothing new, at this rate or another.
         processor.releaseResources();
-        processor.prepareLikeHost (sampleRate, blockSize);
+        processor.prepareLikeHost (processorStateSampleRate, processorStateBlockSize);
         processor.releaseResources();
-        processor.prepareLikeHost (44100.0, blockSize);
+        processor.prepareLikeHost (44100.0, processorStateBlockSize);
         EXPECT_EQ (processor.getErrors().getLines().size(), 1);
     }
 }
@@ -289,11 +293,12 @@ TEST (ProcessorState, chunksThatAreEmptyRandomCutOrForeignKeepThePreviousState)
     installation.installLibrary();
 
     ReverbUnderTest reference (installation.folders);
-    reference.prepareLikeHost (sampleRate, blockSize);
+    reference.prepareLikeHost (processorStateSampleRate, processorStateBlockSize);
     juce::MemoryBlock valid;
     reference.getStateInformation (valid);
-    const auto input = tovi::test::makeBurst (2, 12 * blockSize, 2 * blockSize, 4);
-    const auto expected = reference.render (input, {blockSize});
+    const auto input =
+        tovi::test::makeBurst (2, 12 * processorStateBlockSize, 2 * processorStateBlockSize, 4);
+    const auto expected = reference.render (input, {processorStateBlockSize});
 
     std::vector<std::pair<juce::String, juce::MemoryBlock>> chunks;
     chunks.push_back ({"empty", {}});
@@ -327,13 +332,15 @@ TEST (ProcessorState, chunksThatAreEmptyRandomCutOrForeignKeepThePreviousState)
     {
         SCOPED_TRACE (what);
         ReverbUnderTest processor (installation.folders);
-        processor.prepareLikeHost (sampleRate, blockSize);
+        processor.prepareLikeHost (processorStateSampleRate, processorStateBlockSize);
         const auto before = processor.getMainData().writeState();
 
         processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
 
         EXPECT_TRUE (processor.getMainData().writeState().isEquivalentTo (before));
-        EXPECT_LE (tovi::test::largestDifference (processor.render (input, {blockSize}), expected), 1.0e-6f);
+        EXPECT_LE (
+            tovi::test::largestDifference (processor.render (input, {processorStateBlockSize}), expected),
+            1.0e-6f);
     }
 }
 
@@ -409,7 +416,7 @@ TEST (ProcessorState, equaliserBandsAndTheirNodeComeBackFromAChunk)
         EXPECT_TRUE (stored.hasProperty ("id_" + juce::String (index))) << index;
 
     ReverbUnderTest restored (installation.folders);
-    restored.prepareLikeHost (sampleRate, blockSize);
+    restored.prepareLikeHost (processorStateSampleRate, processorStateBlockSize);
     restored.setStateInformation (chunk.getData(), (int) chunk.getSize());
     auto& equalizer = restored.getEqualizer();
 
@@ -520,7 +527,7 @@ TEST (ProcessorState, defaultStateRestoreAdaptsTheRoutingToAMonoInputWhileAHostC
                            {
                                ASSERT_TRUE (
                                    processor.setChannelLayoutOfBus (true, 0, juce::AudioChannelSet::mono()));
-                               processor.prepareLikeHost (sampleRate, blockSize);
+                               processor.prepareLikeHost (processorStateSampleRate, processorStateBlockSize);
                            });
 
         // Adapting takes the impulse's stereo sibling, which a mono input plays to both outputs.
@@ -602,7 +609,7 @@ TEST (ProcessorState, chunkWithoutAnyReverbKeyOrChildLoadsWithEmptySettings)
         root.removeChild (root.getChildWithName (type), nullptr);
 
     const auto bare = writeChunk (root);
-    processor.prepareLikeHost (sampleRate, blockSize);
+    processor.prepareLikeHost (processorStateSampleRate, processorStateBlockSize);
     processor.setStateInformation (bare.getData(), (int) bare.getSize());
 
     const auto settings = processor.getPluginState()->getStateCopy();
@@ -612,6 +619,7 @@ TEST (ProcessorState, chunkWithoutAnyReverbKeyOrChildLoadsWithEmptySettings)
     EXPECT_EQ (processor.getEqualizer().getFIRConfiguration().getOrder(), 6);
     EXPECT_EQ ((double) processor.getAnalyzerConfiguration().getStateCopy()["ShineTrough"], 0.4);
 
-    const auto input = tovi::test::makeBurst (2, 8 * blockSize, 4 * blockSize, 6);
-    EXPECT_LE (tovi::test::largestDifference (processor.render (input, {blockSize}), input), 0.0f);
+    const auto input = tovi::test::makeBurst (2, 8 * processorStateBlockSize, 4 * processorStateBlockSize, 6);
+    EXPECT_LE (tovi::test::largestDifference (processor.render (input, {processorStateBlockSize}), input),
+               0.0f);
 }

@@ -7,7 +7,7 @@ using tovi::test::ReverbUnderTest;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double routingSampleRate = 48000.0;
 
 /** A state chunk of the processor with the fresh-state flag as given. */
 juce::MemoryBlock chunkOf (ReverbUnderTest& processor, bool fresh)
@@ -42,7 +42,7 @@ TEST (ReverbRouting, freshInstanceWithAMonoInputTakesTheMonoLayoutForItsOutputs)
 
         ASSERT_TRUE (processor.setChannelLayoutOfBus (true, 0, juce::AudioChannelSet::mono()));
         ASSERT_TRUE (processor.setChannelLayoutOfBus (false, 0, c.outputs));
-        processor.prepareLikeHost (sampleRate, 512);
+        processor.prepareLikeHost (routingSampleRate, 512);
 
         EXPECT_EQ (processor.getMainData().getParameters().getChannelLayoutCode(), c.expectedLayout);
 
@@ -61,7 +61,7 @@ TEST (ReverbRouting, restoredStateKeepsItsRoutingOnAMonoTrack)
     installation.installLibrary();
 
     ReverbUnderTest stereo (installation.folders);
-    stereo.prepareLikeHost (sampleRate, 512);
+    stereo.prepareLikeHost (routingSampleRate, 512);
     const int savedLayout = stereo.getMainData().getParameters().getChannelLayoutCode();
     ASSERT_NE (savedLayout, 2000);
 
@@ -73,7 +73,7 @@ TEST (ReverbRouting, restoredStateKeepsItsRoutingOnAMonoTrack)
         ReverbUnderTest mono (installation.folders);
         ASSERT_TRUE (mono.setChannelLayoutOfBus (true, 0, juce::AudioChannelSet::mono()));
         mono.setStateInformation (chunk.getData(), (int) chunk.getSize());
-        mono.prepareLikeHost (sampleRate, 512);
+        mono.prepareLikeHost (routingSampleRate, 512);
 
         EXPECT_EQ (mono.getMainData().getParameters().getChannelLayoutCode(), fresh ? 2000 : savedLayout);
     }
@@ -92,7 +92,7 @@ TEST (ReverbRouting, channelsAreNamedShortAndLong)
 
     Installation installation;
     ReverbUnderTest processor (installation.folders);
-    processor.prepareLikeHost (sampleRate, 512);
+    processor.prepareLikeHost (routingSampleRate, 512);
 
     for (const auto& c : cases)
     {

@@ -13,8 +13,8 @@ using ToviHost::LoadedPlugin;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
+constexpr double presetSampleRate = 48000.0;
+constexpr int presetBlockSize = 512;
 
 using FactoryPreset = VantLib::VantAudioProcessor::FactoryPreset;
 
@@ -40,7 +40,7 @@ std::unique_ptr<LoadedPlugin> loadVst()
 {
     installedLibrary();
     juce::String error;
-    auto plugin = LoadedPlugin::load (tovi::test::getVstPlugin(), sampleRate, blockSize, error);
+    auto plugin = LoadedPlugin::load (tovi::test::getVstPlugin(), presetSampleRate, presetBlockSize, error);
     EXPECT_NE (plugin, nullptr) << error;
     return plugin;
 }
@@ -49,8 +49,8 @@ juce::AudioBuffer<float> renderOffline (LoadedPlugin& plugin, const juce::AudioB
                                         double tailSeconds)
 {
     ToviHost::RenderSettings settings;
-    settings.sampleRate = sampleRate;
-    settings.blockSize = blockSize;
+    settings.sampleRate = presetSampleRate;
+    settings.blockSize = presetBlockSize;
     settings.tailSeconds = tailSeconds;
     ToviHost::RenderStatistics statistics;
     return ToviHost::render (plugin.getInstance(), input, settings, statistics);
@@ -97,9 +97,9 @@ double decayTime (const juce::AudioBuffer<float>& response, double decibels)
 
     for (size_t i = 0; i < remaining.size(); ++i)
         if (remaining[i] < threshold)
-            return (double) i / sampleRate;
+            return (double) i / presetSampleRate;
 
-    return (double) response.getNumSamples() / sampleRate;
+    return (double) response.getNumSamples() / presetSampleRate;
 }
 
 class EveryFactoryPreset : public ::testing::TestWithParam<int>
@@ -120,7 +120,7 @@ TEST_P (EveryFactoryPreset, loadsThroughTheHostAndRendersFiniteReverberatedSound
     plugin->setChunk (preset.data);
 
     // Long enough for the swell of a reversed impulse to arrive.
-    const auto input = ToviHost::makeTestSignal (sampleRate, 2, 1, 1.0, 0.0);
+    const auto input = ToviHost::makeTestSignal (presetSampleRate, 2, 1, 1.0, 0.0);
     const auto output = renderOffline (*plugin, input, 4.0);
 
     ASSERT_EQ (output.getNumChannels(), 2);
@@ -146,7 +146,7 @@ TEST (FactoryPresetSound, theChurchesDecayLongerTheLargerTheyAre)
     const auto& presets = factoryPresets();
     ASSERT_EQ (presets.size(), 55);
 
-    juce::AudioBuffer<float> click (2, (int) (0.1 * sampleRate));
+    juce::AudioBuffer<float> click (2, (int) (0.1 * presetSampleRate));
     click.clear();
     click.setSample (0, 0, 0.5f);
     click.setSample (1, 0, 0.5f);
@@ -235,7 +235,7 @@ TEST (FactoryPresetSound, aStateSavedThroughTheHostComesBackBitForBitAndSavesThe
     auto saving = loadVst();
     ASSERT_NE (saving, nullptr);
     saving->setChunk (configured);
-    const auto input = ToviHost::makeTestSignal (sampleRate, 2, 4, 1.0, 0.0);
+    const auto input = ToviHost::makeTestSignal (presetSampleRate, 2, 4, 1.0, 0.0);
     const auto savedSound = renderOffline (*saving, input, 1.0);
     const auto chunk = saving->getChunk();
 

@@ -19,12 +19,12 @@ using ToviHost::LoadedPlugin;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
+constexpr double hostSampleRate = 48000.0;
+constexpr int hostBlockSize = 512;
 
 /** The default impulse and one more, installed once per test process for the running user (the
     plug-in in this process reads the same home). */
-const juce::File& installedLibrary()
+const juce::File& hostInstalledLibrary()
 {
     static const auto folder =
         tovi::test::installLibraryForThisUser ({"Church true stereo.tovi3", "Living Room true stereo.tovi3"});
@@ -33,24 +33,24 @@ const juce::File& installedLibrary()
 
 std::unique_ptr<LoadedPlugin> load (const juce::File& path)
 {
-    installedLibrary();
+    hostInstalledLibrary();
     juce::String error;
-    auto plugin = LoadedPlugin::load (path, sampleRate, blockSize, error);
+    auto plugin = LoadedPlugin::load (path, hostSampleRate, hostBlockSize, error);
     EXPECT_NE (plugin, nullptr) << error;
     return plugin;
 }
 
 juce::AudioBuffer<float> renderTestSignal (LoadedPlugin& plugin, ToviHost::RenderSettings settings = {})
 {
-    settings.sampleRate = sampleRate;
-    settings.blockSize = blockSize;
+    settings.sampleRate = hostSampleRate;
+    settings.blockSize = hostBlockSize;
     settings.tailSeconds = 1.0;
     ToviHost::RenderStatistics statistics;
-    const auto signal = ToviHost::makeTestSignal (sampleRate, 2, 1, 1.0, 0.0);
+    const auto signal = ToviHost::makeTestSignal (hostSampleRate, 2, 1, 1.0, 0.0);
     return ToviHost::render (plugin.getInstance(), signal, settings, statistics);
 }
 
-float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+float hostLargestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
     EXPECT_EQ (a.getNumChannels(), b.getNumChannels());
     EXPECT_EQ (a.getNumSamples(), b.getNumSamples());
@@ -120,7 +120,7 @@ TEST (Host, bothFormatsLoadAsTovi3WithTwoInputsAndTwoOutputsAndRenderTheTestSign
     const auto viaVst = renderTestSignal (*vst);
     const auto viaVst3 = renderTestSignal (*vst3);
 
-    EXPECT_LE (largestDifference (viaVst, viaVst3), 1.0e-6f);
+    EXPECT_LE (hostLargestDifference (viaVst, viaVst3), 1.0e-6f);
     EXPECT_GT (viaVst.getMagnitude (0, viaVst.getNumSamples()), 0.1f);
 }
 
@@ -134,7 +134,7 @@ TEST (Host, randomBlockSizesRenderAsFixedBlocksDo)
     random.randomBlocks = true;
     random.seed = 5;
 
-    EXPECT_LE (largestDifference (renderTestSignal (*plugin, random), fixed), 1.0e-5f);
+    EXPECT_LE (hostLargestDifference (renderTestSignal (*plugin, random), fixed), 1.0e-5f);
 }
 
 TEST (Host, eachFormatTakesMonoAndStereoButRefusesStereoToMono)
@@ -176,19 +176,20 @@ TEST (Host, noInputIsRefusedUnderVst2AndHeardAsSilenceWhenAVst3HostSwitchesTheIn
 
 TEST (Host, tailIsUnknownUnderVst2AndTheImpulseLengthAndTwoSecondsUnderVst3)
 {
-    const auto impulse = tovi::test::readLibraryFile (installedLibrary(), "Church true stereo.tovi3");
+    const auto impulse = tovi::test::readLibraryFile (hostInstalledLibrary(), "Church true stereo.tovi3");
 
     for (const auto& path : {tovi::test::getVstPlugin(), tovi::test::getVst3Plugin()})
     {
         auto plugin = load (path);
         ASSERT_NE (plugin, nullptr);
         auto& instance = plugin->getInstance();
-        instance.prepareToPlay (sampleRate, blockSize);
+        instance.prepareToPlay (hostSampleRate, hostBlockSize);
 
         const double expected = plugin->getFormat() == LoadedPlugin::Format::vst3
-                                    ? impulse.getNumSamples() / sampleRate + 2.0
+                                    ? impulse.getNumSamples() / hostSampleRate + 2.0
                                     : 0.0;
-        EXPECT_NEAR (instance.getTailLengthSeconds(), expected, 1.0 / sampleRate) << plugin->getFormatName();
+        EXPECT_NEAR (instance.getTailLengthSeconds(), expected, 1.0 / hostSampleRate)
+            << plugin->getFormatName();
 
         instance.releaseResources();
     }
@@ -202,7 +203,7 @@ TEST (Host, chunkSavedThroughTheHostBringsTheImpulseBackInANewInstance)
     {
         Tovi3AudioProcessor processor;
         processor.getMainData().loadImpulseFiles (
-            {installedLibrary()
+            {hostInstalledLibrary()
                  .getChildFile ("Library.Tovi3/Living Room true stereo.tovi3")
                  .getFullPathName()});
         processor.getStateInformation (otherImpulse);
@@ -221,11 +222,11 @@ TEST (Host, chunkSavedThroughTheHostBringsTheImpulseBackInANewInstance)
         ASSERT_NE (restoring, nullptr);
         restoring->setChunk (chunk);
 
-        EXPECT_LE (largestDifference (renderTestSignal (*restoring), savedSound), 1.0e-6f)
+        EXPECT_LE (hostLargestDifference (renderTestSignal (*restoring), savedSound), 1.0e-6f)
             << restoring->getFormatName();
     }
 
-    EXPECT_GT (largestDifference (savedSound, defaultSound), 0.01f);
+    EXPECT_GT (hostLargestDifference (savedSound, defaultSound), 0.01f);
 }
 
 TEST (Host, bothFormatsShowEveryParameterWithItsNameLabelAndDefaultText)
@@ -318,7 +319,7 @@ TEST (Host, aChunkSavedThroughTheHostRestoresEveryValueUnderItsIdentifier)
 //==============================================================================
 TEST (HostCommandLine, listsEveryParameterWithIndexIdNameLabelDefaultAndText)
 {
-    installedLibrary();
+    hostInstalledLibrary();
     const auto result =
         runHost ({"--plugin", tovi::test::getVst3Plugin().getFullPathName(), "--list-parameters"});
     ASSERT_EQ (result.exitCode, 0) << result.errors;
@@ -338,7 +339,7 @@ TEST (HostCommandLine, listsEveryParameterWithIndexIdNameLabelDefaultAndText)
 
 TEST (HostCommandLine, problemsGiveAClearMessageAndANonZeroExitAndWriteNothing)
 {
-    installedLibrary();
+    hostInstalledLibrary();
     const auto folder = tovi::test::makeTemporaryFolder ("cli");
     const auto output = folder.getChildFile ("out.wav");
     const auto notAudio = folder.getChildFile ("notes.wav");
@@ -428,7 +429,7 @@ TEST (HostCommandLine, problemsGiveAClearMessageAndANonZeroExitAndWriteNothing)
 
 TEST (HostCommandLine, programRendersTheTestSignalToAFloatWaveFileAndSavesTheChunk)
 {
-    installedLibrary();
+    hostInstalledLibrary();
     const auto folder = tovi::test::makeTemporaryFolder ("program");
     const auto output = folder.getChildFile ("demo.wav");
     const auto chunk = folder.getChildFile ("state.chunk");
@@ -465,7 +466,7 @@ TEST (HostCommandLine, programRendersTheTestSignalToAFloatWaveFileAndSavesTheChu
 
 TEST (Host, analyserSettingsOfAChunkComeBackThroughTheHostProgram)
 {
-    installedLibrary();
+    hostInstalledLibrary();
     juce::MemoryBlock chunk;
 
     {
@@ -498,9 +499,9 @@ TEST (Host, analyserSettingsOfAChunkComeBackThroughTheHostProgram)
 TEST (Host, testSignalFadesOutToSilenceInsteadOfStoppingDead)
 {
     constexpr double seconds = 2.0;
-    const auto signal = ToviHost::makeTestSignal (sampleRate, 2, 1, seconds, 0.5);
-    const int active = (int) (seconds * sampleRate);
-    const int tenMilliseconds = (int) (0.01 * sampleRate);
+    const auto signal = ToviHost::makeTestSignal (hostSampleRate, 2, 1, seconds, 0.5);
+    const int active = (int) (seconds * hostSampleRate);
+    const int tenMilliseconds = (int) (0.01 * hostSampleRate);
     const auto peak = signal.getMagnitude (0, active);
 
     ASSERT_GT (peak, 0.1f);
@@ -516,7 +517,7 @@ TEST (Host, testSignalFadesOutToSilenceInsteadOfStoppingDead)
 
 TEST (HostCommandLine, demoAsTheReadmeRendersItEndsNinetyDecibelsBelowItsPeakOrTenSecondsOn)
 {
-    installedLibrary();
+    hostInstalledLibrary();
     const auto output = tovi::test::makeTemporaryFolder ("demo").getChildFile ("Tovi3 demo.wav");
 
     // The command of scripts/run.sh.
@@ -536,8 +537,9 @@ TEST (HostCommandLine, demoAsTheReadmeRendersItEndsNinetyDecibelsBelowItsPeakOrT
     juce::AudioBuffer<float> demo ((int) reader->numChannels, (int) reader->lengthInSamples);
     ASSERT_TRUE (reader->read (&demo, 0, demo.getNumSamples(), 0, true, true));
 
-    const int signalLength = (int) (2.0 * sampleRate), longest = signalLength + (int) (10.0 * sampleRate);
-    const int window = (int) (0.1 * sampleRate);
+    const int signalLength = (int) (2.0 * hostSampleRate),
+              longest = signalLength + (int) (10.0 * hostSampleRate);
+    const int window = (int) (0.1 * hostSampleRate);
     const auto floor = demo.getMagnitude (0, demo.getNumSamples()) * std::pow (10.0f, -90.0f / 20.0f);
     const auto lastWindowEndingAt = [&] (int end) { return demo.getMagnitude (end - window, window); };
 
@@ -547,17 +549,17 @@ TEST (HostCommandLine, demoAsTheReadmeRendersItEndsNinetyDecibelsBelowItsPeakOrT
     if (demo.getNumSamples() < longest)
     {
         EXPECT_LE (lastWindowEndingAt (demo.getNumSamples()), floor) << "the last 100 ms lie 90 dB down";
-        EXPECT_GT (lastWindowEndingAt (demo.getNumSamples() - blockSize), floor)
+        EXPECT_GT (lastWindowEndingAt (demo.getNumSamples() - hostBlockSize), floor)
             << "one block earlier they did not: the tail ends as soon as it has died away";
     }
 
     // The reverberation of the generated church lasts seconds: a tail of the old fixed 3 s was cut.
-    EXPECT_GT (demo.getNumSamples(), signalLength + (int) (3.0 * sampleRate));
+    EXPECT_GT (demo.getNumSamples(), signalLength + (int) (3.0 * hostSampleRate));
 }
 
 TEST (HostCommandLine, audioFileHoldingLessThanItsHeaderClaimsIsRenderedAsFarAsItGoesWithAWarning)
 {
-    installedLibrary();
+    hostInstalledLibrary();
     const auto folder = tovi::test::makeTemporaryFolder ("short");
     constexpr int claimed = 4800, held = 1000, bytesPerFrame = 4; // 16-bit stereo
 
@@ -581,7 +583,7 @@ TEST (HostCommandLine, audioFileHoldingLessThanItsHeaderClaimsIsRenderedAsFarAsI
 
                 std::unique_ptr<juce::AudioFormatWriter> writer (
                     formats.findFormatForFileExtension (extension)->createWriterFor (
-                        input.createOutputStream().release(), sampleRate, 2, 16, {}, 0));
+                        input.createOutputStream().release(), hostSampleRate, 2, 16, {}, 0));
                 ASSERT_NE (writer, nullptr);
                 ASSERT_TRUE (writer->writeFromAudioSampleBuffer (ramp, 0, claimed));
             }

@@ -10,7 +10,7 @@ namespace VantLib
 {
 namespace
 {
-const juce::String reservedSnapshotName ("Snapshot");
+const juce::String reservedSnapshotFileName ("Snapshot");
 
 bool hasControlCharacters (const juce::String& text)
 {
@@ -47,7 +47,7 @@ bool PluginPresetBox::savePreset (juce::String& name, const juce::String& group)
     if (! isUsableGroup (group))
         return refuse ("A preset group must not begin with \"/\" or contain \"..\" or \"\\\".");
 
-    if (group.isEmpty() && name == reservedSnapshotName)
+    if (group.isEmpty() && name == reservedSnapshotFileName)
         return refuse ("The name \"Snapshot\" is reserved for snapshots.");
 
     juce::MemoryBlock chunk;

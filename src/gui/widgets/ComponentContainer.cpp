@@ -9,7 +9,7 @@ namespace
 {
 constexpr float cornerSize = 3.0f;
 
-bool isBright (juce::Colour colour)
+bool isBrightBackground (juce::Colour colour)
 {
     return colour.getPerceivedBrightness() > 0.5f;
 }
@@ -86,7 +86,7 @@ void ComponentContainer::paint (juce::Graphics& g)
         return;
 
     const auto left = contentInset.getLeft() + backgroundMargin.getLeft();
-    g.setColour (isBright (colour) ? juce::Colours::black : juce::Colours::white);
+    g.setColour (isBrightBackground (colour) ? juce::Colours::black : juce::Colours::white);
     g.setFont (titleHeight * 0.7f);
     g.drawFittedText (title, left, contentInset.getTop() + backgroundMargin.getTop(),
                       getWidth() - left - backgroundMargin.getRight() - contentInset.getRight(),

@@ -118,7 +118,7 @@ private:
     std::vector<Item> items;
 };
 
-inline const juce::ModifierKeys ctrl{juce::ModifierKeys::ctrlModifier};
+inline const juce::ModifierKeys ctrlKey{juce::ModifierKeys::ctrlModifier};
 constexpr int rightButton = juce::ModifierKeys::rightButtonModifier;
 
 /** A click that may open a menu, made as a user makes it: in a window of the program that has the

@@ -361,7 +361,7 @@ TEST_F (DiagramAxesDragging, aCtrlDragMovesEveryMarkerByTheSamePixelsEachKeptInR
     {
         markers.clear();
         setUpMarkers ({0.1, 0.5, 0.9});
-        host->drag (at (125, bottomBandY), at (125 + dx, bottomBandY), 5, ctrl);
+        host->drag (at (125, bottomBandY), at (125 + dx, bottomBandY), 5, ctrlKey);
         expectFractions (fractions(), expected);
         host.reset();
     }

@@ -127,9 +127,11 @@ TEST_F (EnvelopeEditing, aPopupClickRemovesAFreePointAndLeavesThePinnedOnesButAl
 
     const std::vector<Case> cases{
         {"right button on a free point", pixelOf (0.3, 0.2), {}, rightButton, 2},
-        {"ctrl-click on a free point", pixelOf (0.6, 0.9), ctrl, juce::ModifierKeys::leftButtonModifier, 3},
+        {"ctrlKey-click on a free point", pixelOf (0.6, 0.9), ctrlKey, juce::ModifierKeys::leftButtonModifier,
+         3},
         {"right button on the start point", pixelOf (0.0, 0.8), {}, rightButton, -1},
-        {"ctrl-click on the end point", pixelOf (1.0, 0.4), ctrl, juce::ModifierKeys::leftButtonModifier, -1},
+        {"ctrlKey-click on the end point", pixelOf (1.0, 0.4), ctrlKey,
+         juce::ModifierKeys::leftButtonModifier, -1},
     };
 
     for (const auto& c : cases)
@@ -251,7 +253,7 @@ TEST_F (EnvelopeEditing, theMenuResetsOrReversesAndReversingTwiceRestoresEveryPo
                                        {0.7, 0.2, 2, false, false},
                                        {1.0, 0.8, 1, false, true}});
 
-    clickForMenu (*host, component, empty, ctrl, juce::ModifierKeys::leftButtonModifier);
+    clickForMenu (*host, component, empty, ctrlKey, juce::ModifierKeys::leftButtonModifier);
     OpenMenu().choose ("reverse volume");
     EXPECT_EQ (messages(), 2);
     expectPoints (component.envelope, original);

@@ -51,7 +51,7 @@ struct ExportFixture
     ChangeCounter written{product.mainData.impulseFileWritten};
 };
 
-void closeMenus()
+void closeExportMenus()
 {
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_TRUE (drainPendingMessages());
@@ -76,7 +76,7 @@ bool focusWindowOf (juce::Component& component)
     button), a control-click or a plain click; answers the items of the menu that opened. */
 juce::StringArray pressOffThePins (DesktopHost& host, juce::ModifierKeys modifiers)
 {
-    closeMenus();
+    closeExportMenus();
     host.press ({200.0f, 5.0f}, modifiers);
     host.release ({200.0f, 5.0f}, modifiers);
     EXPECT_TRUE (drainPendingMessages());
@@ -157,7 +157,7 @@ TEST (ImpulseExport, theMenuOffersSavingAndShowingReferencedFilesOnlyWhenSet)
     EXPECT_EQ (fixture.product.takeMessages(),
                juce::StringArray ("File was exported to:" + file.getFullPathName()));
     EXPECT_EQ (shown, 1);
-    closeMenus();
+    closeExportMenus();
 }
 
 TEST (ImpulseExport, aMenuItemChosenAfterThePatchBayWentDoesNothing)
@@ -177,7 +177,7 @@ TEST (ImpulseExport, aMenuItemChosenAfterThePatchBayWentDoesNothing)
     bay.reset();
     ASSERT_TRUE (drainPendingMessages());
     EXPECT_EQ (shown, 0);
-    closeMenus();
+    closeExportMenus();
 }
 
 TEST (ImpulseExport, theNameGetsTheExtensionUnlessItEndsWithItExactly)
