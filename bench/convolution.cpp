@@ -14,6 +14,10 @@
 // Run it by hand in a Release build; it takes a few minutes. --path sse or --path avx2 forces the
 // engine's kernels (the header line names the path that ran). With --smoke (CI) it measures each
 // case over a short stretch only: the figures show that everything runs, and the ratios are rough.
+//
+// A plainly wrong result ends the run with an error whatever the mode: an engine whose output is
+// shorter than what it was given, holds a NaN or lies more than 1e-5 from the exact convolution.
+// --fault scaled|nan|empty (for the tests of that check only) corrupts the Tovi engine's output.
 
 #include "BenchSupport.h"
 
@@ -32,6 +36,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <random>
 #include <sched.h>
@@ -57,6 +62,18 @@ constexpr Durations smokeRun{0.5, 1.0};
 using Clock = std::chrono::steady_clock;
 
 int failures = 0;
+
+/** The largest relative error an engine may show against the exact convolution. */
+constexpr double maximumError = 1.0e-5;
+
+/** A deliberate corruption of one engine's output, which the result check must catch. */
+enum class Fault
+{
+    none,
+    scaled, // every sample 0.1 % too loud
+    nan,    // one sample not a number
+    empty   // no output at all
+};
 
 /** Reports a contender that could not be set up; the run then ends with an error. */
 void fail (const char* what)
@@ -239,6 +256,7 @@ struct Figures
     double maxUs = 0.0;
     double p999ThreadCpuUs = 0.0;
     double error = 0.0; // RMS of the difference to the exact output, relative to its RMS
+    bool wrong = false; // the output is short, not a number or too far from the exact one
 };
 
 struct CallTimes
@@ -371,18 +389,34 @@ std::vector<std::vector<double>> exactConvolution (const juce::AudioBuffer<float
     return outputs;
 }
 
-Figures measure (Contender& contender, const juce::AudioBuffer<float>& impulse, int blockSize,
-                 const std::vector<std::vector<float>>& noise, const std::vector<std::vector<double>>& exact,
-                 const Durations& durations)
+void corrupt (std::vector<std::vector<float>>& output, Fault fault)
 {
-    Figures figures;
-    const auto prepareStart = Clock::now();
-    contender.prepare (impulse, blockSize);
-    figures.prepareMs = std::chrono::duration<double, std::milli> (Clock::now() - prepareStart).count();
+    for (auto& channel : output)
+    {
+        if (fault == Fault::scaled)
+            for (auto& x : channel)
+                x *= 1.001f;
+        else if (fault == Fault::empty)
+            channel.clear();
+    }
 
-    // The first seconds are held against the exact convolution.
-    std::vector<std::vector<float>> output ((size_t) numChannels);
-    run (contender, noise, blockSize, durations.warmUpSeconds, Timing::total, &output);
+    if (fault == Fault::nan && ! output[0].empty())
+        output[0][output[0].size() / 2] = std::numeric_limits<float>::quiet_NaN();
+}
+
+/** Holds the output against the exact convolution; reports and returns false when it is plainly
+    wrong. */
+bool checkResult (const char* engine, int blockSize, const std::vector<std::vector<float>>& output,
+                  const std::vector<std::vector<double>>& exact, size_t expectedSamples, double& error)
+{
+    for (const auto& channel : output)
+        if (channel.size() != expectedSamples || expectedSamples == 0)
+        {
+            std::fprintf (stderr, "convolution: %s (block %d) gave %zu output samples instead of %zu\n",
+                          engine, blockSize, channel.size(), expectedSamples);
+            return false;
+        }
+
     double difference = 0.0, energy = 0.0;
 
     for (size_t c = 0; c < output.size(); ++c)
@@ -392,7 +426,41 @@ Figures measure (Contender& contender, const juce::AudioBuffer<float>& impulse, 
             energy += std::pow (exact[c][n], 2.0);
         }
 
-    figures.error = std::sqrt (difference / energy);
+    error = std::sqrt (difference / energy);
+
+    if (std::isnan (error) || ! (error <= maximumError))
+    {
+        std::fprintf (
+            stderr,
+            "convolution: %s (block %d) lies %g from the exact convolution (relative RMS; at most %g "
+            "allowed)\n",
+            engine, blockSize, error, maximumError);
+        return false;
+    }
+
+    return true;
+}
+
+Figures measure (Contender& contender, const juce::AudioBuffer<float>& impulse, int blockSize,
+                 const std::vector<std::vector<float>>& noise, const std::vector<std::vector<double>>& exact,
+                 const Durations& durations, Fault fault)
+{
+    Figures figures;
+    const auto prepareStart = Clock::now();
+    contender.prepare (impulse, blockSize);
+    figures.prepareMs = std::chrono::duration<double, std::milli> (Clock::now() - prepareStart).count();
+
+    // The first seconds are held against the exact convolution.
+    std::vector<std::vector<float>> output ((size_t) numChannels);
+    const auto compared = run (contender, noise, blockSize, durations.warmUpSeconds, Timing::total, &output);
+    corrupt (output, fault);
+
+    if (! checkResult (contender.getName(), blockSize, output, exact,
+                       (size_t) std::llround (compared.audioSeconds * sampleRate), figures.error))
+    {
+        figures.wrong = true;
+        return figures;
+    }
 
     // The CPU time comes from a run of its own: reading the thread's CPU clock around every call
     // costs a system call each time on some machines, as much as a small block's work.
@@ -414,7 +482,8 @@ Figures measure (Contender& contender, const juce::AudioBuffer<float>& impulse, 
     return figures;
 }
 
-void compareEngines (const Durations& durations)
+/** Returns false as soon as an engine's result is plainly wrong. */
+bool compareEngines (const Durations& durations, Fault fault)
 {
     std::vector<std::vector<float>> noise ((size_t) numChannels,
                                            std::vector<float> ((size_t) (20 * sampleRate)));
@@ -443,7 +512,11 @@ void compareEngines (const Durations& durations)
 
             for (Contender* contender : std::initializer_list<Contender*>{&zita, &tovi, &juceConvolution})
             {
-                const auto f = measure (*contender, impulse, blockSize, noise, exact, durations);
+                const auto f = measure (*contender, impulse, blockSize, noise, exact, durations,
+                                        contender == &tovi ? fault : Fault::none);
+
+                if (f.wrong)
+                    return false;
 
                 if (contender == &zita)
                     zitaCpu = f.cpuPerAudioSecond;
@@ -459,6 +532,8 @@ void compareEngines (const Durations& durations)
             }
         }
     }
+
+    return true;
 }
 
 /** The minimal half spectra of the impulse, as stored for every partition of every stage. */
@@ -513,21 +588,56 @@ void reportMemory()
 
     reportMemory ("3 s, 64 inputs x 64 impulses", 64, 64, 3.0, std::move (diagonal));
 }
+/** Takes "--fault scaled|nan|empty" out of the command line; false for an unknown fault. */
+bool takeFaultArgument (int& argc, char* argv[], Fault& fault)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp (argv[i], "--fault") != 0)
+            continue;
+
+        const char* name = i + 1 < argc ? argv[i + 1] : "";
+
+        if (std::strcmp (name, "scaled") == 0)
+            fault = Fault::scaled;
+        else if (std::strcmp (name, "nan") == 0)
+            fault = Fault::nan;
+        else if (std::strcmp (name, "empty") == 0)
+            fault = Fault::empty;
+        else
+        {
+            std::fprintf (stderr, "usage: %s [--smoke] [--path sse|avx2] [--fault scaled|nan|empty]\n",
+                          argv[0]);
+            return false;
+        }
+
+        for (int j = i; j + 2 <= argc; ++j)
+            argv[j] = argv[j + 2];
+
+        argc -= 2;
+        --i;
+    }
+
+    return true;
+}
 } // namespace
 
 int main (int argc, char* argv[])
 {
     using namespace VantLib::Platform;
     bool smoke = false;
+    Fault fault = Fault::none;
 
-    if (! BenchSupport::parseEngineArguments (argc, argv, smoke))
+    if (! takeFaultArgument (argc, argv, fault) || ! BenchSupport::parseEngineArguments (argc, argv, smoke))
         return 2;
 
     juce::ScopedNoDenormals noDenormals;
     std::printf ("engine kernels: %s (best on this processor: %s)\n", getVectorPathName (getVectorPath()),
                  getVectorPathName (getBestVectorPath()));
 
-    compareEngines (smoke ? smokeRun : fullRun);
+    if (! compareEngines (smoke ? smokeRun : fullRun, fault))
+        return 1;
+
     reportMemory();
     return failures == 0 ? 0 : 1;
 }
