@@ -13,7 +13,7 @@ namespace
 {
 constexpr int writerFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr mode_t filePermissions = 0644, folderPermissions = 0755;
-constexpr int chunkSize = 65536;
+constexpr int writerChunkSize = 65536;
 
 juce::String reasonFor (int error)
 {
@@ -102,13 +102,13 @@ juce::String TargetWriter::writeFile (const juce::String& path, juce::InputStrea
 
     VantLib::Platform::AtomicFileWriter file (folder.get(), components[components.size() - 1],
                                               filePermissions);
-    juce::HeapBlock<char> buffer (chunkSize);
+    juce::HeapBlock<char> buffer (writerChunkSize);
     juce::int64 total = 0;
     juce::uint32 crc = 0;
 
     for (;;)
     {
-        const auto numRead = data.read (buffer, chunkSize);
+        const auto numRead = data.read (buffer, writerChunkSize);
 
         if (numRead <= 0)
             break;

@@ -16,7 +16,7 @@ namespace
 {
 constexpr double analysisSampleRate = 48000.0;
 constexpr float height = 1000.0f;
-constexpr float minDb = -100.0f;
+constexpr float analysisMinDb = -100.0f;
 constexpr float rangeDb = 100.0f;
 
 /** Columns of one octave each from 500 Hz; bin i sits at 500 x 2^(i + 1), so its lower edge
@@ -48,8 +48,9 @@ struct OctaveColumns
 
 std::vector<tovi::test::Setting> withDisplay (std::vector<tovi::test::Setting> settings)
 {
-    settings.insert (settings.begin(),
-                     {{"ShowContour", true}, {"DisplayMinDb", minDb}, {"DisplayMaxDb", minDb + rangeDb}});
+    settings.insert (
+        settings.begin(),
+        {{"ShowContour", true}, {"DisplayMinDb", analysisMinDb}, {"DisplayMaxDb", analysisMinDb + rangeDb}});
     return settings;
 }
 
@@ -87,7 +88,7 @@ struct Fixture
 
     static std::vector<float> levels (const juce::Path& contour)
     {
-        return tovi::test::contourLevels (contour, height, minDb, rangeDb);
+        return tovi::test::contourLevels (contour, height, analysisMinDb, rangeDb);
     }
 
     OctaveColumns columns;
@@ -275,7 +276,7 @@ TEST (SpectrumAnalysis, columnsBetweenBinsRepeatTheLevelBeforeThemAndAreEmptyAbo
         if (i <= 5)
             EXPECT_NEAR (levels[(size_t) i], decibels (0.5f), 0.01f) << i;
         else
-            EXPECT_NEAR (levels[(size_t) i], minDb - 1.0f, 0.01f) << i << " lies above Nyquist";
+            EXPECT_NEAR (levels[(size_t) i], analysisMinDb - 1.0f, 0.01f) << i << " lies above Nyquist";
     }
 
     // The empty columns draw no bar.
@@ -315,7 +316,7 @@ TEST (SpectrumAnalysis, aGapSizeBlanksTheColumnsBeforeALoneBin)
 
         for (size_t i = 0; i < 10; ++i)
         {
-            const float expected = c.blank[i] ? minDb - 1.0f : decibels (i < 4 ? 0.5f : 0.25f);
+            const float expected = c.blank[i] ? analysisMinDb - 1.0f : decibels (i < 4 ? 0.5f : 0.25f);
             EXPECT_NEAR (levels[i], expected, 0.01f) << "gap " << c.gapSize << ", column " << i;
         }
     }

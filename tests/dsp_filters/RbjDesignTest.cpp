@@ -34,7 +34,7 @@ struct RbjCase
     std::vector<RbjProbe> probes;
 };
 
-constexpr double sampleRate = 48000.0;
+constexpr double rbjSampleRate = 48000.0;
 
 double fromDb (double db)
 {
@@ -107,7 +107,7 @@ std::vector<double> rbjImpulseResponse (Filter& filter, int length)
 
 Params rbjParamsOf (Filter& filter, const RbjCase& c)
 {
-    auto p = dsp_test::paramsFor (filter, {{idSampleRate, sampleRate}});
+    auto p = dsp_test::paramsFor (filter, {{idSampleRate, rbjSampleRate}});
 
     for (const auto& [id, value] : c.values)
         p[filter.paramIndex[id]] = value;
@@ -128,7 +128,7 @@ TEST (RbjDesign, sectionsHaveTheirCharacteristicMagnitudes)
         {
             // PeakVant's figure is given to five digits.
             const double tolerance = probe.magnitude == 1.9953 ? 5.0e-5 : 1.0e-9;
-            const double f = probe.hz / sampleRate;
+            const double f = probe.hz / rbjSampleRate;
             EXPECT_NEAR (std::abs (design->response (f)), probe.magnitude, tolerance)
                 << c.what << " at " << probe.hz;
             EXPECT_NEAR (std::abs (dsp_test::dftAt (impulse, 2.0 * pi * f)), probe.magnitude, tolerance)
@@ -211,7 +211,7 @@ TEST (RbjDesign, aSetWithoutAPositiveFrequencyOrSampleRateKeepsThePreviousStage)
         design->setParams (good);
         const auto before = design->response (0.1);
 
-        for (auto [rate, frequency] : {std::pair{sampleRate, 0.0}, std::pair{sampleRate, -50.0},
+        for (auto [rate, frequency] : {std::pair{rbjSampleRate, 0.0}, std::pair{rbjSampleRate, -50.0},
                                        std::pair{0.0, 1000.0}, std::pair{nan, 1000.0}})
         {
             auto bad = good;

@@ -44,7 +44,7 @@ struct Row
 };
 
 constexpr const char* cutoff = "Cutoff Frequency";
-constexpr const char* centre = "Center Frequency";
+constexpr const char* centreName = "Center Frequency";
 
 const Row randomModulationRow = {"Butterworth Low Pass", 0, {0, 7, 1}, 2, 4, Form::clear};
 
@@ -237,7 +237,7 @@ void expectRow (const Row& row, int channels)
         {
             EXPECT_STREQ (info.displayName, hasId (row, idBandwidthHz) || row.kind == kindBandPass ||
                                                     row.kind == kindBandStop || row.kind == kindBandShelf
-                                                ? centre
+                                                ? centreName
                                                 : cutoff);
         }
 

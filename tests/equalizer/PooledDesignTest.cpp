@@ -28,7 +28,7 @@ template <class Design>
 using EightChannels = Core::Filter::SmoothedFilterDesignUsingObjectPool<Design, 8, Dsp::DirectFormII>;
 
 using BellDesign = Dsp::RBJ::Design::PeakVant;
-constexpr int bell = 10;
+constexpr int bellType = 10;
 using ButterworthHighCut = Dsp::Butterworth::Design::LowPass<50>;
 constexpr int butterworthHighCut = 14;
 
@@ -161,7 +161,7 @@ TEST (PooledDesigns, emptyPoolGivesNullAndTheDesignComesFromTheHeap)
     EXPECT_EQ (Pooled::takeFromPool(), nullptr);
     EXPECT_EQ (counter.getTotal(), 0);
 
-    const auto designs = makeDesigns (bell, Slots::oneChannelOnly);
+    const auto designs = makeDesigns (bellType, Slots::oneChannelOnly);
     EXPECT_EQ (counter.getAllocations(), 1);
 }
 
@@ -170,8 +170,8 @@ TEST (PooledDesigns, blocksComeBackLastInFirstOut)
     using Pooled = OneChannel<BellDesign>;
     Pooled::clearPool();
 
-    auto a = makeDesigns (bell, Slots::oneChannelOnly);
-    auto b = makeDesigns (bell, Slots::oneChannelOnly);
+    auto a = makeDesigns (bellType, Slots::oneChannelOnly);
+    auto b = makeDesigns (bellType, Slots::oneChannelOnly);
     const void* blockA = a.oneChannel.get();
     const void* blockB = b.oneChannel.get();
 
@@ -179,8 +179,8 @@ TEST (PooledDesigns, blocksComeBackLastInFirstOut)
     b.oneChannel.reset();
     ASSERT_EQ (Pooled::getPool().getNumStored(), 2);
 
-    const auto first = makeDesigns (bell, Slots::oneChannelOnly);
-    const auto second = makeDesigns (bell, Slots::oneChannelOnly);
+    const auto first = makeDesigns (bellType, Slots::oneChannelOnly);
+    const auto second = makeDesigns (bellType, Slots::oneChannelOnly);
     EXPECT_EQ (first.oneChannel.get(), blockB);
     EXPECT_EQ (second.oneChannel.get(), blockA);
 }
@@ -213,13 +213,13 @@ TEST (PooledDesigns, clearPoolFreesExactlyTheBlocksItHoldsAndNoneThatAreAlive)
     using Pooled = EightChannels<BellDesign>;
     Pooled::clearPool();
 
-    auto alive = makeDesigns (bell, Slots::eightChannelsOnly);
+    auto alive = makeDesigns (bellType, Slots::eightChannelsOnly);
 
     {
         std::vector<equalizer_test::DesignPair> dropped;
 
         for (int i = 0; i < 3; ++i)
-            dropped.push_back (makeDesigns (bell, Slots::eightChannelsOnly));
+            dropped.push_back (makeDesigns (bellType, Slots::eightChannelsOnly));
     }
 
     ASSERT_EQ (Pooled::getPool().getNumStored(), 3);
@@ -240,7 +240,7 @@ TEST (PooledDesigns, clearPoolFreesExactlyTheBlocksItHoldsAndNoneThatAreAlive)
 
 TEST (PooledDesigns, designInARecycledBlockMatchesAFreshAndAPlainDesignBitForBit)
 {
-    expectRecycledFreshAndPlainDesignsAgree<BellDesign> (bell);
+    expectRecycledFreshAndPlainDesignsAgree<BellDesign> (bellType);
     expectRecycledFreshAndPlainDesignsAgree<Dsp::RBJ::Design::LowShelf> (6);
     expectRecycledFreshAndPlainDesignsAgree<ButterworthHighCut> (butterworthHighCut);
     expectRecycledFreshAndPlainDesignsAgree<Dsp::Butterworth::Design::BandPass<50>> (16);

@@ -10,12 +10,12 @@ namespace
 {
 // A vertical fader 60 x 200 with the default options: border 5, thumb 39, so 151 pixels of
 // travel; position p has its thumb centre at 5 + 19 + round ((1 - p) * 151).
-constexpr int width = 60, height = 200, travel = 151;
+constexpr int faderWidth = 60, faderHeight = 200, faderTravel = 151;
 constexpr int trackX = 45; // on the track band
 
 int centreOf (double p)
 {
-    return 24 + (int) std::lround ((1.0 - p) * travel + 1.5e-8);
+    return 24 + (int) std::lround ((1.0 - p) * faderTravel + 1.5e-8);
 }
 
 /** A plain fader with the identity scale; with ticks, those of the default tick set. */
@@ -27,7 +27,7 @@ std::unique_ptr<Fader> makeFader (bool withTicks = false, Fader::Options options
         scale->buildTicks();
 
     auto fader = std::make_unique<Fader> (std::move (options), std::move (scale));
-    fader->setSize (width, height);
+    fader->setSize (faderWidth, faderHeight);
     return fader;
 }
 
@@ -56,7 +56,7 @@ TEST (Fader, aDragPastEitherEndPinsTheEndAndResumesFromWhereTheDragStarted)
     };
 
     const Step steps[] = {
-        {200, 1.0}, {30, 0.5 + 30.0 / travel}, {-190, 0.0}, {-15, 0.5 - 15.0 / travel}, {151, 1.0},
+        {200, 1.0}, {30, 0.5 + 30.0 / faderTravel}, {-190, 0.0}, {-15, 0.5 - 15.0 / faderTravel}, {151, 1.0},
     };
 
     mouse.press ({trackX, 100});
@@ -78,21 +78,21 @@ TEST (Fader, shiftDuringADragGivesAnEighthOfTheSpeedFromThePointReachedAndNoSnap
 
     mouse.press ({trackX, pressY});
     mouse.dragTo ({trackX, pressY - 28});
-    EXPECT_DOUBLE_EQ (fader->getPosition(), 28.0 / travel);
+    EXPECT_DOUBLE_EQ (fader->getPosition(), 28.0 / faderTravel);
 
     // Shift: the thumb carries on from the mouse point without a jump...
     mouse.dragTo ({trackX, pressY - 36}, shift);
-    EXPECT_DOUBLE_EQ (fader->getPosition(), 36.0 / travel);
+    EXPECT_DOUBLE_EQ (fader->getPosition(), 36.0 / faderTravel);
 
     // ... then moves at an eighth of the speed.
     mouse.dragTo ({trackX, pressY - 52}, shift);
-    const auto fine = 36.0 / travel + 16.0 / travel * 0.125;
+    const auto fine = 36.0 / faderTravel + 16.0 / faderTravel * 0.125;
     EXPECT_NEAR (fader->getPosition(), fine, 1e-12);
 
     // Without shift it moves at full speed from there, and lands on the pixel of the 0.4 tick
     // without snapping to it (a plain drag to the same pixel would).
     mouse.dragTo ({trackX, pressY - 74});
-    const auto relative = fine + 22.0 / travel;
+    const auto relative = fine + 22.0 / faderTravel;
     EXPECT_NEAR (fader->getPosition(), relative, 1e-12);
     EXPECT_EQ (centreOf (relative), centreOf (0.4));
     EXPECT_NE (fader->getPosition(), 0.4);
@@ -108,7 +108,7 @@ TEST (Fader, ctrlDuringADragIsFineModeToo)
     mouse.press ({trackX, 180});
     mouse.dragTo ({trackX, 170}, ctrl);
     mouse.dragTo ({trackX, 162}, ctrl);
-    EXPECT_NEAR (fader->getPosition(), 10.0 / travel + 8.0 / travel * 0.125, 1e-12);
+    EXPECT_NEAR (fader->getPosition(), 10.0 / faderTravel + 8.0 / faderTravel * 0.125, 1e-12);
     mouse.release ({trackX, 162});
 }
 
@@ -121,14 +121,14 @@ TEST (Fader, aPositionWithinHalfAPixelOfATickSnapsToItOnDragsAndWheelSteps)
     // 91 pixels up from 0 is the pixel of the 0.6 tick; 89 is the pixel of no tick.
     mouse.press ({trackX, 180});
     mouse.dragTo ({trackX, 180 - 89});
-    EXPECT_EQ (fader->getPosition(), 89.0 / travel);
+    EXPECT_EQ (fader->getPosition(), 89.0 / faderTravel);
     mouse.dragTo ({trackX, 180 - 91});
     EXPECT_EQ (fader->getPosition(), tick);
     mouse.release ({trackX, 180 - 91});
 
     // A wheel step of 0.05 from half a pixel below 0.8 ends on the pixel of the 0.85 minor tick
     // and takes that tick's exact position.
-    fader->setValue ({0.8 - 0.5 / travel, false}, false);
+    fader->setValue ({0.8 - 0.5 / faderTravel, false}, false);
     mouse.wheel ({trackX, 100}, 1.0f);
     EXPECT_EQ (fader->getPosition(), 0.8 + (double) 0.05f);
 }
@@ -234,8 +234,8 @@ TEST (Fader, aDragIsOneGestureFromPressToReleaseAndCarriesAnOpenWheelGroupOn)
     mouse.dragTo ({trackX, 90});
     mouse.dragTo ({trackX, 80});
     mouse.release ({trackX, 80});
-    const juce::StringArray dragEvents{"start", "value " + juce::String (10.0 / travel, 6),
-                                       "value " + juce::String (20.0 / travel, 6), "end"};
+    const juce::StringArray dragEvents{"start", "value " + juce::String (10.0 / faderTravel, 6),
+                                       "value " + juce::String (20.0 / faderTravel, 6), "end"};
     EXPECT_EQ (events.events, dragEvents);
 
     // A wheel group still open when a drag begins is the drag's gesture.
@@ -289,7 +289,7 @@ TEST (Fader, modifiersAtThePressChooseResetDragOrTheTickMenu)
         EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), c.opensMenu) << c.what;
         ASSERT_TRUE (drainPendingMessages());
 
-        const auto expected = c.resets ? 0.0 : (c.drags ? 0.5 + 10.0 / travel : 0.5);
+        const auto expected = c.resets ? 0.0 : (c.drags ? 0.5 + 10.0 / faderTravel : 0.5);
         EXPECT_NEAR (fader->getPosition(), expected, 1e-12) << c.what;
 
         // Starts and ends pair up; a click that only opened the menu reports nothing.
@@ -344,7 +344,7 @@ TEST (Fader, aOneCharacterValueIsPaddedInTheBubble)
 TEST (Fader, aFaderTooShortForItsThumbKeepsItsThumbAtTheStartAndIgnoresDrags)
 {
     auto fader = makeFader();
-    fader->setSize (width, 40); // 2 x 5 + 39 = 49 pixels would be needed
+    fader->setSize (faderWidth, 40); // 2 x 5 + 39 = 49 pixels would be needed
     fader->setValue ({0.5, false}, false);
     FaderEvents events (*fader);
     PeerMouse mouse (*fader);
@@ -425,7 +425,7 @@ TEST (Fader, destroyingAFaderEndsTheGestureItHoldsOpen)
     {
         // The fader sits in a window of its own, so that it can go while the mouse is held.
         juce::Component window;
-        window.setSize (width, height);
+        window.setSize (faderWidth, faderHeight);
         auto fader = makeFader (true);
         fader->setValue ({0.5, false}, false);
         window.addAndMakeVisible (*fader);

@@ -27,7 +27,7 @@ struct DefaultFlatLook
     FlatLookAndFeel look;
 };
 
-const auto isInk = isDarkerThan (0.35f);
+const auto isFlatInk = isDarkerThan (0.35f);
 
 int firstButtonTop (const juce::AlertWindow& window)
 {
@@ -109,7 +109,7 @@ TEST (FlatToggleButton, withDrawToggleButtonCentredTheTickBoxIsCentredAndNoTextI
         const auto left = centred ? (80.0f - tickSize) / 2.0f : 4.0f;
         EXPECT_NEAR (drawn.getX(), left, 1.0f);
 
-        const auto text = findPixels (picture, {46, 0, 34, 30}, isInk);
+        const auto text = findPixels (picture, {46, 0, 34, 30}, isFlatInk);
         EXPECT_EQ (text.isEmpty(), centred);
 
         if (centred)
@@ -232,7 +232,7 @@ TEST (FlatAlertWindow, theTextStartsAtX81BesideAnIconAndAtX1WithoutOne)
         if (icon == juce::MessageBoxIconType::NoIcon)
         {
             // Centred in (1, 30, width - 2, ...), as JUCE lays out a window without icon.
-            const auto text = findPixels (picture, area, isInk);
+            const auto text = findPixels (picture, area, isFlatInk);
             ASSERT_FALSE (text.isEmpty());
             EXPECT_NEAR (text.getCentreX(), 1 + (width - 2) / 2, 2);
             EXPECT_GE (text.getY(), 30);
@@ -240,7 +240,7 @@ TEST (FlatAlertWindow, theTextStartsAtX81BesideAnIconAndAtX1WithoutOne)
         else
         {
             // Left aligned from x 81, right of the icon square (s / 10 to s / 10 + s).
-            const auto text = findPixels (picture, area.withLeft (81 - 2), isInk);
+            const auto text = findPixels (picture, area.withLeft (81 - 2), isFlatInk);
             ASSERT_FALSE (text.isEmpty());
             EXPECT_GE (text.getX(), 81);
             EXPECT_LE (text.getX(), 84);

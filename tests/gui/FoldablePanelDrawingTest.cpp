@@ -31,7 +31,7 @@ struct FrameFixture : ::testing::Test
     SkinnedStore store;
 };
 
-const PixelTest isText = [] (juce::Colour c)
+const PixelTest isPanelText = [] (juce::Colour c)
 { return c.getRed() > 120 && c.getGreen() < 60 && c.getBlue() < 60; };
 const PixelTest isSurface = [] (juce::Colour c) { return c.getGreen() > 120 && c.getRed() < 60; };
 
@@ -174,13 +174,13 @@ TEST_F (FrameFixture, openTheArrowAndTitleAreDrawnInTheTextColourOverTheFramesBa
     EXPECT_TRUE (coloursNear (picture.getPixelAt (150, 1), juce::Colour (0xff202020), 2));
 
     // The arrow: x 5 to 17, y 7 to 23; the title from x 10 + 24 + 5 within the header.
-    const auto arrow = findPixels (picture, {0, 0, 30, 30}, isText);
+    const auto arrow = findPixels (picture, {0, 0, 30, 30}, isPanelText);
     EXPECT_NEAR (arrow.getX(), 5, 1);
     EXPECT_NEAR (arrow.getRight(), 17, 1);
     EXPECT_NEAR (arrow.getY(), 7, 1);
     EXPECT_NEAR (arrow.getBottom(), 23, 1);
 
-    const auto title = findPixels (picture, {30, 0, 270, 120}, isText);
+    const auto title = findPixels (picture, {30, 0, 270, 120}, isPanelText);
     ASSERT_FALSE (title.isEmpty());
     EXPECT_GE (title.getX(), 39);
     EXPECT_LE (title.getX(), 42);
@@ -197,14 +197,14 @@ TEST_F (FrameFixture, foldedTheTitleRunsDownTheStripBelowADownwardArrow)
     frame.openValue = false;
     const auto picture = takeSnapshot (frame, "folded");
 
-    const auto arrow = findPixels (picture, {0, 0, 30, 20}, isText);
+    const auto arrow = findPixels (picture, {0, 0, 30, 20}, isPanelText);
     EXPECT_NEAR (arrow.getX(), 7, 1);
     EXPECT_NEAR (arrow.getRight(), 23, 1);
     EXPECT_NEAR (arrow.getY(), 5, 1);
     EXPECT_NEAR (arrow.getBottom(), 17, 1);
 
     // Rotated: the title from y 5 + 24 + 5, running down the strip.
-    const auto title = findPixels (picture, {0, 20, 30, 280}, isText);
+    const auto title = findPixels (picture, {0, 20, 30, 280}, isPanelText);
     ASSERT_FALSE (title.isEmpty());
     EXPECT_GE (title.getY(), 34);
     EXPECT_LE (title.getY(), 37);
@@ -251,7 +251,7 @@ TEST_F (FrameFixture, aFrameOfNoSizeDrawsNoHeader)
             frame.openValue = open;
             const auto picture =
                 render (60, 60, [&] (juce::Graphics& g) { VantLib::drawFoldablePanelBackground (frame, g); });
-            EXPECT_EQ (countPixels (picture, picture.getBounds(), isText), 0) << size.toString();
+            EXPECT_EQ (countPixels (picture, picture.getBounds(), isPanelText), 0) << size.toString();
         }
     }
 }

@@ -22,7 +22,7 @@ namespace
 {
 constexpr int displayWidth = 1000;
 constexpr int displayHeight = 250;
-constexpr int blockSize = 512;
+constexpr int displayBlockSize = 512;
 
 /** The reverb processor playing a 440 Hz sine with noise into the display of its equaliser view,
     shown in a window. The analyser's no-input clock moves only when the test moves it. */
@@ -32,7 +32,7 @@ struct DisplayOverProcessor
     {
         installation.installLibrary();
         processor = std::make_unique<ReverbUnderTest> (installation.folders);
-        processor->prepareLikeHost (sampleRate, blockSize);
+        processor->prepareLikeHost (sampleRate, displayBlockSize);
         processor->editorOpened();
         thread().inputClock = inputClock.source();
 
@@ -75,14 +75,14 @@ struct DisplayOverProcessor
 
     void play()
     {
-        auto block = makeSine (2, blockSize, 440.0, sampleRate, 0.5f, playedSamples);
-        const auto noise = makeNoise (2, blockSize, (int) (playedSamples / blockSize), 0.05f);
+        auto block = makeSine (2, displayBlockSize, 440.0, sampleRate, 0.5f, playedSamples);
+        const auto noise = makeNoise (2, displayBlockSize, (int) (playedSamples / displayBlockSize), 0.05f);
 
         for (int c = 0; c < 2; ++c)
-            block.addFrom (c, 0, noise, c, 0, blockSize);
+            block.addFrom (c, 0, noise, c, 0, displayBlockSize);
 
         processor->runBlock (block);
-        playedSamples += blockSize;
+        playedSamples += displayBlockSize;
     }
 
     /** What the display paints now (within area), without keeping a picture. */

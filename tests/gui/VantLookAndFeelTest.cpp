@@ -56,7 +56,7 @@ struct FileRows
     juce::FileListComponent list{contents};
 };
 
-const PixelTest isRed = [] (juce::Colour c)
+const PixelTest isLookRed = [] (juce::Colour c)
 { return c.getAlpha() > 80 && c.getRed() > 150 && c.getGreen() < 100; };
 const PixelTest isGreen = [] (juce::Colour c)
 { return c.getAlpha() > 80 && c.getGreen() > 150 && c.getRed() < 100; };
@@ -210,7 +210,7 @@ TEST (LibraryFileRows, theNameIsAlwaysInTheTextColourAndNarrowRowsOf37PixelsOrLe
         SCOPED_TRACE (juce::String (c.width) + (c.selected ? " selected" : "") +
                       (c.directory ? " folder" : ""));
 
-        const auto name = findPixels (image, image.getBounds(), isRed);
+        const auto name = findPixels (image, image.getBounds(), isLookRed);
         EXPECT_EQ (! name.isEmpty(), c.nameShown);
         EXPECT_EQ (countPixels (image, image.getBounds(), isGreen), 0);
 
@@ -282,8 +282,8 @@ TEST (LibraryComboBox, drawsTheTextAreaAndButtonAsOutlinedShapesAndTheArrowOnlyW
         SCOPED_TRACE (enabled);
 
         EXPECT_TRUE (coloursNear (image.getPixelAt (0, 12), lookShade (juce::Colour (0xff2560a3), -0.5f), 1));
-        EXPECT_EQ (countPixels (image, {96, 0, 24, 24}, isRed) > 0, enabled);
-        EXPECT_EQ (countPixels (image, {0, 0, 96, 24}, isRed), 0);
+        EXPECT_EQ (countPixels (image, {96, 0, 24, 24}, isLookRed) > 0, enabled);
+        EXPECT_EQ (countPixels (image, {0, 0, 96, 24}, isLookRed), 0);
     }
 }
 
@@ -349,7 +349,7 @@ TEST (LibraryTabs, tabTextIsBlackOnBrightTabsWhiteOnDarkOnesUnlessTheButtonSetsA
         const auto dark = countPixels (picture, inside, isDarkerThan (0.35f));
         const auto light =
             countPixels (picture, inside, [] (juce::Colour p) { return p.getPerceivedBrightness() > 0.7f; });
-        const auto red = countPixels (picture, inside, isRed);
+        const auto red = countPixels (picture, inside, isLookRed);
         const juce::String expected (c.expected);
         SCOPED_TRACE (expected);
 

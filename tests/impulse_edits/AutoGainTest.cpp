@@ -11,13 +11,13 @@ using VantLib::BuildCancellation;
 
 namespace
 {
-constexpr double rate = 44100.0;
+constexpr double autoGainRate = 44100.0;
 
 /** numSamples of silence with the given samples set in every channel. */
 AudioSampleBufferVant makeImpulse (int numChannels, int numSamples,
                                    std::initializer_list<std::pair<int, float>> set)
 {
-    AudioSampleBufferVant impulse (numChannels, numSamples, rate);
+    AudioSampleBufferVant impulse (numChannels, numSamples, autoGainRate);
     impulse.samples.clear();
 
     for (int ch = 0; ch < numChannels; ++ch)
@@ -83,10 +83,10 @@ TEST (AutoGain, FactorByMethod)
          makeImpulse (1, 10, {{0, 5000.0f}}), 0.001, 1.0e-7},
         {"method 0 acts as weighted", 0, makeImpulse (1, 100, {{0, 1.0f}}), 1.7, 1.0e-6},
         {"method 7 acts as weighted", 7, makeImpulse (1, 100, {{0, 1.0f}}), 1.7, 1.0e-6},
-        {"no channels, white noise measures 1", AutoGain::rmsWhiteNoise, AudioSampleBufferVant (0, 0, rate),
-         0.25118864, 1.0e-7},
-        {"no samples, white noise measures 1", AutoGain::rmsWhiteNoise, AudioSampleBufferVant (2, 0, rate),
-         0.25118864, 1.0e-7},
+        {"no channels, white noise measures 1", AutoGain::rmsWhiteNoise,
+         AudioSampleBufferVant (0, 0, autoGainRate), 0.25118864, 1.0e-7},
+        {"no samples, white noise measures 1", AutoGain::rmsWhiteNoise,
+         AudioSampleBufferVant (2, 0, autoGainRate), 0.25118864, 1.0e-7},
     };
 
     for (auto& c : cases)

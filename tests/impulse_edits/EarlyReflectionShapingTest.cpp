@@ -19,7 +19,7 @@ Envelope flatEnvelope (double y)
 }
 
 constexpr double shapingRate = 44100.0;
-constexpr int length = 4410;
+constexpr int shapingLength = 4410;
 
 const Envelope defaultEnvelope = flatEnvelope (0.5);
 
@@ -33,12 +33,12 @@ struct Peak
 struct Fixture
 {
     Fixture (int numChannels, std::vector<Peak> peaksToUse, int peakChannels = -1)
-        : impulse (numChannels, length)
+        : impulse (numChannels, shapingLength)
         , peaks (peaksToUse)
     {
         for (int c = 0; c < numChannels; ++c)
         {
-            for (int i = 0; i < length; ++i)
+            for (int i = 0; i < shapingLength; ++i)
                 impulse.setSample (c, i, 0.01f * std::sin (0.1f * (float) i + (float) c));
 
             for (const auto& peak : peaks)
@@ -69,7 +69,7 @@ struct Fixture
         peak of that channel: the peak's Blackman window of half width h, computed here. */
     std::vector<double> expectedFactors (const std::vector<double>& gains, int halfWidth) const
     {
-        std::vector<double> factors (length, 1.0);
+        std::vector<double> factors (shapingLength, 1.0);
 
         for (size_t p = 0; p < peaks.size(); ++p)
         {
@@ -77,7 +77,7 @@ struct Fixture
             {
                 const int i = peaks[p].position - halfWidth + j;
 
-                if (i < 0 || i >= length)
+                if (i < 0 || i >= shapingLength)
                     continue;
 
                 const double u = halfWidth > 0 ? (double) j / (2.0 * halfWidth) : 0.5;
@@ -99,7 +99,7 @@ struct Fixture
 
         const auto factors = expectedFactors (gains, halfWidth);
 
-        for (int i = 0; i < length; ++i)
+        for (int i = 0; i < shapingLength; ++i)
             ASSERT_NEAR (impulse.getSample (c, i), (double) original.getSample (c, i) * factors[(size_t) i],
                          2.0e-6 * std::max (1.0, factors[(size_t) i]))
                 << name << ", channel " << c << ", sample " << i;
@@ -129,7 +129,7 @@ TEST (EarlyReflectionShaping, DefaultsLeaveTheImpulseBitIdenticalAndResetEveryGa
     for (int c = 0; c < 2; ++c)
     {
         EXPECT_EQ (std::memcmp (f.impulse.getReadPointer (c), f.original.getReadPointer (c),
-                                sizeof (float) * length),
+                                sizeof (float) * shapingLength),
                    0);
 
         for (const auto& peak : f.list[(size_t) c])
@@ -210,7 +210,7 @@ TEST (EarlyReflectionShaping, OnlyChannelsWithPeaksAreShaped)
 
     for (int c = 2; c < 4; ++c)
         EXPECT_EQ (std::memcmp (f.impulse.getReadPointer (c), f.original.getReadPointer (c),
-                                sizeof (float) * length),
+                                sizeof (float) * shapingLength),
                    0);
 }
 
@@ -304,6 +304,6 @@ TEST (EarlyReflectionShaping, NoPeakListLeavesTheImpulseAlone)
 
     for (int c = 0; c < 2; ++c)
         EXPECT_EQ (std::memcmp (f.impulse.getReadPointer (c), f.original.getReadPointer (c),
-                                sizeof (float) * length),
+                                sizeof (float) * shapingLength),
                    0);
 }

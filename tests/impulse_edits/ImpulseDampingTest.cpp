@@ -10,14 +10,14 @@ using VantLib::ImpulseDamping;
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+constexpr double dampingPi = 3.14159265358979323846;
 constexpr double lowMid = 200.0, midHigh = 4000.0;
 
 /** The power of a bilinear first-order Butterworth low pass at f, which a forward and a backward
     pass apply; the high pass gives the rest. */
 double lowPassPower (double f, double cutoff, double rate)
 {
-    const double ratio = std::tan (pi * f / rate) / std::tan (pi * cutoff / rate);
+    const double ratio = std::tan (dampingPi * f / rate) / std::tan (dampingPi * cutoff / rate);
     return 1.0 / (1.0 + ratio * ratio);
 }
 
@@ -102,7 +102,7 @@ TEST (ImpulseDamping, EachBandKeepsItsShareOfASineAndDecaysAtItsOwnRate)
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < length; ++i)
-                impulse.setSample (ch, i, (float) std::sin (2.0 * pi * frequency * i / rate + ch));
+                impulse.setSample (ch, i, (float) std::sin (2.0 * dampingPi * frequency * i / rate + ch));
 
         ASSERT_TRUE (ImpulseDamping::apply (impulse, perSecond, lowMid, midHigh, rate, {}));
 
@@ -119,7 +119,7 @@ TEST (ImpulseDamping, EachBandKeepsItsShareOfASineAndDecaysAtItsOwnRate)
                 const double gain = low * decibelsToGain (perSecond.low * t) +
                                     mid * decibelsToGain (perSecond.mid * t) +
                                     high * decibelsToGain (perSecond.high * t);
-                const double expected = gain * std::sin (2.0 * pi * frequency * i / rate + ch);
+                const double expected = gain * std::sin (2.0 * dampingPi * frequency * i / rate + ch);
                 ASSERT_NEAR (impulse.getSample (ch, i), expected, 2.0e-3) << frequency << " Hz at " << i;
             }
         }

@@ -234,7 +234,7 @@ struct InsertCase
 
 const std::vector<ConvolutionRoute> splitOutputs{{0, 0, 0}, {1, 1, 1}, {0, 2, 2}, {1, 3, 3}};
 const std::vector<ConvolutionRoute> splitInputs{{0, 0, 0}, {1, 1, 1}, {2, 2, 0}, {3, 3, 1}};
-const std::vector<ConvolutionRoute> stereo{{0, 0, 0}, {1, 1, 1}};
+const std::vector<ConvolutionRoute> stereoRoutes{{0, 0, 0}, {1, 1, 1}};
 
 const InsertCase insertCases[] = {
     // After: outputs 2 and 3 (the late part) go to spare channels and are added to 0 and 1.
@@ -295,8 +295,8 @@ const InsertCase insertCases[] = {
      2,
      {{0, 0, 0, 1}, {1, 1, 1, 1}, {0, 2, 0, g}, {1, 3, 1, g}},
      true},
-    {"whole reverb, after", 4, false, false, 2, 2, stereo, 2, 2, {{0, 0, 0, g}, {1, 1, 1, g}}, true},
-    {"whole reverb, before", 4, true, false, 2, 2, stereo, 2, 2, {{0, 0, 0, g}, {1, 1, 1, g}}, true},
+    {"whole reverb, after", 4, false, false, 2, 2, stereoRoutes, 2, 2, {{0, 0, 0, g}, {1, 1, 1, g}}, true},
+    {"whole reverb, before", 4, true, false, 2, 2, stereoRoutes, 2, 2, {{0, 0, 0, g}, {1, 1, 1, g}}, true},
     // Targets 2 and 3 without a split impulse, or with no half to split, run unmodulated.
     {"early part, not split",
      2,

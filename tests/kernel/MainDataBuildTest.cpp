@@ -273,7 +273,7 @@ TEST (MainDataBuildFailure, leavesItsTextAndASilentInvalidKernel)
          [&] (Model& t) {
              withImpulse (t, {{0, 0, 0}, {0, 0, 1}});
          }},
-        {"convPluginData == nullptr || buildSampleRate < 1. || pitch < 0.1 || pitch > 5",
+        {"convPluginData == nullptr || sampleRate < 1. || pitch < 0.1 || pitch > 5",
          [&] (Model& t)
          {
              withImpulse (t, {{0, 0, 0}});
@@ -320,7 +320,7 @@ TEST_F (MainDataBuild, aKernelWithoutARateFailsWithoutReadingTheImpulse)
 
     EXPECT_FALSE (kernel->isValid());
     EXPECT_EQ (mainData.getLastError(),
-               "convPluginData == nullptr || buildSampleRate < 1. || pitch < 0.1 || pitch > 5");
+               "convPluginData == nullptr || sampleRate < 1. || pitch < 0.1 || pitch > 5");
     EXPECT_EQ (opens.takeCount(), 0);
 }
 

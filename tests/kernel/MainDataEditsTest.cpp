@@ -16,8 +16,8 @@ using VantLib::Envelope;
 
 namespace
 {
-constexpr double rate = 44100.0;
-constexpr int length = 44100;
+constexpr double editsRate = 44100.0;
+constexpr int editsLength = 44100;
 
 /** A stereo room at 44100 Hz: the direct sound at 100 (1.0 left, 0.8 right), a reflection of
     0.5 at 1000, a quiet floor, and in the left channel a loud late spike of 2.0 at 20000. */
@@ -39,10 +39,10 @@ using Channels = std::vector<std::vector<double>>;
 
 Channels roomChannels()
 {
-    Channels x (2, std::vector<double> (length));
+    Channels x (2, std::vector<double> (editsLength));
 
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < length; ++i)
+        for (int i = 0; i < editsLength; ++i)
             x[(size_t) c][(size_t) i] = room (c, i);
 
     return x;
@@ -76,7 +76,7 @@ protected:
     {
         mainData.switches.analyse = true;
         mainData.switches.edit = true;
-        processor.setRateAndBufferSizeDetails (rate, 512);
+        processor.setRateAndBufferSizeDetails (editsRate, 512);
     }
 
     juce::File load (int numChannels, int numSamples, double fileRate,
@@ -121,7 +121,7 @@ protected:
 
 TEST_F (MainDataEdits, aBuildRemovesTheDirectSoundLimitsTheTailTrimsFadesAndAppliesTheAutoGain)
 {
-    load (2, length, rate, room);
+    load (2, editsLength, editsRate, room);
     parameters().setDirectImpulseMode (1);
     parameters().setIntProperty ("AutoGainMethod", 2);
     parameters().setDouble ("BeginPosition", 0.1);
@@ -142,7 +142,7 @@ TEST_F (MainDataEdits, aBuildRemovesTheDirectSoundLimitsTheTailTrimsFadesAndAppl
 
     for (int c = 0; c < 2; ++c)
     {
-        for (int i = 0; i < length - 4410; ++i)
+        for (int i = 0; i < editsLength - 4410; ++i)
         {
             const double fade = i < 132 ? blackman (i / (2.0 * 131)) : 1.0;
             expected[(size_t) c].push_back (x[(size_t) c][(size_t) (4410 + i)] * limit * fade * 0.5);
@@ -160,13 +160,13 @@ TEST_F (MainDataEdits, aBuildRemovesTheDirectSoundLimitsTheTailTrimsFadesAndAppl
         ASSERT_EQ (list.size(), 2u);
         EXPECT_EQ (list[0].getGain(), 0.0f);
         EXPECT_EQ (list[1].getGain(), 1.0f);
-        EXPECT_DOUBLE_EQ (list[1].time, 1000.0 / rate);
+        EXPECT_DOUBLE_EQ (list[1].time, 1000.0 / editsRate);
     }
 }
 
 TEST_F (MainDataEdits, aReversedImpulseDecaysFromItsNewStartAndFollowsTheEnvelopes)
 {
-    load (2, length, rate, room);
+    load (2, editsLength, editsRate, room);
     parameters().setBoolProperty ("AutoGain", false);
     parameters().setIntProperty ("Direction", 2);
     parameters().setDouble ("DecayPerSecond", -40.0);
@@ -188,8 +188,8 @@ TEST_F (MainDataEdits, aReversedImpulseDecaysFromItsNewStartAndFollowsTheEnvelop
     }
 
     // -40 dB per second acts as -24; the volume falls to -100 dB; the pan leans left.
-    forEachSample (x, [] (double v, int i) { return v * std::pow (10.0, -24.0 * i / rate / 20.0); });
-    forEachSample (x, [] (double v, int i) { return v * std::pow (10.0, -10.0 * 0.5 * i / length); });
+    forEachSample (x, [] (double v, int i) { return v * std::pow (10.0, -24.0 * i / editsRate / 20.0); });
+    forEachSample (x, [] (double v, int i) { return v * std::pow (10.0, -10.0 * 0.5 * i / editsLength); });
 
     for (int c = 0; c < 2; ++c)
         for (auto& v : x[(size_t) c])
@@ -214,7 +214,7 @@ TEST_F (MainDataEdits, aReversedImpulseDecaysFromItsNewStartAndFollowsTheEnvelop
 
 TEST_F (MainDataEdits, aRenderOnlyBuildShowsTheEditsOverTheWholeImpulse)
 {
-    load (2, length, rate, room);
+    load (2, editsLength, editsRate, room);
     parameters().setDirectImpulseMode (1);
     parameters().setDouble ("BeginPosition", 0.5);
 
@@ -266,7 +266,7 @@ TEST_F (MainDataEdits, oldFormatDampingIsStoredAsTheChangeOverTheWholeImpulse)
 
 TEST_F (MainDataEdits, onlyTheArrangementAndTheAnalysisSettingsMakeTheAnalysisRunAgain)
 {
-    const auto file = load (2, length, rate, room);
+    const auto file = load (2, editsLength, editsRate, room);
     tovi::test::FileOpenCounter opens (file);
     ASSERT_TRUE (opens.isWatching());
 
@@ -307,7 +307,7 @@ TEST_F (MainDataEdits, onlyTheArrangementAndTheAnalysisSettingsMakeTheAnalysisRu
 
 TEST_F (MainDataEdits, aSilentImpulseWithEveryEditOnGivesASilentKernel)
 {
-    load (2, length, rate, [] (int, int) { return 0.0f; });
+    load (2, editsLength, editsRate, [] (int, int) { return 0.0f; });
 
     auto& p = parameters();
     p.setDirectImpulseMode (1);
@@ -333,7 +333,8 @@ TEST_F (MainDataEdits, aSilentImpulseWithEveryEditOnGivesASilentKernel)
         const auto* impulse = kernel->getConvolution().getImpulse();
 
         ASSERT_NE (impulse, nullptr);
-        EXPECT_EQ (impulse->getNumSamples(), (int) (length * 0.7) - (int) (0.2 * length)); // 30869 - 8820
+        EXPECT_EQ (impulse->getNumSamples(),
+                   (int) (editsLength * 0.7) - (int) (0.2 * editsLength)); // 30869 - 8820
         EXPECT_TRUE (std::isfinite (kernel->getAutoGainFactor())) << method;
 
         for (int c = 0; c < impulse->getNumChannels(); ++c)

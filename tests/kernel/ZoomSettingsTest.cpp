@@ -25,7 +25,7 @@ class ZoomRangeReading : public ::testing::TestWithParam<RangeCase>
 };
 
 const double notANumber = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
+const double zoomInfinity = std::numeric_limits<double>::infinity();
 } // namespace
 
 TEST_P (ZoomRangeReading, keepsBothEndsInTheUnitRangeAndTheWidthAtLeastAThousandth)
@@ -47,17 +47,17 @@ TEST_P (ZoomRangeReading, keepsBothEndsInTheUnitRangeAndTheWidthAtLeastAThousand
     EXPECT_GE (range.width, 0.001);
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, ZoomRangeReading,
-                          ::testing::Values (RangeCase{"nothingStored", {}, {}, 0.0, 1.0, 1.0},
-                                             RangeCase{"aPlainRange", 0.25, 0.75, 0.25, 0.75, 0.5},
-                                             RangeCase{"bothAtOne", 1.0, 1.0, 0.999, 1.0, 0.001},
-                                             RangeCase{"lessThanAThousandthNearTheEnd", 0.9995, 1.0, 0.999,
-                                                       1.0, 0.001},
-                                             RangeCase{"equalEnds", 0.2, 0.2, 0.2, 0.201, 0.001},
-                                             RangeCase{"endBeforeStart", 0.7, 0.3, 0.7, 0.701, 0.001},
-                                             RangeCase{"beyondTheUnitRange", -0.5, 1.5, 0.0, 1.0, 1.0},
-                                             RangeCase{"notANumber", notANumber, notANumber, 0.0, 1.0, 1.0},
-                                             RangeCase{"infinite", inf, -inf, 0.0, 1.0, 1.0}));
+INSTANTIATE_TEST_SUITE_P (
+    Cases, ZoomRangeReading,
+    ::testing::Values (RangeCase{"nothingStored", {}, {}, 0.0, 1.0, 1.0},
+                       RangeCase{"aPlainRange", 0.25, 0.75, 0.25, 0.75, 0.5},
+                       RangeCase{"bothAtOne", 1.0, 1.0, 0.999, 1.0, 0.001},
+                       RangeCase{"lessThanAThousandthNearTheEnd", 0.9995, 1.0, 0.999, 1.0, 0.001},
+                       RangeCase{"equalEnds", 0.2, 0.2, 0.2, 0.201, 0.001},
+                       RangeCase{"endBeforeStart", 0.7, 0.3, 0.7, 0.701, 0.001},
+                       RangeCase{"beyondTheUnitRange", -0.5, 1.5, 0.0, 1.0, 1.0},
+                       RangeCase{"notANumber", notANumber, notANumber, 0.0, 1.0, 1.0},
+                       RangeCase{"infinite", zoomInfinity, -zoomInfinity, 0.0, 1.0, 1.0}));
 
 TEST (ZoomSettings, valuesWriteMissingDefaultsUncountedAndAreBoundToTheProperties)
 {

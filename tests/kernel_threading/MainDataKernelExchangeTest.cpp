@@ -17,7 +17,7 @@ using tovi::test::ConvolutionTestProcessor;
 namespace
 {
 constexpr double exchangeSampleRate = 48000.0;
-constexpr int blockSize = 512;
+constexpr int exchangeBlockSize = 512;
 
 /** A processor with a stereo impulse loaded and its change messages delivered, not prepared. */
 void loadImpulse (ConvolutionTestProcessor& processor, int numSamples = 2000)
@@ -61,7 +61,7 @@ TEST (MainDataKernelExchange, changesWhileNotPreparedBuildNothingAndPreparingBui
     EXPECT_EQ (processor.mainData.builds.load(), 0);
     EXPECT_TRUE (processor.isActivePresetModified());
 
-    processor.prepareLikeHost (exchangeSampleRate, blockSize);
+    processor.prepareLikeHost (exchangeSampleRate, exchangeBlockSize);
 
     EXPECT_EQ (processor.mainData.builds.load(), 1);
     const auto* current = processor.mainData.getTransitionProcessor().getCurrentKernel();
@@ -76,10 +76,10 @@ TEST (MainDataKernelExchange, tenChangesWithinHalfASecondGiveExactlyTwoKernels)
 {
     ConvolutionTestProcessor processor;
     loadImpulse (processor);
-    processor.prepareLikeHost (exchangeSampleRate, blockSize);
+    processor.prepareLikeHost (exchangeSampleRate, exchangeBlockSize);
     ASSERT_EQ (processor.mainData.builds.load(), 1);
 
-    juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
+    juce::AudioBuffer<float> in (2, exchangeBlockSize), out (2, exchangeBlockSize);
 
     // One change every four blocks: ten changes within 40 blocks (0.43 s).
     for (int change = 0; change < 10; ++change)
@@ -117,7 +117,7 @@ TEST (MainDataKernelExchange, theModelCanGoWhileKernelsAreBuilding)
     {
         ConvolutionTestProcessor processor;
         loadImpulse (processor, 48000 * 3);
-        processor.prepareLikeHost (exchangeSampleRate, blockSize);
+        processor.prepareLikeHost (exchangeSampleRate, exchangeBlockSize);
 
         processor.mainData.getParameters().setDouble ("Pitch", 1.0 + round);
         ASSERT_TRUE (
@@ -130,7 +130,7 @@ TEST (MainDataKernelExchange, stoppingTheBuildsEndsABuildInFlightAndLaterChanges
     juce::WaitableEvent gate; // never opened: the build stays in flight until it is stopped
     ConvolutionTestProcessor processor;
     loadImpulse (processor);
-    processor.prepareLikeHost (exchangeSampleRate, blockSize);
+    processor.prepareLikeHost (exchangeSampleRate, exchangeBlockSize);
     auto& mainData = processor.mainData;
 
     mainData.buildGate = &gate;
@@ -156,14 +156,14 @@ TEST (MainDataKernelExchange, audioChangesAndStateLoadsOnTheirOwnThreadsRunToget
     ConvolutionTestProcessor processor;
     loadImpulse (processor);
     const auto state = processor.mainData.writeState();
-    processor.prepareLikeHost (exchangeSampleRate, blockSize);
+    processor.prepareLikeHost (exchangeSampleRate, exchangeBlockSize);
 
     std::atomic<bool> stop{false}, allFinite{true};
 
     std::thread audio (
         [&]
         {
-            juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
+            juce::AudioBuffer<float> in (2, exchangeBlockSize), out (2, exchangeBlockSize);
 
             while (! stop.load())
             {
@@ -203,7 +203,7 @@ TEST (MainDataKernelExchange, theAudioPathAllocatesNothingThroughAChangeAndItsFo
 {
     ConvolutionTestProcessor processor;
     loadImpulse (processor);
-    processor.prepareLikeHost (exchangeSampleRate, blockSize);
+    processor.prepareLikeHost (exchangeSampleRate, exchangeBlockSize);
 
     // Two changes: the first builds at once, the second is left to the follow-up request that
     // the audio thread makes when the request period of one second ends.
@@ -217,7 +217,7 @@ TEST (MainDataKernelExchange, theAudioPathAllocatesNothingThroughAChangeAndItsFo
 
     // The first change's kernel is built on its own thread.
     ASSERT_TRUE (tovi::test::waitUntil ([&] { return processor.mainData.builds.load() == 2; }));
-    juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
+    juce::AudioBuffer<float> in (2, exchangeBlockSize), out (2, exchangeBlockSize);
     in.clear();
     in.setSample (0, 0, 1.0f);
 

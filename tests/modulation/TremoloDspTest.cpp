@@ -61,7 +61,7 @@ juce::AudioBuffer<float> gainCurves (TremoloDsp& tremolo, int numChannels, int n
     return buffer;
 }
 
-/** Largest distance of a channel from 1 + depth x sin (phase + 2 tremoloPi f k / fs). */
+/** Largest distance of a channel from 1 + depth x sin (phase + 2 pi f k / fs). */
 double distanceFromSine (const juce::AudioBuffer<float>& curves, int channel, double phase, double frequency,
                          double depth = 1.0)
 {

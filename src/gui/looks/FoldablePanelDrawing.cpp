@@ -4,7 +4,7 @@ namespace VantLib
 {
 namespace
 {
-constexpr auto pi = juce::MathConstants<float>::pi;
+constexpr auto panelPi = juce::MathConstants<float>::pi;
 
 /** Left and vertically centred. */
 const juce::Justification titleJustification (juce::Justification::centredLeft);
@@ -37,7 +37,7 @@ juce::Path createRoundedPanelPath (juce::Rectangle<int> area, bool curveTopLeft,
     {
         path.startNewSubPath (x - e, y - e);
         path.lineTo (x - e, y + r);
-        arc ({x, y}, x + r, y + r, 1.5f * pi, 2.0f * pi);
+        arc ({x, y}, x + r, y + r, 1.5f * panelPi, 2.0f * panelPi);
         path.lineTo (x + r, y - e);
         path.closeSubPath();
     }
@@ -47,7 +47,7 @@ juce::Path createRoundedPanelPath (juce::Rectangle<int> area, bool curveTopLeft,
         path.startNewSubPath (right - r, y - e);
         path.lineTo (right + e, y - e);
         path.lineTo (right + e, y + r);
-        arc ({right, y}, right - r, y + r, 0.5f * pi, 0.0f);
+        arc ({right, y}, right - r, y + r, 0.5f * panelPi, 0.0f);
         path.closeSubPath();
     }
 
@@ -56,7 +56,7 @@ juce::Path createRoundedPanelPath (juce::Rectangle<int> area, bool curveTopLeft,
         path.startNewSubPath (right + e, bottom - r);
         path.lineTo (right + e, bottom + e);
         path.lineTo (right - r, bottom + e);
-        arc ({right, bottom}, right - r, bottom - r, pi, 0.5f * pi);
+        arc ({right, bottom}, right - r, bottom - r, panelPi, 0.5f * panelPi);
         path.closeSubPath();
     }
 
@@ -65,7 +65,7 @@ juce::Path createRoundedPanelPath (juce::Rectangle<int> area, bool curveTopLeft,
         path.startNewSubPath (x + r, bottom + e);
         path.lineTo (x - e, bottom + e);
         path.lineTo (x - e, bottom - r);
-        arc ({x, bottom}, x + r, bottom - r, 1.5f * pi, pi);
+        arc ({x, bottom}, x + r, bottom - r, 1.5f * panelPi, panelPi);
         path.closeSubPath();
     }
 
@@ -97,7 +97,7 @@ juce::Path FoldablePanelHeader::createFoldedArrow() const
 
 juce::AffineTransform FoldablePanelHeader::getFoldedTransform()
 {
-    return juce::AffineTransform::rotation (pi / 2.0f).translated (0.0f, 5.0f);
+    return juce::AffineTransform::rotation (panelPi / 2.0f).translated (0.0f, 5.0f);
 }
 
 void FoldablePanelHeader::draw (juce::Graphics& g) const

@@ -4,7 +4,7 @@ namespace VantLib
 {
 namespace
 {
-constexpr int labelWidth = 90;
+constexpr int selectorLabelWidth = 90;
 constexpr int labelHeight = 30;
 constexpr int checkSize = 10;
 constexpr int selectorMenuItemId = 1234;
@@ -186,7 +186,8 @@ void ColourSelectorBox::paint (juce::Graphics& g)
 
 void ColourSelectorBox::resized()
 {
-    label.setBounds ((getWidth() - labelWidth) / 2, (getHeight() - labelHeight) / 2, labelWidth, labelHeight);
+    label.setBounds ((getWidth() - selectorLabelWidth) / 2, (getHeight() - labelHeight) / 2,
+                     selectorLabelWidth, labelHeight);
 }
 
 } // namespace VantLib

@@ -7,7 +7,7 @@ namespace VantLib
 {
 namespace
 {
-constexpr float cornerSize = 3.0f;
+constexpr float containerCornerSize = 3.0f;
 
 bool isBrightBackground (juce::Colour colour)
 {
@@ -105,8 +105,8 @@ void ComponentContainer::paintBackground (juce::Graphics& g, juce::Rectangle<flo
             auto* look = dynamic_cast<VantLookAndFeel*> (&getLookAndFeel());
             (look != nullptr ? *look : *sharedLook)
                 .drawTabShape (g, colour, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                               cornerSize, highlightFadeLength, true, false, false, false, false, false,
-                               backgroundStyle == pressedTab);
+                               containerCornerSize, highlightFadeLength, true, false, false, false, false,
+                               false, backgroundStyle == pressedTab);
             break;
         }
 
@@ -143,7 +143,8 @@ void ComponentContainer::paintGradient (juce::Graphics& g, juce::Rectangle<float
 
     juce::Path shape;
     VantLookAndFeel::addPartlyRoundedRectangle (shape, area.getX(), area.getY(), area.getWidth(),
-                                                area.getHeight(), cornerSize, true, true, true, true);
+                                                area.getHeight(), containerCornerSize, true, true, true,
+                                                true);
 
     if (highlightFadeLength > 0.0f)
     {

@@ -47,7 +47,7 @@ std::unique_ptr<TestDiagram> makeDiagram (int width, int height)
 }
 
 const juce::Colour gridColour (0xff3050a0);
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
+const double displayNotANumber = std::numeric_limits<double>::quiet_NaN();
 } // namespace
 
 TEST (DiagramDisplay, axisValuesAreWrittenWithFewerDecimalsAsTheyGrowAndWithoutTrailingZeros)
@@ -96,8 +96,8 @@ TEST (DiagramDisplay, levelLinesFollowTheStepTheHeightAllowsAndNeverLieOnTheStar
         {200, -61.5, 0.0, {-60, -48, -36, -24, -12, 0}},
         {200, 0.0, 0.0, {}},
         {200, 0.0, -60.0, {}},
-        {200, notANumber, 0.0, {}},
-        {200, -60.0, notANumber, {}},
+        {200, displayNotANumber, 0.0, {}},
+        {200, -60.0, displayNotANumber, {}},
         {200, -1.0e300, 0.0, {}},
     };
 
@@ -406,11 +406,11 @@ TEST (DiagramDisplay, linesAtPixelZeroOrAtTheMinimumPixelAreLeftOut)
 TEST (DiagramDisplay, equalAxisEndsOrValuesThatAreNotNumbersLeaveLinesAndMarkersOut)
 {
     auto diagram = makeDiagram (200, 100);
-    juce::Value marker (0.5), broken (notANumber);
+    juce::Value marker (0.5), broken (displayNotANumber);
     diagram->addMarkerLine (0, marker, "m", juce::Colours::red, 0);
     diagram->addMarkerLine (1, broken, "b", juce::Colours::red, 0);
     diagram->addCoordinateLine (true, "h", true, gridColour, true, 0.5, true, false);
-    diagram->addTimeGridLines (gridColour, 0.0, notANumber);
+    diagram->addTimeGridLines (gridColour, 0.0, displayNotANumber);
 
     EXPECT_EQ (diagram->getLinePixel (*diagram->getCoordinateLines().getLast()), std::nullopt);
     EXPECT_EQ (diagram->findNearestMarker (false, 1000), 0)

@@ -127,11 +127,11 @@ TEST_F (EnvelopeEditing, aPopupClickRemovesAFreePointAndLeavesThePinnedOnesButAl
 
     const std::vector<Case> cases{
         {"right button on a free point", pixelOf (0.3, 0.2), {}, rightButton, 2},
-        {"ctrlKey-click on a free point", pixelOf (0.6, 0.9), ctrlKey, juce::ModifierKeys::leftButtonModifier,
+        {"ctrl-click on a free point", pixelOf (0.6, 0.9), ctrlKey, juce::ModifierKeys::leftButtonModifier,
          3},
         {"right button on the start point", pixelOf (0.0, 0.8), {}, rightButton, -1},
-        {"ctrlKey-click on the end point", pixelOf (1.0, 0.4), ctrlKey,
-         juce::ModifierKeys::leftButtonModifier, -1},
+        {"ctrl-click on the end point", pixelOf (1.0, 0.4), ctrlKey, juce::ModifierKeys::leftButtonModifier,
+         -1},
     };
 
     for (const auto& c : cases)

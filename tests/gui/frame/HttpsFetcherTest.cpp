@@ -11,7 +11,7 @@ using VantLib::HttpsFetcher;
 
 namespace
 {
-constexpr int timeoutMs = 10000;
+constexpr int fetchTimeoutMs = 10000;
 constexpr int cap = 64 * 1024;
 
 /** Answers "noUpdate" on /check.php, and the routes the cases need. */
@@ -102,7 +102,7 @@ TEST (HttpsFetcher, talksHttpsToTheTrustedServerAndRefusesRedirectsAwayFromIt)
 
     for (const auto& c : cases)
     {
-        const auto reply = trusting.fetch (base + c.path, timeoutMs, cap);
+        const auto reply = trusting.fetch (base + c.path, fetchTimeoutMs, cap);
         EXPECT_EQ (reply.status, c.status) << c.path;
         EXPECT_EQ (reply.text, c.text) << c.path;
         EXPECT_FALSE (reply.exceededCap) << c.path;
@@ -119,12 +119,13 @@ TEST (HttpsFetcher, readsAtMostTheCap)
     UpdateServer update;
     const HttpsFetcher trusting (update.server.getCertificate());
 
-    const auto exact = trusting.fetch (update.server.getBaseAddress() + "exactly-the-cap", timeoutMs, cap);
+    const auto exact =
+        trusting.fetch (update.server.getBaseAddress() + "exactly-the-cap", fetchTimeoutMs, cap);
     EXPECT_EQ (exact.status, 200);
     EXPECT_EQ (exact.text.length(), cap);
     EXPECT_FALSE (exact.exceededCap);
 
-    const auto over = trusting.fetch (update.server.getBaseAddress() + "over-the-cap", timeoutMs, cap);
+    const auto over = trusting.fetch (update.server.getBaseAddress() + "over-the-cap", fetchTimeoutMs, cap);
     EXPECT_TRUE (over.exceededCap);
     EXPECT_TRUE (over.text.isEmpty());
     EXPECT_EQ (VantLib::VersionCheckerNonModal::classify (over),
@@ -136,15 +137,16 @@ TEST (HttpsFetcher, anUntrustedCertificatePlainHttpOrASilentServerGiveNoReply)
     UpdateServer update;
     const auto base = update.server.getBaseAddress();
 
-    EXPECT_EQ (HttpsFetcher().fetch (base + "check.php", timeoutMs, cap).status, 0)
+    EXPECT_EQ (HttpsFetcher().fetch (base + "check.php", fetchTimeoutMs, cap).status, 0)
         << "not a trusted authority";
     EXPECT_EQ (HttpsFetcher (update.server.getCertificate())
                    .fetch ("http://127.0.0.1:" + juce::String (update.server.getPort()) + "/check.php",
-                           timeoutMs, cap)
+                           fetchTimeoutMs, cap)
                    .status,
                0);
-    EXPECT_EQ (HttpsFetcher (update.server.getCertificate()).fetch ("not an address", timeoutMs, cap).status,
-               0);
+    EXPECT_EQ (
+        HttpsFetcher (update.server.getCertificate()).fetch ("not an address", fetchTimeoutMs, cap).status,
+        0);
 
     const auto stalled = HttpsFetcher (update.server.getCertificate()).fetch (base + "stall", 300, cap);
     EXPECT_EQ (stalled.status, 0) << "the time-out ends the wait";

@@ -15,8 +15,8 @@ using VantLib::VersionCheckerNonModal;
 
 namespace
 {
-const juce::String server = "https://127.0.0.1:9/";
-const juce::String request = server + "check.php?app=Tovi3&version=11038&add=&platform=linux";
+const juce::String updateServer = "https://127.0.0.1:9/";
+const juce::String updateRequest = updateServer + "check.php?app=Tovi3&version=11038&add=&platform=linux";
 
 /** Answers with a fixed reply and records what it was asked; while held it waits, on the request
     thread, until released or asked to exit. */
@@ -74,7 +74,7 @@ struct CheckFixture
     CheckFixture()
     {
         parent->setSize (300, 200);
-        checker.setServerAddress (server);
+        checker.setServerAddress (updateServer);
         checker.setFetcher (fake.fetcher());
         checker.setDesktopLauncher (VantLib::Platform::DesktopLauncher (
             [this] (const juce::StringArray& command)
@@ -118,20 +118,20 @@ TEST (UpdateCheck, theProcessorOwnsOneCheckerThatAsksForItsNameVersionAndPlatfor
     CheckFixture fixture;
     EXPECT_EQ (&VersionCheckerNonModal::forProcessor (*fixture.product), &fixture.checker);
     EXPECT_EQ (fixture.product->getVersionCheckerHolder().get(), &fixture.checker);
-    EXPECT_EQ (fixture.checker.getRequestAddress(), request);
+    EXPECT_EQ (fixture.checker.getRequestAddress(), updateRequest);
 
     fixture.startCheck();
     ASSERT_TRUE (fixture.waitForAnswer());
-    EXPECT_EQ (fixture.fake.getRequests(), juce::StringArray (request + " 10000 65536"));
+    EXPECT_EQ (fixture.fake.getRequests(), juce::StringArray (updateRequest + " 10000 65536"));
     EXPECT_FALSE (fixture.fake.askedOnMessageThread) << "the request has a thread of its own";
 }
 
 TEST (UpdateCheck, queryValuesAreUrlEncoded)
 {
     VersionCheckerNonModal checker ("Tovi 3&x=y", "1.1.038 beta/2");
-    checker.setServerAddress (server);
+    checker.setServerAddress (updateServer);
     EXPECT_EQ (checker.getRequestAddress(),
-               server + "check.php?app=Tovi%203%26x%3Dy&version=11038%20beta%2F2&add=&platform=linux");
+               updateServer + "check.php?app=Tovi%203%26x%3Dy&version=11038%20beta%2F2&add=&platform=linux");
 }
 
 TEST (UpdateCheck, theReplyDecidesWhichWindowTheUserSees)
@@ -195,7 +195,7 @@ TEST (UpdateCheck, yesOpensTheRequestAddressAndNoOpensNothing)
         juce::StringArray launched;
     };
 
-    for (const auto& c : {Case{"Yes", juce::StringArray ("xdg-open " + request)}, Case{"No", {}}})
+    for (const auto& c : {Case{"Yes", juce::StringArray ("xdg-open " + updateRequest)}, Case{"No", {}}})
     {
         CheckFixture fixture;
         fixture.fake.reply = {200, "newUpdate https://elsewhere.example/run.sh", false};
