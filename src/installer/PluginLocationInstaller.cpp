@@ -13,7 +13,7 @@
 
 namespace
 {
-using Icon = juce::MessageBoxIconType;
+using LocationIcon = juce::MessageBoxIconType;
 using ItemKind = PackageFolderContent::Kind;
 
 constexpr const char* makerFolderName = "Kelvarn";
@@ -320,7 +320,7 @@ bool MainContentComponent::PluginLocationInstaller::installFromPackage()
     finishedWithErrors = written.errorText.isNotEmpty();
 
     if (finishedWithErrors)
-        owner.showBox ({Icon::InfoIcon,
+        owner.showBox ({LocationIcon::InfoIcon,
                         "Error",
                         "Could not create:\n" + target.getFullPathName() + "\n" + written.errorText,
                         {"OK"}});
@@ -347,7 +347,7 @@ bool MainContentComponent::PluginLocationInstaller::createFolder (const juce::Fi
             return true;
 
         const auto answer =
-            owner.showBox ({Icon::QuestionIcon,
+            owner.showBox ({LocationIcon::QuestionIcon,
                             "An error has occurred",
                             "Please close all running applications. Could not create the directory:\n" +
                                 folder.getFullPathName() + "\n" + result.getErrorMessage(),
@@ -389,8 +389,10 @@ auto MainContentComponent::PluginLocationInstaller::writeContent (const PackageF
 
     const auto reportUnopened = [this]
     {
-        owner.showBox (
-            {Icon::InfoIcon, "Internal Error", "Please contact support: Error Number: 553565732", {"OK"}});
+        owner.showBox ({LocationIcon::InfoIcon,
+                        "Internal Error",
+                        "Please contact support: Error Number: 553565732",
+                        {"OK"}});
     };
 
     auto callbacks = getRemovalCallbacks();
@@ -655,7 +657,7 @@ RecordedFileRemover::Callbacks MainContentComponent::PluginLocationInstaller::ge
             [this] (const juce::String& path, bool isFolder)
             {
                 const auto answer = owner.showBox (
-                    {Icon::QuestionIcon,
+                    {LocationIcon::QuestionIcon,
                      "An error has occurred",
                      juce::String ("Please close all running applications. Could not remove/replace the ") +
                          (isFolder ? "directory" : "file") + ":\n" + path,
@@ -676,15 +678,17 @@ void MainContentComponent::PluginLocationInstaller::recordInstallLocation()
 
 void MainContentComponent::PluginLocationInstaller::showInternalError (const juce::String& details)
 {
-    owner.showBox (
-        {Icon::InfoIcon, "Internal Error", "Please contact support: Error Number: " + details, {"OK"}});
+    owner.showBox ({LocationIcon::InfoIcon,
+                    "Internal Error",
+                    "Please contact support: Error Number: " + details,
+                    {"OK"}});
 }
 
 //==============================================================================
 void MainContentComponent::PluginLocationInstaller::fixOwnership (const juce::String& path, bool recursive)
 {
     const auto showProblem = [this] (const juce::String& message) {
-        owner.showBox ({Icon::InfoIcon, "A problem occurred", message, {"OK"}});
+        owner.showBox ({LocationIcon::InfoIcon, "A problem occurred", message, {"OK"}});
     };
 
     const auto current = FileOwnership::read (path);

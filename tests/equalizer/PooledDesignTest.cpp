@@ -22,10 +22,10 @@ using FilterParameter = Core::Filter::FilterParameter;
 namespace
 {
 template <class Design>
-using OneChannel = Core::Filter::FilterDesignUsingObjectPool<Design, 1, Dsp::DirectFormII>;
+using PooledOneChannel = Core::Filter::FilterDesignUsingObjectPool<Design, 1, Dsp::DirectFormII>;
 
 template <class Design>
-using EightChannels = Core::Filter::SmoothedFilterDesignUsingObjectPool<Design, 8, Dsp::DirectFormII>;
+using PooledEightChannels = Core::Filter::SmoothedFilterDesignUsingObjectPool<Design, 8, Dsp::DirectFormII>;
 
 using BellDesign = Dsp::RBJ::Design::PeakVant;
 constexpr int bellType = 10;
@@ -106,7 +106,7 @@ Block glideAndSteadyOutput (Dsp::Filter& design)
 template <class Design>
 void expectRecycledFreshAndPlainDesignsAgree (int type)
 {
-    using Pooled = EightChannels<Design>;
+    using Pooled = PooledEightChannels<Design>;
     Pooled::clearPool();
 
     // A used design leaves its state in the block it returns; scribble over it as well.
@@ -146,15 +146,15 @@ TEST (PooledDesigns, designPoolsAreSetUpAtLoadWithThirtySlots)
         EXPECT_LE (counter.getAllocations(), 2) << "at most the two blocks: the slot lists exist already";
     }
 
-    EXPECT_EQ (OneChannel<BellDesign>::getPool().getNumSlots(), 30);
-    EXPECT_EQ (EightChannels<BellDesign>::getPool().getNumSlots(), 30);
-    EXPECT_EQ (OneChannel<Dsp::Custom::Design::OnePole>::getPool().getNumSlots(), 30);
-    EXPECT_EQ (EightChannels<Dsp::Legendre::Design::HighPass_new<25>>::getPool().getNumSlots(), 30);
+    EXPECT_EQ (PooledOneChannel<BellDesign>::getPool().getNumSlots(), 30);
+    EXPECT_EQ (PooledEightChannels<BellDesign>::getPool().getNumSlots(), 30);
+    EXPECT_EQ (PooledOneChannel<Dsp::Custom::Design::OnePole>::getPool().getNumSlots(), 30);
+    EXPECT_EQ (PooledEightChannels<Dsp::Legendre::Design::HighPass_new<25>>::getPool().getNumSlots(), 30);
 }
 
 TEST (PooledDesigns, emptyPoolGivesNullAndTheDesignComesFromTheHeap)
 {
-    using Pooled = OneChannel<BellDesign>;
+    using Pooled = PooledOneChannel<BellDesign>;
     Pooled::clearPool();
 
     AllocationCounter counter;
@@ -167,7 +167,7 @@ TEST (PooledDesigns, emptyPoolGivesNullAndTheDesignComesFromTheHeap)
 
 TEST (PooledDesigns, blocksComeBackLastInFirstOut)
 {
-    using Pooled = OneChannel<BellDesign>;
+    using Pooled = PooledOneChannel<BellDesign>;
     Pooled::clearPool();
 
     auto a = makeDesigns (bellType, Slots::oneChannelOnly);
@@ -187,7 +187,7 @@ TEST (PooledDesigns, blocksComeBackLastInFirstOut)
 
 TEST (PooledDesigns, poolKeepsAtMostThirtyAndFreesFurtherBlocks)
 {
-    using Pooled = EightChannels<ButterworthHighCut>;
+    using Pooled = PooledEightChannels<ButterworthHighCut>;
     Pooled::clearPool();
 
     std::vector<equalizer_test::DesignPair> alive;
@@ -210,7 +210,7 @@ TEST (PooledDesigns, poolKeepsAtMostThirtyAndFreesFurtherBlocks)
 
 TEST (PooledDesigns, clearPoolFreesExactlyTheBlocksItHoldsAndNoneThatAreAlive)
 {
-    using Pooled = EightChannels<BellDesign>;
+    using Pooled = PooledEightChannels<BellDesign>;
     Pooled::clearPool();
 
     auto alive = makeDesigns (bellType, Slots::eightChannelsOnly);

@@ -5,17 +5,17 @@
 
 #include <gtest/gtest.h>
 
-using Kind = VantLib::ConvolutionParameters::EnvelopeKind;
+using ParameterEnvelopeKind = VantLib::ConvolutionParameters::EnvelopeKind;
 
 TEST (ConvolutionParameters, holdsTheSixDefaultEnvelopesFromTheStart)
 {
-    const std::vector<std::tuple<Kind, const char*, double>> defaults{
-        {Kind::volume, "VolumeEnvelope", 1.0},
-        {Kind::lowPass, "LowPassEnvelope", 1.0},
-        {Kind::highPass, "HighPassEnvelope", 0.0},
-        {Kind::stereoWidth, "StereoWidthEnvelope", 0.5},
-        {Kind::pan, "PanEnvelope", 0.5},
-        {Kind::earlyReflectionsGain, "EarlyReflectionsGainEnvelope", 0.5},
+    const std::vector<std::tuple<ParameterEnvelopeKind, const char*, double>> defaults{
+        {ParameterEnvelopeKind::volume, "VolumeEnvelope", 1.0},
+        {ParameterEnvelopeKind::lowPass, "LowPassEnvelope", 1.0},
+        {ParameterEnvelopeKind::highPass, "HighPassEnvelope", 0.0},
+        {ParameterEnvelopeKind::stereoWidth, "StereoWidthEnvelope", 0.5},
+        {ParameterEnvelopeKind::pan, "PanEnvelope", 0.5},
+        {ParameterEnvelopeKind::earlyReflectionsGain, "EarlyReflectionsGainEnvelope", 0.5},
     };
 
     VantLib::ConvolutionParameters parameters;
@@ -52,14 +52,14 @@ TEST (ConvolutionParameters, anEnvelopeMissingFromAStateReadsAsItsDefault)
     parameters.replaceState (juce::ValueTree ("Parameters"));
 
     EXPECT_FALSE (parameters.getChildTree ("PanEnvelope").isValid());
-    EXPECT_TRUE (
-        VantLib::Envelope (parameters.getPanEnvelope()).equals (parameters.getDefaultEnvelope (Kind::pan)));
+    EXPECT_TRUE (VantLib::Envelope (parameters.getPanEnvelope())
+                     .equals (parameters.getDefaultEnvelope (ParameterEnvelopeKind::pan)));
 }
 
 TEST (ConvolutionParameters, anEnvelopeSetterTellsOnlyRealChanges)
 {
     VantLib::ConvolutionParameters parameters;
-    tovi::test::ChangeCounter changes (parameters.getEnvelopeBroadcaster (Kind::lowPass));
+    tovi::test::ChangeCounter changes (parameters.getEnvelopeBroadcaster (ParameterEnvelopeKind::lowPass));
 
     VantLib::Envelope edited (parameters.getLowPassEnvelope());
     edited.addPoint (false, false, 0.5, 0.2);
