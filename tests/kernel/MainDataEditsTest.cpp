@@ -35,11 +35,11 @@ float room (int c, int i)
     return 0.001f * std::sin (0.3f * (float) i + (float) c);
 }
 
-using Channels = std::vector<std::vector<double>>;
+using EditChannels = std::vector<std::vector<double>>;
 
-Channels roomChannels()
+EditChannels roomChannels()
 {
-    Channels x (2, std::vector<double> (editsLength));
+    EditChannels x (2, std::vector<double> (editsLength));
 
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < editsLength; ++i)
@@ -62,7 +62,7 @@ void shapePeak (std::vector<double>& x, int centre, double gain)
         x[(size_t) (centre - h + j)] *= 1.0 - blackman (j / (2.0 * h)) * (1.0 - gain);
 }
 
-void forEachSample (Channels& x, const std::function<double (double, int)>& edit)
+void forEachSample (EditChannels& x, const std::function<double (double, int)>& edit)
 {
     for (auto& channel : x)
         for (size_t i = 0; i < channel.size(); ++i)
@@ -97,7 +97,7 @@ protected:
         return kernel;
     }
 
-    static void expectImpulse (const juce::AudioBuffer<float>* impulse, const Channels& expected)
+    static void expectImpulse (const juce::AudioBuffer<float>* impulse, const EditChannels& expected)
     {
         ASSERT_NE (impulse, nullptr);
         ASSERT_EQ (impulse->getNumChannels(), (int) expected.size());
@@ -138,7 +138,7 @@ TEST_F (MainDataEdits, aBuildRemovesTheDirectSoundLimitsTheTailTrimsFadesAndAppl
     const double limit = std::pow (10.0, (3.0 - 20.0 * std::log10 (2.0)) / 20.0);
 
     // From sample 4410 on, faded in over 3 ms; the analysis found a peak of 2.0, so the gain is 0.5.
-    Channels expected (2);
+    EditChannels expected (2);
 
     for (int c = 0; c < 2; ++c)
     {
@@ -196,7 +196,7 @@ TEST_F (MainDataEdits, aReversedImpulseDecaysFromItsNewStartAndFollowsTheEnvelop
             v *= std::sqrt (2.0) * (c == 0 ? std::cos (M_PI / 8) : std::sin (M_PI / 8));
 
     // The end at 0.9 with a fade-out over 3 ms that ends just above 0.
-    Channels expected (2);
+    EditChannels expected (2);
     constexpr int kept = 39690;
 
     for (int c = 0; c < 2; ++c)

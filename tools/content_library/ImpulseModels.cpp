@@ -8,7 +8,7 @@ namespace ContentLibrary
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+constexpr double modelPi = 3.14159265358979323846;
 
 /** How much longer than its longest T60 an impulse runs: it ends below -69 dB. */
 constexpr double lengthPerDecay = 1.15;
@@ -166,7 +166,7 @@ juce::AudioBuffer<float> renderRoom (const Room& room, BandSynthesiser& synthesi
         common.tailDecay[b] = 24.0 * std::log (10.0) / speedOfSound * volume /
                               (-surface * std::log (1.0 - absorption[b]) + 4.0 * air[b] * volume);
         const double roomConstant = surface * absorption[b] / (1.0 - absorption[b]);
-        common.tailEnergy[b] = 16.0 * pi / roomConstant;
+        common.tailEnergy[b] = 16.0 * modelPi / roomConstant;
     }
 
     const auto paths =
@@ -244,7 +244,7 @@ juce::AudioBuffer<float> renderOutdoor (const Outdoor& space, BandSynthesiser& s
         const double radius =
             std::sqrt (space.nearestTree * space.nearestTree + r2 * (space.farthestTree * space.farthestTree -
                                                                      space.nearestTree * space.nearestTree));
-        const double angle = 2.0 * pi * unit (random);
+        const double angle = 2.0 * modelPi * unit (random);
         trees.push_back ({radius * std::cos (angle), radius * std::sin (angle), 1.5});
     }
 
@@ -339,7 +339,7 @@ juce::AudioBuffer<float> renderPlate (const Device& device, BandSynthesiser& syn
         for (int b = 0; b < numSynthesisBands; ++b)
         {
             // Group velocity of bending waves: twice their phase velocity sqrt (omega kappa cL).
-            const double omega = 2.0 * pi * getSynthesisBandCentre (b);
+            const double omega = 2.0 * modelPi * getSynthesisBandCentre (b);
             const double groupVelocity = 2.0 * std::sqrt (omega * radiusOfGyration * plateLongitudinalSpeed);
             plan.tailStart[(size_t) b] = metres / groupVelocity;
         }
@@ -385,8 +385,8 @@ juce::AudioBuffer<float> renderSpring (const Device& device, BandSynthesiser& sy
                 std::pow (10.0, -3.0 * groupDelay / decay[(size_t) getSynthesisBandOf (f)]);
             const double highPass = std::pow (f / 90.0, 2.0) / std::sqrt (1.0 + std::pow (f / 90.0, 4.0));
             const double lowPass = 1.0 / std::sqrt (1.0 + std::pow (f / 6000.0, 4.0));
-            const auto halfWay = std::polar (1.0, -pi * cycles);
-            const auto loop = std::polar (loopGain, -2.0 * pi * cycles);
+            const auto halfWay = std::polar (1.0, -modelPi * cycles);
+            const auto loop = std::polar (loopGain, -2.0 * modelPi * cycles);
 
             return coupling * highPass * lowPass * halfWay / (1.0 - loop);
         };
