@@ -22,7 +22,7 @@ const juce::Identifier Skin{"Skin"};
 const juce::Identifier Colours{"Colours"};
 const juce::Identifier c{"c"};
 const juce::Identifier CurrentState{"CurrentState"};
-const juce::Identifier idProperty{"id"};
+const juce::Identifier id{"id"};
 const juce::Identifier colour{"colour"};
 const juce::Identifier colourInitialized{"colourInitialized"};
 const juce::Identifier group{"group"};
