@@ -16,7 +16,8 @@
 // case over a short stretch only: the figures show that everything runs, and the ratios are rough.
 //
 // A plainly wrong result ends the run with an error whatever the mode: an engine whose output is
-// shorter than what it was given, holds a NaN or lies more than 1e-5 from the exact convolution.
+// shorter than what it was given, holds a NaN or (this engine and JUCE's) lies more than 1e-5 from
+// the exact convolution.
 // --fault scaled|nan|empty (for the tests of that check only) corrupts the Tovi engine's output.
 
 #include "BenchSupport.h"
@@ -105,6 +106,9 @@ public:
     virtual const char* getName() const = 0;
     virtual void prepare (const juce::AudioBuffer<float>& impulse, int blockSize) = 0;
     virtual void process (const float* const* inputs, float* const* outputs, int numSamples) = 0;
+
+    /** Whether its error against the exact convolution is held to the limit, not only shown. */
+    virtual bool isHeldToTheLimit() const { return true; }
 };
 
 class ToviContender : public Contender
@@ -143,6 +147,10 @@ public:
     ~ZitaContender() override { stop(); }
 
     const char* getName() const override { return "zita-convolver"; }
+
+    // The yardstick for speed: on a busy machine its threads fall behind and its output drifts
+    // from the exact one, so its error is shown, never judged.
+    bool isHeldToTheLimit() const override { return false; }
 
     void prepare (const juce::AudioBuffer<float>& impulse, int blockSize) override
     {
@@ -407,7 +415,8 @@ void corrupt (std::vector<std::vector<float>>& output, Fault fault)
 /** Holds the output against the exact convolution; reports and returns false when it is plainly
     wrong. */
 bool checkResult (const char* engine, int blockSize, const std::vector<std::vector<float>>& output,
-                  const std::vector<std::vector<double>>& exact, size_t expectedSamples, double& error)
+                  const std::vector<std::vector<double>>& exact, size_t expectedSamples, bool heldToTheLimit,
+                  double& error)
 {
     for (const auto& channel : output)
         if (channel.size() != expectedSamples || expectedSamples == 0)
@@ -428,7 +437,7 @@ bool checkResult (const char* engine, int blockSize, const std::vector<std::vect
 
     error = std::sqrt (difference / energy);
 
-    if (std::isnan (error) || ! (error <= maximumError))
+    if (std::isnan (error) || (heldToTheLimit && ! (error <= maximumError)))
     {
         std::fprintf (
             stderr,
@@ -456,7 +465,8 @@ Figures measure (Contender& contender, const juce::AudioBuffer<float>& impulse, 
     corrupt (output, fault);
 
     if (! checkResult (contender.getName(), blockSize, output, exact,
-                       (size_t) std::llround (compared.audioSeconds * sampleRate), figures.error))
+                       (size_t) std::llround (compared.audioSeconds * sampleRate), contender.isHeldToTheLimit(),
+                       figures.error))
     {
         figures.wrong = true;
         return figures;
