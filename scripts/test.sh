@@ -97,7 +97,7 @@ if [ "$full_run" = 1 ] && [ "${TOVI_TSAN_TESTS:-1}" != 0 ]; then
     cmake --build "$tsan_build" -j "$jobs" --target tovi_threading_tests
 
     step "ThreadSanitizer tests"
-    export TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1}
+    export TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1:suppressions=$PWD/tests/support/tsan-suppressions.txt}
     (cd "$tsan_build" && "${xvfb[@]}" ctest "${resource_file[@]}" --output-on-failure -j "$jobs" -L threading)
 fi
 

@@ -187,7 +187,8 @@ TEST (SavingAndLoadingOnAHostThread, sixtyRoundsHoldTheCallbackLockOnlyToHandOve
                 }
             });
 
-        EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return rounds.load() == 60; }, waitMs));
+        // Sixty loads take about a minute under ThreadSanitizer alone, more on a busy machine.
+        EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return rounds.load() == 60; }, 5 * waitMs));
         hostThread.join();
         ASSERT_TRUE (host.play (20));
         host.stop();
