@@ -316,3 +316,39 @@ TEST (EqualizerBandPanel, thePhaseMenuWritesTheBandsPhaseModeAndTheCoreBroadcast
     EXPECT_GE (broadcasts.count, 1);
     EXPECT_EQ (panel->getPhaseModeButton().getButtonText(), "Linear");
 }
+
+TEST (EqualizerBandPanel, thePointerOnAPanelSelectsItsBandAtOnceAndLeavingKeepsItWhileAMenuHoldsIt)
+{
+    struct Case
+    {
+        bool holdTimerRunning;
+        bool delayStartsOnLeaving;
+    };
+
+    for (const auto& c : {Case{false, true}, Case{true, false}})
+    {
+        EqualizerEditor editor;
+        configureLikeProduct (editor.base);
+        makeThreeBells (editor);
+        auto* panel = openPanel (editor, 1);
+        ASSERT_NE (panel, nullptr);
+
+        // Another band was selected, and its panel is not built yet: the pointer on this one wins.
+        editor.base.selectBand (2);
+        editor.base.setHoveredBand (0);
+        ASSERT_TRUE (editor.base.selectionDelayTimer.isTimerRunning());
+        editor.host->move (inEditor (editor, *panel, {20, 20}));
+        EXPECT_EQ (editor.base.getSelectedBand(), 1);
+        EXPECT_FALSE (editor.base.selectionDelayTimer.isTimerRunning()) << "no hover delay on a panel";
+        ASSERT_TRUE (deliverPendingMessages());
+        EXPECT_EQ (editor.curves().getParameterPanel(), panel);
+
+        if (c.holdTimerRunning)
+            editor.base.panelHoldTimer.startTimer (FilterBandParameterPanel::menuHoldMs);
+
+        editor.host->move ({-40.0f, -40.0f});
+        EXPECT_EQ (editor.base.selectionDelayTimer.isTimerRunning(), c.delayStartsOnLeaving)
+            << "hold timer " << c.holdTimerRunning;
+        EXPECT_EQ (editor.base.getSelectedBand(), 1);
+    }
+}
