@@ -49,6 +49,7 @@ public:
     class BandWorker;
     class EqualizerAudioProcessorParameter;
     class EqSettings;
+    class SetParameterAsOriginalValueNotifyingHostJob;
     using LinearPhaseProcessor = TransitionKernelProcessor<FIRKernel>;
 
     /** What the core needs of the processor that owns it. */
@@ -128,6 +129,10 @@ public:
         equalizerType. Numbers without a design make nothing; unavailable types still get theirs.
         The caller owns the designs and deletes them through Dsp::Filter. */
     static void createFilterDesigns (int type, Dsp::Filter** oneChannel, Dsp::Filter** eightChannels);
+
+    /** Whether a band of this type and order is made afresh and cross-faded on every change of
+        its values instead of gliding: high orders of some band passes, shelves and high cuts. */
+    static bool isAboveGlidingOrder (int type, int order) noexcept;
 
     //==============================================================================
     // Host parameters

@@ -28,8 +28,9 @@ bool isFlat (const FilterParameter& p) noexcept
     return gainType && (p.gain == 0.0 || std::isnan (p.gain));
 }
 
-/** Orders above which a design cannot glide to a new frequency and is made afresh instead. */
-bool isAboveGlidingOrder (int type, int order) noexcept
+} // namespace
+
+bool Core::isAboveGlidingOrder (int type, int order) noexcept
 {
     switch (type)
     {
@@ -49,7 +50,6 @@ bool isAboveGlidingOrder (int type, int order) noexcept
             return false;
     }
 }
-} // namespace
 
 using Filter = Core::Filter;
 
@@ -393,8 +393,8 @@ bool Filter::isRebuildDue() const noexcept
     // A flat kernel passes audio through and never glides to a gain: it is exchanged instead.
     const bool flatnessChanges = p.phaseMode == 0 && isFlat (p) != isFlat (appliedParameters);
 
-    return isAboveGlidingOrder (p.type, p.order) || (p.phaseMode == 0 && appliedParameters.phaseMode != 0) ||
-           flatnessChanges;
+    return Core::isAboveGlidingOrder (p.type, p.order) ||
+           (p.phaseMode == 0 && appliedParameters.phaseMode != 0) || flatnessChanges;
 }
 
 /** Band lock held, off the audio thread unless only a glide is due. */

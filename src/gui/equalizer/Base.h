@@ -55,9 +55,9 @@ public:
 
     // Display options of the band parameter panel.
     bool showBypassButton = true;
-    bool showFilterTypeIconButton = true;
-    bool showFilterTypeTextButton = true;
-    bool showMsModeButton = true;
+    bool showFilterKindButton = true;
+    bool showFilterTypeButton = true;
+    bool showChannelModeButton = true;
     bool showPhaseModeButton = true;
     bool showGainQLinkButton = true;
 

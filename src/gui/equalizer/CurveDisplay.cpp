@@ -8,6 +8,9 @@
 #include "gui/analyzer/SpectrumDisplayComponent.h"
 #include "gui/equalizer/BandParameterEdits.h"
 #include "gui/equalizer/Base.h"
+#include "gui/equalizer/EditorBrightness.h"
+#include "gui/equalizer/FilterBandParameterPanel.h"
+#include "gui/equalizer/FilterBandParameterSlider.h"
 #include "gui/equalizer/FilterCurveDragKnob.h"
 
 #include <array>
@@ -26,6 +29,7 @@ constexpr int highestMsMode = 10;
 constexpr float readoutAlpha = 0x80 / 255.0f;
 constexpr float selectedAreaAlpha = 0x54 / 255.0f;
 constexpr int readoutMargin = 50;
+constexpr int panelSlotHeight = 50;
 constexpr int minimumLabelDistance = 27;
 
 /** A band's channel mode as the curves use it: values the core does not know act as 0. */
@@ -119,8 +123,8 @@ CurveDisplay::CurveDisplay (Core& coreToShow, Base& baseToUse)
 
     skinStore->getChangeBroadcaster().addChangeListener (this);
 
-    // The selected band's area follows the selection.
-    listeners.listenTo (base.selectionBroadcaster, [this] { updateCurves(); });
+    // The panel and the selected band's area follow the selection.
+    listeners.listenTo (base.selectionBroadcaster, [this] { selectionChanged(); });
 }
 
 CurveDisplay::~CurveDisplay()
@@ -133,6 +137,7 @@ CurveDisplay::~CurveDisplay()
         configuration->removeChangeListener (this);
 
     skinStore->getChangeBroadcaster().removeChangeListener (this);
+    parameterPanel.reset();
 
     for (int i = knobs.size(); --i >= 0;)
         knobs.set (i, nullptr, true);
@@ -407,7 +412,49 @@ void CurveDisplay::updateKnobs (int width, int height)
         const int x = (int) (xn * (double) (width - 1) + 0.5) - (kw - 1) / 2;
         knob->setBounds (x, y, kw, kh);
         knob->setAlpha (parameters.bypass ? FilterCurveDragKnob::bypassedAlpha : 1.0f);
+
+        if (i == base.getSelectedBand())
+            placeParameterPanel (position, hasGain, width, height);
     }
+}
+
+void CurveDisplay::placeParameterPanel (double position, bool hasGain, int width, int height)
+{
+    if (parameterPanel == nullptr || ! base.panelFollowsKnob)
+        return;
+
+    panelAtBottom = position <= 0.5 || ! hasGain;
+    const int panelHeight = juce::jmin (panelSlotHeight, height);
+    const int top = panelAtBottom ? height - panelHeight : base.panelTopOffset;
+    parameterPanel->setBounds (5, top + 5, width >= 11 ? width - 10 : 0,
+                               panelHeight >= 11 ? panelHeight - 10 : 0);
+}
+
+void CurveDisplay::selectionChanged()
+{
+    const int selected = base.getSelectedBand();
+
+    if (! base.isDelayedSelection() || selected < 0)
+    {
+        parameterPanel.reset();
+    }
+    else if (parameterPanel == nullptr || parameterPanel->getBand() != selected)
+    {
+        const auto colour = FilterCurveDragKnob::colourOfBand (selected);
+        parameterPanel.reset();
+        parameterPanel = std::make_unique<FilterBandParameterPanel> (core, base, selected, colour);
+        addAndMakeVisible (*parameterPanel);
+
+        // "EQ_FloatingPanelTextColour" is not registered, so its fallback shows: ink for the band colour.
+        for (auto* child : parameterPanel->getChildren())
+            if (auto* control = dynamic_cast<FilterBandParameterPanel::ParameterSlider*> (child))
+            {
+                control->setLabelTextColour ("EQ_FloatingPanelTextColour", getContrastingInk (colour));
+                control->updateColours();
+            }
+    }
+
+    updateCurves();
 }
 
 //==============================================================================
@@ -792,8 +839,9 @@ void CurveDisplay::paintReadout (juce::Graphics& g)
 
     if (gain > -1000.0f)
     {
-        // Without a band panel the read-out keeps to the half the curve leaves free.
-        const int top = gain < 0.0f ? 0 : height - readoutMargin;
+        // The read-out keeps to the half that the curve, or the band panel, leaves free.
+        const bool panelShown = parameterPanel != nullptr && parameterPanel->isVisible();
+        const int top = (panelShown ? panelAtBottom : gain < 0.0f) ? 0 : height - readoutMargin;
         g.drawText (frequencyText, x - 50, top, 100, 25, juce::Justification::centred, true);
         g.drawText (juce::String (gain, 2) + "dB", x - 50, top + 25, 100, 25, juce::Justification::centred,
                     true);

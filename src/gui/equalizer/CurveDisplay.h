@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <utility>
 
 namespace VantLib
@@ -19,6 +20,7 @@ namespace VantLib::Equalizer::GUI
 {
 
 class Base;
+class FilterBandParameterPanel;
 
 /** The equaliser's response over the live spectrum: one summed magnitude curve per channel group
     (all, mid, side, single channels), the selected band's area, an optional phase curve, the
@@ -79,6 +81,12 @@ public:
     static double positionToFrequency (double position) noexcept;
     static double frequencyToPosition (double frequency) noexcept;
 
+    /** The selected band's parameter panel; null while no band is selected. */
+    FilterBandParameterPanel* getParameterPanel() const noexcept { return parameterPanel.get(); }
+
+    /** Whether the parameter panel sits at the bottom edge (else at the top). */
+    bool isPanelAtBottom() const noexcept { return panelAtBottom; }
+
     /** The knob of a band; null for a band without a display design. */
     FilterCurveDragKnob* getKnob (int band) const noexcept { return knobs[band]; }
 
@@ -123,7 +131,11 @@ private:
     juce::Colour getChannelColour (int index) const;
     int findNearestKnob (juce::Point<float> position) const;
     void deselectWhenIdle();
+    void selectionChanged();
+    void placeParameterPanel (double position, bool hasGain, int width, int height);
 
+    std::unique_ptr<FilterBandParameterPanel> parameterPanel;
+    bool panelAtBottom = false;
     juce::OwnedArray<FilterCurveDragKnob> knobs;
     juce::Array<juce::Path> curves;
     juce::Path phaseCurve;

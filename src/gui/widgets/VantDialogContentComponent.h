@@ -80,6 +80,7 @@ public:
     juce::TextButton& getFirstButton() noexcept { return firstButton; }
     juce::TextButton& getSecondButton() noexcept { return secondButton; }
     juce::Component* getContent() const noexcept { return content.getComponent(); }
+    const juce::String& getTitleText() const noexcept { return title; }
     juce::Component* getCommandTarget() const noexcept { return commandTarget.get(); }
 
     /** The dialog's own scale (the parent's when shown on the desktop). */
