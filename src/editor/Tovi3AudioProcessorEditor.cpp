@@ -48,7 +48,8 @@ void Tovi3AudioProcessorEditor::DraggingOverlay::paint (juce::Graphics& g)
 {
     juce::Path outline;
     outline.addRectangle (getLocalBounds().toFloat());
-    outline.addRectangle (5.0f, 5.0f, (float) juce::jmax (0, getWidth() - 10), (float) juce::jmax (0, getHeight() - 10));
+    outline.addRectangle (5.0f, 5.0f, (float) juce::jmax (0, getWidth() - 10),
+                          (float) juce::jmax (0, getHeight() - 10));
     outline.setUsingNonZeroWinding (false);
     g.setColour (juce::Colours::red);
     g.fillPath (outline);
@@ -58,8 +59,8 @@ void Tovi3AudioProcessorEditor::DraggingOverlay::paint (juce::Graphics& g)
 Tovi3AudioProcessorEditor::Tovi3AudioProcessorEditor (juce::AudioProcessor* processorToUse)
     : VantLib::VantAudioProcessorEditor (processorToUse)
     , logo (makeEditorDrawable (EditorImages::Tovi3Logo_svg, EditorImages::Tovi3Logo_svgSize))
-    , frame (asReverbProcessor (processorToUse), this, *logo, 34.0f, 0, Tovi3AudioProcessor::getPresetFormatName(),
-             true, 1)
+    , frame (asReverbProcessor (processorToUse), this, *logo, 34.0f, 0,
+             Tovi3AudioProcessor::getPresetFormatName(), true, 1)
     , processor (asReverbProcessor (processorToUse))
 {
     buildTopBar();
@@ -69,7 +70,8 @@ Tovi3AudioProcessorEditor::Tovi3AudioProcessorEditor (juce::AudioProcessor* proc
 
     auto& mainData = processor->getMainData();
     impulseRenderer = std::make_unique<VantLib::ConvolutionPluginGUIIRRender> (mainData);
-    earlyReflectionsDiagram = std::make_unique<VantLib::ConvolutionEarlyRefectionsDiagram> (mainData, *impulseRenderer);
+    earlyReflectionsDiagram =
+        std::make_unique<VantLib::ConvolutionEarlyRefectionsDiagram> (mainData, *impulseRenderer);
     impulseDiagram = std::make_unique<VantLib::ConvolutionIRDiagram> (mainData, *impulseRenderer);
     addAndMakeVisible (*earlyReflectionsDiagram);
     addAndMakeVisible (*impulseDiagram);
@@ -98,24 +100,34 @@ Tovi3AudioProcessorEditor::Tovi3AudioProcessorEditor (juce::AudioProcessor* proc
 
     // Sizes and maximise states bound to the layout keys arrange the editor again whenever the
     // keys change, whoever changes them.
-    for (auto* value : {&sidePanelBar->value, &browserBar->value, &browserFrame.getMinMaxButton()->getToggleStateValue(),
-                        &imageFrame.getMinMaxButton()->getToggleStateValue(),
-                        &equalizerFrame.getMinMaxButton()->getToggleStateValue(),
-                        &modulationFrame.getMinMaxButton()->getToggleStateValue()})
+    for (auto* value :
+         {&sidePanelBar->value, &browserBar->value, &browserFrame.getMinMaxButton()->getToggleStateValue(),
+          &imageFrame.getMinMaxButton()->getToggleStateValue(),
+          &equalizerFrame.getMinMaxButton()->getToggleStateValue(),
+          &modulationFrame.getMinMaxButton()->getToggleStateValue()})
         valueListener.addListenerLocked (value, [this] { layoutContent(); });
 
     disableKeyboardFocusOfChildren (*this);
 
-    changeListener.addAndInvoke (processor->getBarsBroadcaster(), [this] { layoutContent(); });
-    changeListener.addAndInvoke (getLayoutState().stateReplacedBroadcaster, [this] { bindPanelLayout(); });
-    changeListener.addAndInvoke (skinStore->getChangeBroadcaster(), [this] { applyFrameSkinColours(); });
+    // Each registration runs its callback once at once as well. A plug-in's copy of JUCE may take
+    // the host's thread for another than its message thread, so the first runs are made here
+    // rather than left to the registration.
+    changeListener.listenTo (processor->getBarsBroadcaster(), [this] { layoutContent(); });
+    layoutContent();
+    changeListener.listenTo (getLayoutState().stateReplacedBroadcaster, [this] { bindPanelLayout(); });
+    bindPanelLayout();
+    changeListener.listenTo (skinStore->getChangeBroadcaster(), [this] { applyFrameSkinColours(); });
+    applyFrameSkinColours();
 
     // A stored default layout is shown as stored, not opened up by the active effects.
     autoOpenPanels = ! processor->getProperties().getValueTree ("PanelLayout").isValid();
-    changeListener.addAndInvoke (static_cast<juce::ChangeBroadcaster&> (*processor), [this] { openActivePanels(); });
+    changeListener.listenTo (static_cast<juce::ChangeBroadcaster&> (*processor),
+                             [this] { openActivePanels(); });
+    openActivePanels();
     autoOpenPanels = true;
 
-    changeListener.listenTo (processor->getPresetLoadedBroadcaster(), [this]
+    changeListener.listenTo (processor->getPresetLoadedBroadcaster(),
+                             [this]
                              {
                                  if (auto* browser = browserFrame.getContent())
                                      browser->selectCurrentImpulse();
@@ -156,8 +168,9 @@ void Tovi3AudioProcessorEditor::buildTopBar()
     topBar.logoY = 5.0f;
     topBar.rightInset = 14;
     topBar.extraLogoGap = 12;
-    topBar.setExtraLogo (makeEditorDrawable (EditorImages::ProductPicture_svg, EditorImages::ProductPicture_svgSize),
-                         {0, 0, 75, 38});
+    topBar.setExtraLogo (
+        makeEditorDrawable (EditorImages::ProductPicture_svg, EditorImages::ProductPicture_svgSize),
+        {0, 0, 75, 38});
     topBar.optionsButton.addListener (this);
 }
 
@@ -244,8 +257,8 @@ void Tovi3AudioProcessorEditor::buildFrames()
 
 juce::Array<VantLib::FoldableComponentAbstract*> Tovi3AudioProcessorEditor::getPanelFrames()
 {
-    return {&basicFrame,      &mixFrame,      &equalizerFrame, &browserFrame, &modulationFrame,
-            &dampingFrame,    &dynamicsFrame, &routingFrame,   &imageFrame};
+    return {&basicFrame,   &mixFrame,      &equalizerFrame, &browserFrame, &modulationFrame,
+            &dampingFrame, &dynamicsFrame, &routingFrame,   &imageFrame};
 }
 
 void Tovi3AudioProcessorEditor::applyFrameSkinColours()
@@ -259,18 +272,18 @@ void Tovi3AudioProcessorEditor::applyFrameSkinColours()
     if (auto* browser = browserFrame.getContent())
         VantLib::applySkinTextColourToChildren (*skinStore, *browser, FlatDesign__Foldable_Panel_Text);
 
-    const juce::Button* buttons[] = {equalizerFrame.getOnOffButton(), dampingFrame.getOnOffButton(),
-                                     dynamicsFrame.getOnOffButton(),  browserFrame.getMinMaxButton(),
-                                     imageFrame.getMinMaxButton(),    equalizerFrame.getMinMaxButton(),
+    const juce::Button* buttons[] = {equalizerFrame.getOnOffButton(),   dampingFrame.getOnOffButton(),
+                                     dynamicsFrame.getOnOffButton(),    browserFrame.getMinMaxButton(),
+                                     imageFrame.getMinMaxButton(),      equalizerFrame.getMinMaxButton(),
                                      equalizerFrame.getOptionsButton(), modulationFrame.getMinMaxButton(),
                                      browserFrame.getOptionsButton()};
 
     for (const auto* button : buttons)
         if (button != nullptr)
-            VantLib::applySkinColoursToButton (*skinStore, *const_cast<juce::Button*> (button),
-                                               FlatDesign__Foldable_Panel_Gradient_1,
-                                               FlatDesign__Foldable_Panel_Gradient_1, FlatDesign__Foldable_Panel_Text,
-                                               FlatDesign__Foldable_Panel_Text, 1.0f);
+            VantLib::applySkinColoursToButton (
+                *skinStore, *const_cast<juce::Button*> (button), FlatDesign__Foldable_Panel_Gradient_1,
+                FlatDesign__Foldable_Panel_Gradient_1, FlatDesign__Foldable_Panel_Text,
+                FlatDesign__Foldable_Panel_Text, 1.0f);
 
     repaint();
 }
@@ -387,10 +400,12 @@ juce::PopupMenu Tovi3AudioProcessorEditor::createMenu()
     menu.addItem (preferencesItem, "Preferences");
     menu.addSectionHeader ("View");
     VantLib::ScaleHelper::createScalePopup (menu, this);
-    menu.addSubMenu ("Appearance", VantLib::SkinDb::createPopup (*skinStore, processor->getSkinStoreInfo(), this));
+    menu.addSubMenu ("Appearance",
+                     VantLib::SkinDb::createPopup (*skinStore, processor->getSkinStoreInfo(), this));
 
     juce::Component::SafePointer<Tovi3AudioProcessorEditor> editor (this);
-    menu.addItem (defaultPanelLayoutText, [editor]
+    menu.addItem (defaultPanelLayoutText,
+                  [editor]
                   {
                       if (editor != nullptr)
                           editor->askPanelLayoutDefault();

@@ -60,7 +60,8 @@ public:
     static constexpr int timerIntervalMs = 40;
     static constexpr const char* defaultPanelLayoutText = "Default Panel Layout";
     static constexpr const char* enlargeText = "Please enlarge the plugin-window";
-    static constexpr const char* engineErrorText = "Sorry! Something went wrong, the engine could not be initialized\n(";
+    static constexpr const char* engineErrorText =
+        "Sorry! Something went wrong, the engine could not be initialized\n(";
     static constexpr const char* panelLayoutQuestion =
         "When a new Tovi3 instance is created, should\nthe current panel layout be set as default?";
 
@@ -128,7 +129,10 @@ public:
     /** The nine frames in their order. */
     juce::Array<VantLib::FoldableComponentAbstract*> getPanelFrames();
 
-    VantLib::ConvolutionEarlyRefectionsDiagram& getEarlyReflectionsDiagram() noexcept { return *earlyReflectionsDiagram; }
+    VantLib::ConvolutionEarlyRefectionsDiagram& getEarlyReflectionsDiagram() noexcept
+    {
+        return *earlyReflectionsDiagram;
+    }
     VantLib::ConvolutionIRDiagram& getImpulseDiagram() noexcept { return *impulseDiagram; }
     VantLib::ConvolutionPluginGUIIRRender& getImpulseRenderer() noexcept { return *impulseRenderer; }
     juce::Label& getEnlargeLabel() noexcept { return enlargeLabel; }

@@ -230,7 +230,8 @@ void Tovi3AudioProcessorEditor::openActivePanels()
     };
 
     auto& parameters = processor->getMainData().getParameters();
-    const bool active[] = {isOn ("EQBYPASS"), isOn ("DYNBYPASS"), parameters.getBoolProperty ("DampingOn", true),
+    const bool active[] = {isOn ("EQBYPASS"), isOn ("DYNBYPASS"),
+                           parameters.getBoolProperty ("DampingOn", true),
                            VantLib::getModulationTarget (parameters) != 1};
     const char* keys[] = {"ShowEqPanel", "ShowDynamicsPanel", "ShowDampingPanel", "ShowModulationPanel"};
     auto& state = getLayoutState();
@@ -245,8 +246,8 @@ void Tovi3AudioProcessorEditor::askPanelLayoutDefault()
 {
     juce::AlertWindow::showYesNoCancelBox (
         juce::MessageBoxIconType::QuestionIcon, defaultPanelLayoutText, panelLayoutQuestion,
-        "Yes, set current layout as default", "Use the factory default for new Tovi3 instances", "Cancel", this,
-        juce::ModalCallbackFunction::forComponent (panelLayoutDialogFinished, this));
+        "Yes, set current layout as default", "Use the factory default for new Tovi3 instances", "Cancel",
+        this, juce::ModalCallbackFunction::forComponent (panelLayoutDialogFinished, this));
 }
 
 void Tovi3AudioProcessorEditor::panelLayoutDialogFinished (int result, Tovi3AudioProcessorEditor* editor)

@@ -1,6 +1,7 @@
 #include "editor/Tovi3AudioProcessorEditorScaleWrapper.h"
 
-Tovi3AudioProcessorEditorScaleWrapper::Tovi3AudioProcessorEditorScaleWrapper (juce::AudioProcessor* processorToUse)
+Tovi3AudioProcessorEditorScaleWrapper::Tovi3AudioProcessorEditorScaleWrapper (
+    juce::AudioProcessor* processorToUse)
     : ScaleAbleAudioProcessEditorWrapper (processorToUse)
 {
     setOpaque (true);
@@ -10,7 +11,7 @@ Tovi3AudioProcessorEditorScaleWrapper::~Tovi3AudioProcessorEditorScaleWrapper() 
 
 void Tovi3AudioProcessorEditorScaleWrapper::paint (juce::Graphics& g)
 {
-    g.setGradientFill (juce::ColourGradient (surfaceTop.getColour(), 0.0f, 0.0f, surfaceBottom.getColour(), 0.0f,
-                                             (float) (getHeight() / 3), false));
+    g.setGradientFill (juce::ColourGradient (surfaceTop.getColour(), 0.0f, 0.0f, surfaceBottom.getColour(),
+                                             0.0f, (float) (getHeight() / 3), false));
     g.fillAll();
 }

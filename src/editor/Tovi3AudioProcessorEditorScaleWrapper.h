@@ -7,7 +7,8 @@
 /** The editor the host holds for the reverb: the reverb editor zoomed by the stored factor, over
     a background that runs from the surface's first skin colour at the top to its second a third
     of the way down. */
-class Tovi3AudioProcessorEditorScaleWrapper : public VantLib::ScaleAbleAudioProcessEditorWrapper<Tovi3AudioProcessorEditor>
+class Tovi3AudioProcessorEditorScaleWrapper
+    : public VantLib::ScaleAbleAudioProcessEditorWrapper<Tovi3AudioProcessorEditor>
 {
 public:
     explicit Tovi3AudioProcessorEditorScaleWrapper (juce::AudioProcessor* processorToUse);

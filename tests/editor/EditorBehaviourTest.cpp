@@ -97,8 +97,9 @@ TEST (EditorMenu, theEntriesInTheirOrder)
     EditorHarness harness;
     const auto entries = describeEditorMenu (harness.editor().createMenu());
 
-    EXPECT_EQ (entries.joinIntoString ("|"), "3 Restore Default Settings|5 Preferences|header View|sub Zoom|"
-                                             "sub Appearance|action Default Panel Layout|separator|4 Manual|2 About");
+    EXPECT_EQ (entries.joinIntoString ("|"),
+               "3 Restore Default Settings|5 Preferences|header View|sub Zoom|"
+               "sub Appearance|action Default Panel Layout|separator|4 Manual|2 About");
 }
 
 TEST (EditorMenu, chosenIdsShowThePanelsOpenTheManualAndRestoreTheDefaultState)
@@ -114,11 +115,12 @@ TEST (EditorMenu, chosenIdsShowThePanelsOpenTheManualAndRestoreTheDefaultState)
     EXPECT_EQ (switcher.getCurrentComponent(), editor.getFrame().aboutBox.get());
 
     juce::StringArray launched;
-    editor.launcher = VantLib::Platform::DesktopLauncher ([&launched] (const juce::StringArray& command)
-                                                          {
-                                                              launched = command;
-                                                              return true;
-                                                          });
+    editor.launcher = VantLib::Platform::DesktopLauncher (
+        [&launched] (const juce::StringArray& command)
+        {
+            launched = command;
+            return true;
+        });
     Tovi3AudioProcessorEditor::menuItemChosen (4, &editor);
     EXPECT_EQ (launched, juce::StringArray ({"xdg-open", Tovi3AudioProcessorEditor::manualAddress}));
 
@@ -266,8 +268,8 @@ TEST (EditorDrop, aFolderATextFileOrNothingIsReportedAndTheEditorStaysUsable)
     const auto text = folder.getChildFile ("notes.txt");
     ASSERT_TRUE (text.replaceWithText ("not an impulse"));
 
-    for (const auto& files : {juce::StringArray (folder.getFullPathName()), juce::StringArray (text.getFullPathName()),
-                              juce::StringArray()})
+    for (const auto& files : {juce::StringArray (folder.getFullPathName()),
+                              juce::StringArray (text.getFullPathName()), juce::StringArray()})
     {
         editor.fileDragEnter (files, 5, 5);
         editor.filesDropped (files, 5, 5);
@@ -299,11 +301,13 @@ TEST (EditorDrop, aRedFiveFrameShowsWhileFilesAreDraggedOver)
     const auto picture = tovi::test::takeSnapshot (editor.getDraggingOverlay(), "drag-frame");
     const auto red = juce::Colours::red;
 
-    for (const auto& inFrame : {juce::Point<int> (0, 0), juce::Point<int> (4, 400), juce::Point<int> (1015, 767),
-                                juce::Point<int> (500, 4), juce::Point<int> (500, 763)})
+    for (const auto& inFrame :
+         {juce::Point<int> (0, 0), juce::Point<int> (4, 400), juce::Point<int> (1015, 767),
+          juce::Point<int> (500, 4), juce::Point<int> (500, 763)})
         EXPECT_EQ (picture.getPixelAt (inFrame.x, inFrame.y), red) << inFrame.toString();
 
-    for (const auto& inside : {juce::Point<int> (5, 5), juce::Point<int> (500, 400), juce::Point<int> (1014, 762)})
+    for (const auto& inside :
+         {juce::Point<int> (5, 5), juce::Point<int> (500, 400), juce::Point<int> (1014, 762)})
         EXPECT_EQ (picture.getPixelAt (inside.x, inside.y).getAlpha(), 0) << inside.toString();
 
     editor.fileDragMove (files, 200, 200);
@@ -387,8 +391,8 @@ TEST (EditorSize, theEditorOpensAtTheStoredSizeOrTheDefault)
 
     // The editor's own sizing; the wrapper's zoom then keeps it within its limits and the display.
     const Case cases[] = {
-        {{}, {}, 1020, 768},          {700, 500, 700, 500},           {5, 5, 1020, 768},
-        {"wide", "high", 1020, 768},  {5000, 3000, 1600, 2040},       {11, 2040, 11, 2040},
+        {{}, {}, 1020, 768},         {700, 500, 700, 500},     {5, 5, 1020, 768},
+        {"wide", "high", 1020, 768}, {5000, 3000, 1600, 2040}, {11, 2040, 11, 2040},
     };
 
     for (const auto& c : cases)
@@ -396,7 +400,8 @@ TEST (EditorSize, theEditorOpensAtTheStoredSizeOrTheDefault)
         EditorHarness harness (false);
         auto& tree = harness.state().tree;
 
-        for (const auto& [key, value] : {std::pair<const char*, juce::var> ("GuiWidth", c.width), {"GuiHeight", c.height}})
+        for (const auto& [key, value] :
+             {std::pair<const char*, juce::var> ("GuiWidth", c.width), {"GuiHeight", c.height}})
         {
             if (value.isVoid())
                 tree.removeProperty (key, nullptr);

@@ -25,7 +25,8 @@ bool liesBetween (juce::Colour c, juce::Colour a, juce::Colour b)
 void setParameter (juce::AudioProcessor& processor, const juce::String& id, float value)
 {
     for (auto* parameter : processor.getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter); withId->paramID == id)
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+            withId->paramID == id)
             withId->setValueNotifyingHost (value);
 }
 
@@ -58,17 +59,19 @@ TEST (EditorFrames, theNineFramesTheirTitlesModesAndHeaderButtons)
         {&editor.getBasicFrame(), "Basic", false, nullptr, nullptr, nullptr, 0, 0, 0},
         {&editor.getMixFrame(), "Mix", false, nullptr, nullptr, nullptr, 0, 0, 0},
         {&editor.getEqualizerFrame(), "Equalizer", true, editor.getEqualizerFrame().getOnOffButton(),
-         editor.getEqualizerFrame().getMinMaxButton(), editor.getEqualizerFrame().getOptionsButton(), -25, -3, -47},
-        {&editor.getBrowserFrame(), "File Browser", false, nullptr, editor.getBrowserFrame().getMinMaxButton(),
-         editor.getBrowserFrame().getOptionsButton(), 0, 3, -23},
-        {&editor.getModulationFrame(), "Modulation", false, nullptr, editor.getModulationFrame().getMinMaxButton(),
-         nullptr, 0, 3, 0},
-        {&editor.getDampingFrame(), "Damping", false, editor.getDampingFrame().getOnOffButton(), nullptr, nullptr, 3, 0,
-         0},
-        {&editor.getDynamicsFrame(), "Dynamics", false, editor.getDynamicsFrame().getOnOffButton(), nullptr, nullptr, 3,
-         0, 0},
+         editor.getEqualizerFrame().getMinMaxButton(), editor.getEqualizerFrame().getOptionsButton(), -25, -3,
+         -47},
+        {&editor.getBrowserFrame(), "File Browser", false, nullptr,
+         editor.getBrowserFrame().getMinMaxButton(), editor.getBrowserFrame().getOptionsButton(), 0, 3, -23},
+        {&editor.getModulationFrame(), "Modulation", false, nullptr,
+         editor.getModulationFrame().getMinMaxButton(), nullptr, 0, 3, 0},
+        {&editor.getDampingFrame(), "Damping", false, editor.getDampingFrame().getOnOffButton(), nullptr,
+         nullptr, 3, 0, 0},
+        {&editor.getDynamicsFrame(), "Dynamics", false, editor.getDynamicsFrame().getOnOffButton(), nullptr,
+         nullptr, 3, 0, 0},
         {&editor.getRoutingFrame(), "Routing", false, nullptr, nullptr, nullptr, 0, 0, 0},
-        {&editor.getImageFrame(), "Image", true, nullptr, editor.getImageFrame().getMinMaxButton(), nullptr, 0, 0, 0},
+        {&editor.getImageFrame(), "Image", true, nullptr, editor.getImageFrame().getMinMaxButton(), nullptr,
+         0, 0, 0},
     };
 
     const auto frames = editor.getPanelFrames();
@@ -85,9 +88,11 @@ TEST (EditorFrames, theNineFramesTheirTitlesModesAndHeaderButtons)
         EXPECT_EQ (frame.overlayMode, row.overlay) << row.title;
         EXPECT_EQ (frame.headerHeight, 20) << row.title;
         EXPECT_EQ (frame.cornerSize, 5.0f) << row.title;
-        EXPECT_EQ (frame.border, row.overlay ? juce::BorderSize<int> (0) : juce::BorderSize<int> (23, 5, 5, 5))
+        EXPECT_EQ (frame.border,
+                   row.overlay ? juce::BorderSize<int> (0) : juce::BorderSize<int> (23, 5, 5, 5))
             << row.title;
-        EXPECT_EQ ((row.onOff != nullptr) + (row.minMax != nullptr) + (row.options != nullptr), buttonsExpected[i])
+        EXPECT_EQ ((row.onOff != nullptr) + (row.minMax != nullptr) + (row.options != nullptr),
+                   buttonsExpected[i])
             << row.title;
 
         // Header slots: x = width - 24 + offset (overlay frames, without a border: width - 19).
@@ -96,7 +101,8 @@ TEST (EditorFrames, theNineFramesTheirTitlesModesAndHeaderButtons)
 
         if (row.onOff != nullptr && open)
         {
-            EXPECT_EQ (row.onOff->getBounds(), juce::Rectangle<int> (slotX (row.onOffOffset), 2, 18, 18)) << row.title;
+            EXPECT_EQ (row.onOff->getBounds(), juce::Rectangle<int> (slotX (row.onOffOffset), 2, 18, 18))
+                << row.title;
         }
 
         if (row.onOff != nullptr && ! open)
@@ -108,7 +114,8 @@ TEST (EditorFrames, theNineFramesTheirTitlesModesAndHeaderButtons)
 
         if (row.minMax != nullptr && open)
         {
-            EXPECT_EQ (row.minMax->getBounds(), juce::Rectangle<int> (slotX (row.minMaxOffset), 2, 18, 18)) << row.title;
+            EXPECT_EQ (row.minMax->getBounds(), juce::Rectangle<int> (slotX (row.minMaxOffset), 2, 18, 18))
+                << row.title;
         }
 
         if (row.options != nullptr && open)
@@ -145,9 +152,10 @@ TEST (EditorFrames, aFreshEditorShowsGradientPanelsAndFoldedStripsWithDownwardTr
 
     // Open: "Basic", "Mix", "Equalizer", "Damping", "Routing", "Image", the browser; folded
     // strips: "Modulation" and "Dynamics".
-    const std::pair<const char*, bool> expectedOpen[] = {{"Basic", true},   {"Mix", true},       {"Equalizer", true},
-                                                         {"File Browser", true}, {"Modulation", false}, {"Damping", true},
-                                                         {"Dynamics", false},  {"Routing", true},   {"Image", true}};
+    const std::pair<const char*, bool> expectedOpen[] = {
+        {"Basic", true},        {"Mix", true},         {"Equalizer", true},
+        {"File Browser", true}, {"Modulation", false}, {"Damping", true},
+        {"Dynamics", false},    {"Routing", true},     {"Image", true}};
 
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ (editor.getPanelFrames()[i]->isOpen(), expectedOpen[i].second) << expectedOpen[i].first;
@@ -158,7 +166,8 @@ TEST (EditorFrames, aFreshEditorShowsGradientPanelsAndFoldedStripsWithDownwardTr
         EXPECT_EQ (b.getWidth(), 30) << strip->title;
 
         // The background between the two gradient colours, below the title.
-        EXPECT_TRUE (liesBetween (picture.getPixelAt (b.getX() + 3, b.getBottom() - 30), top, bottom)) << strip->title;
+        EXPECT_TRUE (liesBetween (picture.getPixelAt (b.getX() + 3, b.getBottom() - 30), top, bottom))
+            << strip->title;
 
         // The downward triangle at the top centre: its base at y 5 from x 11 to 19, its tip at
         // (15, 13).
@@ -232,7 +241,8 @@ TEST (EditorFrames, anOffPanelIsHalfTransparentOrDimmedByItsOverlay)
     EXPECT_EQ (tovi::test::takeSnapshot (eq, "equalizer-on").getPixelAt (centre.x, centre.y).getAlpha(), 0);
     eq.getOnOffButton()->setToggleState (false, juce::sendNotificationSync);
     tovi::test::drainPendingMessages();
-    EXPECT_NEAR (tovi::test::takeSnapshot (eq, "equalizer-off").getPixelAt (centre.x, centre.y).getAlpha(), 128, 2);
+    EXPECT_NEAR (tovi::test::takeSnapshot (eq, "equalizer-off").getPixelAt (centre.x, centre.y).getAlpha(),
+                 128, 2);
 }
 
 TEST (EditorFrames, bindingWritesMissingDefaultsUncountedAndKeepsPresentKeys)
@@ -240,12 +250,13 @@ TEST (EditorFrames, bindingWritesMissingDefaultsUncountedAndKeepsPresentKeys)
     EditorHarness harness;
     auto& state = harness.state();
 
-    const juce::Identifier keys[] = {"SidePanelSize",       "IrBrowserSize",    "ShowEqPanel",
-                                     "ShowBasicParametersPanel", "ShowMixPanel", "ShowFileBrowserPanel",
-                                     "BrowserMaximized",    "ShowModulationPanel", "ModulationMaximized",
-                                     "ShowDampingPanel",    "ShowDynamicsPanel", "ShowRoutingPanel",
-                                     "ShowImagePanel",      "EQMaximized"};
-    const juce::var defaults[] = {150, 265, true, true, true, true, false, false, false, false, false, true, true, false};
+    const juce::Identifier keys[] = {
+        "SidePanelSize",       "IrBrowserSize",        "ShowEqPanel",       "ShowBasicParametersPanel",
+        "ShowMixPanel",        "ShowFileBrowserPanel", "BrowserMaximized",  "ShowModulationPanel",
+        "ModulationMaximized", "ShowDampingPanel",     "ShowDynamicsPanel", "ShowRoutingPanel",
+        "ShowImagePanel",      "EQMaximized"};
+    const juce::var defaults[] = {150,   265,   true,  true,  true, true, false,
+                                  false, false, false, false, true, true, false};
 
     for (const auto& key : keys)
         state.tree.removeProperty (key, nullptr);
@@ -260,7 +271,8 @@ TEST (EditorFrames, bindingWritesMissingDefaultsUncountedAndKeepsPresentKeys)
 
     for (size_t i = 0; i < std::size (keys); ++i)
     {
-        const auto expected = keys[i] == juce::Identifier ("ShowRoutingPanel") ? juce::var (false) : defaults[i];
+        const auto expected =
+            keys[i] == juce::Identifier ("ShowRoutingPanel") ? juce::var (false) : defaults[i];
         EXPECT_TRUE (state.tree.hasProperty (keys[i])) << keys[i].toString();
         EXPECT_EQ (state.tree[keys[i]], expected) << keys[i].toString();
     }

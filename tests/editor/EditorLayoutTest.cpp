@@ -92,7 +92,8 @@ TEST (EditorLayout, theOpenMixFrameIs230WideAtEveryWidth)
     {
         harness.editor().setSize (width, 900);
         EXPECT_EQ (harness.editor().getMixFrame().getWidth(), 230) << width;
-        EXPECT_EQ (harness.editor().getMixFrame().getX(), harness.editor().getBasicFrame().getRight() + 5) << width;
+        EXPECT_EQ (harness.editor().getMixFrame().getX(), harness.editor().getBasicFrame().getRight() + 5)
+            << width;
     }
 }
 
@@ -138,7 +139,8 @@ TEST (EditorLayout, theSidePanelWidthIsKeptWithinTenAndTheEditorWidthAndWrittenB
         EXPECT_EQ (harness.state().getInt ("SidePanelSize", 0), c.used) << c.stored;
 
         const auto mainW = juce::jmax (10, 1020 - c.used);
-        EXPECT_EQ (editor.getSidePanelBar().getBounds(), juce::Rectangle<int> (mainW, 40, 5, 713)) << c.stored;
+        EXPECT_EQ (editor.getSidePanelBar().getBounds(), juce::Rectangle<int> (mainW, 40, 5, 713))
+            << c.stored;
         EXPECT_EQ (editor.getSidePanel().getX(), mainW + 5) << c.stored;
         EXPECT_EQ (editor.getSidePanel().getWidth(), juce::jmax (5, 1020 - mainW - 5)) << c.stored;
         EXPECT_EQ (editor.getImpulseDiagram().getRight(), mainW - 5) << c.stored;

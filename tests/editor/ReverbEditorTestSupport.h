@@ -9,8 +9,8 @@
 #include "editor/Tovi3AudioProcessorWithEditor.h"
 
 #include "content_library/ContentLibraryWriter.h"
-#include "gui/frame/FileTreeBrowser.h"
 #include "gui/WidgetTestSupport.h"
+#include "gui/frame/FileTreeBrowser.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryHome.h"
 
@@ -29,10 +29,10 @@ inline void installEditorContentLibrary()
     {
         const auto folder = makeTemporaryFolder ("library");
         juce::String error;
-        const auto written = ContentLibrary::writeLibrary (folder, {"Church true stereo.tovi3"}, error) &&
-                             ContentLibrary::recordInstallation (folder, InstarroProperties::Scope::currentUser,
-                                                                 VantLib::Platform::FolderLocations::forCurrentUser(),
-                                                                 error);
+        const auto written =
+            ContentLibrary::writeLibrary (folder, {"Church true stereo.tovi3"}, error) &&
+            ContentLibrary::recordInstallation (folder, InstarroProperties::Scope::currentUser,
+                                                VantLib::Platform::FolderLocations::forCurrentUser(), error);
         EXPECT_TRUE (written) << error;
         return written;
     }();

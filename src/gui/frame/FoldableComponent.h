@@ -251,7 +251,8 @@ public:
             else
             {
                 const auto m = juce::jmin (getHeight(), 20);
-                onOffButton->setBounds (1, getHeight() - m - 1, juce::jmax (0, getWidth() - 2), juce::jmax (0, m - 2));
+                onOffButton->setBounds (1, getHeight() - m - 1, juce::jmax (0, getWidth() - 2),
+                                        juce::jmax (0, m - 2));
             }
         }
 
@@ -282,7 +283,10 @@ public:
     int getCornerSquareSize() const noexcept { return arrowInset + headerHeight; }
 
 private:
-    FoldableComponentContent* getContentHooks() const { return dynamic_cast<FoldableComponentContent*> (content); }
+    FoldableComponentContent* getContentHooks() const
+    {
+        return dynamic_cast<FoldableComponentContent*> (content);
+    }
 
     void onOffStateChanged()
     {

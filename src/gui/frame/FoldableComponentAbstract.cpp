@@ -39,7 +39,8 @@ void FoldableComponentAbstract::paint (juce::Graphics& g)
 void FoldableComponentAbstract::paintBackground (juce::Graphics& g)
 {
     g.setGradientFill (juce::ColourGradient (gradientTopColour.getColour(), 0.0f, 0.0f,
-                                             gradientBottomColour.getColour(), 0.0f, (float) getHeight(), false));
+                                             gradientBottomColour.getColour(), 0.0f, (float) getHeight(),
+                                             false));
     g.fillRoundedRectangle (getLocalBounds().toFloat(), cornerSize);
 }
 
@@ -47,8 +48,8 @@ void FoldableComponentAbstract::drawFoldablePanelBackground (juce::Graphics& g)
 {
     // The title is placed right of the arrow by the drawing routine itself; the strip's borders
     // are the insets.
-    FoldableFrameDrawingView view{*this,        headerHeight, cornerSize, border.getLeft(), border.getRight(),
-                                  overlayMode,  arrowInset,   textColour, surfaceColour,    openState,
+    FoldableFrameDrawingView view{*this,       headerHeight, cornerSize, border.getLeft(), border.getRight(),
+                                  overlayMode, arrowInset,   textColour, surfaceColour,    openState,
                                   title};
     VantLib::drawFoldablePanelBackground (view, g);
 }

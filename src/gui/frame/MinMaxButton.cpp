@@ -11,7 +11,8 @@ MinMaxButton::MinMaxButton()
 
 MinMaxButton::~MinMaxButton() = default;
 
-void MinMaxButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+void MinMaxButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
+                                bool shouldDrawButtonAsDown)
 {
     const auto on = getToggleState();
     getLookAndFeel().drawButtonBackground (g, *this, findColour (juce::TextButton::buttonColourId),
@@ -20,7 +21,8 @@ void MinMaxButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighli
     auto foreground = findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
 
     if (! isEnabled())
-        foreground = foreground.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (foreground.getAlpha() * 0.5f)));
+        foreground = foreground.withAlpha (
+            (juce::uint8) juce::jmin (255, juce::roundToInt (foreground.getAlpha() * 0.5f)));
 
     g.setColour (foreground);
     const auto w = getWidth();
@@ -29,7 +31,8 @@ void MinMaxButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighli
     if (on)
     {
         const auto diameter = 2.0f * (float) w / 7.0f;
-        g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre ({(float) (w / 2), (float) (h / 2)}));
+        g.fillEllipse (
+            juce::Rectangle<float> (diameter, diameter).withCentre ({(float) (w / 2), (float) (h / 2)}));
     }
     else
     {
