@@ -338,7 +338,8 @@ void Tovi3AudioProcessorEditor::updateRefreshButton()
     const auto working = kernels.getNumBuildsRunning() + kernels.getNumIncomingKernels() +
                              (kernels.isFollowUpRequested() ? 1 : 0) >
                          0;
-    const auto shown = working && processor->hasProcessingStarted();
+    // Only while the host sends audio: the new kernel is heard only then.
+    const auto shown = working && processor->isHostCalling();
 
     if (shown != frame.topBar->refreshButton.isVisible())
         frame.topBar->showRefreshButton (shown, shown);

@@ -344,9 +344,6 @@ public:
     /** Whether a state load or a re-preparation mutes the block road right now. */
     bool isProcessingSuspended() const noexcept { return processingSuspended; }
 
-    /** Whether a block was processed since construction (any thread). */
-    bool hasProcessingStarted() const noexcept { return hasProcessedAudio.load(); }
-
     /** True for 4000 ms after construction, or after loading a state saved while fresh. */
     bool isStateFresh() const noexcept { return stateIsFresh; }
 

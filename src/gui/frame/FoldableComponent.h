@@ -116,6 +116,7 @@ public:
         }
 
         updateOpenState();
+        resized();
         repaint();
     }
 
@@ -200,6 +201,8 @@ public:
             if (auto* parent = getParentComponent())
                 parent->resized();
 
+            // The on/off button moves between header and strip even when the bounds stay.
+            resized();
             repaint();
         }
 
