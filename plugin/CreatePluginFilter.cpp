@@ -1,9 +1,9 @@
 // The plug-in's entry for JUCE's VST 2 and VST3 wrappers: one processor per plug-in instance,
 // owned and deleted by the wrapper.
 
-#include "reverb/Tovi3AudioProcessor.h"
+#include "editor/Tovi3AudioProcessorWithEditor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new Tovi3AudioProcessor();
+    return new Tovi3AudioProcessorWithEditor();
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the release configuration of the Tovi3 plug-in and its tools,
 # generates the content library for the current user (as a per-user installation does), renders
-# the demo through the VST 2 plug-in in the headless host and prints the WAV file's path.
+# the demo through the VST 2 plug-in in the headless host and prints the WAV file's path, then
+# writes the picture of the plug-in's editor beside it and prints its path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,3 +20,10 @@ mkdir -p "$(dirname "$demo")"
 # prints the file's full path when it has written it.
 "$build/tools/tovi_host" --plugin "$build/plugin/Tovi3_artefacts/Release/VST/Tovi3.so" \
     --test-signal --tail 10 --tail-floor 90 --output "$demo"
+
+# The editor's picture, taken from the X server; without a display, on a virtual one.
+picture="$build/demo/Tovi3 editor.png"
+display=()
+[ -n "${DISPLAY:-}" ] || display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+"${display[@]}" "$build/tools/tovi_host" --plugin "$build/plugin/Tovi3_artefacts/Release/VST/Tovi3.so" \
+    --editor-snapshot "$picture"

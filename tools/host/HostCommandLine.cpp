@@ -1,8 +1,10 @@
 #include "host/HostCommandLine.h"
 
+#include "host/EditorSnapshot.h"
 #include "host/LoadedPlugin.h"
 #include "host/Renderer.h"
 #include "host/WaveFiles.h"
+#include "host/XWindowGrab.h"
 
 #include <optional>
 
@@ -23,7 +25,8 @@ struct Options
     juce::File plugin;
     bool listParameters = false;
     int numInputs = -1, numOutputs = -1;
-    juce::File chunk, saveChunk, input, output;
+    juce::File chunk, saveChunk, input, output, editorSnapshot;
+    int settleMs = 1500;
     bool testSignal = false;
     bool rateGiven = false;
     RenderSettings render;
@@ -54,8 +57,8 @@ public:
             problem = "--input and --test-signal exclude each other";
 
         if (problem.isEmpty() && options.output == juce::File() && ! options.listParameters &&
-            options.saveChunk == juce::File())
-            problem = "Nothing to do: give --output, --list-parameters or --save-chunk";
+            options.saveChunk == juce::File() && options.editorSnapshot == juce::File())
+            problem = "Nothing to do: give --output, --list-parameters, --save-chunk or --editor-snapshot";
 
         if (problem.isNotEmpty())
         {
@@ -104,6 +107,10 @@ private:
             options.render.tailFloorDecibels = nextNumber (1.0, 300.0);
         else if (option == "--realtime")
             options.render.realtime = true;
+        else if (option == "--editor-snapshot")
+            options.editorSnapshot = nextFile();
+        else if (option == "--settle")
+            options.settleMs = (int) nextNumber (0.0, 600000.0, true);
         else
             problem = "Unknown option " + option;
     }
@@ -227,7 +234,10 @@ juce::String getHostUsage()
            "  --bpm <n>                tempo of the play head (default 120)\n"
            "  --tail <seconds>         silence rendered after the input (default 3)\n"
            "  --tail-floor <dB>        end the tail sooner, once the last 100 ms lie <dB> below the peak\n"
-           "  --realtime               render as a real-time host would (default: offline)\n";
+           "  --realtime               render as a real-time host would (default: offline)\n"
+           "  --editor-snapshot <file.png>  open the editor on the X display, wait --settle, write its "
+           "picture\n"
+           "  --settle <ms>            how long the editor runs before its picture is taken (default 1500)\n";
 }
 
 int runHost (const juce::StringArray& arguments, juce::String& output, juce::String& errors)
@@ -244,9 +254,12 @@ int runHost (const juce::StringArray& arguments, juce::String& output, juce::Str
     auto options = *parsed;
 
     // Everything that can be checked before the plug-in runs is checked first.
-    for (const auto& file : {options.output, options.saveChunk})
+    for (const auto& file : {options.output, options.saveChunk, options.editorSnapshot})
         if (file != juce::File() && ! canWriteFile (file, problem))
             return fail (errors, problem);
+
+    if (std::string reason; options.editorSnapshot != juce::File() && ! canOpenXDisplay (reason))
+        return fail (errors, "Can't open the editor for its picture: " + juce::String (reason));
 
     juce::AudioBuffer<float> signal;
 
@@ -308,6 +321,14 @@ int runHost (const juce::StringArray& arguments, juce::String& output, juce::Str
     if (options.saveChunk != juce::File() &&
         ! writeChunkFile (options.saveChunk, plugin->getChunk(), problem))
         return fail (errors, problem);
+
+    if (options.editorSnapshot != juce::File())
+    {
+        if (! writeEditorSnapshot (plugin->getInstance(), options.editorSnapshot, options.settleMs, problem))
+            return fail (errors, problem);
+
+        output << options.editorSnapshot.getFullPathName() << "\n";
+    }
 
     return exitDone;
 }

@@ -6,6 +6,15 @@
 
 #include <iostream>
 
+#if defined(TOVI_SANITIZED)
+// JUCE's VST 2 hosting on Linux never frees the child list XQueryTree gives it when it embeds a
+// plug-in's editor window: not ours to mend, so the leak check leaves it out.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:XQueryTree\n";
+}
+#endif
+
 int main (int argc, char* argv[])
 {
     const juce::ScopedJuceInitialiser_GUI juce;

@@ -1,0 +1,189 @@
+#pragma once
+
+#include "gui/diagrams/DragBar.h"
+#include "gui/frame/FoldableComponent.h"
+#include "gui/frame/IRFileBrowser.h"
+#include "gui/frame/StandardBasicGuiElements.h"
+#include "gui/frame/VantAudioProcessorEditor.h"
+#include "gui/impulse/ConvolutionEarlyRefectionsDiagram.h"
+#include "gui/impulse/ConvolutionIRDiagram.h"
+#include "gui/impulse/ConvolutionPluginGUIIRRender.h"
+#include "platform/DesktopLauncher.h"
+#include "reverb/Tovi3AudioProcessor.h"
+#include "shared/ScopedButtonListener.h"
+#include "shared/ScopedChangeListener.h"
+#include "shared/ScopedValueListener.h"
+#include "skins/SkinColourReference.h"
+
+#include <memory>
+
+/** The reverb's editor: the impulse view across the top, nine foldable panels below it, the
+    impulse browser column at their right and a hidden side panel at the right edge, inside the
+    standard frame's top bar. The scaling wrapper holds it.
+
+    The arrangement follows the panel layout keys of the processor's preset-independent state
+    (which frames are open or maximised, the widths of the browser column and the side panel);
+    folding a frame, a maximise button or a drag bar writes them. The user can make the present
+    layout the default of new instances ("PanelLayout" in the plug-in properties). Files dropped
+    on the editor become the impulse. Message thread only.
+*/
+class Tovi3AudioProcessorEditor : public VantLib::VantAudioProcessorEditor,
+                                  public juce::Timer,
+                                  public juce::Button::Listener,
+                                  public juce::DragAndDropContainer,
+                                  public juce::FileDragAndDropTarget
+{
+public:
+    /** The red frame shown while files are dragged over the editor; never takes the mouse. */
+    class DraggingOverlay : public juce::Component
+    {
+    public:
+        DraggingOverlay();
+        void paint (juce::Graphics& g) override;
+    };
+
+    using PanelFrame = VantLib::FoldableComponent<VantLib::FoldableComponentContent>;
+    using BrowserFrame = VantLib::FoldableComponent<VantLib::IRFileBrowser>;
+
+    /** The menu's item ids. */
+    enum MenuItem
+    {
+        aboutItem = 2,
+        restoreDefaultItem = 3,
+        manualItem = 4,
+        preferencesItem = 5
+    };
+
+    static constexpr int minimumWidth = 960, minimumHeight = 740;
+    static constexpr int maximumWidth = 1600, maximumHeight = 2040;
+    static constexpr int defaultWidth = 1020, defaultHeight = 768;
+    static constexpr int timerIntervalMs = 40;
+    static constexpr const char* defaultPanelLayoutText = "Default Panel Layout";
+    static constexpr const char* enlargeText = "Please enlarge the plugin-window";
+    static constexpr const char* engineErrorText =
+        "Sorry! Something went wrong, the engine could not be initialized\n(";
+    static constexpr const char* panelLayoutQuestion =
+        "When a new Tovi3 instance is created, should\nthe current panel layout be set as default?";
+
+    explicit Tovi3AudioProcessorEditor (juce::AudioProcessor* processorToUse);
+    ~Tovi3AudioProcessorEditor() override;
+
+    //==============================================================================
+    juce::ComponentBoundsConstrainer* getConstrainer() override { return &constrainer; }
+    void layoutContent() override;
+    void paint (juce::Graphics& g) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void timerCallback() override;
+    void buttonClicked (juce::Button* button) override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    //==============================================================================
+    /** The editor menu (restore, preferences, view settings, layout default, manual, about). */
+    juce::PopupMenu createMenu();
+
+    /** What a chosen menu id does; nothing for 0 or when the editor is gone. */
+    static void menuItemChosen (int result, Tovi3AudioProcessorEditor* editor);
+
+    /** Asks whether the present layout becomes the default of new instances. */
+    void askPanelLayoutDefault();
+
+    /** The layout dialog's answer: 1 stores the present layout keys, 2 the factory default (an
+        invalid tree), 0 nothing. */
+    static void panelLayoutDialogFinished (int result, Tovi3AudioProcessorEditor* editor);
+
+    /** Binds the layout keys (missing ones written with their defaults, uncounted) to the frames,
+        maximise buttons and drag bars. */
+    void bindPanelLayout();
+
+    /** Opens the frames of the effects that are switched on; never folds one. */
+    void openActivePanels();
+
+    /** The cut notice: "IR was cut to " and the whole seconds, truncated toward zero. */
+    static juce::String getCutNotice (double seconds);
+
+    /** The address of the product manual. */
+    static constexpr const char* manualAddress = "https://www.kelvarn.com/tovi3/manual";
+
+    /** Opens the manual with the desktop's application (tests give it a runner of their own). */
+    VantLib::Platform::DesktopLauncher launcher;
+
+    //==============================================================================
+    // What the tests look at
+    Tovi3AudioProcessor& getReverbProcessor() noexcept { return *processor; }
+    VantLib::StandardBasicGuiElements& getFrame() noexcept { return frame; }
+    PanelFrame& getBasicFrame() noexcept { return basicFrame; }
+    PanelFrame& getMixFrame() noexcept { return mixFrame; }
+    PanelFrame& getEqualizerFrame() noexcept { return equalizerFrame; }
+    BrowserFrame& getBrowserFrame() noexcept { return browserFrame; }
+    PanelFrame& getModulationFrame() noexcept { return modulationFrame; }
+    PanelFrame& getDampingFrame() noexcept { return dampingFrame; }
+    PanelFrame& getDynamicsFrame() noexcept { return dynamicsFrame; }
+    PanelFrame& getRoutingFrame() noexcept { return routingFrame; }
+    PanelFrame& getImageFrame() noexcept { return imageFrame; }
+
+    /** The nine frames in their order. */
+    juce::Array<VantLib::FoldableComponentAbstract*> getPanelFrames();
+
+    VantLib::ConvolutionEarlyRefectionsDiagram& getEarlyReflectionsDiagram() noexcept
+    {
+        return *earlyReflectionsDiagram;
+    }
+    VantLib::ConvolutionIRDiagram& getImpulseDiagram() noexcept { return *impulseDiagram; }
+    VantLib::ConvolutionPluginGUIIRRender& getImpulseRenderer() noexcept { return *impulseRenderer; }
+    juce::Label& getEnlargeLabel() noexcept { return enlargeLabel; }
+    juce::Label& getCutLabel() noexcept { return irCutLabel; }
+    DraggingOverlay& getDraggingOverlay() noexcept { return draggingOverlay; }
+    VantLib::DragBar& getSidePanelBar() noexcept { return *sidePanelBar; }
+    VantLib::DragBar& getBrowserBar() noexcept { return *browserBar; }
+    juce::Component& getSidePanel() noexcept { return *sidePanel; }
+    juce::Component& getPreferencesPanel() noexcept { return *preferencesPanel; }
+    juce::ResizableCornerComponent& getResizeCorner() noexcept { return *resizeCorner; }
+    int getTickCount() const noexcept { return tickCount; }
+
+private:
+    void buildFrames();
+    void buildTopBar();
+    void applyFrameSkinColours();
+    void showsFilesDragged (bool shown);
+    void updateEngineWarning();
+    void updateCutNotice();
+    void updateRefreshButton();
+    VantLib::PresetIndepenentState& getLayoutState();
+
+    int hiddenPanelClicks = 5;
+    juce::SharedResourcePointer<VantLib::SkinDb::SkinStoreInternal> skinStore;
+    std::unique_ptr<juce::Drawable> logo;
+    juce::ComponentBoundsConstrainer constrainer;
+    VantLib::StandardBasicGuiElements frame;
+    std::unique_ptr<VantLib::ConvolutionPluginGUIIRRender> impulseRenderer;
+    juce::Label enlargeLabel{{}, enlargeText};
+    std::unique_ptr<VantLib::ConvolutionEarlyRefectionsDiagram> earlyReflectionsDiagram;
+    std::unique_ptr<VantLib::ConvolutionIRDiagram> impulseDiagram;
+    DraggingOverlay draggingOverlay;
+
+    PanelFrame basicFrame, mixFrame, equalizerFrame;
+    BrowserFrame browserFrame;
+    PanelFrame modulationFrame, dampingFrame, dynamicsFrame, routingFrame, imageFrame;
+
+    std::unique_ptr<juce::Component> sidePanel;
+    std::unique_ptr<VantLib::DragBar> sidePanelBar, browserBar;
+    std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
+    std::unique_ptr<juce::Component> preferencesPanel;
+
+    VantLib::ScopedButtonListener buttonListener;
+    VantLib::ScopedChangeListener changeListener{"Tovi3AudioProcessorEditor"};
+    VantLib::ScopedValueListener valueListener;
+    juce::Label irCutLabel;
+    bool autoOpenPanels = true;
+    Tovi3AudioProcessor* const processor;
+    int tickCount = 0;
+    VantLib::SkinColourReference surfaceTextColour{VantLib::SkinColourIds::FlatDesign__Surface_Text};
+    bool engineWarningShown = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tovi3AudioProcessorEditor)
+};

@@ -1,0 +1,8 @@
+#include "editor/Tovi3AudioProcessorWithEditor.h"
+
+#include "editor/Tovi3AudioProcessorEditorScaleWrapper.h"
+
+juce::AudioProcessorEditor* Tovi3AudioProcessorWithEditor::createEditor()
+{
+    return new Tovi3AudioProcessorEditorScaleWrapper (this);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "reverb/Tovi3AudioProcessor.h"
+
+/** The reverb processor as the plug-in ships it: with its editor (the scaling wrapper around the
+    reverb editor), which the host owns and deletes. */
+class Tovi3AudioProcessorWithEditor : public Tovi3AudioProcessor
+{
+public:
+    using Tovi3AudioProcessor::Tovi3AudioProcessor;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+};
