@@ -465,8 +465,8 @@ Figures measure (Contender& contender, const juce::AudioBuffer<float>& impulse, 
     corrupt (output, fault);
 
     if (! checkResult (contender.getName(), blockSize, output, exact,
-                       (size_t) std::llround (compared.audioSeconds * sampleRate), contender.isHeldToTheLimit(),
-                       figures.error))
+                       (size_t) std::llround (compared.audioSeconds * sampleRate),
+                       contender.isHeldToTheLimit(), figures.error))
     {
         figures.wrong = true;
         return figures;
