@@ -8,9 +8,11 @@ if (TOVI_BUILD_TESTS)
     set_tests_properties (benchmark.convolution PROPERTIES RUN_SERIAL TRUE)
 
     # The smoke fails on a plainly wrong result: each corruption of the engine's output must fail it.
-    foreach (fault expected IN ZIP_LISTS
-             "scaled;nan;empty"
-             "from the exact convolution;lies -?nan from the exact convolution;output samples instead of")
+    set (faults scaled nan empty)
+    set (fault_messages "from the exact convolution" "lies -?nan from the exact convolution"
+                        "output samples instead of")
+
+    foreach (fault expected IN ZIP_LISTS faults fault_messages)
         add_test (NAME benchmark.convolution.fault.${fault}
                   COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:tovi_bench_convolution> -DARGS=--smoke
                           -DFAULT=${fault} -DEXPECT=${expected} -P ${PROJECT_SOURCE_DIR}/cmake/SmokeWithFaults.cmake)
