@@ -1,5 +1,6 @@
 #include "analyzer/SpectrumAnalyzerAbstract.h"
 
+#include "analyzer/NaturalLogOfTwo.h"
 #include "analyzer/SaturatingCast.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@ namespace VantLib
 {
 namespace
 {
-constexpr float ln2 = 0.6931472f;
 constexpr float emptyLevel = SpectrumColumnMapping::emptyLevel;
 
 /** A setting as a float: its fallback when it is not finite, and never beyond float's range. */
@@ -433,7 +433,7 @@ void SpectrumAnalyzerAbstract::sizePeakLists (int numLists, bool empty)
 float SpectrumAnalyzerAbstract::slopeDbPerLnHz() const noexcept
 {
     // 3 dB per octave in ln frequency; pink noise falls by that much in bins of constant width.
-    constexpr float threeDbPerOctave = 3.0f / ln2;
+    constexpr float threeDbPerOctave = 3.0f / ln2<float>;
 
     if (settings.pinkNoiseFlat)
         return hasConstantBinWidth() ? threeDbPerOctave : 0.0f;

@@ -1,5 +1,6 @@
 #include "analyzer/SpectrumAnalyzerAnalog.h"
 
+#include "analyzer/NaturalLogOfTwo.h"
 #include "dsp_filters/ButterworthDesigns.h"
 #include "dsp_filters/FilterDesign.h"
 
@@ -10,7 +11,6 @@ namespace VantLib
 {
 namespace
 {
-constexpr double analogLn2 = 0.69314718055994530942;
 constexpr int minWorkSamples = 16384;
 
 using BandPassDesign = Dsp::Butterworth::Design::BandPass<SpectrumAnalyzerAnalog::maxFilterOrder>;
@@ -87,7 +87,7 @@ void SpectrumAnalyzerAnalog::buildBands (const SpectrumAnalyzerConfiguration& co
     const int order = configuration.getFilterSteepness();
     const int bandWidth = configuration.getBandWidth();
     const int widthDivisor = bandWidth >= 1 ? bandWidth : bandsPerOctave;
-    const double halfWidth = analogLn2 / widthDivisor / 2.0;
+    const double halfWidth = ln2<double> / widthDivisor / 2.0;
     const double lnLowest = std::log (13.75);
 
     bands.reserve ((size_t) (20 * bandsPerOctave + 1));
@@ -95,7 +95,7 @@ void SpectrumAnalyzerAnalog::buildBands (const SpectrumAnalyzerConfiguration& co
 
     for (int step = 0;; ++step)
     {
-        const double lnCentre = lnLowest + (double) step / bandsPerOctave * analogLn2;
+        const double lnCentre = lnLowest + (double) step / bandsPerOctave * ln2<double>;
         const double lnLower = lnCentre - halfWidth;
         const double lnUpper = lnCentre + halfWidth;
 

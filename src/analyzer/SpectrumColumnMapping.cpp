@@ -1,5 +1,7 @@
 #include "analyzer/SpectrumColumnMapping.h"
 
+#include "analyzer/NaturalLogOfTwo.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -8,7 +10,6 @@ namespace VantLib
 {
 namespace
 {
-constexpr float columnLn2 = 0.6931472f;
 const float ln001 = std::log (0.01f);
 } // namespace
 
@@ -172,7 +173,7 @@ void SpectrumColumnMapping::keepStrongestPeaks() const
 
 float SpectrumColumnMapping::columnsPerOctave() const noexcept
 {
-    return (float) width / ((lnTo - lnFrom) / columnLn2);
+    return (float) width / ((lnTo - lnFrom) / ln2<float>);
 }
 
 void SpectrumColumnMapping::applyPeakEnvelope (float* out, float* scratch) const

@@ -1,15 +1,12 @@
 #include "analyzer/SpectrumPeakFrequencyList.h"
 
+#include "analyzer/NaturalLogOfTwo.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace VantLib
 {
-namespace
-{
-constexpr float peakLn2 = 0.6931472f;
-} // namespace
-
 void SpectrumPeakFrequencyList::offer (float position, float level) noexcept
 {
     if (entries.empty() || ! (level > levelThreshold))
@@ -40,7 +37,8 @@ void SpectrumPeakFrequencyList::configure (int count, float distanceInHalftones,
         sortAndUpdateThreshold();
     }
 
-    minDistance = distanceInHalftones > 0.0f ? distanceInHalftones / 12.0f * peakLn2 : peakLn2 / 12000.0f;
+    minDistance =
+        distanceInHalftones > 0.0f ? distanceInHalftones / 12.0f * ln2<float> : ln2<float> / 12000.0f;
 
     if (holdSeconds > 0.0f)
     {
