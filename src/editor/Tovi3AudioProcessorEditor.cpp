@@ -185,8 +185,6 @@ void Tovi3AudioProcessorEditor::buildFrames()
         float initialScale;
     };
 
-    // The panels themselves come with their own parts; until then their frames hold an empty
-    // content, so folding and the arrangement work for all nine.
     const FrameSpec specs[] = {
         {basicFrame, "Basic", false, {}, {}, {}, 0.75f},
         {equalizerFrame, "Equalizer", true, -25, -3, -47, 1.0f},
@@ -240,7 +238,8 @@ void Tovi3AudioProcessorEditor::buildFrames()
         }
         else
         {
-            setUp (static_cast<PanelFrame&> (spec.frame), spec, new VantLib::FoldableComponentContent());
+            auto& panelFrame = static_cast<PanelFrame&> (spec.frame);
+            setUp (panelFrame, spec, createPanelContent (panelFrame));
         }
 
         addAndMakeVisible (spec.frame);
@@ -259,6 +258,40 @@ juce::Array<VantLib::FoldableComponentAbstract*> Tovi3AudioProcessorEditor::getP
 {
     return {&basicFrame,   &mixFrame,      &equalizerFrame, &browserFrame, &modulationFrame,
             &dampingFrame, &dynamicsFrame, &routingFrame,   &imageFrame};
+}
+
+VantLib::FoldableComponentContent* Tovi3AudioProcessorEditor::createPanelContent (PanelFrame& panelFrame)
+{
+    // A frame whose panel is not made here holds an empty content, so folding and the
+    // arrangement work for all nine.
+    if (&panelFrame == &basicFrame)
+        return new VantLib::FoldableComponentContent();
+
+    if (&panelFrame == &mixFrame)
+        return new VantLib::FoldableComponentContent();
+
+    if (&panelFrame == &equalizerFrame)
+        return new VantLib::FoldableComponentContent();
+
+    //--------------------------------------------------------------------------
+    if (&panelFrame == &modulationFrame)
+        return new VantLib::FoldableComponentContent();
+
+    if (&panelFrame == &dampingFrame)
+        return new VantLib::FoldableComponentContent();
+
+    if (&panelFrame == &dynamicsFrame)
+        return new VantLib::FoldableComponentContent();
+
+    //--------------------------------------------------------------------------
+    if (&panelFrame == &routingFrame)
+        return new VantLib::FoldableComponentContent();
+
+    //--------------------------------------------------------------------------
+    if (&panelFrame == &imageFrame)
+        return new VantLib::FoldableComponentContent();
+
+    return new VantLib::FoldableComponentContent();
 }
 
 void Tovi3AudioProcessorEditor::applyFrameSkinColours()

@@ -147,6 +147,7 @@ public:
 
 private:
     void buildFrames();
+    VantLib::FoldableComponentContent* createPanelContent (PanelFrame& panelFrame);
     void buildTopBar();
     void applyFrameSkinColours();
     void showsFilesDragged (bool shown);
