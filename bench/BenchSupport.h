@@ -5,10 +5,12 @@
 
 #include "platform/ProcessorFeatures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace BenchSupport
 {
@@ -20,6 +22,19 @@ inline double cpuSeconds (clockid_t clock = CLOCK_THREAD_CPUTIME_ID)
     timespec now{};
     clock_gettime (clock, &now);
     return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+}
+
+/** Sorts the measured milliseconds and reports their median and 99th percentile as the
+    counters "median_ms" and "p99_ms" of a Google Benchmark state. */
+template <typename State>
+void reportPercentiles (State& state, std::vector<double>& ms)
+{
+    if (ms.empty())
+        return;
+
+    std::sort (ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[ms.size() * 99 / 100];
 }
 
 /** Reads "[--smoke] [--path sse|avx2]", and "[--repeat n]" (n >= 1) when repeats is given: sets

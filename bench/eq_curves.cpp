@@ -13,7 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -62,13 +61,6 @@ struct CurvesWithSixteenBands
     VantLib::Equalizer::GUI::CurveDisplay display{core, base};
 };
 
-void reportPercentiles (benchmark::State& state, std::vector<double>& ms)
-{
-    std::sort (ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[ms.size() * 99 / 100];
-}
-
 void updateCurves (benchmark::State& state)
 {
     CurvesWithSixteenBands subject;
@@ -82,7 +74,7 @@ void updateCurves (benchmark::State& state)
         ms.push_back ((BenchSupport::cpuSeconds() - start) * 1000.0);
     }
 
-    reportPercentiles (state, ms);
+    BenchSupport::reportPercentiles (state, ms);
     state.SetLabel ("1000 px, 16 bands");
 }
 
@@ -104,7 +96,7 @@ void paintCurves (benchmark::State& state)
         ms.push_back ((BenchSupport::cpuSeconds() - start) * 1000.0);
     }
 
-    reportPercentiles (state, ms);
+    BenchSupport::reportPercentiles (state, ms);
     state.SetLabel ("1000 x 300");
 }
 } // namespace

@@ -11,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -104,9 +103,7 @@ void paintSpectrum (benchmark::State& state)
         frameMs.push_back ((BenchSupport::cpuSeconds() - start) * 1000.0);
     }
 
-    std::sort (frameMs.begin(), frameMs.end());
-    state.counters["median_ms"] = frameMs[frameMs.size() / 2];
-    state.counters["p99_ms"] = frameMs[frameMs.size() * 99 / 100];
+    BenchSupport::reportPercentiles (state, frameMs);
     state.SetLabel ("1000 x 250, two channels, labels on");
 }
 } // namespace
