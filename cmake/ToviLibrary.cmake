@@ -35,12 +35,47 @@ function (tovi_add_library name)
     tovi_warnings (tovi_${name})
 endfunction()
 
-# tovi_add_test (<name> DEPENDS <targets>... [LABELS <labels>...] [PROPERTIES <property> <value>...])
+# tovi_register_tests (<program> <name> [ISOLATED <patterns>...] [PROPERTIES <property> <value>...])
+# Registers a GoogleTest program with ctest. With TOVI_TEST_SHARDS > 0, as <name>.<shard> for
+# each shard: every process runs its share of the program's cases (GoogleTest's own sharding), so
+# starting a sanitized program with JUCE is paid a few times per program, not once per case. With
+# 0, and for the cases ISOLATED names (GoogleTest filter patterns), each case is a ctest test of its
+# own. Each test asks for an X server of its own (tools/run-with-displays), so that no other test
+# takes its keyboard focus; without a resource file ctest ignores the request. PROPERTIES go on
+# every test (single values only).
+function (tovi_register_tests program name)
+    cmake_parse_arguments (ARG "" "" "ISOLATED;PROPERTIES" ${ARGN})
+    set (discovery DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600 RESOURCE_GROUPS displays:1 ${ARG_PROPERTIES})
+
+    if (NOT TOVI_TEST_SHARDS GREATER 0)
+        gtest_discover_tests (${program} TEST_PREFIX ${name}. ${discovery})
+        return()
+    endif()
+
+    set (arguments --gtest_brief=1)
+
+    if (ARG_ISOLATED)
+        list (JOIN ARG_ISOLATED ":" isolated)
+        list (APPEND arguments --gtest_filter=-${isolated})
+        gtest_discover_tests (${program} TEST_PREFIX ${name}. TEST_FILTER ${isolated} ${discovery})
+    endif()
+
+    math (EXPR last "${TOVI_TEST_SHARDS} - 1")
+    foreach (shard RANGE ${last})
+        add_test (NAME ${name}.${shard} COMMAND ${program} ${arguments})
+        set_tests_properties (${name}.${shard} PROPERTIES
+            ENVIRONMENT_MODIFICATION "GTEST_TOTAL_SHARDS=set:${TOVI_TEST_SHARDS};GTEST_SHARD_INDEX=set:${shard}"
+            TIMEOUT 900 RESOURCE_GROUPS displays:1 ${ARG_PROPERTIES})
+    endforeach()
+endfunction()
+
+# tovi_add_test (<name> DEPENDS <targets>... [LABELS <labels>...] [ISOLATED <patterns>...]
+#                [PROPERTIES <property> <value>...])
 # One GoogleTest program per test folder: every .cpp below the folder of the calling CMakeLists.
-# Programs labelled threading also belong to the target tovi_threading_tests. PROPERTIES go on
-# every test of the program (single values only, see the labels below).
+# Programs labelled threading also belong to the target tovi_threading_tests. ISOLATED and
+# PROPERTIES: see tovi_register_tests (labels: see below).
 function (tovi_add_test name)
-    cmake_parse_arguments (ARG "" "" "DEPENDS;LABELS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments (ARG "" "" "DEPENDS;LABELS;ISOLATED;PROPERTIES" ${ARGN})
     file (GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_executable (tovi_${name}_tests ${sources})
     target_link_libraries (tovi_${name}_tests PRIVATE tovi_test_support ${ARG_DEPENDS})
@@ -49,11 +84,14 @@ function (tovi_add_test name)
     # The labels go on the folder: gtest_discover_tests passes a list property on as separate
     # words, which kept only the first label (and lost the timeout after it).
     set_property (DIRECTORY APPEND PROPERTY LABELS ${name} ${ARG_LABELS})
-    # Each test asks for an X server of its own (tools/run-with-displays), so that no other test
-    # takes its keyboard focus; without a resource file ctest ignores the request.
-    gtest_discover_tests (tovi_${name}_tests
-        DISCOVERY_TIMEOUT 120
-        PROPERTIES TIMEOUT 600 RESOURCE_GROUPS displays:1 ${ARG_PROPERTIES})
+
+    # A timing test measures from its own start: a case before it in the same process leaves
+    # timers running and the mouse where it was.
+    if ("timing" IN_LIST ARG_LABELS)
+        set (TOVI_TEST_SHARDS 0)
+    endif()
+
+    tovi_register_tests (tovi_${name}_tests ${name} ISOLATED ${ARG_ISOLATED} PROPERTIES ${ARG_PROPERTIES})
 
     # The ThreadSanitizer build makes only these (cmake --build ... --target tovi_threading_tests).
     if ("threading" IN_LIST ARG_LABELS)

@@ -38,7 +38,7 @@ public:
     void press (juce::Point<int> position, juce::ModifierKeys keys = {},
                 int button = juce::ModifierKeys::leftButtonModifier)
     {
-        time += 2000;
+        widgets::nextMouseEventTime (2000);
         send (position, keys.withFlags (button), 20);
     }
 
@@ -59,14 +59,13 @@ public:
 
     void wheel (juce::Point<int> position, float deltaY, juce::ModifierKeys keys = {})
     {
-        time += 50;
-        widgets::sendWheel (component, position.toFloat(), deltaY, keys, time);
+        widgets::sendWheel (component, position.toFloat(), deltaY, keys, widgets::nextMouseEventTime (50));
     }
 
 private:
     void send (juce::Point<int> position, juce::ModifierKeys modifiers, int stepMs)
     {
-        time += stepMs;
+        const auto time = widgets::nextMouseEventTime (stepMs);
         auto* peer = component.getPeer();
         ASSERT_NE (peer, nullptr);
         juce::ModifierKeys::currentModifiers = modifiers;
@@ -77,7 +76,6 @@ private:
     }
 
     juce::Component& component;
-    juce::int64 time = juce::Time::currentTimeMillis();
 };
 
 inline const juce::ModifierKeys shift{juce::ModifierKeys::shiftModifier};

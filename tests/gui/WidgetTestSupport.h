@@ -60,6 +60,17 @@ private:
     juce::Component& component;
 };
 
+/** The clock of the mouse events tests send through peers. JUCE's mouse source keeps the time of
+    the last event it saw, whichever window it went to, and an earlier time makes the next press a
+    multiple click; so every sender of a process takes its times from here, moving forward by the
+    step given, never behind the real clock. */
+inline juce::int64 nextMouseEventTime (int stepMs)
+{
+    static juce::int64 latest = 0;
+    latest = juce::jmax (latest + stepMs, juce::Time::currentTimeMillis());
+    return latest;
+}
+
 /** Sends a turn of the wheel (deltaY as JUCE reports it) to a component on the desktop through its
     peer, with the keys held; time is the event clock's. */
 inline void sendWheel (juce::Component& component, juce::Point<float> position, float deltaY,
@@ -89,7 +100,15 @@ public:
         component.setVisible (true);
     }
 
-    ~DesktopHost() { component.removeFromDesktop(); }
+    /** A button still held is released first: the mouse source would keep it down for the next
+        window of the process. */
+    ~DesktopHost()
+    {
+        if (buttonHeld && component.getPeer() != nullptr)
+            release (lastPosition);
+
+        component.removeFromDesktop();
+    }
 
     void move (juce::Point<float> position) { send (position, {}, 50); }
 
@@ -117,7 +136,7 @@ public:
     {
         press (position, modifiers, button);
         release (position, modifiers);
-        time += 2000; // the next click is a click of its own
+        nextMouseEventTime (2000); // the next click is a click of its own
     }
 
     void doubleClick (juce::Point<float> position)
@@ -126,7 +145,7 @@ public:
         release (position);
         press (position);
         release (position);
-        time += 2000;
+        nextMouseEventTime (2000);
     }
 
     /** A press at from, moves in steps to to, and the release there, with the keys held. */
@@ -139,7 +158,7 @@ public:
             dragTo (from + (to - from) * ((float) i / (float) steps), modifiers);
 
         release (to, modifiers);
-        time += 2000;
+        nextMouseEventTime (2000);
     }
 
     /** A turn of the wheel (deltaY as JUCE reports it) with the keys held; reversed as a wheel set
@@ -147,8 +166,7 @@ public:
     void wheel (juce::Point<float> position, float deltaY, juce::ModifierKeys modifiers = {},
                 bool reversed = false)
     {
-        time += 50;
-        sendWheel (component, position, deltaY, modifiers, time, reversed);
+        sendWheel (component, position, deltaY, modifiers, nextMouseEventTime (50), reversed);
     }
 
     /** A key press handed to the peer as the windowing system hands it: JUCE gives it to the
@@ -172,9 +190,11 @@ private:
         peer's mouse event carries only the buttons. */
     void send (juce::Point<float> position, juce::ModifierKeys modifiers, int stepMs)
     {
-        time += stepMs;
+        const auto time = nextMouseEventTime (stepMs);
         auto* peer = component.getPeer();
         ASSERT_NE (peer, nullptr);
+        buttonHeld = modifiers.isAnyMouseButtonDown();
+        lastPosition = position;
         juce::ModifierKeys::currentModifiers = modifiers;
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, modifiers,
                                 juce::MouseInputSource::defaultPressure,
@@ -183,7 +203,8 @@ private:
     }
 
     juce::Component& component;
-    juce::int64 time = juce::Time::currentTimeMillis();
+    bool buttonHeld = false;
+    juce::Point<float> lastPosition;
 };
 
 /** Records what a parameter tells its listeners: values and gesture starts and ends, in order. */

@@ -6,6 +6,7 @@
 // and clicked through their own window.
 
 #include "framework/PluginProperties.h"
+#include "gui/WidgetTestSupport.h"
 #include "gui/frame/AdHocMessageBox.h"
 #include "gui/frame/MessageBox.h"
 #include "gui/frame/MessageRelay.h"
@@ -76,7 +77,7 @@ inline void clickThroughPeer (juce::Component& window, juce::Point<float> positi
 {
     auto* peer = window.getPeer();
     ASSERT_NE (peer, nullptr);
-    const auto time = juce::Time::currentTimeMillis();
+    widgets::nextMouseEventTime (2000);
 
     for (const auto modifiers :
          {juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
@@ -84,7 +85,7 @@ inline void clickThroughPeer (juce::Component& window, juce::Point<float> positi
         juce::ModifierKeys::currentModifiers = modifiers;
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, modifiers,
                                 juce::MouseInputSource::defaultPressure,
-                                juce::MouseInputSource::defaultOrientation, time);
+                                juce::MouseInputSource::defaultOrientation, widgets::nextMouseEventTime (20));
     }
 
     juce::ModifierKeys::currentModifiers = {};
