@@ -1,0 +1,73 @@
+#include "editor/SettingsBinding.h"
+
+#include <cmath>
+
+namespace
+{
+/** The stored property as a slider within its range may show it. */
+class SettingsBindingRangedSource : public juce::Value::ValueSource, private juce::Value::Listener
+{
+public:
+    SettingsBindingRangedSource (const juce::Value& storedValue, juce::Range<double> rangeToShow,
+                                 double fallbackValue)
+        : stored (storedValue)
+        , range (rangeToShow)
+        , fallback (fallbackValue)
+    {
+        stored.addListener (this);
+    }
+
+    ~SettingsBindingRangedSource() override { stored.removeListener (this); }
+
+    juce::var getValue() const override
+    {
+        const auto value = stored.getValue();
+        const auto isNumber = value.isDouble() || value.isInt() || value.isInt64();
+
+        if (! isNumber || ! std::isfinite ((double) value))
+            return fallback;
+
+        return range.clipValue ((double) value);
+    }
+
+    void setValue (const juce::var& newValue) override
+    {
+        // The slider writes back what it shows; only a value of the user's differs from that.
+        if ((double) newValue != (double) getValue())
+            stored = newValue;
+    }
+
+private:
+    void valueChanged (juce::Value&) override { sendChangeMessage (false); }
+
+    juce::Value stored;
+    const juce::Range<double> range;
+    const double fallback;
+};
+
+juce::Value storedPropertyValue (VantLib::Settings& settings, const juce::Identifier& key,
+                                 const juce::var& defaultValue)
+{
+    const juce::ScopedLock sl (settings.lock);
+    settings.addMissingPropertyUncounted (key, defaultValue);
+    return settings.getPropertyAsValue (key);
+}
+} // namespace
+
+namespace SettingsBinding
+{
+void bind (VantLib::Settings& settings, const juce::Identifier& key, const juce::var& defaultValue,
+           juce::Value& target)
+{
+    target.referTo (storedPropertyValue (settings, key, defaultValue));
+}
+
+void bindSlider (VantLib::Settings& settings, const juce::Identifier& key, double defaultValue,
+                 juce::Slider& slider)
+{
+    const juce::Range<double> range (slider.getMinimum(), slider.getMaximum());
+    auto* source = new SettingsBindingRangedSource (storedPropertyValue (settings, key, defaultValue), range,
+                                                    range.clipValue (defaultValue));
+    slider.getValueObject().referTo (juce::Value (source));
+}
+} // namespace SettingsBinding
