@@ -1,0 +1,337 @@
+#include "editor/ReverbEditorTestSupport.h"
+
+#include "editor/ModulationPanel.h"
+#include "editor/RandomModulationDropInPanel.h"
+#include "editor/TremoloDropInPanel.h"
+#include "kernel/CKernel.h"
+#include "modulation/RandomModulation.h"
+#include "support/ComponentSnapshot.h"
+
+#include <map>
+
+using namespace tovi::test::reverbeditor;
+using tovi::test::widgets::DesktopHost;
+
+namespace
+{
+const char* const modulationKeys[] = {"ModulationTarget", "ModulationEffect", "ModulationDelayMs",
+                                      "ModulationRise", "ModulationInsertPosition"};
+
+VantLib::Settings& freshModulationSettings (EditorHarness& harness)
+{
+    auto& parameters = harness.processor->getMainData().getParameters();
+    auto tree = parameters.getStateCopy();
+
+    for (const auto* key : modulationKeys)
+        tree.removeProperty (key, nullptr);
+
+    parameters.replaceState (tree);
+    drainPendingMessages();
+    return parameters;
+}
+
+juce::String modulationSliderText (VantLib::ParameterSlider& control)
+{
+    auto& slider = control.getSlider();
+    return slider.getTextFromValue (slider.getValue());
+}
+
+juce::StringArray visibleModulationRows (const VantLib::ParameterPanel& panel)
+{
+    juce::StringArray names;
+
+    for (auto* row : panel.getRows())
+        if (row->isVisible())
+            names.add (row->getControl()->getControlName());
+
+    return names;
+}
+
+/** The number of visible rows on each line, top to bottom. */
+juce::Array<int> rowsPerLine (const VantLib::ParameterPanel& panel)
+{
+    std::map<int, int> lines;
+
+    for (auto* row : panel.getRows())
+        if (row->isVisible())
+            ++lines[row->getY()];
+
+    juce::Array<int> counts;
+
+    for (const auto& [y, count] : lines)
+        counts.add (count);
+
+    return counts;
+}
+
+void setModulationEffect (VantLib::Settings& parameters, int effect)
+{
+    parameters.setIntProperty ("ModulationEffect", effect);
+    drainPendingMessages();
+}
+
+void setNormalisedNow (juce::AudioProcessorParameter& parameter, float normalised)
+{
+    parameter.setValueNotifyingHost (normalised);
+    drainPendingMessages();
+}
+} // namespace
+
+TEST (ModulationPanel, freshStateShowsTheDefaultsWithoutCountingThemAndNoEffectPanel)
+{
+    EditorHarness harness (false);
+    auto& parameters = freshModulationSettings (harness);
+    const auto changes = parameters.changeCount.load();
+    ModulationPanel panel (*harness.processor);
+    panel.setSize (600, 180);
+
+    EXPECT_EQ (panel.getTargetBox().getText(), "Off");
+    EXPECT_EQ (panel.getEffectBox().getText(), "Off");
+    EXPECT_EQ (panel.getInsertPositionButton().getButton().getButtonText(), "Post");
+    EXPECT_EQ (modulationSliderText (panel.getStartSlider()), "250ms");
+    EXPECT_EQ (modulationSliderText (panel.getDepthSlider()), "3.0db/s");
+    EXPECT_EQ (panel.getGainSlider().getControlName(), "Gain");
+    EXPECT_EQ (panel.getDropInPanel(), nullptr);
+
+    for (const auto* key : modulationKeys)
+        EXPECT_TRUE (parameters.getStateCopy().hasProperty (key)) << key;
+
+    EXPECT_EQ (parameters.changeCount.load(), changes);
+    EXPECT_EQ (parameters.getInt ("ModulationInsertPosition", -1), 1);
+
+    // Targets outside the list select nothing; effects outside it show no panel.
+    for (const int target : {0, 9})
+    {
+        parameters.setIntProperty ("ModulationTarget", target);
+        drainPendingMessages();
+        EXPECT_EQ (panel.getTargetBox().getSelectedId(), 0) << target;
+    }
+
+    for (const int effect : {0, 7, 2, 1})
+    {
+        setModulationEffect (parameters, effect);
+        EXPECT_EQ (panel.getDropInPanel() != nullptr, effect == 2) << effect;
+    }
+}
+
+TEST (ModulationPanel, effectChoiceBuildsItsPanelOnceAndALoadRebuildsOnlyForAnotherEffect)
+{
+    EditorHarness harness (false);
+    auto& parameters = freshModulationSettings (harness);
+    ModulationPanel panel (*harness.processor);
+    panel.setSize (600, 180);
+
+    setModulationEffect (parameters, 2);
+    auto* tremolo = dynamic_cast<TremoloDropInPanel*> (panel.getDropInPanel());
+    ASSERT_NE (tremolo, nullptr);
+    EXPECT_EQ (tremolo->getParentComponent(), &panel);
+
+    setModulationEffect (parameters, 2);
+    EXPECT_EQ (panel.getDropInPanel(), tremolo);
+
+    // A load with the same effect keeps the panel, with another one rebuilds it.
+    auto tree = parameters.getStateCopy();
+    parameters.replaceState (tree);
+    drainPendingMessages();
+    EXPECT_EQ (panel.getDropInPanel(), tremolo);
+
+    tree.setProperty ("ModulationEffect", 3, nullptr);
+    parameters.replaceState (tree);
+    drainPendingMessages();
+    EXPECT_NE (dynamic_cast<RandomModulationDropInPanel*> (panel.getDropInPanel()), nullptr);
+    EXPECT_EQ (panel.getEffectBox().getText(), "Random Modulation & Delay");
+
+    // The user's pick in the box.
+    panel.getEffectBox().setSelectedId (2);
+    drainPendingMessages();
+    EXPECT_EQ (parameters.getInt ("ModulationEffect", 0), 2);
+    EXPECT_NE (dynamic_cast<TremoloDropInPanel*> (panel.getDropInPanel()), nullptr);
+
+    // The right part of the panel below the boxes.
+    EXPECT_EQ (panel.getDropInPanel()->getBounds(), juce::Rectangle<int> (209, 35, 391, 145));
+}
+
+TEST (ModulationPanel, leftColumnHoldsTwoLinesOfTwoAndIsLeftAloneWhenAThirdIsNothing)
+{
+    EditorHarness harness (false);
+    freshModulationSettings (harness);
+    ModulationPanel panel (*harness.processor);
+    panel.setSize (600, 180);
+
+    // A third of 600 is 199 (factor 0.3333), the gap 10.
+    EXPECT_EQ (panel.getTargetBox().getBounds(), juce::Rectangle<int> (0, 0, 199, 30));
+    EXPECT_EQ (panel.getEffectBox().getBounds(), juce::Rectangle<int> (209, 0, 391, 30));
+
+    auto& insert = panel.getInsertPositionButton();
+    auto& start = panel.getStartSlider();
+    auto& depth = panel.getDepthSlider();
+    auto& gain = panel.getGainSlider();
+    EXPECT_EQ (insert.getY(), start.getY());
+    EXPECT_EQ (depth.getY(), gain.getY());
+    EXPECT_LT (insert.getX(), start.getX());
+    EXPECT_LT (depth.getX(), gain.getX());
+    EXPECT_LT (insert.getBottom(), depth.getY() + 1);
+    EXPECT_EQ (insert.getX(), 0);
+    EXPECT_EQ (insert.getY(), 35);
+    EXPECT_LE (start.getRight(), 199);
+
+    const auto column = start.getBounds();
+    panel.setSize (2, 180);
+    EXPECT_EQ (start.getBounds(), column);
+    EXPECT_EQ (panel.getTargetBox().getBounds(), juce::Rectangle<int> (0, 0, 0, 30));
+    EXPECT_EQ (panel.getEffectBox().getBounds(), juce::Rectangle<int> (2, 0, 0, 30));
+}
+
+TEST (ModulationPanel, tremoloRowsFollowSyncInTwoLines)
+{
+    EditorHarness harness (false);
+    auto& parameters = freshModulationSettings (harness);
+    auto& tremolo = harness.processor->getTremoloDropIn();
+    ModulationPanel panel (*harness.processor);
+    panel.setSize (900, 260);
+    setModulationEffect (parameters, 2);
+    auto* rows = panel.getDropInPanel();
+    ASSERT_NE (rows, nullptr);
+    EXPECT_EQ (rows->getRows().size(), 9);
+
+    const struct
+    {
+        float sync;
+        juce::StringArray visible;
+        juce::Array<int> lines;
+    } cases[] = {
+        {0.0f, {"Sync", "Frequency", "Depth", "Stereo", "Log. Gain", "Type", "Smoothing"}, {4, 3}},
+        {1.0f, {"Sync", "Note", "Depth", "Offset", "Stereo", "Log. Gain", "Type", "Smoothing"}, {4, 4}},
+    };
+
+    for (const auto& c : cases)
+    {
+        setNormalisedNow (*tremolo.syncToBeat, c.sync);
+        EXPECT_EQ (visibleModulationRows (*rows), c.visible);
+        EXPECT_EQ (rowsPerLine (*rows), c.lines);
+    }
+
+    setNormalisedNow (*tremolo.syncToBeat, 0.0f);
+    panel.setSize (700, 220);
+    tovi::test::takeSnapshot (panel, "Modulation Tremolo");
+}
+
+TEST (ModulationPanel, randomModulationRowsStagesLimitAndSkews)
+{
+    EditorHarness harness (false);
+    auto& parameters = freshModulationSettings (harness);
+    auto& random = harness.processor->getRandomModulationDropIn();
+    ModulationPanel panel (*harness.processor);
+    panel.setSize (1000, 260);
+    setModulationEffect (parameters, 3);
+    auto* rows = panel.getDropInPanel();
+    ASSERT_NE (rows, nullptr);
+    EXPECT_EQ (rows->getRows().size(), 11);
+
+    for (const float sync : {0.0f, 1.0f})
+    {
+        setNormalisedNow (*random.feedbackSync, sync);
+        const auto visible = visibleModulationRows (*rows);
+        EXPECT_EQ (visible.size(), 10);
+        EXPECT_EQ (visible.contains ("Time"), sync < 0.5f);
+        EXPECT_EQ (visible.contains ("Note"), sync >= 0.5f);
+        EXPECT_EQ (rowsPerLine (*rows), juce::Array<int> ({5, 5}));
+    }
+
+    auto sliderOf = [rows] (juce::AudioProcessorParameter* parameter)
+    { return dynamic_cast<VantLib::ParameterSlider*> (rows->getRowFor (parameter)->getControl()); };
+
+    for (auto* skewed : {random.fmRate, random.fmDepth})
+        EXPECT_DOUBLE_EQ (sliderOf (skewed)->getSlider().getSkewFactor(), 0.4);
+
+    EXPECT_DOUBLE_EQ (sliderOf (random.amRate)->getSlider().getSkewFactor(), 1.0);
+
+    // Dragged far up through the window, "Stages" stops at 4 though the parameter reaches 8.
+    auto& stages = *sliderOf (random.numStages);
+    DesktopHost host (panel);
+    const auto knob =
+        panel.getLocalPoint (&stages.getSlider(), stages.getSlider().getLocalBounds().getCentre().withY (20));
+    host.drag (knob.toFloat(), knob.toFloat() - juce::Point<float> (0.0f, 600.0f), 30);
+    drainPendingMessages();
+    EXPECT_EQ (random.numStages->get(), 4);
+    EXPECT_DOUBLE_EQ (stages.getSlider().getMaximum(), 4.0);
+
+    panel.setSize (800, 220);
+    tovi::test::takeSnapshot (panel, "Modulation Random");
+}
+
+TEST (ModulationPanel, effectSlidersShowFrequencyAndMillisecondTexts)
+{
+    EditorHarness harness (false);
+    auto& parameters = freshModulationSettings (harness);
+    auto& random = harness.processor->getRandomModulationDropIn();
+    auto& tremolo = harness.processor->getTremoloDropIn();
+    ModulationPanel panel (*harness.processor);
+    panel.setSize (900, 260);
+
+    struct Case
+    {
+        int effect;
+        juce::AudioParameterFloat* parameter;
+        float plain;
+        const char* text;
+    };
+
+    const Case cases[] = {
+        {3, random.highCut, 24000.0f, "24.00kHz"},    {3, random.amRate, 0.7f, "0.70Hz"},
+        {3, random.fmRate, 150.0f / 4.0f, "37.50Hz"}, {3, random.highCut, 150.0f, "150.0Hz"},
+        {3, random.highCut, 200.0f, "200.0Hz"},       {2, tremolo.frequency, 0.7f, "0.70Hz"},
+        {2, tremolo.smoothing, 1000.0f, "1000ms"},    {2, tremolo.smoothing, 12.5f, "12.5ms"},
+        {2, tremolo.smoothing, 1.0f, "1.00ms"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.parameter->getName (50) + " " + juce::String (c.plain));
+        setModulationEffect (parameters, c.effect);
+        setNormalisedNow (*c.parameter, c.parameter->convertTo0to1 (c.plain));
+        auto* slider = dynamic_cast<VantLib::ParameterSlider*> (
+            panel.getDropInPanel()->getRowFor (c.parameter)->getControl());
+        ASSERT_NE (slider, nullptr);
+        EXPECT_EQ (modulationSliderText (*slider), c.text);
+    }
+}
+
+TEST (ModulationPanel, noteRowSaysMaxReachedWhileTheSyncedDelayIsTooLong)
+{
+    EditorHarness harness (false);
+    auto& parameters = freshModulationSettings (harness);
+    auto& processor = *harness.processor;
+    auto& random = processor.getRandomModulationDropIn();
+    ModulationPanel panel (processor);
+    panel.setSize (900, 260);
+    setModulationEffect (parameters, 3);
+    auto* rows = dynamic_cast<RandomModulationDropInPanel*> (panel.getDropInPanel());
+    ASSERT_NE (rows, nullptr);
+
+    auto kernel = std::make_unique<VantLib::CKernel>();
+    auto modulation = std::make_unique<VantLib::RandomModulation>();
+    modulation->prepare (512, 2, 0, 48000.0);
+    auto* view = modulation.get();
+    kernel->setModulation (std::move (modulation), nullptr, view);
+
+    setNormalisedNow (*random.feedbackSync, 1.0f);
+    auto* noteRow = rows->getRowFor (random.feedbackDelayNote);
+
+    // "double" at the 120 BPM of a host without tempo lasts 4 s, "1/4" half a second.
+    const struct
+    {
+        int note;
+        const char* caption;
+    } cases[] = {{0, "max. reached"}, {9, ""}, {1, "max. reached"}};
+
+    for (const auto& c : cases)
+    {
+        setNormalisedNow (*random.feedbackDelayNote,
+                          random.feedbackDelayNote->convertTo0to1 ((float) c.note));
+        processor.kernelSync (kernel.get());
+        rows->timerCallback();
+        EXPECT_EQ (noteRow->getCaption(), c.caption) << c.note;
+        EXPECT_EQ (noteRow->getCaptionLabel().getText(), c.caption) << c.note;
+    }
+}
