@@ -86,16 +86,16 @@ void ModulationPanel::bindSettings()
 
 void ModulationPanel::switchEffect()
 {
-    const auto effect = modulationEffectOf (effectValue.getValue());
+    const auto chosen = modulationEffectOf (effectValue.getValue());
 
-    if (effect == currentEffect)
+    if (chosen == currentEffect)
         return;
 
-    currentEffect = effect;
+    currentEffect = chosen;
 
-    if (effect == randomModulationEffect)
+    if (chosen == randomModulationEffect)
         dropInPanel = std::make_unique<RandomModulationDropInPanel> (processor.getRandomModulationDropIn());
-    else if (effect == tremoloEffect)
+    else if (chosen == tremoloEffect)
         dropInPanel = std::make_unique<TremoloDropInPanel> (processor.getTremoloDropIn());
     else
         dropInPanel.reset();

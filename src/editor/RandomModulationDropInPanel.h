@@ -17,7 +17,7 @@ public:
     void timerCallback() override;
 
     static constexpr int maximumStages = 4;
-    static constexpr float fmSkew = 0.4f;
+    static constexpr double fmSkew = 0.4;
     static constexpr int pollIntervalMs = 1000;
     static constexpr const char* delayLimitText = "max. reached";
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 using namespace tovi::test::reverbeditor;
+using tovi::test::drainPendingMessages;
 using tovi::test::widgets::DesktopHost;
 
 namespace

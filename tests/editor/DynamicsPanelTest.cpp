@@ -1,10 +1,12 @@
 #include "editor/ReverbEditorTestSupport.h"
 
 #include "editor/DynamicsPanel.h"
+#include "editor/PanelRowsTestSupport.h"
 #include "gui/widgets/ParameterChoiceButton.h"
 #include "support/ComponentSnapshot.h"
 
 using namespace tovi::test::reverbeditor;
+using tovi::test::drainPendingMessages;
 using tovi::test::widgets::DesktopHost;
 using tovi::test::widgets::ProcessorEvents;
 
@@ -19,17 +21,6 @@ int dynamicsParameterIndex (juce::AudioProcessor& processor, const juce::String&
 
     ADD_FAILURE() << id;
     return -1;
-}
-
-juce::StringArray visibleRowNames (const VantLib::ParameterPanel& panel)
-{
-    juce::StringArray names;
-
-    for (auto* row : panel.getRows())
-        if (row->isVisible() && row->getControl() != nullptr)
-            names.add (row->getControl()->getControlName());
-
-    return names;
 }
 
 /** The dynamics frame open in a hosted editor. */
@@ -124,6 +115,8 @@ TEST (DynamicsPanel, modeButtonSwitchesBetweenCompressorAndGateWithTheLampInTheH
         EXPECT_EQ (panel.getReductionMeter().isVisible(), ! gate);
         EXPECT_EQ (visibleRowNames (panel.getCompressorPanel()), compressorRows);
         EXPECT_EQ (visibleRowNames (panel.getGatePanel()), gateRows);
+        EXPECT_EQ (visibleRowsPerLine (panel.getCompressorPanel()), juce::Array<int> ({3, 3}));
+        EXPECT_EQ (visibleRowsPerLine (panel.getGatePanel()), juce::Array<int> ({4, 3}));
 
         if (gate)
         {
@@ -184,4 +177,83 @@ TEST (DynamicsPanel, reservedModeFromTheHostEmptiesTheFrameAndAClickGoesToTheGat
     EXPECT_EQ (mode.getIndex(), 1);
     EXPECT_EQ (button.getButtonText(), "Gate");
     EXPECT_TRUE (panel.getGatePanel().isVisible());
+}
+
+namespace
+{
+/** Blocks of a constant level (0 for silence) through the processor, as a host sends them. */
+void processDynamicsBlocks (juce::AudioProcessor& processor, float level, int numBlocks)
+{
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    const juce::ScopedLock sl (processor.getCallbackLock());
+
+    for (int i = 0; i < numBlocks; ++i)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            juce::FloatVectorOperations::fill (block.getWritePointer (channel), level, block.getNumSamples());
+
+        processor.processBlock (block, midi);
+    }
+}
+} // namespace
+
+TEST (DynamicsPanel, reductionMeterHangsFromZeroByTheCompressorsGainChange)
+{
+    EditorHarness harness (false);
+    auto& processor = *harness.processor;
+    processor.prepareToPlay (48000.0, 512);
+    DynamicsPanel panel (processor);
+    panel.setSize (400, 150);
+
+    auto& bypass = processor.getDynamicsBypassParameter();
+    bypass.setValueNotifyingHost (0.0f);
+    processDynamicsBlocks (processor, std::pow (10.0f, -10.0f / 20.0f), 94);
+
+    const auto gainDb = processor.getCompressor().getGainDb();
+    EXPECT_LT (gainDb, -1.0f);
+
+    auto& meter = panel.getReductionMeter();
+    ASSERT_TRUE (meter.isVisible());
+    meter.timerCallback();
+    ASSERT_NE (meter.getBar (0), nullptr);
+    EXPECT_NEAR (meter.getBar (0)->getLevelPosition(), (gainDb + 30.0f) / 30.0f, 1.0e-4f);
+    EXPECT_NEAR (meter.getBar (0)->getZeroDbPosition(), 1.0f, 1.0e-6f);
+    processor.releaseResources();
+}
+
+TEST (DynamicsPanel, gateLampLightsWhileTheGateIsOpenAndFadesAfterwards)
+{
+    EditorHarness harness (false);
+    auto& processor = *harness.processor;
+    processor.prepareToPlay (48000.0, 512);
+    auto& mode = processor.getDynamicsModeParameter();
+    mode.setValueNotifyingHost (mode.convertTo0to1 (1.0f));
+    processor.getDynamicsBypassParameter().setValueNotifyingHost (0.0f);
+    drainPendingMessages();
+
+    // The frame owns the panel and holds its lamp.
+    VantLib::FoldableComponent<VantLib::FoldableComponentContent> frame;
+    frame.openState = true;
+    auto* panel = new DynamicsPanel (processor);
+    frame.setContent (panel, "Dynamics");
+    auto& indicator = panel->getGateIndicator();
+    ASSERT_TRUE (indicator.isVisible());
+
+    processDynamicsBlocks (processor, 0.5f, 20);
+    indicator.timerCallback();
+    EXPECT_TRUE (indicator.getLED().isLit());
+
+    // Past the gate's hold and release.
+    processDynamicsBlocks (processor, 0.0f, 200);
+    indicator.timerCallback();
+    auto& led = indicator.getLED();
+    EXPECT_FALSE (processor.getGate().isOpen());
+    EXPECT_EQ (led.getFadeSteps(), VantLib::LEDComponent::numFadeSteps);
+
+    for (int step = 0; step < VantLib::LEDComponent::numFadeSteps; ++step)
+        led.timerCallback();
+
+    EXPECT_EQ (led.getFadeSteps(), 0);
+    processor.releaseResources();
 }

@@ -1,15 +1,15 @@
 #include "editor/ReverbEditorTestSupport.h"
 
 #include "editor/ModulationPanel.h"
+#include "editor/PanelRowsTestSupport.h"
 #include "editor/RandomModulationDropInPanel.h"
 #include "editor/TremoloDropInPanel.h"
 #include "kernel/CKernel.h"
 #include "modulation/RandomModulation.h"
 #include "support/ComponentSnapshot.h"
 
-#include <map>
-
 using namespace tovi::test::reverbeditor;
+using tovi::test::drainPendingMessages;
 using tovi::test::widgets::DesktopHost;
 
 namespace
@@ -36,41 +36,13 @@ juce::String modulationSliderText (VantLib::ParameterSlider& control)
     return slider.getTextFromValue (slider.getValue());
 }
 
-juce::StringArray visibleModulationRows (const VantLib::ParameterPanel& panel)
-{
-    juce::StringArray names;
-
-    for (auto* row : panel.getRows())
-        if (row->isVisible())
-            names.add (row->getControl()->getControlName());
-
-    return names;
-}
-
-/** The number of visible rows on each line, top to bottom. */
-juce::Array<int> rowsPerLine (const VantLib::ParameterPanel& panel)
-{
-    std::map<int, int> lines;
-
-    for (auto* row : panel.getRows())
-        if (row->isVisible())
-            ++lines[row->getY()];
-
-    juce::Array<int> counts;
-
-    for (const auto& [y, count] : lines)
-        counts.add (count);
-
-    return counts;
-}
-
 void setModulationEffect (VantLib::Settings& parameters, int effect)
 {
     parameters.setIntProperty ("ModulationEffect", effect);
     drainPendingMessages();
 }
 
-void setNormalisedNow (juce::AudioProcessorParameter& parameter, float normalised)
+void setModulationParameterNow (juce::AudioProcessorParameter& parameter, float normalised)
 {
     parameter.setValueNotifyingHost (normalised);
     drainPendingMessages();
@@ -206,12 +178,12 @@ TEST (ModulationPanel, tremoloRowsFollowSyncInTwoLines)
 
     for (const auto& c : cases)
     {
-        setNormalisedNow (*tremolo.syncToBeat, c.sync);
-        EXPECT_EQ (visibleModulationRows (*rows), c.visible);
-        EXPECT_EQ (rowsPerLine (*rows), c.lines);
+        setModulationParameterNow (*tremolo.syncToBeat, c.sync);
+        EXPECT_EQ (visibleRowNames (*rows), c.visible);
+        EXPECT_EQ (visibleRowsPerLine (*rows), c.lines);
     }
 
-    setNormalisedNow (*tremolo.syncToBeat, 0.0f);
+    setModulationParameterNow (*tremolo.syncToBeat, 0.0f);
     panel.setSize (700, 220);
     tovi::test::takeSnapshot (panel, "Modulation Tremolo");
 }
@@ -230,12 +202,12 @@ TEST (ModulationPanel, randomModulationRowsStagesLimitAndSkews)
 
     for (const float sync : {0.0f, 1.0f})
     {
-        setNormalisedNow (*random.feedbackSync, sync);
-        const auto visible = visibleModulationRows (*rows);
+        setModulationParameterNow (*random.feedbackSync, sync);
+        const auto visible = visibleRowNames (*rows);
         EXPECT_EQ (visible.size(), 10);
         EXPECT_EQ (visible.contains ("Time"), sync < 0.5f);
         EXPECT_EQ (visible.contains ("Note"), sync >= 0.5f);
-        EXPECT_EQ (rowsPerLine (*rows), juce::Array<int> ({5, 5}));
+        EXPECT_EQ (visibleRowsPerLine (*rows), juce::Array<int> ({5, 5}));
     }
 
     auto sliderOf = [rows] (juce::AudioProcessorParameter* parameter)
@@ -272,7 +244,7 @@ TEST (ModulationPanel, effectSlidersShowFrequencyAndMillisecondTexts)
     struct Case
     {
         int effect;
-        juce::AudioParameterFloat* parameter;
+        juce::RangedAudioParameter* parameter;
         float plain;
         const char* text;
     };
@@ -289,7 +261,7 @@ TEST (ModulationPanel, effectSlidersShowFrequencyAndMillisecondTexts)
     {
         SCOPED_TRACE (c.parameter->getName (50) + " " + juce::String (c.plain));
         setModulationEffect (parameters, c.effect);
-        setNormalisedNow (*c.parameter, c.parameter->convertTo0to1 (c.plain));
+        setModulationParameterNow (*c.parameter, c.parameter->convertTo0to1 (c.plain));
         auto* slider = dynamic_cast<VantLib::ParameterSlider*> (
             panel.getDropInPanel()->getRowFor (c.parameter)->getControl());
         ASSERT_NE (slider, nullptr);
@@ -315,7 +287,7 @@ TEST (ModulationPanel, noteRowSaysMaxReachedWhileTheSyncedDelayIsTooLong)
     auto* view = modulation.get();
     kernel->setModulation (std::move (modulation), nullptr, view);
 
-    setNormalisedNow (*random.feedbackSync, 1.0f);
+    setModulationParameterNow (*random.feedbackSync, 1.0f);
     auto* noteRow = rows->getRowFor (random.feedbackDelayNote);
 
     // "double" at the 120 BPM of a host without tempo lasts 4 s, "1/4" half a second.
@@ -327,8 +299,8 @@ TEST (ModulationPanel, noteRowSaysMaxReachedWhileTheSyncedDelayIsTooLong)
 
     for (const auto& c : cases)
     {
-        setNormalisedNow (*random.feedbackDelayNote,
-                          random.feedbackDelayNote->convertTo0to1 ((float) c.note));
+        setModulationParameterNow (*random.feedbackDelayNote,
+                                   random.feedbackDelayNote->convertTo0to1 ((float) c.note));
         processor.kernelSync (kernel.get());
         rows->timerCallback();
         EXPECT_EQ (noteRow->getCaption(), c.caption) << c.note;
