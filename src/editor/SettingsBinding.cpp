@@ -30,12 +30,8 @@ public:
         return range.clipValue ((double) value);
     }
 
-    void setValue (const juce::var& newValue) override
-    {
-        // The slider writes back what it shows; only a value of the user's differs from that.
-        if ((double) newValue != (double) getValue())
-            stored = newValue;
-    }
+    // The slider never writes back what it was shown, only a value the user set.
+    void setValue (const juce::var& newValue) override { stored = newValue; }
 
 private:
     void valueChanged (juce::Value&) override { sendChangeMessage (false); }

@@ -92,7 +92,7 @@ TEST (DampingPanel, freshStateShowsBandsFrequenciesAndOnWithoutCountingTheDefaul
         EXPECT_EQ (dampingTextOf (*panel, DampingPanel::highBand), w.text) << w.width;
     }
 
-    panel->setSize (420, 160);
+    harness.setKey ("ShowDampingPanel", true);
     auto& frame = harness.editor().getDampingFrame();
     frame.setSize (430, 190);
     tovi::test::takeSnapshot (frame, "Damping");

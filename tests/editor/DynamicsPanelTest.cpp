@@ -244,6 +244,17 @@ TEST (DynamicsPanel, gateLampLightsWhileTheGateIsOpenAndFadesAfterwards)
     indicator.timerCallback();
     EXPECT_TRUE (indicator.getLED().isLit());
 
+    // Lit, the lamp in the header shows the skin's green.
+    frame.setSize (500, 170);
+    const auto picture = tovi::test::takeSnapshot (frame, "Dynamics Gate lit");
+    const VantLib::SkinColourReference green (VantLib::SkinColourIds::FlatDesign_Level_Meter_Green);
+    EXPECT_GT (
+        tovi::test::countPixels (picture, indicator.getBounds(), tovi::test::isColour (green.getColour(), 8)),
+        20);
+    EXPECT_EQ (tovi::test::countPixels (picture, indicator.getBounds().translated (-40, 0),
+                                        tovi::test::isColour (green.getColour(), 8)),
+               0);
+
     // Past the gate's hold and release.
     processDynamicsBlocks (processor, 0.0f, 200);
     indicator.timerCallback();

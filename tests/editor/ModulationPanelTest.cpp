@@ -4,8 +4,6 @@
 #include "editor/PanelRowsTestSupport.h"
 #include "editor/RandomModulationDropInPanel.h"
 #include "editor/TremoloDropInPanel.h"
-#include "kernel/CKernel.h"
-#include "modulation/RandomModulation.h"
 #include "support/ComponentSnapshot.h"
 
 using namespace tovi::test::reverbeditor;
@@ -182,10 +180,6 @@ TEST (ModulationPanel, tremoloRowsFollowSyncInTwoLines)
         EXPECT_EQ (visibleRowNames (*rows), c.visible);
         EXPECT_EQ (visibleRowsPerLine (*rows), c.lines);
     }
-
-    setModulationParameterNow (*tremolo.syncToBeat, 0.0f);
-    panel.setSize (700, 220);
-    tovi::test::takeSnapshot (panel, "Modulation Tremolo");
 }
 
 TEST (ModulationPanel, randomModulationRowsStagesLimitAndSkews)
@@ -227,9 +221,6 @@ TEST (ModulationPanel, randomModulationRowsStagesLimitAndSkews)
     drainPendingMessages();
     EXPECT_EQ (random.numStages->get(), 4);
     EXPECT_DOUBLE_EQ (stages.getSlider().getMaximum(), 4.0);
-
-    panel.setSize (800, 220);
-    tovi::test::takeSnapshot (panel, "Modulation Random");
 }
 
 TEST (ModulationPanel, effectSlidersShowFrequencyAndMillisecondTexts)
@@ -275,35 +266,79 @@ TEST (ModulationPanel, noteRowSaysMaxReachedWhileTheSyncedDelayIsTooLong)
     auto& parameters = freshModulationSettings (harness);
     auto& processor = *harness.processor;
     auto& random = processor.getRandomModulationDropIn();
+    parameters.setIntProperty ("ModulationTarget", 3);
     ModulationPanel panel (processor);
     panel.setSize (900, 260);
     setModulationEffect (parameters, 3);
     auto* rows = dynamic_cast<RandomModulationDropInPanel*> (panel.getDropInPanel());
     ASSERT_NE (rows, nullptr);
-
-    auto kernel = std::make_unique<VantLib::CKernel>();
-    auto modulation = std::make_unique<VantLib::RandomModulation>();
-    modulation->prepare (512, 2, 0, 48000.0);
-    auto* view = modulation.get();
-    kernel->setModulation (std::move (modulation), nullptr, view);
-
-    setModulationParameterNow (*random.feedbackSync, 1.0f);
     auto* noteRow = rows->getRowFor (random.feedbackDelayNote);
+    setModulationParameterNow (*random.feedbackSync, 1.0f);
+    processor.prepareToPlay (48000.0, 512);
+
+    // Blocks go through until the kernel with the random modulation, once built, reports the
+    // delay asked for.
+    const auto processUntilFlagIs = [&] (bool reached)
+    {
+        juce::AudioBuffer<float> block (2, 512);
+        juce::MidiBuffer midi;
+        return tovi::test::pumpMessagesUntil (
+            [&]
+            {
+                const juce::ScopedLock sl (processor.getCallbackLock());
+                block.clear();
+                processor.processBlock (block, midi);
+                return random.delayLimitReached.load() == reached;
+            },
+            30000);
+    };
 
     // "double" at the 120 BPM of a host without tempo lasts 4 s, "1/4" half a second.
     const struct
     {
         int note;
+        bool reached;
         const char* caption;
-    } cases[] = {{0, "max. reached"}, {9, ""}, {1, "max. reached"}};
+    } cases[] = {{0, true, "max. reached"}, {9, false, ""}, {1, true, "max. reached"}};
 
     for (const auto& c : cases)
     {
         setModulationParameterNow (*random.feedbackDelayNote,
                                    random.feedbackDelayNote->convertTo0to1 ((float) c.note));
-        processor.kernelSync (kernel.get());
+        ASSERT_TRUE (processUntilFlagIs (c.reached)) << c.note;
+        EXPECT_EQ (noteRow->getCaption(), c.reached ? "" : "max. reached") << "before the poll";
         rows->timerCallback();
         EXPECT_EQ (noteRow->getCaption(), c.caption) << c.note;
         EXPECT_EQ (noteRow->getCaptionLabel().getText(), c.caption) << c.note;
+    }
+
+    processor.releaseResources();
+}
+
+TEST (ModulationPanel, openFrameShowsTheChosenEffectsRowsBesideTheColumn)
+{
+    EditorHarness harness;
+    auto& parameters = harness.processor->getMainData().getParameters();
+    harness.setKey ("ShowModulationPanel", true);
+    auto& frame = harness.editor().getModulationFrame();
+    auto* panel = dynamic_cast<ModulationPanel*> (frame.getContent());
+    ASSERT_NE (panel, nullptr);
+    ASSERT_TRUE (panel->isVisible());
+
+    const struct
+    {
+        int effect;
+        const char* name;
+    } views[] = {{2, "Modulation Tremolo"}, {3, "Modulation Random"}};
+
+    for (const auto& view : views)
+    {
+        setModulationEffect (parameters, view.effect);
+        frame.setSize (700, 230);
+        auto* rows = panel->getDropInPanel();
+        ASSERT_NE (rows, nullptr);
+        EXPECT_TRUE (rows->isVisible());
+        EXPECT_GE (rows->getX(), panel->getStartSlider().getRight());
+        tovi::test::takeSnapshot (frame, view.name);
     }
 }
