@@ -41,8 +41,8 @@ private:
     const double fallback;
 };
 
-juce::Value storedPropertyValue (VantLib::Settings& settings, const juce::Identifier& key,
-                                 const juce::var& defaultValue)
+juce::Value boundSettingsProperty (VantLib::Settings& settings, const juce::Identifier& key,
+                                   const juce::var& defaultValue)
 {
     const juce::ScopedLock sl (settings.lock);
     settings.addMissingPropertyUncounted (key, defaultValue);
@@ -55,15 +55,15 @@ namespace SettingsBinding
 void bind (VantLib::Settings& settings, const juce::Identifier& key, const juce::var& defaultValue,
            juce::Value& target)
 {
-    target.referTo (storedPropertyValue (settings, key, defaultValue));
+    target.referTo (boundSettingsProperty (settings, key, defaultValue));
 }
 
 void bindSlider (VantLib::Settings& settings, const juce::Identifier& key, double defaultValue,
                  juce::Slider& slider)
 {
     const juce::Range<double> range (slider.getMinimum(), slider.getMaximum());
-    auto* source = new SettingsBindingRangedSource (storedPropertyValue (settings, key, defaultValue), range,
-                                                    range.clipValue (defaultValue));
+    auto* source = new SettingsBindingRangedSource (boundSettingsProperty (settings, key, defaultValue),
+                                                    range, range.clipValue (defaultValue));
     slider.getValueObject().referTo (juce::Value (source));
 }
 } // namespace SettingsBinding
