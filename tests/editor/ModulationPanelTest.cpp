@@ -6,6 +6,9 @@
 #include "editor/TremoloDropInPanel.h"
 #include "support/ComponentSnapshot.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace tovi::test::reverbeditor;
 using tovi::test::drainPendingMessages;
 using tovi::test::widgets::DesktopHost;
@@ -82,6 +85,15 @@ TEST (ModulationPanel, freshStateShowsTheDefaultsWithoutCountingThemAndNoEffectP
         setModulationEffect (parameters, effect);
         EXPECT_EQ (panel.getDropInPanel() != nullptr, effect == 2) << effect;
     }
+
+    // A stored number that is not finite shows the default and stays until the user moves.
+    parameters.setDouble ("ModulationDelayMs", std::numeric_limits<double>::quiet_NaN());
+    parameters.setDouble ("ModulationRise", -std::numeric_limits<double>::infinity());
+    drainPendingMessages();
+    EXPECT_EQ (modulationSliderText (panel.getStartSlider()), "250ms");
+    EXPECT_EQ (modulationSliderText (panel.getDepthSlider()), "3.0db/s");
+    EXPECT_TRUE (std::isnan (parameters.getDoubleProperty ("ModulationDelayMs", 0.0)));
+    EXPECT_TRUE (std::isinf (parameters.getDoubleProperty ("ModulationRise", 0.0)));
 }
 
 TEST (ModulationPanel, effectChoiceBuildsItsPanelOnceAndALoadRebuildsOnlyForAnotherEffect)
