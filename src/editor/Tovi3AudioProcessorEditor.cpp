@@ -1,6 +1,9 @@
 #include "editor/Tovi3AudioProcessorEditor.h"
 
 #include "EditorImages.h"
+#include "editor/DampingPanel.h"
+#include "editor/DynamicsPanel.h"
+#include "editor/ModulationPanel.h"
 #include "gui/frame/ScaleHelper.h"
 #include "gui/frame/StandardTopComponent.h"
 #include "gui/skins/AppearanceMenu.h"
@@ -240,6 +243,7 @@ void Tovi3AudioProcessorEditor::buildFrames()
         {
             auto& panelFrame = static_cast<PanelFrame&> (spec.frame);
             setUp (panelFrame, spec, createPanelContent (panelFrame));
+            bindOnOffButton (panelFrame);
         }
 
         addAndMakeVisible (spec.frame);
@@ -275,13 +279,13 @@ VantLib::FoldableComponentContent* Tovi3AudioProcessorEditor::createPanelContent
 
     //--------------------------------------------------------------------------
     if (&panelFrame == &modulationFrame)
-        return new VantLib::FoldableComponentContent();
+        return new ModulationPanel (*processor);
 
     if (&panelFrame == &dampingFrame)
-        return new VantLib::FoldableComponentContent();
+        return new DampingPanel (processor->getMainData().getParameters());
 
     if (&panelFrame == &dynamicsFrame)
-        return new VantLib::FoldableComponentContent();
+        return new DynamicsPanel (*processor);
 
     //--------------------------------------------------------------------------
     if (&panelFrame == &routingFrame)
@@ -292,6 +296,19 @@ VantLib::FoldableComponentContent* Tovi3AudioProcessorEditor::createPanelContent
         return new VantLib::FoldableComponentContent();
 
     return new VantLib::FoldableComponentContent();
+}
+
+void Tovi3AudioProcessorEditor::bindOnOffButton (PanelFrame& panelFrame)
+{
+    auto* button = panelFrame.getOnOffButton();
+
+    if (button == nullptr)
+        return;
+
+    if (auto* damping = dynamic_cast<DampingPanel*> (panelFrame.getContent()))
+        damping->bindOnOffButton (*button);
+    else if (auto* dynamics = dynamic_cast<DynamicsPanel*> (panelFrame.getContent()))
+        dynamics->bindOnOffButton (*button);
 }
 
 void Tovi3AudioProcessorEditor::applyFrameSkinColours()

@@ -148,6 +148,8 @@ public:
 private:
     void buildFrames();
     VantLib::FoldableComponentContent* createPanelContent (PanelFrame& panelFrame);
+    /** Ties a frame's on/off button to what its panel switches. */
+    void bindOnOffButton (PanelFrame& panelFrame);
     void buildTopBar();
     void applyFrameSkinColours();
     void showsFilesDragged (bool shown);

@@ -2,6 +2,8 @@
 
 #include "parameters/PluginDropIn.h"
 
+#include <atomic>
+
 namespace VantLib
 {
 
@@ -24,6 +26,10 @@ public:
     AudioParameterFloatWithChangeBroadcoaster* feedbackAmount = nullptr;
     AudioParameterFloatWithChangeBroadcoaster* crossFeedbackAmount = nullptr;
     AudioParameterFloatWithChangeBroadcoaster* highCut = nullptr;
+
+    /** Set by the audio side while the feedback delay asked for is longer than the modulation
+        can delay; the editor polls it without a lock. */
+    std::atomic<bool> delayLimitReached{false};
 
 protected:
     void createParameters() override;

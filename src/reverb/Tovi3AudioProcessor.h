@@ -183,6 +183,32 @@ public:
 
     /** The chain's parts: the dynamics for the editor's meters, the glides and the pre-delay for
         a look at their lengths. */
+    /** The effect units' parameter blocks and the parameters the editor's modulation and dynamics
+        panels show beside them. */
+    VantLib::TremoloPluginDropIn& getTremoloDropIn() noexcept { return tremoloDropIn; }
+    VantLib::RandomModulationPluginDropIn& getRandomModulationDropIn() noexcept
+    {
+        return randomModulationDropIn;
+    }
+    VantLib::CompressorPluginDropIn& getCompressorDropIn() noexcept { return compressorDropIn; }
+    VantLib::GateBasicPluginDropIn& getGateDropIn() noexcept { return gateDropIn; }
+    VantLib::AudioParameterFloatWithChangeBroadcoaster& getModulationGainParameter() noexcept
+    {
+        return *modulationGain;
+    }
+    VantLib::AudioParameterBoolWithChangeBroadcoaster& getDynamicsBypassParameter() noexcept
+    {
+        return *dynamicsBypass;
+    }
+    VantLib::AudioParameterChoiceWithChangeBroadcoaster& getDynamicsModeParameter() noexcept
+    {
+        return *dynamicsMode;
+    }
+    VantLib::AudioParameterChoiceWithChangeBroadcoaster& getDynamicsSidechainParameter() noexcept
+    {
+        return *dynamicsSidechain;
+    }
+
     const VantLib::CompressorDsp& getCompressor() const noexcept { return compressor; }
     const VantLib::GateBasicDsp& getGate() const noexcept { return gate; }
     const VantLib::MultiplicativeGlide& getDryGlide() const noexcept { return dryGlide; }

@@ -4,6 +4,7 @@
 
 #include "modulation/AmplitudeModulation.h"
 #include "modulation/RandomModulation.h"
+#include "modulation/TempoSyncTime.h"
 #include "reverb/EngineNotice.h"
 
 void Tovi3AudioProcessor::kernelSync (VantLib::CKernel* kernel)
@@ -37,6 +38,14 @@ void Tovi3AudioProcessor::kernelSync (VantLib::CKernel* kernel)
                                rm.crossFeedbackAmount->get(), rm.feedbackDelayTime->get(),
                                rm.feedbackSync->get(), (float) rm.feedbackDelayNote->getIndex(),
                                rm.highCut->get(), tempo);
+
+        const auto requestedSeconds =
+            rm.feedbackSync->get()
+                ? VantLib::TempoSyncTime::getSeconds (rm.feedbackDelayNote->getIndex(), tempo)
+                : (double) rm.feedbackDelayTime->get() / 1000.0;
+        randomModulationDropIn.delayLimitReached.store (
+            requestedSeconds > (double) VantLib::RandomModulation::maxFeedbackDelaySeconds,
+            std::memory_order_relaxed);
     }
 
     kernel->syncModulationLevel (modulationGain->get(), getSampleRate());
