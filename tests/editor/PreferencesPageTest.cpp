@@ -88,14 +88,15 @@ TEST (PreferencesPage, atTheSmallestEditorSizeItsRowsFitWithoutShrinking)
 
 TEST (PreferencesPage, openingAndClosingWritesNothing)
 {
-    EditorHarness harness (false);
+    EditorHarness harness;
+    EXPECT_TRUE (drainPendingMessages());
     const auto before = propertiesFileBytes (*harness.processor);
-    harness.open();
+
     openPreferences (harness.editor());
     preferencesOf (harness.editor()).getCloseButton().triggerClick();
-    drainPendingMessages();
-    harness.wrapper.reset();
+    EXPECT_TRUE (drainPendingMessages());
 
+    EXPECT_EQ (harness.editor().getFrame().switcher.getCurrentComponent(), nullptr);
     EXPECT_EQ (propertiesFileBytes (*harness.processor), before);
 }
 

@@ -5,6 +5,7 @@
 #include "editor/Tovi3AudioProcessorEditorPresetPanel.h"
 
 #include "gui/frame/PresetBox.h"
+#include "skins/SkinTestSupport.h"
 #include "support/ComponentSnapshot.h"
 
 #include <optional>
@@ -85,6 +86,12 @@ TEST (PresetOptions, theProcessorMakesThePanelWithTwoTogglesOneAboveTheOther)
     EXPECT_GE (adjust.getY(), keep.getBottom());
     EXPECT_LE (adjust.getBottom(), 45);
     EXPECT_NEAR (keep.getHeight(), adjust.getHeight(), 1);
+
+    juce::SharedResourcePointer<VantLib::SkinDb::SkinStoreInternal> store;
+
+    for (auto* toggle : {&panel->getKeepDryWetToggle(), &panel->getAdjustFormatToggle()})
+        EXPECT_EQ (toggle->findColour (juce::ToggleButton::textColourId).getARGB(),
+                   shownColour (*store, VantLib::SkinColourIds::FlatDesign__Text));
 }
 
 TEST (PresetOptions, theStandardFrameShowsThePanelInThePresetBox)

@@ -56,12 +56,25 @@ AudioFileArrangementFileSelector::ChooseFileDialog::ChooseFileDialog (
 
     skinListener.addAndInvoke (skin->getChangeBroadcaster(), [this] { applySkin(); });
 
+    foundAction.callback = [this]
+    {
+        foundAction.stopTimer();
+        foundFile (foundEntry);
+    };
+    clearAction.callback = [this]
+    {
+        clearAction.stopTimer();
+        setStatus ({});
+    };
+
     createBrowser (startFolder);
 }
 
 AudioFileArrangementFileSelector::ChooseFileDialog::~ChooseFileDialog()
 {
     stopSearch (stopWaitMs);
+    foundAction.stopTimer();
+    clearAction.stopTimer();
     cancelPendingUpdate();
     skinListener.removeAllBroadcasters();
 
@@ -75,8 +88,9 @@ void AudioFileArrangementFileSelector::ChooseFileDialog::createBrowser (const ju
     if (browser != nullptr)
         browser->removeListener (this);
 
-    constexpr auto browserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
-                           juce::FileBrowserComponent::canSelectDirectories;
+    constexpr auto browserFlags = juce::FileBrowserComponent::openMode |
+                                  juce::FileBrowserComponent::canSelectFiles |
+                                  juce::FileBrowserComponent::canSelectDirectories;
     browser = std::make_unique<juce::FileBrowserComponent> (browserFlags, initialEntry, nullptr, nullptr);
     browser->addListener (this);
     addAndMakeVisible (*browser);
@@ -159,12 +173,8 @@ void AudioFileArrangementFileSelector::ChooseFileDialog::run()
     juce::MessageManager::callAsync (
         [dialog = weakThis]
         {
-            juce::Timer::callAfterDelay (resultDelayMs,
-                                         [dialog]
-                                         {
-                                             if (dialog != nullptr)
-                                                 dialog->setStatus ({});
-                                         });
+            if (dialog != nullptr)
+                dialog->clearAction.startTimer (resultDelayMs);
         });
 }
 
@@ -208,12 +218,11 @@ void AudioFileArrangementFileSelector::ChooseFileDialog::searchFolderTree (const
                 juce::MessageManager::callAsync (
                     [dialog = weakThis, file]
                     {
-                        juce::Timer::callAfterDelay (resultDelayMs,
-                                                     [dialog, file]
-                                                     {
-                                                         if (dialog != nullptr)
-                                                             dialog->foundFile (file);
-                                                     });
+                        if (dialog != nullptr)
+                        {
+                            dialog->foundEntry = file;
+                            dialog->foundAction.startTimer (resultDelayMs);
+                        }
                     });
                 return;
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/impulse/AudioFileArrangementFileSelector.h"
+#include "shared/NestedTimer.h"
 
 #include <memory>
 
@@ -14,7 +15,7 @@ namespace VantLib
     The search follows links but enters each folder once, so a link cycle ends; it stops at the
     next entry when asked, so the destructor never has to kill it. It shares only the status text
     with the message thread, under statusLock; its results come back through the async update and
-    two delayed actions that do nothing once the dialog is gone.
+    two delayed actions, timers of the dialog that go with it.
 */
 class AudioFileArrangementFileSelector::ChooseFileDialog : public juce::Component,
                                                            public juce::FileBrowserListener,
@@ -54,6 +55,12 @@ public:
     juce::TextButton& getCancelButton() noexcept { return cancelButton; }
     juce::TextButton& getSearchButton() noexcept { return searchButton; }
     juce::Label& getStatusLabel() noexcept { return statusLabel; }
+
+    /** Selects the file the search found, a moment after it ended. */
+    VantLib::NestedTimer& getFoundAction() noexcept { return foundAction; }
+
+    /** Empties the status, a moment after the search ended. */
+    VantLib::NestedTimer& getClearAction() noexcept { return clearAction; }
     const juce::String& getTitleText() const noexcept { return titleText; }
 
 private:
@@ -80,8 +87,10 @@ private:
     const MultiPlatformFileLocation location;
     juce::SharedResourcePointer<SkinDb::SkinStoreInternal> skin;
     ScopedChangeListener skinListener{"ChooseFileDialog"};
+    juce::File foundEntry;
+    NestedTimer foundAction, clearAction;
 
-    // Copied by the search thread for the delayed actions; made on the message thread.
+    // Copied by the search thread to reach the delayed actions; made on the message thread.
     const juce::Component::SafePointer<ChooseFileDialog> weakThis{this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChooseFileDialog)
