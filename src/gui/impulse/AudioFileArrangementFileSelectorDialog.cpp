@@ -136,11 +136,14 @@ void AudioFileArrangementFileSelector::ChooseFileDialog::useSelectedFile()
 void AudioFileArrangementFileSelector::ChooseFileDialog::startSearch()
 {
     stopSearch (restartWaitMs);
+    foundAction.stopTimer();
+    clearAction.stopTimer();
 
     if (const auto entry = getSelectedEntry(); entry.isDirectory())
     {
         searchFolder = entry.getFullPathName();
         searchName = location.getFileName();
+        ++searchRun;
         startThread();
     }
 }
@@ -167,18 +170,19 @@ void AudioFileArrangementFileSelector::ChooseFileDialog::setStatus (const juce::
 
 void AudioFileArrangementFileSelector::ChooseFileDialog::run()
 {
-    searchFolderTree (juce::File (searchFolder));
+    const auto number = searchRun.load();
+    searchFolderTree (juce::File (searchFolder), number);
     setStatus (finishedText);
 
     juce::MessageManager::callAsync (
-        [dialog = weakThis]
+        [dialog = weakThis, number]
         {
-            if (dialog != nullptr)
+            if (dialog != nullptr && dialog->searchRun == number)
                 dialog->clearAction.startTimer (resultDelayMs);
         });
 }
 
-void AudioFileArrangementFileSelector::ChooseFileDialog::searchFolderTree (const juce::File& root)
+void AudioFileArrangementFileSelector::ChooseFileDialog::searchFolderTree (const juce::File& root, int number)
 {
     std::set<ChooserFolderIdentity> visited;
     juce::Array<juce::File> folders{root};
@@ -216,9 +220,9 @@ void AudioFileArrangementFileSelector::ChooseFileDialog::searchFolderTree (const
             if (file.getFileName() == searchName)
             {
                 juce::MessageManager::callAsync (
-                    [dialog = weakThis, file]
+                    [dialog = weakThis, file, number]
                     {
-                        if (dialog != nullptr)
+                        if (dialog != nullptr && dialog->searchRun == number)
                         {
                             dialog->foundEntry = file;
                             dialog->foundAction.startTimer (resultDelayMs);

@@ -3,6 +3,7 @@
 #include "gui/impulse/AudioFileArrangementFileSelector.h"
 #include "shared/NestedTimer.h"
 
+#include <atomic>
 #include <memory>
 
 namespace VantLib
@@ -68,7 +69,7 @@ private:
     void useSelectedFile();
     void stopSearch (int waitMs);
     void setStatus (const juce::String& text);
-    void searchFolderTree (const juce::File& root);
+    void searchFolderTree (const juce::File& root, int number);
     void foundFile (const juce::File& file);
     void applySkin();
 
@@ -88,6 +89,9 @@ private:
     juce::SharedResourcePointer<SkinDb::SkinStoreInternal> skin;
     ScopedChangeListener skinListener{"ChooseFileDialog"};
     juce::File foundEntry;
+
+    // Counts the searches started, so that the results of a stopped one are dropped.
+    std::atomic<int> searchRun{0};
     NestedTimer foundAction, clearAction;
 
     // Copied by the search thread to reach the delayed actions; made on the message thread.
