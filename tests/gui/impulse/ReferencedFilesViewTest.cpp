@@ -7,6 +7,7 @@
 #include "gui/WidgetTestSupport.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryHome.h"
+#include "support/UnprivilegedUser.h"
 #include "support/WaveFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -317,6 +318,33 @@ TEST (ReferencedFilesView, aLinkCycleEndsTheSearch)
     fixture.clickOn (chooser.getSearchButton());
     ASSERT_TRUE (waitForChooserSearchEnd (chooser));
     EXPECT_EQ (chooser.getSelectedEntry(), tree);
+}
+
+TEST (ReferencedFilesView, aRootThatCannotBeReadEndsTheSearchFindingNothing)
+{
+    ReferencedFilesFixture fixture;
+    const auto original = writeReferencedImpulse (fixture.library.folder.getChildFile ("Locked.wav"));
+    fixture.load ({original.getFullPathName()});
+    const auto locked = fixture.library.folder.getChildFile ("locked");
+    writeReferencedImpulse (locked.getChildFile ("Locked.wav"));
+    original.deleteFile();
+    fixture.view->update();
+
+    auto& chooser = fixture.openChooser (0);
+    selectChooserEntry (chooser, locked);
+    ASSERT_TRUE (chooser.getSearchButton().isVisible());
+
+    tovi::test::ScopedUnprivilegedUser::makeReachable (fixture.library.folder);
+    ASSERT_EQ (chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+    {
+        tovi::test::ScopedUnprivilegedUser user;
+        ASSERT_TRUE (user.isActive());
+        chooser.startSearch();
+        EXPECT_TRUE (waitForChooserSearchEnd (chooser));
+    }
+    ASSERT_EQ (chmod (locked.getFullPathName().toRawUTF8(), 0755), 0);
+
+    EXPECT_EQ (chooser.getSelectedEntry(), locked);
 }
 
 TEST (ReferencedFilesView, closingTheViewDuringASearchStopsIt)
