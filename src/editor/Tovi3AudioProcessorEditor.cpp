@@ -4,6 +4,8 @@
 #include "editor/DampingPanel.h"
 #include "editor/DynamicsPanel.h"
 #include "editor/ModulationPanel.h"
+#include "editor/Tovi3AudioProcessorEditorPreferences.h"
+#include "editor/Tovi3AudioProcessorEditorRoutingPanel.h"
 #include "gui/frame/ScaleHelper.h"
 #include "gui/frame/StandardTopComponent.h"
 #include "gui/skins/AppearanceMenu.h"
@@ -93,10 +95,10 @@ Tovi3AudioProcessorEditor::Tovi3AudioProcessorEditor (juce::AudioProcessor* proc
 
     addChildComponent (draggingOverlay);
 
-    // The preferences come with their own panel; the switcher already knows where it goes.
-    preferencesPanel = std::make_unique<juce::Component>();
+    preferencesPanel = std::make_unique<Preferences> (*this);
     addChildComponent (*preferencesPanel);
     frame.switcher.addItem (preferencesPanel.get(), nullptr, {}, false);
+    buildReferencedFilesView();
 
     irCutLabel.setJustificationType (juce::Justification::centred);
     addChildComponent (irCutLabel);
@@ -152,6 +154,7 @@ Tovi3AudioProcessorEditor::~Tovi3AudioProcessorEditor()
 {
     detachOpenGL();
     stopTimer();
+    referencedFilesDelay.stopTimer();
     buttonListener.removeAll();
     changeListener.removeAllBroadcasters();
     valueListener.removeAll();
@@ -289,7 +292,7 @@ VantLib::FoldableComponentContent* Tovi3AudioProcessorEditor::createPanelContent
 
     //--------------------------------------------------------------------------
     if (&panelFrame == &routingFrame)
-        return new VantLib::FoldableComponentContent();
+        return new RoutingPanel (*this);
 
     //--------------------------------------------------------------------------
     if (&panelFrame == &imageFrame)
@@ -309,6 +312,81 @@ void Tovi3AudioProcessorEditor::bindOnOffButton (PanelFrame& panelFrame)
         damping->bindOnOffButton (*button);
     else if (auto* dynamics = dynamic_cast<DynamicsPanel*> (panelFrame.getContent()))
         dynamics->bindOnOffButton (*button);
+}
+
+void Tovi3AudioProcessorEditor::buildReferencedFilesView()
+{
+    referencedFilesDelay.callback = [this]
+    {
+        referencedFilesDelay.stopTimer();
+
+        if (frame.switcher.getCurrentComponent() != referencedFilesView.get())
+            frame.switcher.showComponent (referencedFilesView.get());
+    };
+
+    referencedFilesView = std::make_unique<VantLib::AudioFileArrangementFileSelector> (
+        processor->getMainData().getArrangement(),
+        [this]
+        {
+            if (frame.switcher.getCurrentComponent() != referencedFilesView.get())
+                referencedFilesDelay.startTimer (referencedFilesDelayMs);
+        },
+        [this] { closeSwitcherItem (*referencedFilesView); });
+
+    addChildComponent (*referencedFilesView);
+    frame.switcher.addItem (referencedFilesView.get(), nullptr, {}, false);
+}
+
+void Tovi3AudioProcessorEditor::closeSwitcherItem (juce::Component& item)
+{
+    if (frame.switcher.getCurrentComponent() == &item)
+        frame.switcher.showComponent (&item);
+    else if (auto* window = frame.switcher.getExternalWindow (&item))
+        window->closeButtonPressed();
+}
+
+void Tovi3AudioProcessorEditor::refreshImpulseBrowserRoots()
+{
+    auto* browser = browserFrame.getContent();
+
+    if (browser == nullptr)
+        return;
+
+    const auto& library = processor->getContentLibraryFolder();
+    browser->setRootDirectories (processor->getUserImpulsesDirectory(),
+                                 juce::File::isAbsolutePath (library) ? juce::File (library) : juce::File());
+    browser->openFolderOfCurrentImpulse();
+}
+
+juce::Label* Tovi3AudioProcessorEditor::addLabel (juce::OwnedArray<juce::Component>& owner,
+                                                  juce::Component& parent, const juce::String& text,
+                                                  int width, int height)
+{
+    auto* label = new juce::Label ({}, text);
+    parent.addAndMakeVisible (label);
+    owner.add (label);
+
+    if (width != -1 || height != -1)
+    {
+        label->getProperties().set (VantLib::QLayout::widthKey, width);
+        label->getProperties().set (VantLib::QLayout::heightKey, height);
+    }
+
+    return label;
+}
+
+juce::TextEditor* Tovi3AudioProcessorEditor::addTextBlock (juce::OwnedArray<juce::Component>& owner,
+                                                           juce::Component& parent, const juce::String& text)
+{
+    auto* block = new juce::TextEditor();
+    block->setMultiLine (true, true);
+    block->setText (text, false);
+    block->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00ffffff));
+    block->setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
+    block->setColour (juce::TextEditor::shadowColourId, juce::Colour (0x00000000));
+    parent.addAndMakeVisible (block);
+    owner.add (block);
+    return block;
 }
 
 void Tovi3AudioProcessorEditor::applyFrameSkinColours()

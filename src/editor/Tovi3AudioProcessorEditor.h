@@ -5,11 +5,13 @@
 #include "gui/frame/IRFileBrowser.h"
 #include "gui/frame/StandardBasicGuiElements.h"
 #include "gui/frame/VantAudioProcessorEditor.h"
+#include "gui/impulse/AudioFileArrangementFileSelector.h"
 #include "gui/impulse/ConvolutionEarlyRefectionsDiagram.h"
 #include "gui/impulse/ConvolutionIRDiagram.h"
 #include "gui/impulse/ConvolutionPluginGUIIRRender.h"
 #include "platform/DesktopLauncher.h"
 #include "reverb/Tovi3AudioProcessor.h"
+#include "shared/NestedTimer.h"
 #include "shared/ScopedButtonListener.h"
 #include "shared/ScopedChangeListener.h"
 #include "shared/ScopedValueListener.h"
@@ -41,6 +43,11 @@ public:
         DraggingOverlay();
         void paint (juce::Graphics& g) override;
     };
+
+    class RoutingPanel;
+    class IRSetupPanel;
+    class Preferences;
+    class PresetPanel;
 
     using PanelFrame = VantLib::FoldableComponent<VantLib::FoldableComponentContent>;
     using BrowserFrame = VantLib::FoldableComponent<VantLib::IRFileBrowser>;
@@ -103,6 +110,19 @@ public:
     /** Opens the frames of the effects that are switched on; never folds one. */
     void openActivePanels();
 
+    /** Gives the impulse browser the user's impulse folder and the content library as its roots
+        and shows the folder of the impulse in use. */
+    void refreshImpulseBrowserRoots();
+
+    /** A label with the text, shown in parent and owned by owner; a width or height other than
+        -1 becomes its row layout size. */
+    static juce::Label* addLabel (juce::OwnedArray<juce::Component>& owner, juce::Component& parent,
+                                  const juce::String& text, int width, int height);
+
+    /** A transparent, word-wrapping block of text, shown in parent and owned by owner. */
+    static juce::TextEditor* addTextBlock (juce::OwnedArray<juce::Component>& owner, juce::Component& parent,
+                                           const juce::String& text);
+
     /** The cut notice: "IR was cut to " and the whole seconds, truncated toward zero. */
     static juce::String getCutNotice (double seconds);
 
@@ -143,6 +163,14 @@ public:
     juce::Component& getSidePanel() noexcept { return *sidePanel; }
     juce::Component& getPreferencesPanel() noexcept { return *preferencesPanel; }
     juce::ResizableCornerComponent& getResizeCorner() noexcept { return *resizeCorner; }
+    VantLib::AudioFileArrangementFileSelector& getReferencedFilesView() noexcept
+    {
+        return *referencedFilesView;
+    }
+
+    /** Shows the referenced-files view a moment after it found a missing file. */
+    VantLib::NestedTimer& getReferencedFilesDelay() noexcept { return referencedFilesDelay; }
+    static constexpr int referencedFilesDelayMs = 500;
     int getTickCount() const noexcept { return tickCount; }
 
 private:
@@ -151,6 +179,8 @@ private:
     /** Ties a frame's on/off button to what its panel switches. */
     void bindOnOffButton (PanelFrame& panelFrame);
     void buildTopBar();
+    void buildReferencedFilesView();
+    void closeSwitcherItem (juce::Component& item);
     void applyFrameSkinColours();
     void showsFilesDragged (bool shown);
     void updateEngineWarning();
@@ -177,6 +207,8 @@ private:
     std::unique_ptr<VantLib::DragBar> sidePanelBar, browserBar;
     std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
     std::unique_ptr<juce::Component> preferencesPanel;
+    VantLib::NestedTimer referencedFilesDelay;
+    std::unique_ptr<VantLib::AudioFileArrangementFileSelector> referencedFilesView;
 
     VantLib::ScopedButtonListener buttonListener;
     VantLib::ScopedChangeListener changeListener{"Tovi3AudioProcessorEditor"};

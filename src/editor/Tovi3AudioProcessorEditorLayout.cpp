@@ -155,6 +155,7 @@ void Tovi3AudioProcessorEditor::layoutContent()
 
     const auto switcherArea = W > 200 && H > 200 ? getLocalBounds().reduced (100) : juce::Rectangle<int>();
     frame.switcher.setItemArea (preferencesPanel.get(), switcherArea);
+    frame.switcher.setItemArea (referencedFilesView.get(), switcherArea);
 
     resizeCorner->setBounds (W - 10, H - 10, 10, 10);
     frame.layoutOverlays();

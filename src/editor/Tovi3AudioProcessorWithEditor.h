@@ -3,7 +3,7 @@
 #include "reverb/Tovi3AudioProcessor.h"
 
 /** The reverb processor as the plug-in ships it: with its editor (the scaling wrapper around the
-    reverb editor), which the host owns and deletes. */
+    reverb editor), which the host owns and deletes, and the editor's preset options. */
 class Tovi3AudioProcessorWithEditor : public Tovi3AudioProcessor
 {
 public:
@@ -11,4 +11,7 @@ public:
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
+
+    /** The preset options under the preset list; the preset box owns them. */
+    juce::Component* createOptionalPresetPanel() override;
 };
