@@ -1,6 +1,7 @@
 #include "editor/Tovi3AudioProcessorEditor.h"
 
 #include "EditorImages.h"
+#include "editor/ImagePanel.h"
 #include "gui/frame/ScaleHelper.h"
 #include "gui/frame/StandardTopComponent.h"
 #include "gui/skins/AppearanceMenu.h"
@@ -289,7 +290,7 @@ VantLib::FoldableComponentContent* Tovi3AudioProcessorEditor::createPanelContent
 
     //--------------------------------------------------------------------------
     if (&panelFrame == &imageFrame)
-        return new VantLib::FoldableComponentContent();
+        return new ImagePanel (*this);
 
     return new VantLib::FoldableComponentContent();
 }

@@ -42,6 +42,8 @@ public:
         void paint (juce::Graphics& g) override;
     };
 
+    class ImagePanel;
+
     using PanelFrame = VantLib::FoldableComponent<VantLib::FoldableComponentContent>;
     using BrowserFrame = VantLib::FoldableComponent<VantLib::IRFileBrowser>;
 

@@ -148,7 +148,7 @@ TEST (ImpulsePictureFiles, pictureFilesAreTakenOnlyWhenTheyDecodeWithinSixteenMe
 
         if (c.taken)
         {
-            EXPECT_TRUE (*bytes == fileBytes (c.file)) << c.name;
+            EXPECT_TRUE (sameBytes (*bytes, fileBytes (c.file))) << c.name;
         }
 
         EXPECT_EQ (ImpulsePictureFiles::loadPictureFile (c.file).isValid(), c.taken) << c.name;

@@ -10,6 +10,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -200,7 +201,8 @@ inline StoredImpulse readTovi3 (const juce::File& file)
 
     if (auto content = VantLib::readImpulseContainerFile (file, error, true, true, &attributes))
     {
-        result.picture = content->image;
+        if (! content->image.isEmpty())
+            result.picture = content->image;
         result.readable = content->audio != nullptr;
 
         if (content->audio != nullptr)
@@ -209,6 +211,13 @@ inline StoredImpulse readTovi3 (const juce::File& file)
 
     result.attributes = attributes.getStateCopy();
     return result;
+}
+
+/** Equal bytes (JUCE's comparison of two empty blocks hands null to memcmp). */
+inline bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a.getSize() == b.getSize() &&
+           (a.isEmpty() || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
 }
 
 inline juce::MemoryBlock fileBytes (const juce::File& file)
