@@ -2,6 +2,7 @@
 
 #include "EditorImages.h"
 #include "editor/ImagePanel.h"
+#include "editor/SidePanel.h"
 #include "gui/frame/ScaleHelper.h"
 #include "gui/frame/StandardTopComponent.h"
 #include "gui/skins/AppearanceMenu.h"
@@ -79,7 +80,7 @@ Tovi3AudioProcessorEditor::Tovi3AudioProcessorEditor (juce::AudioProcessor* proc
 
     buildFrames();
 
-    sidePanel = std::make_unique<juce::Component>();
+    sidePanel = std::make_unique<SidePanel> (*this);
     addChildComponent (*sidePanel);
 
     sidePanelBar = std::make_unique<VantLib::DragBar>();

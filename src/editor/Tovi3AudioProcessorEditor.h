@@ -43,6 +43,7 @@ public:
     };
 
     class ImagePanel;
+    class SidePanel;
 
     using PanelFrame = VantLib::FoldableComponent<VantLib::FoldableComponentContent>;
     using BrowserFrame = VantLib::FoldableComponent<VantLib::IRFileBrowser>;
@@ -104,6 +105,11 @@ public:
 
     /** Opens the frames of the effects that are switched on; never folds one. */
     void openActivePanels();
+
+    /** A visible label with an empty name and the text, added to parent and owned by owners;
+        a width or height other than -1 sets both as the row layout's size of the label. */
+    static juce::Label* addLabel (juce::OwnedArray<juce::Component>& owners, juce::Component& parent,
+                                  const juce::String& text, int width = -1, int height = -1);
 
     /** The cut notice: "IR was cut to " and the whole seconds, truncated toward zero. */
     static juce::String getCutNotice (double seconds);
