@@ -20,8 +20,6 @@ public:
     }
 
     bool canRead (size_t numBytes) const noexcept { return numBytes <= size - position; }
-    bool atEnd() const noexcept { return position >= size; }
-    size_t getPosition() const noexcept { return position; }
 
     bool skip (size_t numBytes) noexcept
     {
