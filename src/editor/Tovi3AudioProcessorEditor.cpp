@@ -3,7 +3,9 @@
 #include "EditorImages.h"
 #include "editor/DampingPanel.h"
 #include "editor/DynamicsPanel.h"
+#include "editor/ImagePanel.h"
 #include "editor/ModulationPanel.h"
+#include "editor/SidePanel.h"
 #include "editor/Tovi3AudioProcessorEditorPreferences.h"
 #include "editor/Tovi3AudioProcessorEditorRoutingPanel.h"
 #include "gui/frame/ScaleHelper.h"
@@ -83,7 +85,7 @@ Tovi3AudioProcessorEditor::Tovi3AudioProcessorEditor (juce::AudioProcessor* proc
 
     buildFrames();
 
-    sidePanel = std::make_unique<juce::Component>();
+    sidePanel = std::make_unique<SidePanel> (*this);
     addChildComponent (*sidePanel);
 
     sidePanelBar = std::make_unique<VantLib::DragBar>();
@@ -296,7 +298,7 @@ VantLib::FoldableComponentContent* Tovi3AudioProcessorEditor::createPanelContent
 
     //--------------------------------------------------------------------------
     if (&panelFrame == &imageFrame)
-        return new VantLib::FoldableComponentContent();
+        return new ImagePanel (*this);
 
     return new VantLib::FoldableComponentContent();
 }

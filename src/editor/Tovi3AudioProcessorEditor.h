@@ -48,6 +48,8 @@ public:
     class IRSetupPanel;
     class Preferences;
     class PresetPanel;
+    class ImagePanel;
+    class SidePanel;
 
     using PanelFrame = VantLib::FoldableComponent<VantLib::FoldableComponentContent>;
     using BrowserFrame = VantLib::FoldableComponent<VantLib::IRFileBrowser>;
@@ -117,7 +119,7 @@ public:
     /** A label with the text, shown in parent and owned by owner; a width or height other than
         -1 becomes its row layout size. */
     static juce::Label* addLabel (juce::OwnedArray<juce::Component>& owner, juce::Component& parent,
-                                  const juce::String& text, int width, int height);
+                                  const juce::String& text, int width = -1, int height = -1);
 
     /** A transparent, word-wrapping block of text, shown in parent and owned by owner. */
     static juce::TextEditor* addTextBlock (juce::OwnedArray<juce::Component>& owner, juce::Component& parent,

@@ -1,0 +1,227 @@
+#include "editor/ImagePanel.h"
+
+#include "editor/ImpulsePictureFiles.h"
+#include "skins/SkinColourIds.h"
+#include "skins/SkinColourTools.h"
+
+Tovi3AudioProcessorEditor::ImagePanel::ImagePanel (Tovi3AudioProcessorEditor& owner)
+    : editor (owner)
+    , imageView (owner.getReverbProcessor().getMainData().getArrangement())
+{
+    addAndMakeVisible (imageView);
+
+    for (auto* child : std::initializer_list<juce::Component*>{&quendtLogo, &taloLogo, &taloRetroLogo,
+                                                               &taloNatureLogo, &descriptionButton})
+        addChildComponent (child);
+
+    descriptionButton.onClick = [this] { showDescription(); };
+
+    launchChooser = [] (juce::FileChooser& fileChooser, int browserFlags,
+                        std::function<void (const juce::File&)> finished)
+    {
+        fileChooser.launchAsync (browserFlags,
+                                 [finished] (const juce::FileChooser& done) { finished (done.getResult()); });
+    };
+
+    // As the editor does, the first runs are made here rather than left to the registrations.
+    listener.listenTo (skin->getChangeBroadcaster(), [this] { applySkin(); });
+    applySkin();
+
+    imageView.onMouseDown = [this] (const juce::MouseEvent& e) { onImageMouseDown (e); };
+
+    listener.listenTo (getMainData().getImpulseFileAttributes(), [this] { updateLogos(); });
+    updateLogos();
+
+    imageView.onImageChanged = [this] { updateLogos(); };
+}
+
+Tovi3AudioProcessorEditor::ImagePanel::~ImagePanel()
+{
+    listener.removeAllBroadcasters();
+}
+
+VantLib::ConvolutionPluginV2_MainData& Tovi3AudioProcessorEditor::ImagePanel::getMainData()
+{
+    return editor.getReverbProcessor().getMainData();
+}
+
+void Tovi3AudioProcessorEditor::ImagePanel::queueMessage (const juce::String& text)
+{
+    if (text.isNotEmpty())
+        editor.getReverbProcessor().addErrorMessage (text);
+}
+
+//==============================================================================
+void Tovi3AudioProcessorEditor::ImagePanel::updateLogos()
+{
+    const auto& attributes = getMainData().getImpulseFileAttributes();
+    const auto talo = attributes.getBoolProperty ("TALO", false);
+    const auto retro = attributes.getBoolProperty ("TALOretro", false);
+    const auto nature = attributes.getBoolProperty ("TALOnature", false);
+
+    taloRetroLogo.setVisible (retro);
+    taloNatureLogo.setVisible (nature);
+    taloLogo.setVisible (talo && ! retro && ! nature);
+    quendtLogo.setVisible (talo && ! imageView.getImage().isValid());
+    descriptionButton.setVisible (attributes.getString ("Description", {}).isNotEmpty());
+}
+
+void Tovi3AudioProcessorEditor::ImagePanel::showDescription()
+{
+    queueMessage (getMainData().getImpulseFileAttributes().getString ("Description", {}));
+}
+
+void Tovi3AudioProcessorEditor::ImagePanel::setImpulseDescription (VantLib::Settings& attributes,
+                                                                   const juce::String& text)
+{
+    attributes.setString ("Description", text);
+}
+
+void Tovi3AudioProcessorEditor::ImagePanel::applySkin()
+{
+    using namespace VantLib::SkinColourIds;
+    VantLib::applySkinColoursToButton (*skin, descriptionButton, FlatDesign__Surface_Button_1,
+                                       FlatDesign__Surface_Button_1_Active, FlatDesign__Surface_Button_1_Text,
+                                       FlatDesign__Surface_Button_1_Text, 1.0f);
+}
+
+void Tovi3AudioProcessorEditor::ImagePanel::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+    using Corner = juce::Point<int>;
+
+    imageView.setBounds (0, 0, w, h);
+    taloLogo.setBounds ({Corner (w - 5, h - 5), Corner (w * 3 / 5 - 10, h * 3 / 4 - 5)});
+    taloRetroLogo.setBounds ({Corner (w - 5, h - 5), Corner (w * 2 / 5 - 10, h * 3 / 4 - 5)});
+    taloNatureLogo.setBounds (taloRetroLogo.getBounds());
+    quendtLogo.setBounds (10, 10, juce::jmax (0, w - 20), juce::jmax (0, h - 20));
+    descriptionButton.setBounds (5, h - 25, 20, 20);
+}
+
+//==============================================================================
+juce::PopupMenu Tovi3AudioProcessorEditor::ImagePanel::createMenu (const juce::String& path)
+{
+    juce::PopupMenu menu;
+    menu.addItem (changeImageItem, "Change image of " + path);
+    menu.addItem (removeImageItem, "Remove image of " + path);
+    return menu;
+}
+
+void Tovi3AudioProcessorEditor::ImagePanel::onImageMouseDown (const juce::MouseEvent& e)
+{
+    if (! (e.mods.isRightButtonDown() || e.mods.isCommandDown()))
+        return;
+
+    juce::File target;
+    juce::String errorText;
+
+    if (! getMainData().getArrangement().checkCanResave (target, errorText))
+    {
+        queueMessage (errorText);
+        return;
+    }
+
+    juce::Component::SafePointer<ImagePanel> panel (this);
+    createMenu (target.getFullPathName())
+        .showMenuAsync (juce::PopupMenu::Options(),
+                        [panel] (int result)
+                        {
+                            if (panel != nullptr)
+                                panel->onMenuResult (result);
+                        });
+}
+
+void Tovi3AudioProcessorEditor::ImagePanel::onMenuResult (int result)
+{
+    if (result == removeImageItem)
+    {
+        setImageFromFile ({});
+        return;
+    }
+
+    if (result != changeImageItem)
+        return;
+
+    chooser = std::make_unique<juce::FileChooser> ("Choose Image", juce::File(), "*.jpg;*.jpeg;*.png", false,
+                                                   false, &editor);
+
+    juce::Component::SafePointer<ImagePanel> panel (this);
+    launchChooser (*chooser,
+                   juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                   [panel] (const juce::File& chosen)
+                   {
+                       if (panel != nullptr)
+                           panel->onFileChosen (chosen);
+                   });
+}
+
+void Tovi3AudioProcessorEditor::ImagePanel::onFileChosen (const juce::File& result)
+{
+    // Dismissed: an empty path would remove the stored picture.
+    if (result != juce::File())
+        setImageFromFile (result.getFullPathName());
+}
+
+void Tovi3AudioProcessorEditor::ImagePanel::setImageFromFile (const juce::String& path)
+{
+    juce::MemoryBlock picture;
+
+    if (path.isNotEmpty())
+    {
+        auto bytes = juce::File::isAbsolutePath (path)
+                         ? ImpulsePictureFiles::readPictureFile (juce::File (path))
+                         : std::nullopt;
+
+        // Anything else would be written into the user's impulse file as its picture.
+        if (! bytes.has_value())
+        {
+            queueMessage (imageRefusedText + path);
+            return;
+        }
+
+        picture = std::move (*bytes);
+    }
+
+    auto& mainData = getMainData();
+    queueMessage (mainData.getArrangement().resaveImpulseFile (mainData.getImpulseFileAttributes(), picture));
+    imageView.updateImage();
+}
+
+//==============================================================================
+bool Tovi3AudioProcessorEditor::ImagePanel::isInterestedInFileDrag (const juce::StringArray&)
+{
+    return true;
+}
+
+void Tovi3AudioProcessorEditor::ImagePanel::filesDropped (const juce::StringArray& files, int, int)
+{
+    const auto path = files[0];
+
+    // A drop of nothing must not read as "no picture".
+    if (path.isEmpty())
+        return;
+
+    if (juce::File::isAbsolutePath (path) && juce::File (path).hasFileExtension ("txt"))
+        useTextFile (juce::File (path));
+    else
+        setImageFromFile (path);
+}
+
+void Tovi3AudioProcessorEditor::ImagePanel::useTextFile (const juce::File& file)
+{
+    const auto text = ImpulsePictureFiles::readTextFile (file);
+
+    if (! text.has_value())
+    {
+        queueMessage (textRefusedText + file.getFullPathName());
+        return;
+    }
+
+    auto& mainData = getMainData();
+    auto& arrangement = mainData.getArrangement();
+    auto& attributes = mainData.getImpulseFileAttributes();
+    setImpulseDescription (attributes, *text);
+
+    const auto errorText = arrangement.resaveImpulseFile (attributes, arrangement.getImpulseImage());
+    queueMessage (errorText.isNotEmpty() ? errorText : newDescriptionText + *text);
+}

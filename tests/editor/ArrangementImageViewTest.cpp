@@ -1,0 +1,175 @@
+#include "editor/AudioFileArrangementImageComponent.h"
+
+#include "PictureTestSupport.h"
+#include "gui/WidgetTestSupport.h"
+#include "support/ComponentSnapshot.h"
+#include "support/FolderCallback.h"
+#include "support/MessageLoop.h"
+#include "support/TemporaryHome.h"
+
+using namespace tovi::test::pictures;
+using VantLib::AudioFileArrangementImageComponent;
+
+namespace
+{
+juce::Point<int> sizeOf (const juce::Image& image)
+{
+    return image.isValid() ? juce::Point<int> (image.getWidth(), image.getHeight()) : juce::Point<int>();
+}
+
+/** An arrangement on a user library in the test's home (its files resolve through it). */
+struct LibraryArrangement
+{
+    tovi::test::FolderCallback library{tovi::test::getTemporaryHome().getFullPathName(),
+                                       "ToviUserImpulsesDirectory"};
+    VantLib::AudioFileArrangement arrangement{{&library}};
+};
+
+/** An arrangement of the given files, its change message delivered. */
+struct ViewArrangement : LibraryArrangement
+{
+    explicit ViewArrangement (const juce::StringArray& paths)
+    {
+        juce::String error;
+        EXPECT_TRUE (arrangement.setFiles (paths, true, &error)) << error;
+        tovi::test::drainPendingMessages();
+    }
+};
+} // namespace
+
+TEST (ArrangementImageView, storedBytesWinElseTheFilesBesideTheImpulseInTheirOrder)
+{
+    // Each picture has a size of its own, so the size tells which one is shown.
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock stored;
+        juce::StringArray besides; // "name" files of distinct sizes beside "Hall.tovi3"
+        juce::Point<int> expected;
+    };
+
+    const juce::Point<int> none, storedSize (40, 30), sameJpg (24, 18), samePng (16, 12), other (20, 10);
+
+    const Case cases[] = {
+        {"stored png", pngBytes (40, 30), {"Hall.jpg", "Hall.png"}, storedSize},
+        {"stored jpeg", jpegBytes (40, 30), {"Hall.jpg"}, storedSize},
+        {"1 stored byte", textBytes ("x"), {"Hall.jpg"}, none},
+        {"4 stored bytes", textBytes ("\x89PNG"), {"Hall.jpg"}, none},
+        {"stored bytes that do not decode", textBytes ("this is not a picture at all"), {"Hall.jpg"}, none},
+        {"stored 20000 x 20000", pngDeclaring (20000, 20000), {"Hall.jpg"}, none},
+        {"none stored: same name jpg first", {}, {"Hall.png", "Hall.jpg", "b.jpg"}, sameJpg},
+        {"none stored: same name png", {}, {"Hall.png", "b.jpg"}, samePng},
+        {"none stored: a visible one of the folder", {}, {".a.png", "b.jpg"}, other},
+        {"none stored: the hidden one only", {}, {".a.png"}, none},
+        {"none stored: other kinds only", {}, {"b.gif", "b.jpeg"}, none},
+        {"none stored, nothing beside", {}, {}, none},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto folder = tovi::test::makeTemporaryFolder ("lookup");
+        const auto impulse = writeTovi3 (folder.getChildFile ("Hall.tovi3"), c.stored);
+
+        for (const auto& name : c.besides)
+        {
+            const auto size = name.startsWith ("Hall.j")   ? sameJpg
+                              : name.startsWith ("Hall.p") ? samePng
+                                                           : other;
+            const auto bytes = name.endsWith ("png") ? pngBytes (size.x, size.y) : jpegBytes (size.x, size.y);
+            writeBytes (folder.getChildFile (name), bytes);
+        }
+
+        ViewArrangement files (juce::StringArray (impulse.getFullPathName()));
+        EXPECT_EQ (sizeOf (AudioFileArrangementImageComponent::lookUpImage (files.arrangement)), c.expected)
+            << c.name;
+    }
+}
+
+TEST (ArrangementImageView, aPlainAudioFileShowsThePictureBesideIt)
+{
+    const auto folder = tovi::test::makeTemporaryFolder ("lookup-wave");
+    const auto wave = writeWave (folder.getChildFile ("Room.wav"));
+    writeBytes (folder.getChildFile ("Room.png"), pngBytes (16, 12));
+
+    ViewArrangement files (juce::StringArray (wave.getFullPathName()));
+    EXPECT_EQ (sizeOf (AudioFileArrangementImageComponent::lookUpImage (files.arrangement)),
+               juce::Point<int> (16, 12));
+}
+
+TEST (ArrangementImageView, theViewLooksUpOnlyWhenTheFilesChange)
+{
+    const auto folder = tovi::test::makeTemporaryFolder ("lookup-changes");
+    const auto first = writeTovi3 (folder.getChildFile ("First.tovi3"), pngBytes (40, 30));
+    const auto second = writeTovi3 (folder.getChildFile ("Second.tovi3"), pngBytes (24, 18));
+
+    LibraryArrangement files;
+    auto& arrangement = files.arrangement;
+    AudioFileArrangementImageComponent view (arrangement);
+    int changes = 0;
+    view.onImageChanged = [&changes] { ++changes; };
+
+    // The empty arrangement's fingerprint is 0, as the view's own at its start: no look-up.
+    EXPECT_FALSE (view.getImage().isValid());
+
+    juce::String error;
+    ASSERT_TRUE (arrangement.setFiles ({first.getFullPathName()}, true, &error)) << error;
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
+    EXPECT_EQ (sizeOf (view.getImage()), juce::Point<int> (40, 30));
+    EXPECT_EQ (changes, 1);
+
+    // A new picture in the same file does not change the files: only updateImage shows it.
+    writeTovi3 (first, pngBytes (16, 12));
+    arrangement.sendChangeMessage();
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
+    EXPECT_EQ (sizeOf (view.getImage()), juce::Point<int> (40, 30));
+    EXPECT_EQ (changes, 1);
+
+    view.updateImage();
+    EXPECT_EQ (sizeOf (view.getImage()), juce::Point<int> (16, 12));
+
+    ASSERT_TRUE (arrangement.setFiles ({second.getFullPathName()}, true, &error)) << error;
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
+    EXPECT_EQ (sizeOf (view.getImage()), juce::Point<int> (24, 18));
+    EXPECT_EQ (changes, 3);
+}
+
+TEST (ArrangementImageView, aPictureCoversTheViewCentredAndWithoutOneAGreyGradient)
+{
+    const auto folder = tovi::test::makeTemporaryFolder ("view-paint");
+    const auto impulse = writeTovi3 (folder.getChildFile ("Hall.tovi3"), pngBytes (40, 30));
+    const auto bare = writeTovi3 (folder.getChildFile ("Bare.tovi3"), {});
+
+    LibraryArrangement files;
+    auto& arrangement = files.arrangement;
+    AudioFileArrangementImageComponent view (arrangement);
+    view.setSize (300, 200);
+
+    const auto gradient = tovi::test::takeSnapshot (view, "gradient");
+    const auto grey = [&gradient] (int y) { return gradient.getPixelAt (150, y); };
+    EXPECT_TRUE (tovi::test::isColour (juce::Colour (0xff808080), 2) (grey (0)));
+    EXPECT_TRUE (tovi::test::isColour (juce::Colour (0xff555555), 2) (grey (199)));
+    EXPECT_TRUE (tovi::test::isColour (
+        juce::Colour (0xff808080).interpolatedWith (juce::Colour (0xff555555), 0.5f), 2) (grey (100)));
+
+    juce::String error;
+    ASSERT_TRUE (arrangement.setFiles ({impulse.getFullPathName()}, true, &error)) << error;
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
+    const auto picture = tovi::test::takeSnapshot (view, "picture");
+
+    // Scale max (300 / 40, 200 / 30) = 7.5: 300 x 225, shifted up by 12.5. The green rows 0 to 6
+    // end at 7 * 7.5 - 12.5 = 40; red and blue meet at 20 * 7.5 = 150 (edges blur by a few
+    // pixels). Drawn from the top, green would reach 52.5; fitted, the left edge would be empty.
+    const auto isGreen = tovi::test::isColour (juce::Colours::lime, 8);
+    const auto isRed = tovi::test::isColour (juce::Colours::red, 8);
+    const auto isBlue = tovi::test::isColour (juce::Colours::blue, 8);
+    EXPECT_TRUE (isGreen (picture.getPixelAt (150, 0)));
+    EXPECT_TRUE (isGreen (picture.getPixelAt (150, 32)));
+    EXPECT_TRUE (isRed (picture.getPixelAt (0, 48)));
+    EXPECT_TRUE (isRed (picture.getPixelAt (142, 190)));
+    EXPECT_TRUE (isBlue (picture.getPixelAt (158, 190)));
+    EXPECT_TRUE (isBlue (picture.getPixelAt (299, 120)));
+
+    ASSERT_TRUE (arrangement.setFiles ({bare.getFullPathName()}, true, &error)) << error;
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
+    EXPECT_FALSE (view.getImage().isValid());
+}
