@@ -7,6 +7,7 @@
 #include "editor/MainParameterPanel.h"
 #include "editor/MixPanel.h"
 #include "editor/ReverbEditorTestSupport.h"
+#include "gui/diagrams/DiagramTestSupport.h"
 
 namespace tovi::test::reverbeditor
 {
@@ -50,6 +51,14 @@ inline juce::AudioProcessorParameterWithID& parameterOf (juce::AudioProcessor& p
 
     ADD_FAILURE() << "no parameter " << id;
     return *dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[0]);
+}
+
+/** A click on a control that opens a menu: menus open only while the window is in front. */
+inline void clickForMenu (widgets::DesktopHost& host, EditorHarness& harness, juce::Component& control)
+{
+    diagrams::clickForMenu (host, *harness.wrapper, centreInWindow (harness, control), {},
+                            juce::ModifierKeys::leftButtonModifier);
+    drainPendingMessages();
 }
 
 /** The window of the open popup menu, or null. */
