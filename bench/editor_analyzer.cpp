@@ -12,8 +12,10 @@
 #include "editor/Tovi3AudioProcessorEditorScaleWrapper.h"
 #include "editor/Tovi3AudioProcessorWithEditor.h"
 #include "gui/analyzer/SpectrumDisplayComponent.h"
+#include "gui/frame/FileTreeBrowser.h"
 #include "platform/FolderLocations.h"
 
+#include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -26,6 +28,13 @@
 
 namespace
 {
+/** Xvfb without a window manager lacks some atoms JUCE asks for; Xlib's default handler would end
+    the program on those errors, JUCE's applications ignore them. */
+int ignoreBenchXError (Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 bool isSmokeRun()
 {
     return std::getenv ("TOVI_BENCHMARK_SMOKE") != nullptr;
@@ -151,6 +160,7 @@ void openEditorCost (benchmark::State& state)
         return;
     }
 
+    XSetErrorHandler (ignoreBenchXError);
     const juce::ScopedJuceInitialiser_GUI juce;
     const auto warmUpMs = isSmokeRun() ? 300 : 3000;
     const auto measuredMs = isSmokeRun() ? 500 : 20000;
@@ -205,6 +215,13 @@ void openEditorCost (benchmark::State& state)
 
         feeder.stopThread (2000);
         editor.reset();
+
+        // The browser's selection timers end at their next tick once their tree is gone.
+        using SelectionTimer = VantLib::FileTreeBrowser::SelectDeeplyNestedFileTimer;
+
+        for (auto* timer : juce::Array<SelectionTimer*> (SelectionTimer::getLiveTimers()))
+            timer->timerCallback();
+
         processor->releaseResources();
         processor.reset();
     }
