@@ -208,6 +208,9 @@ void openEditorCost (benchmark::State& state)
         }
 
         state.counters["editor_threads_percent"] = editorShare;
+        auto& analyzer = processor->getAnalyzerThread();
+        state.counters["analyzer_running"] = analyzer.isThreadRunning() ? 1.0 : 0.0;
+        state.counters["analyzer_input_seen"] = analyzer.isInputSeen() ? 1.0 : 0.0;
 
         if (panel != nullptr)
             state.counters["spectrum_frames_per_second"] =
