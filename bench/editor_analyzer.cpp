@@ -2,10 +2,11 @@
 // 48 kHz, 512 samples a block, on a feeder thread that stands for the host's audio thread (its own
 // cost is reported apart); the editor shows its equaliser panel with the analyser on at the
 // processor's defaults. Reported per thread as a share of one core (utime + stime from
-// /proc/self/task/*/stat): the message thread (this one), "Spectrometer" and "Background
-// Repaint", with the spectrum display's frames per second. The idle case runs the same editor
-// without audio. Run it by hand in Release under a display (xvfb-run); figures: analyser case
-// below 5 % of a core for the three threads together, idle case below 1 %.
+// /proc/self/task/*/stat): the message thread (this one), "Spectrometer" and "Background Repaint"
+// (with the editor's other unnamed threads, an upper bound), with the spectrum display's frames per
+// second and the share of the time the analyser ran. The idle case runs the same editor without
+// audio. Run it by hand in Release under a display (xvfb-run); figures: analyser case below 5 % of
+// a core for the editor's threads together, idle case below 1 %.
 
 #include "content_library/ContentLibraryWriter.h"
 #include "editor/EQPanel.h"
@@ -152,6 +153,10 @@ private:
 void openEditorCost (benchmark::State& state)
 {
     const bool withAudio = state.range (0) != 0;
+
+    // JUCE first: what the library writer starts must find the message manager.
+    XSetErrorHandler (ignoreBenchXError);
+    const juce::ScopedJuceInitialiser_GUI juce;
     juce::String error;
 
     if (! installBenchLibrary (error))
@@ -160,9 +165,7 @@ void openEditorCost (benchmark::State& state)
         return;
     }
 
-    XSetErrorHandler (ignoreBenchXError);
-    const juce::ScopedJuceInitialiser_GUI juce;
-    const auto warmUpMs = isSmokeRun() ? 300 : 3000;
+    const auto warmUpMs = isSmokeRun() ? 1500 : 3000;
     const auto measuredMs = isSmokeRun() ? 500 : 20000;
     const auto messageThread = (int) ::syscall (SYS_gettid);
     const auto ticksPerSecond = (double) ::sysconf (_SC_CLK_TCK);
@@ -173,6 +176,9 @@ void openEditorCost (benchmark::State& state)
         processor->setRateAndBufferSizeDetails (BenchFeeder::sampleRate, BenchFeeder::blockSize);
         processor->prepareToPlay (BenchFeeder::sampleRate, BenchFeeder::blockSize);
 
+        // Threads whose names Linux cannot hold (more than 15 bytes, such as "Background Repaint")
+        // carry the program's name; those the editor starts count as the editor's.
+        const auto beforeEditor = readThreadTicks();
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
         editor->addToDesktop (0);
         editor->setVisible (true);
@@ -186,11 +192,22 @@ void openEditorCost (benchmark::State& state)
             feeder.startThread (juce::Thread::Priority::highest);
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (warmUpMs);
+        auto& analyzer = processor->getAnalyzerThread();
         const auto before = readThreadTicks();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (measuredMs);
+        int slices = 0, running = 0;
+
+        // In slices of 100 ms, noting each time whether the analyser runs.
+        for (; slices < measuredMs / 100; ++slices)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+            running += analyzer.isThreadRunning() ? 1 : 0;
+        }
+
         const auto after = readThreadTicks();
 
         double editorShare = 0.0;
+        const auto programName =
+            beforeEditor.count (messageThread) > 0 ? beforeEditor.at (messageThread).name : std::string();
 
         for (const auto& [id, entry] : after)
         {
@@ -199,8 +216,9 @@ void openEditorCost (benchmark::State& state)
                 (double) (entry.ticks - previous) / ticksPerSecond / (measuredMs / 1000.0) * 100.0;
             const auto name = id == messageThread ? std::string ("message") : entry.name;
 
-            if (id == messageThread || entry.name == "Spectrometer" ||
-                entry.name.rfind ("Background Repa", 0) == 0)
+            const auto startedByEditor = beforeEditor.count (id) == 0 && entry.name == programName;
+
+            if (id == messageThread || entry.name == "Spectrometer" || startedByEditor)
                 editorShare += share;
 
             if (share > 0.0)
@@ -208,8 +226,7 @@ void openEditorCost (benchmark::State& state)
         }
 
         state.counters["editor_threads_percent"] = editorShare;
-        auto& analyzer = processor->getAnalyzerThread();
-        state.counters["analyzer_running"] = analyzer.isThreadRunning() ? 1.0 : 0.0;
+        state.counters["analyzer_running_share"] = (double) running / juce::jmax (1, slices);
         state.counters["analyzer_input_seen"] = analyzer.isInputSeen() ? 1.0 : 0.0;
 
         if (panel != nullptr)
