@@ -277,6 +277,10 @@ TEST (EQPanel, theOptionsButtonOpensTheMenuWhoseChoiceActsOnlyWhileThePanelLives
 
     // The same choice after the editor closed changes nothing.
     openMenu();
+
+    if (auto* window = openMenuWindow())
+        tovi::test::takeSnapshot (*window, "Equalizer Menu analyser off");
+
     const auto counted = state.changeCount.load();
     host.reset();
     harness.wrapper.reset();
