@@ -3,7 +3,11 @@
 #include "EditorImages.h"
 #include "editor/DampingPanel.h"
 #include "editor/DynamicsPanel.h"
+#include "editor/EQPanel.h"
+#include "editor/EditorParameters.h"
 #include "editor/ImagePanel.h"
+#include "editor/MainParameterPanel.h"
+#include "editor/MixPanel.h"
 #include "editor/ModulationPanel.h"
 #include "editor/SidePanel.h"
 #include "editor/Tovi3AudioProcessorEditorPreferences.h"
@@ -76,14 +80,10 @@ Tovi3AudioProcessorEditor::Tovi3AudioProcessorEditor (juce::AudioProcessor* proc
     addChildComponent (enlargeLabel);
 
     auto& mainData = processor->getMainData();
-    impulseRenderer = std::make_unique<VantLib::ConvolutionPluginGUIIRRender> (mainData);
-    earlyReflectionsDiagram =
-        std::make_unique<VantLib::ConvolutionEarlyRefectionsDiagram> (mainData, *impulseRenderer);
-    impulseDiagram = std::make_unique<VantLib::ConvolutionIRDiagram> (mainData, *impulseRenderer);
-    addAndMakeVisible (*earlyReflectionsDiagram);
-    addAndMakeVisible (*impulseDiagram);
+    buildImpulseView();
 
     buildFrames();
+    wireEqualizerFrame();
 
     sidePanel = std::make_unique<SidePanel> (*this);
     addChildComponent (*sidePanel);
@@ -167,6 +167,68 @@ Tovi3AudioProcessorEditor::~Tovi3AudioProcessorEditor()
 VantLib::PresetIndepenentState& Tovi3AudioProcessorEditor::getLayoutState()
 {
     return *processor->getPresetIndependentState();
+}
+
+void Tovi3AudioProcessorEditor::buildImpulseView()
+{
+    // The renderer comes first: both diagrams draw what it computes.
+    auto& mainData = processor->getMainData();
+    impulseRenderer = std::make_unique<VantLib::ConvolutionPluginGUIIRRender> (mainData);
+    earlyReflectionsDiagram =
+        std::make_unique<VantLib::ConvolutionEarlyRefectionsDiagram> (mainData, *impulseRenderer);
+    impulseDiagram = std::make_unique<VantLib::ConvolutionIRDiagram> (mainData, *impulseRenderer);
+    createEqualizerBase();
+
+    // Both views label their axes in the surface's text colour.
+    impulseDiagram->getWaveformDisplay().setLabelsColourId (VantLib::SkinColourIds::FlatDesign__Surface_Text);
+    earlyReflectionsDiagram->getView().setLabelsColourId (VantLib::SkinColourIds::FlatDesign__Surface_Text);
+
+    addAndMakeVisible (*impulseDiagram);
+    addAndMakeVisible (*earlyReflectionsDiagram);
+}
+
+void Tovi3AudioProcessorEditor::createEqualizerBase()
+{
+    equalizerBase = std::make_unique<VantLib::Equalizer::GUI::Base> (processor->getEqualizer());
+    auto& base = *equalizerBase;
+
+    // The selected band's panel offers only the filter-type icon button.
+    base.setDelayedSelection (true);
+    base.showBypassButton = false;
+    base.showFilterKindButton = true;
+    base.showFilterTypeButton = false;
+    base.showChannelModeButton = false;
+    base.showPhaseModeButton = false;
+    base.showGainQLinkButton = false;
+
+    // The knobs' menu without "active M/S Channels"; a double-click resets a band.
+    base.channelActivationItemShown = false;
+    base.doubleClickTogglesBypass = false;
+
+    base.axesBandWidth = 0;
+    base.axesBandHeight = 0;
+    base.panelTopOffset = 20;
+}
+
+void Tovi3AudioProcessorEditor::wireEqualizerFrame()
+{
+    auto* onOff = equalizerFrame.getOnOffButton();
+    auto* bypass = EditorParameters::findSwitch (*processor, "EQBYPASS");
+
+    if (onOff != nullptr && bypass != nullptr)
+    {
+        changeListener.listenTo (*bypass,
+                                 [onOff, bypass] { EditorParameters::showSwitchOff (*onOff, *bypass); });
+        EditorParameters::showSwitchOff (*onOff, *bypass);
+        buttonListener.add (onOff, [onOff, bypass] { EditorParameters::flipSwitchOff (*onOff, *bypass); });
+    }
+
+    if (auto* options = equalizerFrame.getOptionsButton())
+        options->onClick = [this, options]
+        {
+            if (auto* panel = dynamic_cast<EQPanel*> (equalizerFrame.getContent()))
+                EQPanel::showAsyncMenu (panel, juce::PopupMenu::Options().withTargetComponent (options));
+        };
 }
 
 void Tovi3AudioProcessorEditor::buildTopBar()
@@ -274,13 +336,13 @@ VantLib::FoldableComponentContent* Tovi3AudioProcessorEditor::createPanelContent
     // A frame whose panel is not made here holds an empty content, so folding and the
     // arrangement work for all nine.
     if (&panelFrame == &basicFrame)
-        return new VantLib::FoldableComponentContent();
+        return new MainParameterPanel (*this);
 
     if (&panelFrame == &mixFrame)
-        return new VantLib::FoldableComponentContent();
+        return mixPanel = new MixPanel (*this);
 
     if (&panelFrame == &equalizerFrame)
-        return new VantLib::FoldableComponentContent();
+        return new EQPanel (*this);
 
     //--------------------------------------------------------------------------
     if (&panelFrame == &modulationFrame)
@@ -450,7 +512,8 @@ void Tovi3AudioProcessorEditor::timerCallback()
     if (! isShowing())
         return;
 
-    // The mix panel's meters follow the analysers here once the panel exists.
+    if (mixPanel != nullptr)
+        mixPanel->updateMeters();
 
     if (tickCount % 2 == 0)
         updateRefreshButton();

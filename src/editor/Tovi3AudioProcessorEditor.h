@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/diagrams/DragBar.h"
+#include "gui/equalizer/Base.h"
 #include "gui/frame/FoldableComponent.h"
 #include "gui/frame/IRFileBrowser.h"
 #include "gui/frame/StandardBasicGuiElements.h"
@@ -50,6 +51,9 @@ public:
     class PresetPanel;
     class ImagePanel;
     class SidePanel;
+    class MainParameterPanel;
+    class MixPanel;
+    class EQPanel;
 
     using PanelFrame = VantLib::FoldableComponent<VantLib::FoldableComponentContent>;
     using BrowserFrame = VantLib::FoldableComponent<VantLib::IRFileBrowser>;
@@ -157,6 +161,7 @@ public:
     }
     VantLib::ConvolutionIRDiagram& getImpulseDiagram() noexcept { return *impulseDiagram; }
     VantLib::ConvolutionPluginGUIIRRender& getImpulseRenderer() noexcept { return *impulseRenderer; }
+    VantLib::Equalizer::GUI::Base& getEqualizerBase() noexcept { return *equalizerBase; }
     juce::Label& getEnlargeLabel() noexcept { return enlargeLabel; }
     juce::Label& getCutLabel() noexcept { return irCutLabel; }
     DraggingOverlay& getDraggingOverlay() noexcept { return draggingOverlay; }
@@ -176,7 +181,10 @@ public:
     int getTickCount() const noexcept { return tickCount; }
 
 private:
+    void buildImpulseView();
+    void createEqualizerBase();
     void buildFrames();
+    void wireEqualizerFrame();
     VantLib::FoldableComponentContent* createPanelContent (PanelFrame& panelFrame);
     /** Ties a frame's on/off button to what its panel switches. */
     void bindOnOffButton (PanelFrame& panelFrame);
@@ -199,6 +207,7 @@ private:
     juce::Label enlargeLabel{{}, enlargeText};
     std::unique_ptr<VantLib::ConvolutionEarlyRefectionsDiagram> earlyReflectionsDiagram;
     std::unique_ptr<VantLib::ConvolutionIRDiagram> impulseDiagram;
+    std::unique_ptr<VantLib::Equalizer::GUI::Base> equalizerBase;
     DraggingOverlay draggingOverlay;
 
     PanelFrame basicFrame, mixFrame, equalizerFrame;
@@ -221,6 +230,7 @@ private:
     int tickCount = 0;
     VantLib::SkinColourReference surfaceTextColour{VantLib::SkinColourIds::FlatDesign__Surface_Text};
     bool engineWarningShown = false;
+    MixPanel* mixPanel = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tovi3AudioProcessorEditor)
 };

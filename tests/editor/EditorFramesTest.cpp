@@ -233,16 +233,19 @@ TEST (EditorFrames, anOffPanelIsHalfTransparentOrDimmedByItsOverlay)
     EXPECT_EQ (damping.getContent()->getAlpha(), 1.0f);
 
     // The overlay frame's content shows through where the overlay draws nothing while on; off, the
-    // background lies over it at half opacity.
+    // background lies over it at half opacity. (The overlay alone: the content below is opaque.)
     auto& eq = editor.getEqualizerFrame();
-    const auto centre = eq.getLocalBounds().getCentre();
-    eq.getOnOffButton()->setToggleState (true, juce::sendNotificationSync);
-    tovi::test::drainPendingMessages();
-    EXPECT_EQ (tovi::test::takeSnapshot (eq, "equalizer-on").getPixelAt (centre.x, centre.y).getAlpha(), 0);
-    eq.getOnOffButton()->setToggleState (false, juce::sendNotificationSync);
-    tovi::test::drainPendingMessages();
-    EXPECT_NEAR (tovi::test::takeSnapshot (eq, "equalizer-off").getPixelAt (centre.x, centre.y).getAlpha(),
-                 128, 2);
+    auto& overlay = *eq.getOverlay();
+    const auto centre = overlay.getLocalBounds().getCentre();
+    eq.getOnOffButton()->setToggleState (true, juce::dontSendNotification);
+    overlay.repaint();
+    EXPECT_EQ (tovi::test::takeSnapshot (overlay, "equalizer-on").getPixelAt (centre.x, centre.y).getAlpha(),
+               0);
+    eq.getOnOffButton()->setToggleState (false, juce::dontSendNotification);
+    overlay.repaint();
+    EXPECT_NEAR (
+        tovi::test::takeSnapshot (overlay, "equalizer-off").getPixelAt (centre.x, centre.y).getAlpha(), 128,
+        2);
 }
 
 TEST (EditorFrames, bindingWritesMissingDefaultsUncountedAndKeepsPresentKeys)

@@ -63,7 +63,7 @@ DiagramDisplay::DiagramDisplay()
     , negativeLinesColour (Ids::Diagram_NegativeLines, juce::Colours::red)
     , thresholdColour (Ids::Diagram_Treshold, juce::Colours::red)
     , outlineColour (Ids::Diagram_Outline, juce::Colours::black)
-    , labelsColour (Ids::Diagram_Labels, juce::Colours::black)
+    , labelsColour (std::make_unique<SkinColourReference> (Ids::Diagram_Labels, juce::Colours::black))
     , markerColour (Ids::Diagram_Marker, juce::Colours::red)
 {
     xAxis.pixelLength = [this] { return getWidth(); };
@@ -73,6 +73,15 @@ DiagramDisplay::DiagramDisplay()
 }
 
 DiagramDisplay::~DiagramDisplay() = default;
+
+void DiagramDisplay::setLabelsColourId (const juce::Identifier& colourId)
+{
+    labelsColour = std::make_unique<SkinColourReference> (colourId, juce::Colours::black);
+
+    // The axes frame around the display draws the labels.
+    if (auto* parent = getParentComponent())
+        parent->repaint();
+}
 
 //==============================================================================
 void DiagramDisplay::paint (juce::Graphics& g)

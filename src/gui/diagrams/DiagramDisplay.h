@@ -139,6 +139,10 @@ public:
     /** Not used here; the equaliser curve display insets its drawing by it. */
     int inset = 1;
 
+    /** Labels the axes in another skin colour than "Diagram_Labels". */
+    void setLabelsColourId (const juce::Identifier& colourId);
+    juce::Colour getLabelsColour() const noexcept { return labelsColour->getColour(); }
+
     bool drawLinesAtZeroPixel = true;
     bool drawOutline = true;
     int minimumGridSpacing = 40;
@@ -155,7 +159,7 @@ public:
     SkinColourReference negativeLinesColour;
     SkinColourReference thresholdColour;
     SkinColourReference outlineColour;
-    SkinColourReference labelsColour;
+    std::unique_ptr<SkinColourReference> labelsColour;
     SkinColourReference markerColour;
 
 private:

@@ -131,7 +131,7 @@ void DiagramWithAxes::changeListenerCallback (juce::ChangeBroadcaster*)
 //==============================================================================
 void DiagramWithAxes::paint (juce::Graphics& g)
 {
-    const auto labelsColour = display->labelsColour.getColour();
+    const auto labelsColour = display->getLabelsColour();
     g.setFont (labelFontHeight > 0.0f ? labelFontHeight : (float) std::min (bandWidth, bandHeight));
 
     for (const auto* line : display->getCoordinateLines())
