@@ -1,23 +1,25 @@
 // What the open editor costs while nothing plays, and how long its layout pass takes.
 //
 // Thread shares: one plug-in instance (the generated content library's church impulse), prepared
-// at 48 kHz in blocks of 512 as a host prepares it, no audio blocks; its editor (the scaling
-// wrapper the host gets) open in a window. After 3 s of settling, every thread's CPU time over
-// 20 s is read from /proc/self/task/*/schedstat and shown as a share of one core, by the name the
-// system gives the thread, beside the same span before the editor was opened. The editor's cost
-// is the sum over the message thread, JUCE's timer thread (which counts the editor's timers) and
-// the threads that opening the editor started: the impulse view's render thread and the
-// browser's scan thread, whose names are longer than the system keeps. The message loop blocks
-// until a message comes, as a host's does (runDispatchLoopUntil polls every millisecond, which
-// would be counted here).
+// at 48 kHz in blocks of 512 as a host prepares it, no audio blocks. Three spans of 20 s, each
+// after 3 s of settling: the instance alone, with a plain window of the editor's size (what JUCE
+// costs for any window: on Linux it repaints by a timer at the display's rate, 100 Hz where the
+// display gives none, as Xvfb), and with its editor (the scaling wrapper the host gets) open in a
+// window. Every thread's CPU time is read from /proc/self/task/*/schedstat and shown as a share of
+// one core, by the name the system gives the thread. The editor's cost is the sum over the
+// message thread and the threads that opening the editor started: the impulse view's render
+// thread and the browser's scan thread, whose names are longer than the system keeps. JUCE's
+// timer thread, shared by every timer of the process, is shown but not counted. The message loop
+// blocks until a message comes, as a host's does (runDispatchLoopUntil polls every millisecond,
+// which would be counted here).
 //
 // Layout: the editor resized through a cycle of sizes within its limits, the message loop run
 // after each resize; the CPU time of the message thread in each layoutContent pass, as median and
 // 99th percentile.
 //
 // Run it by hand in a Release build under a display (xvfb-run -a). With --smoke (CI) it measures
-// 1 s after 0.3 s and 40 layout passes, and fails only on a plainly wrong result: the editor not
-// on the screen or its timer not running, a layout that does not follow the editor's size.
+// spans of 1 s after 0.3 s and 40 layout passes, and fails only on a plainly wrong result: the
+// editor not on the screen or its timer not running, a layout that does not follow its size.
 
 #include "BenchSupport.h"
 
@@ -34,7 +36,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -191,11 +192,31 @@ juce::String formatShare (double share)
     return share < 0.0 ? juce::String ("-") : juce::String (share, 3);
 }
 
+/** A window of the editor's size that only fills itself: what any window costs. */
+class PlainWindow : public juce::Component
+{
+public:
+    PlainWindow()
+    {
+        setOpaque (true);
+        setSize (Tovi3AudioProcessorEditor::defaultWidth, Tovi3AudioProcessorEditor::defaultHeight);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
+};
+
 bool measureThreadShares (Tovi3AudioProcessorWithEditor& processor, int settleMs, int measuredMs)
 {
     // The instance settles first and is measured without an editor, so that the threads it starts
-    // on its own are not taken for the editor's.
+    // on its own are not taken for the editor's; then with a plain window, then with the editor.
     const Span closed (settleMs, measuredMs);
+
+    const auto plain = [settleMs, measuredMs]
+    {
+        PlainWindow component;
+        EditorWindow window (component);
+        return Span (settleMs, measuredMs);
+    }();
 
     std::unique_ptr<juce::AudioProcessorEditor> wrapper (processor.createEditor());
     auto* reverbWrapper = dynamic_cast<Tovi3AudioProcessorEditorScaleWrapper*> (wrapper.get());
@@ -212,37 +233,42 @@ bool measureThreadShares (Tovi3AudioProcessorWithEditor& processor, int settleMs
     const Span open (settleMs, measuredMs);
     const auto ticks = editor->getTickCount() - ticksBefore;
 
-    std::printf ("%.1f s after %.1f s of settling, without the editor and with it open at %d x %d "
-                 "(%d timer ticks)\n\n",
+    std::printf ("%.1f s after %.1f s of settling each: the instance alone, with a plain window and with "
+                 "its editor open at %d x %d (%d timer ticks)\n\n",
                  open.seconds, settleMs / 1000.0, editor->getWidth(), editor->getHeight(), ticks);
-    std::printf ("%-16s %8s %10s %10s  %s\n", "thread", "id", "% closed", "% open", "counted");
+    std::printf ("%-16s %8s %10s %10s %10s  %s\n", "thread", "id", "% alone", "% window", "% editor",
+                 "counted");
 
     // Threads whose names are longer than the system keeps carry the program's name.
     const auto messageThreadId = (int) ::getpid();
     const auto programName = open.after.at (messageThreadId).name;
-    double editorShare = 0.0;
+    double editorShare = 0.0, windowShare = 0.0;
 
     for (const auto& [id, entry] : open.after)
     {
         const auto isMessageThread = id == messageThreadId;
-        const auto isTimerThread = entry.name == "JUCE Timer";
-        const auto isEditors = closed.after.count (id) == 0;
+        const auto isEditors = plain.after.count (id) == 0;
         const auto share = open.shareOf (id);
 
-        if ((isMessageThread || isTimerThread || isEditors) && share > 0.0)
+        if ((isMessageThread || isEditors) && share > 0.0)
             editorShare += share;
+
+        if (isMessageThread)
+            windowShare = plain.shareOf (id);
 
         const auto name = isMessageThread
                               ? juce::String ("message thread")
                               : (entry.name == programName ? juce::String ("(no name)") : entry.name);
-        std::printf ("%-16s %8d %10s %10s  %s\n", name.toRawUTF8(), id,
-                     formatShare (closed.shareOf (id)).toRawUTF8(), formatShare (share).toRawUTF8(),
-                     isMessageThread || isTimerThread ? "yes" : (isEditors ? "yes, the editor's" : ""));
+        std::printf ("%-16s %8d %10s %10s %10s  %s\n", name.toRawUTF8(), id,
+                     formatShare (closed.shareOf (id)).toRawUTF8(),
+                     formatShare (plain.shareOf (id)).toRawUTF8(), formatShare (share).toRawUTF8(),
+                     isMessageThread ? "yes" : (isEditors ? "yes, the editor's" : ""));
     }
 
-    std::printf ("\nmessage thread, timer thread and the editor's threads with the editor open: %.3f %% of "
-                 "a core (aim: below 1 %%)\n\n",
-                 editorShare);
+    std::printf (
+        "\nmessage thread and the editor's threads, editor open: %.3f %% of a core (aim: below 1 %%)\n"
+        "message thread with a plain window of that size:   %.3f %% of a core\n\n",
+        editorShare, windowShare);
 
     if (! editor->isShowing() || ticks <= 0)
     {
