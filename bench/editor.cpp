@@ -1,0 +1,379 @@
+// What the open editor costs while nothing plays, and how long its layout pass takes.
+//
+// Thread shares: one plug-in instance (the generated content library's church impulse), prepared
+// at 48 kHz in blocks of 512 as a host prepares it, no audio blocks. Three spans of 20 s, each
+// after 3 s of settling: the instance alone, with a plain window of the editor's size (what JUCE
+// costs for any window: on Linux it repaints by a timer at the display's rate, 100 Hz where the
+// display gives none, as Xvfb), and with its editor (the scaling wrapper the host gets) open in a
+// window. Every thread's CPU time is read from /proc/self/task/*/schedstat and shown as a share of
+// one core, by the name the system gives the thread. The editor's cost is the sum over the
+// message thread and the threads that opening the editor started: the impulse view's render
+// thread and the browser's scan thread, whose names are longer than the system keeps. JUCE's
+// timer thread, shared by every timer of the process, is shown but not counted. The message loop
+// blocks until a message comes, as a host's does (runDispatchLoopUntil polls every millisecond,
+// which would be counted here).
+//
+// Layout: the editor resized through a cycle of sizes within its limits, the message loop run
+// after each resize; the CPU time of the message thread in each layoutContent pass, as median and
+// 99th percentile.
+//
+// Run it by hand in a Release build under a display (xvfb-run -a). With --smoke (CI) it measures
+// spans of 1 s after 0.3 s and 40 layout passes, and fails only on a plainly wrong result: the
+// editor not on the screen or its timer not running, a layout that does not follow its size.
+
+#include "BenchSupport.h"
+
+#include "content_library/ContentLibraryWriter.h"
+#include "editor/Tovi3AudioProcessorEditorScaleWrapper.h"
+#include "editor/Tovi3AudioProcessorWithEditor.h"
+#include "support/DesktopWindows.h"
+#include "support/TemporaryHome.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace juce
+{
+// JUCE's own blocking step of the message loop (runDispatchLoop runs it).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+/** Runs the message loop, blocking while no message comes, until done() holds. */
+void runMessageLoopUntil (const std::function<bool()>& done)
+{
+    while (! done())
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
+void runMessageLoopFor (int milliseconds)
+{
+    auto ended = std::make_shared<bool> (false);
+    juce::Timer::callAfterDelay (milliseconds, [ended] { *ended = true; });
+    runMessageLoopUntil ([&ended] { return *ended; });
+}
+
+void runPendingMessages()
+{
+    auto arrived = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([arrived] { *arrived = true; });
+    runMessageLoopUntil ([&arrived] { return *arrived; });
+}
+
+//==============================================================================
+struct ThreadTime
+{
+    juce::String name;
+    double cpuSeconds = 0.0;
+};
+
+/** CPU seconds of one thread of this process: schedstat's nanoseconds on a CPU, or, where the
+    kernel keeps no schedstat, the user and system ticks of its stat line. */
+double readThreadCpuSeconds (const juce::File& task)
+{
+    const auto schedstat = task.getChildFile ("schedstat").loadFileAsString().trim();
+
+    if (schedstat.isNotEmpty())
+        return (double) schedstat.upToFirstOccurrenceOf (" ", false, false).getLargeIntValue() * 1.0e-9;
+
+    // The name in brackets may hold blanks; the fields after it start with the third one.
+    const auto fields = juce::StringArray::fromTokens (
+        task.getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false), true);
+
+    if (fields.size() < 13)
+        return 0.0;
+
+    return (double) (fields[11].getLargeIntValue() + fields[12].getLargeIntValue()) /
+           (double) ::sysconf (_SC_CLK_TCK);
+}
+
+std::map<int, ThreadTime> readThreadTimes()
+{
+    std::map<int, ThreadTime> result;
+
+    for (const auto& task :
+         juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        result[task.getFileName().getIntValue()] = {task.getChildFile ("comm").loadFileAsString().trim(),
+                                                    readThreadCpuSeconds (task)};
+
+    return result;
+}
+
+//==============================================================================
+/** The reverb editor with the layout passes of its resizes timed on the calling thread's CPU
+    clock. */
+class LayoutTimedEditor : public Tovi3AudioProcessorEditor
+{
+public:
+    using Tovi3AudioProcessorEditor::Tovi3AudioProcessorEditor;
+
+    void layoutContent() override
+    {
+        const auto start = BenchSupport::cpuSeconds();
+        Tovi3AudioProcessorEditor::layoutContent();
+
+        if (resizing)
+            passMs.push_back ((BenchSupport::cpuSeconds() - start) * 1000.0);
+    }
+
+    void resizeTo (int width, int height)
+    {
+        resizing = true;
+        setSize (width, height);
+        resizing = false;
+    }
+
+    std::vector<double> passMs;
+
+private:
+    bool resizing = false;
+};
+
+/** Shows an editor as a window of its own, as a host does. */
+class EditorWindow
+{
+public:
+    explicit EditorWindow (juce::Component& editorToShow)
+        : editor (editorToShow)
+    {
+        tovi::test::allowDesktopWindows();
+        editor.setTopLeftPosition (0, 0);
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+    }
+
+    ~EditorWindow() { editor.removeFromDesktop(); }
+
+private:
+    juce::Component& editor;
+};
+
+//==============================================================================
+/** Every thread's CPU time over a span of the message loop, after a span of settling. */
+struct Span
+{
+    Span (int settleMs, int measuredMs)
+    {
+        runMessageLoopFor (settleMs);
+        before = readThreadTimes();
+        const auto start = Clock::now();
+        runMessageLoopFor (measuredMs);
+        after = readThreadTimes();
+        seconds = std::chrono::duration<double> (Clock::now() - start).count();
+    }
+
+    /** The thread's share of a core in percent; negative when it did not live through the span. */
+    double shareOf (int id) const
+    {
+        const auto first = before.find (id), last = after.find (id);
+
+        if (first == before.end() || last == after.end())
+            return -1.0;
+
+        return 100.0 * (last->second.cpuSeconds - first->second.cpuSeconds) / seconds;
+    }
+
+    std::map<int, ThreadTime> before, after;
+    double seconds = 0.0;
+};
+
+juce::String formatShare (double share)
+{
+    return share < 0.0 ? juce::String ("-") : juce::String (share, 3);
+}
+
+/** A window of the editor's size that only fills itself: what any window costs. */
+class PlainWindow : public juce::Component
+{
+public:
+    PlainWindow()
+    {
+        setOpaque (true);
+        setSize (Tovi3AudioProcessorEditor::defaultWidth, Tovi3AudioProcessorEditor::defaultHeight);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
+};
+
+bool measureThreadShares (Tovi3AudioProcessorWithEditor& processor, int settleMs, int measuredMs)
+{
+    // The instance settles first and is measured without an editor, so that the threads it starts
+    // on its own are not taken for the editor's; then with a plain window, then with the editor.
+    const Span closed (settleMs, measuredMs);
+
+    const auto plain = [settleMs, measuredMs]
+    {
+        PlainWindow component;
+        EditorWindow window (component);
+        return Span (settleMs, measuredMs);
+    }();
+
+    std::unique_ptr<juce::AudioProcessorEditor> wrapper (processor.createEditor());
+    auto* reverbWrapper = dynamic_cast<Tovi3AudioProcessorEditorScaleWrapper*> (wrapper.get());
+
+    if (reverbWrapper == nullptr)
+    {
+        std::fprintf (stderr, "the processor made no reverb editor\n");
+        return false;
+    }
+
+    auto* editor = reverbWrapper->getContent();
+    EditorWindow window (*wrapper);
+    const auto ticksBefore = editor->getTickCount();
+    const Span open (settleMs, measuredMs);
+    const auto ticks = editor->getTickCount() - ticksBefore;
+
+    std::printf ("%.1f s after %.1f s of settling each: the instance alone, with a plain window and with "
+                 "its editor open at %d x %d (%d timer ticks)\n\n",
+                 open.seconds, settleMs / 1000.0, editor->getWidth(), editor->getHeight(), ticks);
+    std::printf ("%-16s %8s %10s %10s %10s  %s\n", "thread", "id", "% alone", "% window", "% editor",
+                 "counted");
+
+    // Threads whose names are longer than the system keeps carry the program's name.
+    const auto messageThreadId = (int) ::getpid();
+    const auto programName = open.after.at (messageThreadId).name;
+    double editorShare = 0.0, windowShare = 0.0;
+
+    for (const auto& [id, entry] : open.after)
+    {
+        const auto isMessageThread = id == messageThreadId;
+        const auto isEditors = plain.after.count (id) == 0;
+        const auto share = open.shareOf (id);
+
+        if ((isMessageThread || isEditors) && share > 0.0)
+            editorShare += share;
+
+        if (isMessageThread)
+            windowShare = plain.shareOf (id);
+
+        const auto name = isMessageThread
+                              ? juce::String ("message thread")
+                              : (entry.name == programName ? juce::String ("(no name)") : entry.name);
+        std::printf ("%-16s %8d %10s %10s %10s  %s\n", name.toRawUTF8(), id,
+                     formatShare (closed.shareOf (id)).toRawUTF8(),
+                     formatShare (plain.shareOf (id)).toRawUTF8(), formatShare (share).toRawUTF8(),
+                     isMessageThread ? "yes" : (isEditors ? "yes, the editor's" : ""));
+    }
+
+    std::printf (
+        "\nmessage thread and the editor's threads, editor open: %.3f %% of a core (aim: below 1 %%)\n"
+        "message thread with a plain window of that size:   %.3f %% of a core\n\n",
+        editorShare, windowShare);
+
+    if (! editor->isShowing() || ticks <= 0)
+    {
+        std::fprintf (stderr, "the editor was not on the screen or its timer did not run\n");
+        return false;
+    }
+
+    return true;
+}
+
+bool measureLayout (Tovi3AudioProcessorWithEditor& processor, int passes)
+{
+    VantLib::ScaleAbleAudioProcessEditorWrapper<LayoutTimedEditor> wrapper (&processor);
+    auto& editor = *wrapper.getContent();
+    EditorWindow window (wrapper);
+    runPendingMessages();
+
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        // Every step changes both sides, so every pass moves the frames.
+        const auto step = pass % 16;
+        const auto width = Tovi3AudioProcessorEditor::minimumWidth + 40 * step;
+        const auto height = Tovi3AudioProcessorEditor::minimumHeight + 40 * step;
+        editor.resizeTo (width, height);
+
+        const auto diagram = editor.getImpulseDiagram().getBounds();
+
+        if (diagram.getRight() != width - 5 || diagram.getBottom() != height * 40 / 100 - 5)
+        {
+            std::fprintf (stderr, "at %d x %d the impulse diagram lies at %s\n", width, height,
+                          diagram.toString().toRawUTF8());
+            return false;
+        }
+
+        runPendingMessages();
+    }
+
+    auto passMs = editor.passMs;
+
+    if (passMs.size() != (size_t) passes)
+    {
+        std::fprintf (stderr, "%d resizes ran %d layout passes\n", passes, (int) passMs.size());
+        return false;
+    }
+
+    std::sort (passMs.begin(), passMs.end());
+    std::printf ("layoutContent, %d passes over 16 sizes from %d x %d to %d x %d: median %.3f ms, "
+                 "99th percentile %.3f ms (aim: at most 2 ms)\n",
+                 (int) passMs.size(), Tovi3AudioProcessorEditor::minimumWidth,
+                 Tovi3AudioProcessorEditor::minimumHeight, Tovi3AudioProcessorEditor::minimumWidth + 600,
+                 Tovi3AudioProcessorEditor::minimumHeight + 600, passMs[passMs.size() / 2],
+                 passMs[std::min (passMs.size() - 1, passMs.size() * 99 / 100)]);
+    return true;
+}
+
+bool installContentLibrary()
+{
+    const auto folder = tovi::test::makeTemporaryFolder ("library");
+    juce::String error;
+
+    if (ContentLibrary::writeLibrary (folder, {"Church true stereo.tovi3"}, error) &&
+        ContentLibrary::recordInstallation (folder, InstarroProperties::Scope::currentUser,
+                                            VantLib::Platform::FolderLocations::forCurrentUser(), error))
+        return true;
+
+    std::fprintf (stderr, "library: %s\n", error.toRawUTF8());
+    return false;
+}
+
+int run (bool smoke)
+{
+    if (! installContentLibrary())
+        return 1;
+
+    Tovi3AudioProcessorWithEditor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+
+    const auto sharesMeasured = measureThreadShares (processor, smoke ? 300 : 3000, smoke ? 1000 : 20000);
+    const auto layoutMeasured = measureLayout (processor, smoke ? 40 : 2000);
+    processor.releaseResources();
+    return sharesMeasured && layoutMeasured ? 0 : 1;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    const auto smoke = argc == 2 && std::strcmp (argv[1], "--smoke") == 0;
+
+    if (argc > 1 && ! smoke)
+    {
+        std::fprintf (stderr, "usage: %s [--smoke]\n", argv[0]);
+        return 2;
+    }
+
+    // HOME and the XDG folders in a temporary folder: the plug-in's properties and the recorded
+    // library stay out of the real user's files.
+    tovi::test::installTemporaryHome();
+    int result = 0;
+
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        result = run (smoke);
+    }
+
+    tovi::test::removeTemporaryHome();
+    return result;
+}
