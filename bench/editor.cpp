@@ -1,31 +1,36 @@
-// What the open editor costs while nothing plays, and how long its layout pass takes.
+// What the open editor costs, idle and while the host plays, and how long its layout pass takes.
 //
 // Thread shares: one plug-in instance (the generated content library's church impulse), prepared
-// at 48 kHz in blocks of 512 as a host prepares it, no audio blocks. Three spans of 20 s, each
-// after 3 s of settling: the instance alone, with a plain window of the editor's size (what JUCE
-// costs for any window: on Linux it repaints by a timer at the display's rate, 100 Hz where the
-// display gives none, as Xvfb), and with its editor (the scaling wrapper the host gets) open in a
-// window. Every thread's CPU time is read from /proc/self/task/*/schedstat and shown as a share of
-// one core, by the name the system gives the thread. The editor's cost is the sum over the
-// message thread and the threads that opening the editor started: the impulse view's render
-// thread and the browser's scan thread, whose names are longer than the system keeps. JUCE's
-// timer thread, shared by every timer of the process, is shown but not counted. The message loop
-// blocks until a message comes, as a host's does (runDispatchLoopUntil polls every millisecond,
-// which would be counted here).
+// at 48 kHz in blocks of 512 as a host prepares it. Four spans of 20 s, each after 3 s of settling:
+// the instance alone, with a plain window of the editor's size (what JUCE costs for any window: on
+// Linux it repaints by a timer at the display's rate, 100 Hz where the display gives none, as
+// Xvfb), with its editor (the scaling wrapper the host gets) open in a window, and with the editor
+// open while noise goes through processBlock in real time on a feeder thread that stands for the
+// host's audio thread (its own cost is shown apart), the equaliser panel's analyser on at the
+// processor's defaults. Every thread's CPU time is read from /proc/self/task/*/schedstat and shown
+// as a share of one core, by the name the system gives the thread. The editor's cost is the sum
+// over the message thread, "Spectrometer" and the threads that opening the editor started: the
+// impulse view's render thread, the browser's scan thread and "Background Repaint", whose names
+// are longer than the system keeps. JUCE's timer thread, shared by every timer of the process, is
+// shown but not counted. The message loop blocks until a message comes, as a host's does
+// (runDispatchLoopUntil polls every millisecond, which would be counted here).
 //
 // Layout: the editor resized through a cycle of sizes within its limits, the message loop run
 // after each resize; the CPU time of the message thread in each layoutContent pass, as median and
 // 99th percentile.
 //
-// Run it by hand in a Release build under a display (xvfb-run -a). With --smoke (CI) it measures
-// spans of 1 s after 0.3 s and 40 layout passes, and fails only on a plainly wrong result: the
-// editor not on the screen or its timer not running, a layout that does not follow its size.
+// Run it by hand in a Release build under a display (xvfb-run -a); aims: below 1 % of a core idle,
+// below 5 % while playing. With --smoke (CI) it measures spans of 1 s after 0.3 s and 40 layout
+// passes, and fails only on a plainly wrong result: the editor not on the screen or its timer not
+// running, a layout that does not follow its size.
 
 #include "BenchSupport.h"
 
 #include "content_library/ContentLibraryWriter.h"
+#include "editor/EQPanel.h"
 #include "editor/Tovi3AudioProcessorEditorScaleWrapper.h"
 #include "editor/Tovi3AudioProcessorWithEditor.h"
+#include "gui/analyzer/SpectrumDisplayComponent.h"
 #include "support/DesktopWindows.h"
 #include "support/TemporaryHome.h"
 
@@ -158,6 +163,56 @@ private:
     juce::Component& editor;
 };
 
+/** Plays noise through the processor in real time, one block of 512 per 512 / 48000 s, as a
+    host's audio thread does. */
+class NoiseFeeder : public juce::Thread
+{
+public:
+    static constexpr const char* threadName = "Bench Feeder";
+
+    explicit NoiseFeeder (juce::AudioProcessor& processorToFeed)
+        : juce::Thread (threadName)
+        , processor (processorToFeed)
+    {
+        startThread (juce::Thread::Priority::highest);
+    }
+
+    ~NoiseFeeder() override { stopThread (2000); }
+
+    void run() override
+    {
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        juce::Random random (1);
+        const auto blockMs = 1000.0 * blockSize / sampleRate;
+        auto due = juce::Time::getMillisecondCounterHiRes();
+
+        while (! threadShouldExit())
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    block.setSample (c, i, 0.25f * (random.nextFloat() * 2.0f - 1.0f));
+
+            {
+                const juce::ScopedLock sl (processor.getCallbackLock());
+                processor.processBlock (block, midi);
+            }
+
+            due += blockMs;
+            const auto wait = due - juce::Time::getMillisecondCounterHiRes();
+
+            if (wait > 1.0)
+                juce::Thread::sleep ((int) wait);
+        }
+    }
+
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 512;
+
+private:
+    juce::AudioProcessor& processor;
+};
+
 //==============================================================================
 /** Every thread's CPU time over a span of the message loop, after a span of settling. */
 struct Span
@@ -233,25 +288,51 @@ bool measureThreadShares (Tovi3AudioProcessorWithEditor& processor, int settleMs
     const Span open (settleMs, measuredMs);
     const auto ticks = editor->getTickCount() - ticksBefore;
 
-    std::printf ("%.1f s after %.1f s of settling each: the instance alone, with a plain window and with "
-                 "its editor open at %d x %d (%d timer ticks)\n\n",
+    auto* equalizer =
+        dynamic_cast<Tovi3AudioProcessorEditor::EQPanel*> (editor->getEqualizerFrame().getContent());
+    double framesPerSecond = 0.0;
+
+    const auto playing = [&]
+    {
+        const NoiseFeeder feeder (processor);
+        const Span span (settleMs, measuredMs);
+
+        if (equalizer != nullptr)
+            framesPerSecond = equalizer->getDiagram().getSpectrumDisplay().getFramesPerSecond();
+
+        return span;
+    }();
+
+    std::printf ("%.1f s after %.1f s of settling each: the instance alone, with a plain window, with "
+                 "its editor open at %d x %d (%d timer ticks) and with the editor open while noise "
+                 "plays\n\n",
                  open.seconds, settleMs / 1000.0, editor->getWidth(), editor->getHeight(), ticks);
-    std::printf ("%-16s %8s %10s %10s %10s  %s\n", "thread", "id", "% alone", "% window", "% editor",
-                 "counted");
+    std::printf ("%-16s %8s %10s %10s %10s %10s  %s\n", "thread", "id", "% alone", "% window", "% editor",
+                 "% playing", "counted");
 
     // Threads whose names are longer than the system keeps carry the program's name.
     const auto messageThreadId = (int) ::getpid();
     const auto programName = open.after.at (messageThreadId).name;
-    double editorShare = 0.0, windowShare = 0.0;
+    double editorShare = 0.0, playingShare = 0.0, windowShare = 0.0, feederShare = 0.0;
 
-    for (const auto& [id, entry] : open.after)
+    std::map<int, ThreadTime> threads (playing.after);
+    threads.insert (open.after.begin(), open.after.end());
+
+    for (const auto& [id, entry] : threads)
     {
         const auto isMessageThread = id == messageThreadId;
-        const auto isEditors = plain.after.count (id) == 0;
-        const auto share = open.shareOf (id);
+        const auto isFeeder = entry.name == NoiseFeeder::threadName;
+        const auto isEditors = ! isFeeder && (plain.after.count (id) == 0 || entry.name == "Spectrometer");
+        const auto share = open.shareOf (id), playingThreadShare = playing.shareOf (id);
 
         if ((isMessageThread || isEditors) && share > 0.0)
             editorShare += share;
+
+        if ((isMessageThread || isEditors) && playingThreadShare > 0.0)
+            playingShare += playingThreadShare;
+
+        if (isFeeder)
+            feederShare = playingThreadShare;
 
         if (isMessageThread)
             windowShare = plain.shareOf (id);
@@ -259,16 +340,19 @@ bool measureThreadShares (Tovi3AudioProcessorWithEditor& processor, int settleMs
         const auto name = isMessageThread
                               ? juce::String ("message thread")
                               : (entry.name == programName ? juce::String ("(no name)") : entry.name);
-        std::printf ("%-16s %8d %10s %10s %10s  %s\n", name.toRawUTF8(), id,
+        std::printf ("%-16s %8d %10s %10s %10s %10s  %s\n", name.toRawUTF8(), id,
                      formatShare (closed.shareOf (id)).toRawUTF8(),
                      formatShare (plain.shareOf (id)).toRawUTF8(), formatShare (share).toRawUTF8(),
+                     formatShare (playingThreadShare).toRawUTF8(),
                      isMessageThread ? "yes" : (isEditors ? "yes, the editor's" : ""));
     }
 
     std::printf (
         "\nmessage thread and the editor's threads, editor open: %.3f %% of a core (aim: below 1 %%)\n"
+        "the same while noise plays: %.3f %% of a core (aim: below 5 %%), the spectrum display at "
+        "%.1f frames per second; the feeder (the host's audio thread): %.3f %%\n"
         "message thread with a plain window of that size:   %.3f %% of a core\n\n",
-        editorShare, windowShare);
+        editorShare, playingShare, framesPerSecond, feederShare, windowShare);
 
     if (! editor->isShowing() || ticks <= 0)
     {
@@ -344,8 +428,8 @@ int run (bool smoke)
         return 1;
 
     Tovi3AudioProcessorWithEditor processor;
-    processor.setRateAndBufferSizeDetails (48000.0, 512);
-    processor.prepareToPlay (48000.0, 512);
+    processor.setRateAndBufferSizeDetails (NoiseFeeder::sampleRate, NoiseFeeder::blockSize);
+    processor.prepareToPlay (NoiseFeeder::sampleRate, NoiseFeeder::blockSize);
 
     const auto sharesMeasured = measureThreadShares (processor, smoke ? 300 : 3000, smoke ? 1000 : 20000);
     const auto layoutMeasured = measureLayout (processor, smoke ? 40 : 2000);
