@@ -174,6 +174,7 @@ void Tovi3AudioProcessorEditor::buildImpulseView()
     // The renderer comes first: both diagrams draw what it computes.
     auto& mainData = processor->getMainData();
     impulseRenderer = std::make_unique<VantLib::ConvolutionPluginGUIIRRender> (mainData);
+    impulseRenderRate = processor->getSampleRate();
     earlyReflectionsDiagram =
         std::make_unique<VantLib::ConvolutionEarlyRefectionsDiagram> (mainData, *impulseRenderer);
     impulseDiagram = std::make_unique<VantLib::ConvolutionIRDiagram> (mainData, *impulseRenderer);
@@ -522,6 +523,13 @@ void Tovi3AudioProcessorEditor::timerCallback()
     {
         updateEngineWarning();
         updateCutNotice();
+
+        // The impulse view's build needs the host's rate: an editor opened first gets it late.
+        if (processor->getSampleRate() != impulseRenderRate)
+        {
+            impulseRenderRate = processor->getSampleRate();
+            impulseRenderer->changeListenerCallback (nullptr);
+        }
     }
 }
 

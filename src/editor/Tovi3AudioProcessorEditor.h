@@ -228,6 +228,7 @@ private:
     bool autoOpenPanels = true;
     Tovi3AudioProcessor* const processor;
     int tickCount = 0;
+    double impulseRenderRate = 0.0;
     VantLib::SkinColourReference surfaceTextColour{VantLib::SkinColourIds::FlatDesign__Surface_Text};
     bool engineWarningShown = false;
     MixPanel* mixPanel = nullptr;

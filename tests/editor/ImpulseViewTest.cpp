@@ -150,3 +150,30 @@ TEST (ImpulseView, snapshotsOfEachEnvelopeTab)
         tovi::test::takeSnapshot (impulse, "Impulse " + VantLib::ConvolutionIRDiagram::getKindName (kind));
     }
 }
+
+TEST (ImpulseView, anEditorOpenedBeforeTheHostPreparesShowsTheImpulseOnceItDoes)
+{
+    EditorHarness harness;
+    DesktopHost host (*harness.wrapper);
+    auto& editor = harness.editor();
+    auto& renderer = editor.getImpulseRenderer();
+
+    // Without the host's rate the first build has nothing to show.
+    ASSERT_TRUE (tovi::test::pumpMessagesUntil ([&] { return renderer.getNumPasses() >= 1; }, 60000));
+    EXPECT_EQ (renderer.getPublished().numSamples, 0);
+
+    harness.processor->setRateAndBufferSizeDetails (48000.0, 512);
+    harness.processor->prepareToPlay (48000.0, 512);
+
+    do
+        editor.timerCallback();
+    while (editor.getTickCount() % 10 != 0);
+
+    // "Church true stereo": four channels, several seconds long.
+    ASSERT_TRUE (
+        tovi::test::pumpMessagesUntil ([&] { return renderer.getPublished().numSamples > 0; }, 60000));
+    const auto published = renderer.getPublished();
+    EXPECT_EQ (published.numChannels, 4);
+    EXPECT_GT (published.lengthSeconds, 1.0);
+    harness.processor->releaseResources();
+}

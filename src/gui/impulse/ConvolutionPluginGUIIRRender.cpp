@@ -110,6 +110,10 @@ bool ConvolutionPluginGUIIRRender::needsBuild (CKernel& candidate, int lastShown
     if (currentKernel == nullptr || ! currentKernel->isEquivalentTo (&candidate))
         return true;
 
+    // A build before the host gave a rate failed; the rate alone changes nothing else it counts.
+    if (currentKernel->getSetUp().sampleRate != candidate.getSetUp().sampleRate)
+        return true;
+
     {
         const juce::ScopedLock sl (lock);
 
