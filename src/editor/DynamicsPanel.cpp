@@ -1,5 +1,6 @@
 #include "editor/DynamicsPanel.h"
 
+#include "editor/EditorParameters.h"
 #include "gui/widgets/ParameterChoiceButton.h"
 
 namespace
@@ -50,20 +51,10 @@ void DynamicsPanel::bindOnOffButton (VantLib::OnOffButton& button)
 {
     onOffButton = &button;
     button.setClickingTogglesState (false);
-    button.onClick = [this] { toggleBypass(); };
 
     auto& bypass = processor.getDynamicsBypassParameter();
-    listener.addAndInvoke (bypass, [this, &bypass]
-                           { onOffButton->setToggleState (! bypass.get(), juce::dontSendNotification); });
-}
-
-void DynamicsPanel::toggleBypass()
-{
-    auto& bypass = processor.getDynamicsBypassParameter();
-    const auto newValue = bypass.getValue() >= 0.5f ? 0.0f : 1.0f;
-    bypass.beginChangeGesture();
-    bypass.setValueNotifyingHost (newValue);
-    bypass.endChangeGesture();
+    button.onClick = [&button, &bypass] { EditorParameters::flipSwitchOff (button, bypass); };
+    listener.addAndInvoke (bypass, [&button, &bypass] { EditorParameters::showSwitchOff (button, bypass); });
 }
 
 int DynamicsPanel::getMode() const

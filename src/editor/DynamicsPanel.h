@@ -46,7 +46,6 @@ public:
 private:
     int getMode() const;
     void applyMode();
-    void toggleBypass();
 
     Tovi3AudioProcessor& processor;
     CompressorPanel compressorPanel;

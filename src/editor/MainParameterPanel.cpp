@@ -1,6 +1,7 @@
 #include "editor/MainParameterPanel.h"
 
 #include "editor/EditorParameters.h"
+#include "editor/SettingsBinding.h"
 
 #include <cmath>
 
@@ -80,17 +81,7 @@ void Tovi3AudioProcessorEditor::MainParameterPanel::bindSettings()
     };
 
     for (const auto& binding : bindings)
-    {
-        juce::Value stored;
-
-        {
-            const juce::ScopedLock sl (parameters.lock);
-            parameters.addMissingPropertyUncounted (binding.key, binding.defaultValue);
-            stored = parameters.getPropertyAsValue (binding.key);
-        }
-
-        binding.control.referTo (stored);
-    }
+        SettingsBinding::bind (parameters, binding.key, binding.defaultValue, binding.control);
 }
 
 int Tovi3AudioProcessorEditor::MainParameterPanel::marginFor (int width) noexcept

@@ -2,6 +2,7 @@
 
 #include "analyzer/DecibelText.h"
 #include "editor/EditorParameters.h"
+#include "editor/SettingsBinding.h"
 #include "skins/SkinColourTools.h"
 
 #include <cmath>
@@ -84,16 +85,8 @@ void Tovi3AudioProcessorEditor::MixPanel::followSwitch (VantLib::OnOffButton& bu
 
 void Tovi3AudioProcessorEditor::MixPanel::bindAutoGain()
 {
-    auto& parameters = editor.getReverbProcessor().getMainData().getParameters();
-    juce::Value stored;
-
-    {
-        const juce::ScopedLock sl (parameters.lock);
-        parameters.addMissingPropertyUncounted ("AutoGain", true);
-        stored = parameters.getPropertyAsValue ("AutoGain");
-    }
-
-    autoGainToggle->getToggleStateValue().referTo (stored);
+    SettingsBinding::bind (editor.getReverbProcessor().getMainData().getParameters(), "AutoGain", true,
+                           autoGainToggle->getToggleStateValue());
 }
 
 void Tovi3AudioProcessorEditor::MixPanel::applySkinColours()

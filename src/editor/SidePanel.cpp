@@ -1,5 +1,6 @@
 #include "editor/SidePanel.h"
 
+#include "editor/SettingsBinding.h"
 #include "gui/looks/ColourHelpers.h"
 #include "skins/SkinColourTools.h"
 
@@ -109,31 +110,23 @@ void Tovi3AudioProcessorEditor::SidePanel::addCaption (const juce::String& text,
 void Tovi3AudioProcessorEditor::SidePanel::bindExpertSettings()
 {
     auto& parameters = getMainData().getParameters();
-    const juce::ScopedLock sl (parameters.lock);
-
-    parameters.addMissingPropertyUncounted (sideAutoGainKey, sideAbsentAutoGainMethod);
-    autoGainMethodBox.getSelectedIdAsValue().referTo (parameters.getPropertyAsValue (sideAutoGainKey));
+    SettingsBinding::bind (parameters, sideAutoGainKey, sideAbsentAutoGainMethod,
+                           autoGainMethodBox.getSelectedIdAsValue());
 
     for (const auto& row : expertSliders)
-    {
-        parameters.addMissingPropertyUncounted (row.key, row.absentValue);
-        (this->*row.slider).getValueObject().referTo (parameters.getPropertyAsValue (row.key));
-    }
+        SettingsBinding::bind (parameters, row.key, row.absentValue, (this->*row.slider).getValueObject());
 }
 
 void Tovi3AudioProcessorEditor::SidePanel::bindAttributes()
 {
     auto& attributes = getMainData().getImpulseFileAttributes();
-    const juce::ScopedLock sl (attributes.lock);
 
     for (const auto& row : attributeToggles)
-    {
-        attributes.addMissingPropertyUncounted (row.key, false);
-        (this->*row.toggle).getToggleStateValue().referTo (attributes.getPropertyAsValue (row.key));
-    }
+        SettingsBinding::bind (attributes, row.key, false, (this->*row.toggle).getToggleStateValue());
 
-    attributes.addMissingPropertyUncounted (sideDescriptionKey, juce::String());
-    descriptionLabel.getTextValue().referTo (attributes.getPropertyAsValue (sideDescriptionKey));
+    SettingsBinding::bind (attributes, sideDescriptionKey, juce::String(), descriptionLabel.getTextValue());
+
+    const juce::ScopedLock sl (attributes.lock);
     attributes.addMissingPropertyUncounted (sideChangeableKey, false);
 }
 

@@ -1,5 +1,6 @@
 #include "editor/Tovi3AudioProcessorEditorPresetPanel.h"
 
+#include "editor/SettingsBinding.h"
 #include "skins/SkinColourTools.h"
 
 Tovi3AudioProcessorEditor::PresetPanel::PresetPanel (Tovi3AudioProcessor& processorToUse)
@@ -28,15 +29,7 @@ void Tovi3AudioProcessorEditor::PresetPanel::bindOptions()
     };
 
     for (const auto& [key, toggle] : options)
-    {
-        juce::Value stored;
-        {
-            const juce::ScopedLock sl (state.lock);
-            state.addMissingPropertyUncounted (key, true);
-            stored = state.getPropertyAsValue (key);
-        }
-        toggle->getToggleStateValue().referTo (stored);
-    }
+        SettingsBinding::bind (state, key, true, toggle->getToggleStateValue());
 }
 
 void Tovi3AudioProcessorEditor::PresetPanel::applySkin()
