@@ -5,13 +5,16 @@
 #   the standard library and, for test programs, GoogleTest), built once and reused by every
 #   target of ours that links JUCE. A header that cannot be used only makes the build slower.
 # TOVI_UNITY_BUILD: our libraries, tests and programs compile their .cpp files in batches of
-#   TOVI_UNITY_BATCH_SIZE. JUCE's own sources are never merged. File-local names must therefore be
+#   TOVI_UNITY_BATCH_SIZE, test programs in batches of TOVI_UNITY_TEST_BATCH_SIZE (their files
+#   share most of their inline code, which each batch compiles again). JUCE's own sources are never
+#   merged. File-local names must therefore be
 #   unique within a library or test folder.
 # TOVI_LINKER: mold when it is there, else gold; "default" keeps the compiler's choice.
 
 option (TOVI_PRECOMPILED_HEADERS "Precompile the JUCE, standard library and GoogleTest headers" ON)
 option (TOVI_UNITY_BUILD "Compile our sources in unity batches" ON)
 set (TOVI_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+set (TOVI_UNITY_TEST_BATCH_SIZE 16 CACHE STRING "Source files per unity batch of a test program")
 set (TOVI_LINKER "auto" CACHE STRING "Linker: auto (mold, else gold), mold, gold or default")
 
 include (CheckCXXSourceCompiles)
@@ -201,9 +204,13 @@ function (tovi_speed_up_build)
         endif()
 
         if (TOVI_UNITY_BUILD)
+            set (batch ${TOVI_UNITY_BATCH_SIZE})
+            if (target MATCHES "_tests$")
+                set (batch ${TOVI_UNITY_TEST_BATCH_SIZE})
+            endif()
             set_target_properties (${target} PROPERTIES
                 UNITY_BUILD ON
-                UNITY_BUILD_BATCH_SIZE ${TOVI_UNITY_BATCH_SIZE})
+                UNITY_BUILD_BATCH_SIZE ${batch})
             tovi_unity_warnings (${target})
         endif()
 

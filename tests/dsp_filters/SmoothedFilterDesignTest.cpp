@@ -21,7 +21,7 @@ struct SmoothedDesignProbe : SmoothedFilterDesign<Design, Channels>
     using SmoothedFilterDesign<Design, Channels>::remainingSamples;
 };
 
-using LowPass = Butterworth::Design::LowPass<50>;
+using SmoothedLowPass = Butterworth::Design::LowPass<50>;
 using PeakVant = RBJ::Design::PeakVant;
 
 std::vector<double> run (Filter& filter, std::vector<double> signal, int numChannels = 1)
@@ -59,8 +59,8 @@ void expectValues (const std::vector<double>& actual, const std::vector<double>&
 
 TEST (SmoothedFilterDesign, firstParameterSetTakesEffectAtOnce)
 {
-    SmoothedDesignProbe<LowPass> smoothed (100);
-    FilterDesign<LowPass, 1> plain;
+    SmoothedDesignProbe<SmoothedLowPass> smoothed (100);
+    FilterDesign<SmoothedLowPass, 1> plain;
 
     const auto params = dsp_test::paramsFor (smoothed, {{idFrequency, 700}, {idOrder, 5}});
     smoothed.setParams (params);
@@ -77,7 +77,7 @@ TEST (SmoothedFilterDesign, firstParameterSetTakesEffectAtOnce)
 
 TEST (SmoothedFilterDesign, frequencyGlidesGeometricallyAndEndsExactlyOnTheTarget)
 {
-    SmoothedDesignProbe<LowPass> smoothed (4);
+    SmoothedDesignProbe<SmoothedLowPass> smoothed (4);
     smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 1000}}));
     smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 2000}}));
 
@@ -148,7 +148,7 @@ TEST (SmoothedFilterDesign, eachGlidedSampleRunsThroughTheDesignOfThatMoment)
 
 TEST (SmoothedFilterDesign, aNewSetHalfWayGoesOnFromWhereTheGlideStands)
 {
-    SmoothedDesignProbe<LowPass> smoothed (4);
+    SmoothedDesignProbe<SmoothedLowPass> smoothed (4);
     smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 1000}, {idOrder, 2}}));
     smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 2000}, {idOrder, 2}}));
     expectValues (valuesAfterEachSample (smoothed, 2, 2), {1189.207, 1414.214}, 5e-4);
@@ -197,7 +197,7 @@ TEST (SmoothedFilterDesign, blockBoundariesDoNotChangeTheCourseOfAGlide)
 
 TEST (SmoothedFilterDesign, transitionLengthOfOneGlidesOneSample)
 {
-    SmoothedDesignProbe<LowPass> smoothed (1);
+    SmoothedDesignProbe<SmoothedLowPass> smoothed (1);
     smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 1000}}));
     smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 3000}}));
 
@@ -220,8 +220,8 @@ TEST (SmoothedFilterDesign, inSteadyStateTheOutputIsBitIdenticalToThePlainDesign
 
     // A glide whose current set already stands on the target designs the gliding cascade from
     // exactly the target, and the rest of the block runs the main design.
-    SmoothedDesignProbe<LowPass, 1> smoothed (100);
-    FilterDesign<LowPass, 1> plain;
+    SmoothedDesignProbe<SmoothedLowPass, 1> smoothed (100);
+    FilterDesign<SmoothedLowPass, 1> plain;
     smoothed.setParams (target (smoothed));
     smoothed.setCurrentParams (target (smoothed));
     smoothed.setParams (target (smoothed));
@@ -268,7 +268,7 @@ TEST (SmoothedFilterDesign, currentParamsChangeNothingUntilTheNextSet)
 
 TEST (SmoothedFilterDesign, glideStateAndDistancesAnswerFromTheCurrentSet)
 {
-    SmoothedDesignProbe<LowPass> lowPass (10);
+    SmoothedDesignProbe<SmoothedLowPass> lowPass (10);
     EXPECT_FALSE (lowPass.isTransitionActive());
     EXPECT_EQ (lowPass.getFrequencyDistance (lowPass.getDefaultParams()), -1.0);
 
@@ -289,7 +289,7 @@ TEST (SmoothedFilterDesign, glideStateAndDistancesAnswerFromTheCurrentSet)
     EXPECT_EQ (peak.getBandwidthDistance (1.5), -1.0);
 
     // Plain designs never glide.
-    FilterDesign<LowPass, 1> plain;
+    FilterDesign<SmoothedLowPass, 1> plain;
     plain.setParams (dsp_test::paramsFor (plain, {{idFrequency, 1000}}));
     EXPECT_FALSE (plain.isTransitionActive());
     EXPECT_EQ (plain.getFrequencyDistance (plain.params), -1.0);
@@ -297,7 +297,7 @@ TEST (SmoothedFilterDesign, glideStateAndDistancesAnswerFromTheCurrentSet)
 
 TEST (SmoothedFilterDesign, extraChannelsAreUntouchedAndNoChannelsStillMoveTheGlide)
 {
-    SmoothedDesignProbe<LowPass> smoothed (10);
+    SmoothedDesignProbe<SmoothedLowPass> smoothed (10);
     smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 1000}}));
     smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 2000}}));
 
@@ -323,7 +323,7 @@ TEST (SmoothedFilterDesign, extraChannelsAreUntouchedAndNoChannelsStillMoveTheGl
 
 TEST (SmoothedFilterDesign, beforeTheFirstSetAudioPassesUnchanged)
 {
-    SmoothedDesignProbe<LowPass> smoothed (10);
+    SmoothedDesignProbe<SmoothedLowPass> smoothed (10);
     const auto input = dsp_test::noise (32);
 
     EXPECT_EQ (run (smoothed, input), input);
@@ -341,7 +341,7 @@ TEST (SmoothedFilterDesign, aTransitionLengthBelowOneTakesTheSetAtOnce)
 {
     for (int length : {0, -5})
     {
-        SmoothedDesignProbe<LowPass> smoothed (10);
+        SmoothedDesignProbe<SmoothedLowPass> smoothed (10);
         smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 800}}));
         smoothed.setTransitionLength (length);
         smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 3000}}));
@@ -369,7 +369,7 @@ TEST (SmoothedFilterDesign, frequenciesThatAreNotPositiveNeverReachTheStatesAsNo
 
     for (const auto& c : cases)
     {
-        SmoothedDesignProbe<LowPass> smoothed (20);
+        SmoothedDesignProbe<SmoothedLowPass> smoothed (20);
         smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, 1000}}));
         smoothed.setCurrentParams (dsp_test::paramsFor (smoothed, {{idFrequency, c.currentFrequency}}));
         smoothed.setParams (dsp_test::paramsFor (smoothed, {{idFrequency, c.targetFrequency}}));

@@ -30,7 +30,7 @@ using PooledEightChannels = Core::Filter::SmoothedFilterDesignUsingObjectPool<De
 using BellDesign = Dsp::RBJ::Design::PeakVant;
 constexpr int bellType = 10;
 using ButterworthHighCut = Dsp::Butterworth::Design::LowPass<50>;
-constexpr int butterworthHighCut = 14;
+constexpr int pooledButterworthHighCut = 14;
 
 std::vector<int> pooledDesignedTypes()
 {
@@ -193,7 +193,7 @@ TEST (PooledDesigns, poolKeepsAtMostThirtyAndFreesFurtherBlocks)
     std::vector<equalizer_test::DesignPair> alive;
 
     for (int i = 0; i < 31; ++i)
-        alive.push_back (makeDesigns (butterworthHighCut, Slots::eightChannelsOnly));
+        alive.push_back (makeDesigns (pooledButterworthHighCut, Slots::eightChannelsOnly));
 
     {
         AllocationCounter counter;
@@ -242,7 +242,7 @@ TEST (PooledDesigns, designInARecycledBlockMatchesAFreshAndAPlainDesignBitForBit
 {
     expectRecycledFreshAndPlainDesignsAgree<BellDesign> (bellType);
     expectRecycledFreshAndPlainDesignsAgree<Dsp::RBJ::Design::LowShelf> (6);
-    expectRecycledFreshAndPlainDesignsAgree<ButterworthHighCut> (butterworthHighCut);
+    expectRecycledFreshAndPlainDesignsAgree<ButterworthHighCut> (pooledButterworthHighCut);
     expectRecycledFreshAndPlainDesignsAgree<Dsp::Butterworth::Design::BandPass<50>> (16);
     expectRecycledFreshAndPlainDesignsAgree<Dsp::ChebyshevII::Design::BandShelf<50>> (42);
     expectRecycledFreshAndPlainDesignsAgree<Dsp::Elliptic::Design::BandStop<50>> (50);

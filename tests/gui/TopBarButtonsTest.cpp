@@ -38,7 +38,7 @@ struct TopBarButton
 
 /** How much a face drew over the background in an area: the sum of every pixel's difference
     from the background, channel by channel. More pixels or stronger ones give more. */
-int inkIn (const juce::Image& picture, juce::Rectangle<int> area, juce::Colour background)
+int inkIn (const juce::Image& picture, juce::Rectangle<int> area, juce::Colour backdrop)
 {
     int ink = 0;
     const auto clipped = area.getIntersection (picture.getBounds());
@@ -48,9 +48,8 @@ int inkIn (const juce::Image& picture, juce::Rectangle<int> area, juce::Colour b
         for (int x = clipped.getX(); x < clipped.getRight(); ++x)
         {
             const auto p = picture.getPixelAt (x, y);
-            ink += std::abs (p.getRed() - background.getRed()) +
-                   std::abs (p.getGreen() - background.getGreen()) +
-                   std::abs (p.getBlue() - background.getBlue());
+            ink += std::abs (p.getRed() - backdrop.getRed()) + std::abs (p.getGreen() - backdrop.getGreen()) +
+                   std::abs (p.getBlue() - backdrop.getBlue());
         }
     }
 
