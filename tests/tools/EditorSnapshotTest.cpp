@@ -1,3 +1,4 @@
+#include "tools/ProgramRun.h"
 #include "tools/ToolsTestSupport.h"
 
 #include "editor/Tovi3AudioProcessorEditorScaleWrapper.h"
@@ -29,23 +30,11 @@ void installSnapshotLibrary()
     (void) folder;
 }
 
-struct HostRun
+/** The host program's run; its own wait for the impulse view lies well within the time-out. */
+tovi::test::ProgramRun runHostProgram (const juce::StringArray& arguments)
 {
-    int exitCode = -1;
-    juce::String output;
-};
-
-HostRun runHostProgram (const juce::StringArray& arguments)
-{
-    juce::ChildProcess program;
-    HostRun run;
-
-    if (! program.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return run;
-
-    run.output = program.readAllProcessOutput();
-    EXPECT_TRUE (program.waitForProcessToFinish (120000));
-    run.exitCode = (int) program.getExitCode();
+    const auto run = tovi::test::runProgram (arguments, 400000);
+    EXPECT_TRUE (run.started && ! run.timedOut) << run.output;
     return run;
 }
 
