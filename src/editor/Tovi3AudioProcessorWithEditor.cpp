@@ -1,5 +1,6 @@
 #include "editor/Tovi3AudioProcessorWithEditor.h"
 
+#include "editor/EditorReadyQuery.h"
 #include "editor/Tovi3AudioProcessorEditorPresetPanel.h"
 #include "editor/Tovi3AudioProcessorEditorScaleWrapper.h"
 
@@ -11,4 +12,23 @@ juce::AudioProcessorEditor* Tovi3AudioProcessorWithEditor::createEditor()
 juce::Component* Tovi3AudioProcessorWithEditor::createOptionalPresetPanel()
 {
     return new Tovi3AudioProcessorEditor::PresetPanel (*this);
+}
+
+juce::pointer_sized_int
+Tovi3AudioProcessorWithEditor::handleVstManufacturerSpecific (juce::int32 index,
+                                                              juce::pointer_sized_int value, void*, float)
+{
+    if (index != EditorReadyQuery::index || value != EditorReadyQuery::value)
+        return 0;
+
+    auto* wrapper = dynamic_cast<Tovi3AudioProcessorEditorScaleWrapper*> (getActiveEditor());
+    return wrapper != nullptr && wrapper->getContent()->getImpulseRenderer().getPublished().numSamples > 0
+               ? 1
+               : 0;
+}
+
+juce::pointer_sized_int
+Tovi3AudioProcessorWithEditor::handleVstPluginCanDo (juce::int32, juce::pointer_sized_int, void*, float)
+{
+    return 0;
 }

@@ -3,8 +3,9 @@
 #include "reverb/Tovi3AudioProcessor.h"
 
 /** The reverb processor as the plug-in ships it: with its editor (the scaling wrapper around the
-    reverb editor), which the host owns and deletes, and the editor's preset options. */
-class Tovi3AudioProcessorWithEditor : public Tovi3AudioProcessor
+    reverb editor), which the host owns and deletes, and the editor's preset options. A VST 2 host
+    may ask whether the editor's impulse view is ready (EditorReadyQuery). */
+class Tovi3AudioProcessorWithEditor : public Tovi3AudioProcessor, public juce::VSTCallbackHandler
 {
 public:
     using Tovi3AudioProcessor::Tovi3AudioProcessor;
@@ -14,4 +15,10 @@ public:
 
     /** The preset options under the preset list; the preset box owns them. */
     juce::Component* createOptionalPresetPanel() override;
+
+    /** Answers EditorReadyQuery; 0 to every other call. Message thread only. */
+    juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
+                                                           void* ptr, float opt) override;
+    juce::pointer_sized_int handleVstPluginCanDo (juce::int32 index, juce::pointer_sized_int value, void* ptr,
+                                                  float opt) override;
 };

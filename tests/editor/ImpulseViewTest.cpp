@@ -151,16 +151,28 @@ TEST (ImpulseView, snapshotsOfEachEnvelopeTab)
     }
 }
 
-TEST (ImpulseView, anEditorOpenedBeforeTheHostPreparesShowsTheImpulseOnceItDoes)
+TEST (ImpulseView, anEditorOpenedBeforeTheHostPreparesShowsTheImpulseOnceItDoesAndTellsAVst2HostSo)
 {
-    EditorHarness harness;
-    DesktopHost host (*harness.wrapper);
+    // Opened as a host opens it, so that the processor knows it as its active editor.
+    EditorHarness harness (false);
+    harness.wrapper.reset (
+        dynamic_cast<Tovi3AudioProcessorEditorScaleWrapper*> (harness.processor->createEditorIfNeeded()));
+    ASSERT_NE (harness.wrapper, nullptr);
+    std::optional<DesktopHost> host;
+    host.emplace (*harness.wrapper);
     auto& editor = harness.editor();
     auto& renderer = editor.getImpulseRenderer();
+
+    // A VST 2 host asks whether the impulse view is ready; any other vendor call gets no answer.
+    const auto askReady = [&] (juce::int32 index, juce::pointer_sized_int value)
+    { return harness.processor->handleVstManufacturerSpecific (index, value, nullptr, 0.0f); };
+    constexpr juce::int32 manufacturer = 0x4b6c766e;                 // "Klvn"
+    constexpr juce::pointer_sized_int impulseViewReady = 0x496d7056; // "ImpV"
 
     // Without the host's rate the first build has nothing to show.
     ASSERT_TRUE (tovi::test::pumpMessagesUntil ([&] { return renderer.getNumPasses() >= 1; }, 60000));
     EXPECT_EQ (renderer.getPublished().numSamples, 0);
+    EXPECT_EQ (askReady (manufacturer, impulseViewReady), 0);
 
     harness.processor->setRateAndBufferSizeDetails (48000.0, 512);
     harness.processor->prepareToPlay (48000.0, 512);
@@ -175,5 +187,13 @@ TEST (ImpulseView, anEditorOpenedBeforeTheHostPreparesShowsTheImpulseOnceItDoes)
     const auto published = renderer.getPublished();
     EXPECT_EQ (published.numChannels, 4);
     EXPECT_GT (published.lengthSeconds, 1.0);
+    EXPECT_EQ (askReady (manufacturer, impulseViewReady), 1);
+    EXPECT_EQ (askReady (manufacturer + 1, impulseViewReady), 0);
+    EXPECT_EQ (askReady (manufacturer, impulseViewReady + 1), 0);
+
+    // Without an editor there is no view to be ready.
+    host.reset();
+    harness.wrapper.reset();
+    EXPECT_EQ (askReady (manufacturer, impulseViewReady), 0);
     harness.processor->releaseResources();
 }

@@ -1,4 +1,5 @@
 #include "support/AllocatedDisplay.h"
+#include "support/DesktopSettings.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
 
     tovi::test::useAllocatedDisplay();
+    tovi::test::manageDesktopSettings();
     tovi::test::installTemporaryHome();
 
     int result = 0;
@@ -18,5 +20,6 @@ int main (int argc, char** argv)
     }
 
     tovi::test::removeTemporaryHome();
+    tovi::test::releaseDesktopSettings();
     return result;
 }

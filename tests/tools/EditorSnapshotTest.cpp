@@ -1,9 +1,12 @@
+#include "tools/ProgramRun.h"
 #include "tools/ToolsTestSupport.h"
 
 #include "editor/Tovi3AudioProcessorEditorScaleWrapper.h"
 #include "editor/Tovi3AudioProcessorWithEditor.h"
+#include "gui/GuiTestSupport.h"
 #include "gui/frame/FileTreeBrowser.h"
 #include "gui/frame/StandardTopComponent.h"
+#include "skins/SkinColourReference.h"
 #include "support/ComponentSnapshot.h"
 #include "support/DesktopWindows.h"
 #include "support/MessageLoop.h"
@@ -14,45 +17,45 @@ namespace
 {
 constexpr int hostSettleMs = 1500;
 
+// The rate and block size the host prepares the plug-in with when the command line names none.
+constexpr double hostDefaultRate = 48000.0;
+constexpr int hostDefaultBlockSize = 512;
+
+// The impulse view's first build, generous for a sanitized build on a loaded machine.
+constexpr int impulseBuildTimeoutMs = 180000;
+
 void installSnapshotLibrary()
 {
     static const auto folder = tovi::test::installLibraryForThisUser ({"Church true stereo.tovi3"});
     (void) folder;
 }
 
-struct HostRun
+/** The host program's run; its own wait for the impulse view lies well within the time-out. */
+tovi::test::ProgramRun runHostProgram (const juce::StringArray& arguments)
 {
-    int exitCode = -1;
-    juce::String output;
-};
-
-HostRun runHostProgram (const juce::StringArray& arguments)
-{
-    juce::ChildProcess program;
-    HostRun run;
-
-    if (! program.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return run;
-
-    run.output = program.readAllProcessOutput();
-    EXPECT_TRUE (program.waitForProcessToFinish (120000));
-    run.exitCode = (int) program.getExitCode();
+    const auto run = tovi::test::runProgram (arguments, 400000);
+    EXPECT_TRUE (run.started && ! run.timedOut) << run.output;
     return run;
 }
 
-/** A fresh editor in this process, as the host shows it after it settled, and the areas whose
-    pictures change from moment to moment or from format to format (the status line, the mix
-    panel with its meters). */
+/** A fresh editor in this process, prepared as the host prepares the plug-in and shown as the
+    host shows it once its impulse view is built and it settled; the areas whose pictures change
+    from moment to moment or from format to format (the status line, the mix panel with its
+    meters), the impulse's waveform display and the skin's diagram background. */
 struct FreshEditorPicture
 {
     juce::Image picture;
     juce::Array<juce::Rectangle<int>> masks;
+    juce::Rectangle<int> waveformArea;
+    juce::Colour diagramBackground;
 };
 
 FreshEditorPicture takeFreshEditorPicture()
 {
     tovi::test::allowDesktopWindows();
     Tovi3AudioProcessorWithEditor processor;
+    processor.setRateAndBufferSizeDetails (hostDefaultRate, hostDefaultBlockSize);
+    processor.prepareToPlay (hostDefaultRate, hostDefaultBlockSize);
     std::unique_ptr<Tovi3AudioProcessorEditorScaleWrapper> wrapper (
         dynamic_cast<Tovi3AudioProcessorEditorScaleWrapper*> (processor.createEditor()));
     EXPECT_NE (wrapper, nullptr);
@@ -63,17 +66,26 @@ FreshEditorPicture takeFreshEditorPicture()
 
     wrapper->addToDesktop (0);
     wrapper->setVisible (true);
+    auto& editor = *wrapper->getContent();
+    EXPECT_TRUE (tovi::test::pumpMessagesUntil (
+        [&] { return editor.getImpulseRenderer().getPublished().numSamples > 0; }, impulseBuildTimeoutMs));
     tovi::test::pumpMessagesFor (hostSettleMs);
     fresh.picture = tovi::test::takeSnapshot (*wrapper, "fresh-editor");
 
-    auto& editor = *wrapper->getContent();
     auto& topBar = *editor.getFrame().topBar;
     fresh.masks.add (juce::Rectangle<int>::leftTopRightBottom (
         topBar.getExtraLogoX() + 75, 0, topBar.getRightGroupLeft(), topBar.getHeight()));
     fresh.masks.add (editor.getMixFrame().getBounds());
 
+    auto& waveform = editor.getImpulseDiagram().getWaveformDisplay();
+    fresh.waveformArea = wrapper->getLocalArea (&waveform, waveform.getLocalBounds()).reduced (2);
+
+    fresh.diagramBackground =
+        VantLib::SkinColourReference (VantLib::SkinColourIds::Diagram_Background).getColour();
+
     wrapper->removeFromDesktop();
     wrapper.reset();
+    processor.releaseResources();
 
     using SelectionTimer = VantLib::FileTreeBrowser::SelectDeeplyNestedFileTimer;
 
@@ -81,6 +93,14 @@ FreshEditorPicture takeFreshEditorPicture()
         timer->timerCallback();
 
     return fresh;
+}
+
+/** The pixels of the waveform display that differ from the skin's diagram background. */
+int impulsePixels (const juce::Image& picture, const FreshEditorPicture& fresh)
+{
+    const auto isBackground = tovi::test::isColour (fresh.diagramBackground, 8);
+    return tovi::test::countPixels (picture, fresh.waveformArea,
+                                    [&] (juce::Colour c) { return ! isBackground (c); });
 }
 
 /** The share of the pixels outside the masks that are equal within 2 steps in each channel. */
@@ -117,6 +137,11 @@ TEST (HostEditorSnapshot, bothFormatsWriteThePictureOfTheFreshEditorTakenFromThe
     installSnapshotLibrary();
     const auto fresh = takeFreshEditorPicture();
     ASSERT_EQ (fresh.picture.getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+    ASSERT_FALSE (fresh.waveformArea.isEmpty());
+    // "Church true stereo", seconds of reverberation, covers much of the display; without it only
+    // the grid, the markers and the envelope's label stand out from the background (about 6 %).
+    const auto leastImpulsePixels = fresh.waveformArea.getWidth() * fresh.waveformArea.getHeight() / 5;
+    EXPECT_GT (impulsePixels (fresh.picture, fresh), leastImpulsePixels);
 
     for (const auto& plugin : {tovi::test::getVstPlugin(), tovi::test::getVst3Plugin()})
     {
@@ -137,6 +162,7 @@ TEST (HostEditorSnapshot, bothFormatsWriteThePictureOfTheFreshEditorTakenFromThe
         if (plugin.hasFileExtension ("vst3"))
             continue;
 
+        EXPECT_GT (impulsePixels (picture, fresh), leastImpulsePixels) << plugin.getFileName();
         EXPECT_GE (shareOfEqualPixels (picture, fresh.picture, fresh.masks), 0.95) << plugin.getFileName();
     }
 }

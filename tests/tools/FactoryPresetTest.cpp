@@ -1,3 +1,4 @@
+#include "tools/ProgramRun.h"
 #include "tools/ToolsTestSupport.h"
 
 #include "host/LoadedPlugin.h"
@@ -174,13 +175,12 @@ TEST (FactoryPresetSound, aGeneratorRunOnAnotherLibraryFolderMakesTheEmbeddedByt
     const auto library = tovi::test::generateLibrary ({});
     const auto output = tovi::test::makeTemporaryFolder ("presets").getChildFile ("FactoryPresets.bin");
 
-    juce::ChildProcess generator;
-    ASSERT_TRUE (
-        generator.start (juce::StringArray{TOVI_TEST_FACTORY_PRESET_GENERATOR, "--library",
-                                           library.getFullPathName(), "--output", output.getFullPathName()}));
-    const auto log = generator.readAllProcessOutput();
-    ASSERT_TRUE (generator.waitForProcessToFinish (600000));
-    ASSERT_EQ (generator.getExitCode(), 0u) << log;
+    const auto generator =
+        tovi::test::runProgram ({TOVI_TEST_FACTORY_PRESET_GENERATOR, "--library", library.getFullPathName(),
+                                 "--output", output.getFullPathName()},
+                                600000);
+    ASSERT_TRUE (generator.started && ! generator.timedOut) << generator.output;
+    ASSERT_EQ (generator.exitCode, 0) << generator.output;
 
     juce::MemoryBlock made;
     ASSERT_TRUE (output.loadFileAsData (made));

@@ -1,3 +1,4 @@
+#include "tools/ProgramRun.h"
 #include "tools/ToolsTestSupport.h"
 
 #include "reverb/ParameterTable.h"
@@ -434,15 +435,15 @@ TEST (HostCommandLine, programRendersTheTestSignalToAFloatWaveFileAndSavesTheChu
     const auto output = folder.getChildFile ("demo.wav");
     const auto chunk = folder.getChildFile ("state.chunk");
 
-    juce::ChildProcess program;
-    ASSERT_TRUE (program.start (
-        juce::StringArray{tovi::test::getHostProgram().getFullPathName(), "--plugin",
-                          tovi::test::getVstPlugin().getFullPathName(), "--test-signal", "--tail", "1.5",
-                          "--output", output.getFullPathName(), "--save-chunk", chunk.getFullPathName()}));
-    const auto printed = program.readAllProcessOutput();
-    ASSERT_TRUE (program.waitForProcessToFinish (120000));
+    const auto program = tovi::test::runProgram (
+        {tovi::test::getHostProgram().getFullPathName(), "--plugin",
+         tovi::test::getVstPlugin().getFullPathName(), "--test-signal", "--tail", "1.5", "--output",
+         output.getFullPathName(), "--save-chunk", chunk.getFullPathName()},
+        120000);
+    const auto& printed = program.output;
+    ASSERT_TRUE (program.started && ! program.timedOut) << printed;
 
-    EXPECT_EQ (program.getExitCode(), 0u) << printed;
+    EXPECT_EQ (program.exitCode, 0) << printed;
     EXPECT_TRUE (printed.contains ("CPU seconds per audio second")) << printed;
     EXPECT_TRUE (printed.contains (output.getFullPathName())) << printed;
 
@@ -521,14 +522,13 @@ TEST (HostCommandLine, demoAsTheReadmeRendersItEndsNinetyDecibelsBelowItsPeakOrT
     const auto output = tovi::test::makeTemporaryFolder ("demo").getChildFile ("Tovi3 demo.wav");
 
     // The command of scripts/run.sh.
-    juce::ChildProcess program;
-    ASSERT_TRUE (program.start (juce::StringArray{tovi::test::getHostProgram().getFullPathName(), "--plugin",
-                                                  tovi::test::getVstPlugin().getFullPathName(),
-                                                  "--test-signal", "--tail", "10", "--tail-floor", "90",
-                                                  "--output", output.getFullPathName()}));
-    const auto printed = program.readAllProcessOutput();
-    ASSERT_TRUE (program.waitForProcessToFinish (120000));
-    ASSERT_EQ (program.getExitCode(), 0u) << printed;
+    const auto program =
+        tovi::test::runProgram ({tovi::test::getHostProgram().getFullPathName(), "--plugin",
+                                 tovi::test::getVstPlugin().getFullPathName(), "--test-signal", "--tail",
+                                 "10", "--tail-floor", "90", "--output", output.getFullPathName()},
+                                120000);
+    ASSERT_TRUE (program.started && ! program.timedOut) << program.output;
+    ASSERT_EQ (program.exitCode, 0) << program.output;
 
     juce::WavAudioFormat wav;
     const std::unique_ptr<juce::AudioFormatReader> reader (

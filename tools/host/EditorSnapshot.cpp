@@ -6,6 +6,30 @@ namespace ToviHost
 {
 namespace
 {
+/** The impulse view's build takes seconds, in a sanitized build ten or more. */
+constexpr double editorReadyTimeoutMs = 180000.0;
+constexpr int editorReadyPollMs = 20;
+
+/** Runs the message loop until the plug-in says its editor is ready; false when it has not said
+    so by the time-out. A format that cannot be asked counts as ready. */
+bool waitUntilEditorIsReady (LoadedPlugin& plugin)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + editorReadyTimeoutMs;
+
+    for (;;)
+    {
+        const auto ready = plugin.isEditorReady();
+
+        if (! ready.has_value() || *ready)
+            return true;
+
+        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (editorReadyPollMs);
+    }
+}
+
 bool writePngFile (const juce::Image& picture, const juce::File& file, juce::String& error)
 {
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
@@ -27,12 +51,12 @@ bool writePngFile (const juce::Image& picture, const juce::File& file, juce::Str
 
     return true;
 }
-} // namespace
 
-bool writeEditorSnapshot (juce::AudioPluginInstance& instance, const juce::File& file, int settleMs,
-                          juce::String& error)
+/** The open editor's picture, once it is ready and has run for settleMs more. */
+bool takeEditorPicture (LoadedPlugin& plugin, int settleMs, std::vector<std::uint32_t>& pixels, int& width,
+                        int& height, juce::String& error, juce::String& warning)
 {
-    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.getInstance().createEditorIfNeeded());
 
     if (editor == nullptr)
     {
@@ -44,12 +68,16 @@ bool writeEditorSnapshot (juce::AudioPluginInstance& instance, const juce::File&
     editor->setTopLeftPosition (0, 0);
     editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
     editor->setVisible (true);
+
+    if (! waitUntilEditorIsReady (plugin))
+        warning = "The editor's impulse view was not ready after " +
+                  juce::String (editorReadyTimeoutMs / 1000.0) + " s: its picture may show it empty";
+
     juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMs);
 
-    const auto width = editor->getWidth();
-    const auto height = editor->getHeight();
+    width = editor->getWidth();
+    height = editor->getHeight();
     auto* peer = editor->getPeer();
-    std::vector<std::uint32_t> pixels;
     std::string reason;
 
     const auto grabbed = peer != nullptr && width > 0 && height > 0 &&
@@ -60,11 +88,27 @@ bool writeEditorSnapshot (juce::AudioPluginInstance& instance, const juce::File&
     editor.reset();
 
     if (! grabbed)
-    {
         error = "Couldn't take the editor's picture: " +
                 (reason.empty() ? juce::String ("its window is not shown") : juce::String (reason));
+
+    return grabbed;
+}
+} // namespace
+
+bool writeEditorSnapshot (LoadedPlugin& plugin, const RenderSettings& settings, const juce::File& file,
+                          int settleMs, juce::String& error, juce::String& warning)
+{
+    auto& instance = plugin.getInstance();
+    instance.setNonRealtime (! settings.realtime);
+    instance.prepareToPlay (settings.sampleRate, settings.blockSize);
+
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    const auto taken = takeEditorPicture (plugin, settleMs, pixels, width, height, error, warning);
+    instance.releaseResources();
+
+    if (! taken)
         return false;
-    }
 
     juce::Image picture (juce::Image::RGB, width, height, false);
     const juce::Image::BitmapData bitmap (picture, juce::Image::BitmapData::writeOnly);

@@ -235,9 +235,10 @@ juce::String getHostUsage()
            "  --tail <seconds>         silence rendered after the input (default 3)\n"
            "  --tail-floor <dB>        end the tail sooner, once the last 100 ms lie <dB> below the peak\n"
            "  --realtime               render as a real-time host would (default: offline)\n"
-           "  --editor-snapshot <file.png>  open the editor on the X display, wait --settle, write its "
-           "picture\n"
-           "  --settle <ms>            how long the editor runs before its picture is taken (default 1500)\n";
+           "  --editor-snapshot <file.png>  prepare the plug-in as --rate and --block say, open its\n"
+           "                           editor on the X display, wait until its impulse view is built\n"
+           "                           (VST 2), let it run --settle more and write its picture\n"
+           "  --settle <ms>            how long the ready editor runs before its picture (default 1500)\n";
 }
 
 int runHost (const juce::StringArray& arguments, juce::String& output, juce::String& errors)
@@ -324,8 +325,14 @@ int runHost (const juce::StringArray& arguments, juce::String& output, juce::Str
 
     if (options.editorSnapshot != juce::File())
     {
-        if (! writeEditorSnapshot (plugin->getInstance(), options.editorSnapshot, options.settleMs, problem))
+        juce::String warning;
+
+        if (! writeEditorSnapshot (*plugin, options.render, options.editorSnapshot, options.settleMs, problem,
+                                   warning))
             return fail (errors, problem);
+
+        if (warning.isNotEmpty())
+            errors << warning << "\n";
 
         output << options.editorSnapshot.getFullPathName() << "\n";
     }

@@ -1,5 +1,7 @@
 #include "host/LoadedPlugin.h"
 
+#include "editor/EditorReadyQuery.h"
+
 // The VST 2 interface's speaker arrangement, as cmake/vst2 gives it.
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
@@ -205,6 +207,15 @@ std::vector<ParameterInfo> LoadedPlugin::getParameters()
     }
 
     return list;
+}
+
+std::optional<bool> LoadedPlugin::isEditorReady()
+{
+    if (format != Format::vst)
+        return std::nullopt;
+
+    return juce::VSTPluginFormat::dispatcher (instance.get(), effVendorSpecific, EditorReadyQuery::index,
+                                              EditorReadyQuery::value, nullptr, 0.0f) == 1;
 }
 
 } // namespace ToviHost

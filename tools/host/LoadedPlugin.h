@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ToviHost
@@ -52,6 +53,11 @@ public:
     void setChunk (const juce::MemoryBlock& chunk);
 
     std::vector<ParameterInfo> getParameters();
+
+    /** Whether the open editor's impulse view has built its display, as the plug-in answers a
+        VST 2 host (EditorReadyQuery); none where the format has no way to ask. Message thread
+        only. */
+    std::optional<bool> isEditorReady();
 
 private:
     LoadedPlugin() = default;
