@@ -4,6 +4,7 @@
 #include "gui/analyzer/SpectrumDisplayComponent.h"
 #include "gui/equalizer/CurveDisplay.h"
 #include "support/ComponentSnapshot.h"
+#include "support/MessageLoop.h"
 
 #include <optional>
 
@@ -373,11 +374,8 @@ TEST (EQPanel, aResetChosenWhileNoAudioRunsCompletesThroughTheControlThread)
 
     eqPanelOf (harness).menuItemChosen (Tovi3AudioProcessorEditor::EQPanel::resetTo4BandsItem);
 
-    // The control thread runs the queue once the host has stopped calling for a second.
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-
-    while (eqActiveBands (core) != 4 && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::sleep (20);
-
+    // The control thread runs the queue once the host has stopped calling for a second; the bound
+    // only keeps a broken queue from hanging the test (a loaded machine takes well over 10 s).
+    EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return eqActiveBands (core) == 4; }, 120000));
     EXPECT_EQ (eqActiveBands (core), 4);
 }
