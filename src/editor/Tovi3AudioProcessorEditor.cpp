@@ -510,7 +510,7 @@ void Tovi3AudioProcessorEditor::timerCallback()
 {
     ++tickCount;
 
-    if (! isShowing())
+    if (! isOnScreen())
         return;
 
     if (mixPanel != nullptr)
@@ -531,6 +531,27 @@ void Tovi3AudioProcessorEditor::timerCallback()
             impulseRenderer->changeListenerCallback (nullptr);
         }
     }
+}
+
+bool Tovi3AudioProcessorEditor::isOnScreen()
+{
+    const juce::Component* top = this;
+
+    for (; top->getParentComponent() != nullptr; top = top->getParentComponent())
+        if (! top->isVisible())
+            return false;
+
+    const auto* peer = top->isVisible() ? top->getPeer() : nullptr;
+
+    if (peer == nullptr)
+        return false;
+
+    // Asking the window system is a round trip: a shown window is asked every few ticks, a
+    // minimised one every tick, so that the editor wakes up at once when it is restored.
+    if (windowMinimised || tickCount % minimisedCheckTicks == 0)
+        windowMinimised = peer->isMinimised();
+
+    return ! windowMinimised;
 }
 
 void Tovi3AudioProcessorEditor::updateRefreshButton()

@@ -196,6 +196,8 @@ private:
     void updateEngineWarning();
     void updateCutNotice();
     void updateRefreshButton();
+    /** isShowing, with the window system's minimised state asked only now and then. */
+    bool isOnScreen();
     VantLib::PresetIndepenentState& getLayoutState();
 
     int hiddenPanelClicks = 5;
@@ -228,6 +230,8 @@ private:
     bool autoOpenPanels = true;
     Tovi3AudioProcessor* const processor;
     int tickCount = 0;
+    static constexpr int minimisedCheckTicks = 10;
+    bool windowMinimised = false;
     double impulseRenderRate = 0.0;
     VantLib::SkinColourReference surfaceTextColour{VantLib::SkinColourIds::FlatDesign__Surface_Text};
     bool engineWarningShown = false;

@@ -359,6 +359,29 @@ TEST (EditorTimer, aHiddenEditorOnlyCountsItsTicks)
     EXPECT_FALSE (editor.getCutLabel().isVisible());
 }
 
+TEST (EditorTimer, anEditorInAHiddenWindowWaitsAndWorksAgainOnTheFirstTickShown)
+{
+    EditorHarness harness;
+    auto& editor = harness.editor();
+    DesktopHost host (*harness.wrapper);
+    harness.processor->getMainData().setImpulseTruncated (true);
+    harness.wrapper->setVisible (false);
+
+    for (int i = 0; i < 30; ++i)
+        editor.timerCallback();
+
+    EXPECT_FALSE (editor.getCutLabel().isVisible());
+
+    // The notice comes every tenth tick: the next one after showing again must bring it.
+    harness.wrapper->setVisible (true);
+
+    while (editor.getTickCount() % 10 != 9)
+        editor.timerCallback();
+
+    editor.timerCallback();
+    EXPECT_TRUE (editor.getCutLabel().isVisible());
+}
+
 //==============================================================================
 TEST (EditorSidePanel, theFifthClickIntoTheBottomLeftCornerShowsIt)
 {
