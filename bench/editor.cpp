@@ -8,12 +8,14 @@
 // open while noise goes through processBlock in real time on a feeder thread that stands for the
 // host's audio thread (its own cost is shown apart), the equaliser panel's analyser on at the
 // processor's defaults. Every thread's CPU time is read from /proc/self/task/*/schedstat and shown
-// as a share of one core, by the name the system gives the thread. The editor's cost is the sum
-// over the message thread, "Spectrometer" and the threads that opening the editor started: the
-// impulse view's render thread, the browser's scan thread and "Background Repaint", whose names
-// are longer than the system keeps. JUCE's timer thread, shared by every timer of the process, is
-// shown but not counted. The message loop blocks until a message comes, as a host's does
-// (runDispatchLoopUntil polls every millisecond, which would be counted here).
+// as a share of one core, by the name the system gives the thread, with its wake-ups per second
+// (voluntary context switches: on a virtual machine each costs more than most timer callbacks
+// do). The editor's cost is the sum over the message thread, "Spectrometer" and the threads that
+// opening the editor started: the impulse view's render thread, the browser's scan thread and
+// "Background Repaint", whose names are longer than the system keeps. JUCE's timer thread, shared
+// by every timer of the process, is shown but not counted. The message loop blocks until a message
+// comes, as a host's does (runDispatchLoopUntil polls every millisecond, which would be counted
+// here).
 //
 // Layout: the editor resized through a cycle of sizes within its limits, the message loop run
 // after each resize; the CPU time of the message thread in each layoutContent pass, as median and
@@ -80,6 +82,7 @@ struct ThreadTime
 {
     juce::String name;
     double cpuSeconds = 0.0;
+    juce::int64 wakeUps = 0;
 };
 
 /** CPU seconds of one thread of this process: schedstat's nanoseconds on a CPU, or, where the
@@ -102,6 +105,16 @@ double readThreadCpuSeconds (const juce::File& task)
            (double) ::sysconf (_SC_CLK_TCK);
 }
 
+/** How often the thread went to sleep and was woken: its voluntary context switches. */
+juce::int64 readThreadWakeUps (const juce::File& task)
+{
+    for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+        if (line.startsWith ("voluntary_ctxt_switches:"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+    return 0;
+}
+
 std::map<int, ThreadTime> readThreadTimes()
 {
     std::map<int, ThreadTime> result;
@@ -109,7 +122,7 @@ std::map<int, ThreadTime> readThreadTimes()
     for (const auto& task :
          juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
         result[task.getFileName().getIntValue()] = {task.getChildFile ("comm").loadFileAsString().trim(),
-                                                    readThreadCpuSeconds (task)};
+                                                    readThreadCpuSeconds (task), readThreadWakeUps (task)};
 
     return result;
 }
@@ -238,6 +251,17 @@ struct Span
         return 100.0 * (last->second.cpuSeconds - first->second.cpuSeconds) / seconds;
     }
 
+    /** The thread's wake-ups per second; negative when it did not live through the span. */
+    double wakeUpsOf (int id) const
+    {
+        const auto first = before.find (id), last = after.find (id);
+
+        if (first == before.end() || last == after.end())
+            return -1.0;
+
+        return (double) (last->second.wakeUps - first->second.wakeUps) / seconds;
+    }
+
     std::map<int, ThreadTime> before, after;
     double seconds = 0.0;
 };
@@ -245,6 +269,11 @@ struct Span
 juce::String formatShare (double share)
 {
     return share < 0.0 ? juce::String ("-") : juce::String (share, 3);
+}
+
+juce::String formatRate (double perSecond)
+{
+    return perSecond < 0.0 ? juce::String ("-") : juce::String (perSecond, 1);
 }
 
 /** A window of the editor's size that only fills itself: what any window costs. */
@@ -307,13 +336,14 @@ bool measureThreadShares (Tovi3AudioProcessorWithEditor& processor, int settleMs
                  "its editor open at %d x %d (%d timer ticks) and with the editor open while noise "
                  "plays\n\n",
                  open.seconds, settleMs / 1000.0, editor->getWidth(), editor->getHeight(), ticks);
-    std::printf ("%-16s %8s %10s %10s %10s %10s  %s\n", "thread", "id", "% alone", "% window", "% editor",
-                 "% playing", "counted");
+    std::printf ("%-16s %8s %10s %10s %10s %10s %10s %10s  %s\n", "thread", "id", "% alone", "% window",
+                 "% editor", "% playing", "wakes/s ed", "wakes/s pl", "counted");
 
     // Threads whose names are longer than the system keeps carry the program's name.
     const auto messageThreadId = (int) ::getpid();
     const auto programName = open.after.at (messageThreadId).name;
     double editorShare = 0.0, playingShare = 0.0, windowShare = 0.0, feederShare = 0.0;
+    double editorWakeUps = 0.0, playingWakeUps = 0.0;
 
     std::map<int, ThreadTime> threads (playing.after);
     threads.insert (open.after.begin(), open.after.end());
@@ -331,6 +361,12 @@ bool measureThreadShares (Tovi3AudioProcessorWithEditor& processor, int settleMs
         if ((isMessageThread || isEditors) && playingThreadShare > 0.0)
             playingShare += playingThreadShare;
 
+        if (isMessageThread || isEditors)
+        {
+            editorWakeUps += juce::jmax (0.0, open.wakeUpsOf (id));
+            playingWakeUps += juce::jmax (0.0, playing.wakeUpsOf (id));
+        }
+
         if (isFeeder)
             feederShare = playingThreadShare;
 
@@ -340,19 +376,22 @@ bool measureThreadShares (Tovi3AudioProcessorWithEditor& processor, int settleMs
         const auto name = isMessageThread
                               ? juce::String ("message thread")
                               : (entry.name == programName ? juce::String ("(no name)") : entry.name);
-        std::printf ("%-16s %8d %10s %10s %10s %10s  %s\n", name.toRawUTF8(), id,
-                     formatShare (closed.shareOf (id)).toRawUTF8(),
-                     formatShare (plain.shareOf (id)).toRawUTF8(), formatShare (share).toRawUTF8(),
-                     formatShare (playingThreadShare).toRawUTF8(),
-                     isMessageThread ? "yes" : (isEditors ? "yes, the editor's" : ""));
+        std::printf (
+            "%-16s %8d %10s %10s %10s %10s %10s %10s  %s\n", name.toRawUTF8(), id,
+            formatShare (closed.shareOf (id)).toRawUTF8(), formatShare (plain.shareOf (id)).toRawUTF8(),
+            formatShare (share).toRawUTF8(), formatShare (playingThreadShare).toRawUTF8(),
+            formatRate (open.wakeUpsOf (id)).toRawUTF8(), formatRate (playing.wakeUpsOf (id)).toRawUTF8(),
+            isMessageThread ? "yes" : (isEditors ? "yes, the editor's" : ""));
     }
 
     std::printf (
         "\nmessage thread and the editor's threads, editor open: %.3f %% of a core (aim: below 1 %%)\n"
         "the same while noise plays: %.3f %% of a core (aim: below 5 %%), the spectrum display at "
         "%.1f frames per second; the feeder (the host's audio thread): %.3f %%\n"
-        "message thread with a plain window of that size:   %.3f %% of a core\n\n",
-        editorShare, playingShare, framesPerSecond, feederShare, windowShare);
+        "message thread with a plain window of that size:   %.3f %% of a core\n"
+        "wake-ups of the counted threads: %.0f per second with the editor open, %.0f while noise "
+        "plays\n\n",
+        editorShare, playingShare, framesPerSecond, feederShare, windowShare, editorWakeUps, playingWakeUps);
 
     if (! editor->isShowing() || ticks <= 0)
     {
