@@ -65,11 +65,18 @@ int DynamicsPanel::getMode() const
 void DynamicsPanel::applyMode()
 {
     const auto mode = getMode();
+    const auto open = frame == nullptr || frame->isOpen();
     compressorPanel.setVisible (mode == 0);
-    reductionMeter.setVisible (mode == 0);
+    // Hidden in a folded frame, the meter stops polling.
+    reductionMeter.setVisible (mode == 0 && open);
     gatePanel.setVisible (mode == 1);
-    gateIndicator.setVisible (mode == 1 && frame != nullptr && frame->isOpen());
+    gateIndicator.setVisible (mode == 1 && frame != nullptr && open);
     resized();
+}
+
+void DynamicsPanel::visibilityChanged()
+{
+    applyMode();
 }
 
 void DynamicsPanel::resized()

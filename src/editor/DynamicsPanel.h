@@ -31,6 +31,7 @@ public:
     void bindOnOffButton (VantLib::OnOffButton& button);
 
     void resized() override;
+    void visibilityChanged() override;
     void addHeaderComponents (VantLib::FoldableComponentAbstract& frame) override;
     void layoutHeaderComponents (VantLib::FoldableComponentAbstract& frame,
                                  juce::Rectangle<int> headerStrip) override;

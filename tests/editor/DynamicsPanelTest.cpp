@@ -93,6 +93,27 @@ TEST (DynamicsPanel, freshInstanceShowsTheCompressorWithItsMeterAndTheFrameSwitc
     tovi::test::takeSnapshot (frame, "Dynamics Comp");
 }
 
+TEST (DynamicsPanel, theReductionMeterPollsOnlyWhileTheFrameIsOpen)
+{
+    DynamicsEditor editor;
+    auto& meter = editor.panel().getReductionMeter();
+    auto& frame = editor.harness.editor().getDynamicsFrame();
+    ASSERT_TRUE (frame.isOpen());
+    const auto openBounds = meter.getBounds();
+
+    for (const auto open : {false, true, false, true})
+    {
+        SCOPED_TRACE (open);
+        editor.harness.setKey ("ShowDynamicsPanel", open);
+        drainPendingMessages();
+        ASSERT_EQ (frame.isOpen(), open);
+        EXPECT_EQ (meter.isVisible(), open);
+        EXPECT_EQ (meter.isTimerRunning(), open);
+    }
+
+    EXPECT_EQ (meter.getBounds(), openBounds);
+}
+
 TEST (DynamicsPanel, modeButtonSwitchesBetweenCompressorAndGateWithTheLampInTheHeader)
 {
     DynamicsEditor editor;
