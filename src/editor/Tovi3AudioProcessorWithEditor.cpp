@@ -26,9 +26,3 @@ Tovi3AudioProcessorWithEditor::handleVstManufacturerSpecific (juce::int32 index,
                ? 1
                : 0;
 }
-
-juce::pointer_sized_int
-Tovi3AudioProcessorWithEditor::handleVstPluginCanDo (juce::int32, juce::pointer_sized_int, void*, float)
-{
-    return 0;
-}

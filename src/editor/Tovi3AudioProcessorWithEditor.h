@@ -19,6 +19,4 @@ public:
     /** Answers EditorReadyQuery; 0 to every other call. Message thread only. */
     juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
                                                            void* ptr, float opt) override;
-    juce::pointer_sized_int handleVstPluginCanDo (juce::int32 index, juce::pointer_sized_int value, void* ptr,
-                                                  float opt) override;
 };
