@@ -120,11 +120,11 @@ public:
     const juce::CriticalSection& getCallbackLock() const noexcept { return owner.getCallbackLock(); }
 
     static constexpr int kernelQueueCapacity = 100;
-
-    /** How often the core sends what the audio thread left for the message thread. */
-    static constexpr int deferredMessageIntervalMs = 50;
     static constexpr double crossFadeSeconds = 0.12;
     static constexpr double warmUpSeconds = 0.08;
+
+    /** How often the core's timer sends what other threads left for the message thread. */
+    static constexpr int deferredMessageIntervalMs = 50;
 
     /** Makes the designs of a filter type number: a one-channel design in oneChannel and an
         eight-channel gliding design in eightChannels, each slot only when given (each given slot
