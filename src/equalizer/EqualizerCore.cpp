@@ -19,8 +19,6 @@ namespace VantLib::Equalizer
 
 namespace
 {
-constexpr int deferredMessageIntervalMs = 50;
-
 /** Whole samples of a duration, saturating instead of overflowing. */
 int samplesOf (double seconds, double rate) noexcept
 {
@@ -47,6 +45,7 @@ Core::Core (Owner& ownerToUse, int numBandsToMake, int firstParameter,
     , firstParameterIndex (firstParameter)
     , analyzerConfiguration (analyzerConfigurationToShow)
     , settings (std::make_unique<EqSettings>())
+    , hostUpdatePending (std::make_unique<std::atomic<bool>[]> ((size_t) numBands))
 {
     creationQueue.startThread();
 
@@ -151,6 +150,10 @@ bool Core::mayWorkHere() const noexcept
 
 void Core::timerCallback()
 {
+    for (int band = 0; band < numBands; ++band)
+        if (hostUpdatePending[(size_t) band].exchange (false))
+            tellHostAboutBand (band);
+
     for (auto& band : bands)
         if (band->changeMessagePending.exchange (false))
             band->sendChangeMessage();

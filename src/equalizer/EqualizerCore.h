@@ -123,6 +123,9 @@ public:
     static constexpr double crossFadeSeconds = 0.12;
     static constexpr double warmUpSeconds = 0.08;
 
+    /** How often the core's timer sends what other threads left for the message thread. */
+    static constexpr int deferredMessageIntervalMs = 50;
+
     /** Makes the designs of a filter type number: a one-channel design in oneChannel and an
         eight-channel gliding design in eightChannels, each slot only when given (each given slot
         must hold null). Both come from their class's pool and carry the type number in
@@ -151,8 +154,10 @@ public:
     static juce::String makeParameterName (int band, int field);
 
     /** Sets the band's 16 parameters to their defaults and tells the host; any thread, the
-        audio thread included. A band outside the core changes nothing. Always ends with the
-        core's change message. */
+        audio thread included. Telling takes the parameters' listener locks, so only the threads
+        that may work here tell at once; from the others the core's timer tells the band's
+        values on the message thread. A band outside the core changes nothing. Always ends with
+        the core's change message. */
     void resetBand (int band);
 
     /** The control value (0 ... 1) of a native value of the field that the parameter index
@@ -209,8 +214,12 @@ private:
     void encodeOrDecodePairs (const Filter& band, AudioView block, int numChannels) noexcept;
     void decodeAllPairs (AudioView block, int numChannels) noexcept;
 
-    /** Sends the change messages that the audio thread left for the message thread. */
+    /** Sends the change messages and tells the host the band values that the audio thread
+        left for the message thread. */
     void timerCallback() override;
+
+    /** Message thread: every parameter of the band with its current value. */
+    void tellHostAboutBand (int band);
 
     Owner& owner;
     const int numBands;
@@ -234,6 +243,7 @@ private:
     int preparedBlockSize = 0;
     double preparedSampleRate = 1.0;
     std::atomic<bool> changeMessagePending{false};
+    std::unique_ptr<std::atomic<bool>[]> hostUpdatePending;
 
     JUCE_DECLARE_NON_COPYABLE (Core)
 };

@@ -61,19 +61,33 @@ void Core::resetBand (int band)
 {
     if (band >= 0 && band < numBands)
     {
+        const bool tellNow = mayWorkHere();
+
         for (int field = 0; field < numBandFields; ++field)
         {
             if (auto* parameter = getParameter (band, field))
             {
                 const float value = parameter->getDefaultValue();
                 parameter->setValue (value);
-                parameter->sendValueChangedMessageToListeners (value);
+
+                if (tellNow)
+                    parameter->sendValueChangedMessageToListeners (value);
             }
         }
+
+        if (! tellNow)
+            hostUpdatePending[(size_t) band].store (true);
     }
 
     bandListHasChanged();
     notifyChange();
+}
+
+void Core::tellHostAboutBand (int band)
+{
+    for (int field = 0; field < numBandFields; ++field)
+        if (auto* parameter = getParameter (band, field))
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 float Core::toControlValue (int parameterIndex, float nativeValue) const noexcept

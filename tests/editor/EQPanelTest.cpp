@@ -1,12 +1,16 @@
 #include "editor/PanelTestSupport.h"
 
+#include "equalizer/BandFields.h"
+#include "equalizer/EqualizerAudioProcessorParameter.h"
 #include "equalizer/EqualizerCoreFilter.h"
 #include "gui/analyzer/SpectrumDisplayComponent.h"
 #include "gui/equalizer/CurveDisplay.h"
 #include "support/ComponentSnapshot.h"
 #include "support/MessageLoop.h"
+#include "support/RealtimeGuard.h"
 
 #include <optional>
+#include <thread>
 
 using namespace tovi::test::reverbeditor;
 using tovi::test::widgets::DesktopHost;
@@ -378,4 +382,162 @@ TEST (EQPanel, aResetChosenWhileNoAudioRunsCompletesThroughTheControlThread)
     // only keeps a broken queue from hanging the test (a loaded machine takes well over 10 s).
     EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return eqActiveBands (core) == 4; }, 120000));
     EXPECT_EQ (eqActiveBands (core), 4);
+}
+
+namespace
+{
+/** The host: keeps the last value it was told of for every parameter, and whether any came from
+    a thread other than the message thread, in room made beforehand (it may be called on the
+    audio thread). */
+struct EqResetHostListener : public juce::AudioProcessorListener
+{
+    /** Made on the message thread. */
+    explicit EqResetHostListener (int numParameters)
+        : lastValues ((size_t) numParameters)
+    {
+        for (auto& value : lastValues)
+            value = -1.0f;
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        if (index >= 0 && index < (int) lastValues.size())
+            lastValues[(size_t) index] = value;
+
+        if (juce::Thread::getCurrentThreadId() != messageThread)
+            offMessageThread = true;
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    const juce::Thread::ThreadID messageThread = juce::Thread::getCurrentThreadId();
+    std::vector<std::atomic<float>> lastValues;
+    std::atomic<bool> offMessageThread{false};
+};
+} // namespace
+
+TEST (EQPanel, aBandResetRunsOnTheAudioThreadWithoutHeapLocksOrWaitsAndTheHostLearnsTheBands)
+{
+    EditorHarness harness;
+    auto& processor = *harness.processor;
+    auto& core = processor.getEqualizer();
+    auto& panel = eqPanelOf (harness);
+    constexpr int blockSize = 240;
+    prepareAsHost (processor, 48000.0, blockSize);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (256);
+
+    const auto runBlock = [&]
+    {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (block.getWritePointer (c), 0.5f, blockSize);
+
+        const juce::ScopedLock sl = [&]
+        {
+            const tovi::test::RealtimeGuard::ScopedPause hostSide;
+            return juce::ScopedLock (processor.getCallbackLock());
+        }();
+        processor.processBlock (block, midi);
+    };
+
+    // Warm-up on an audio thread: the engine settles and the pools of designs, kernels and jobs
+    // fill as a reset's objects come back.
+    for (const int layout : {Tovi3AudioProcessorEditor::EQPanel::resetTo6BandsItem,
+                             Tovi3AudioProcessorEditor::EQPanel::resetTo4BandsItem})
+    {
+        panel.menuItemChosen (layout);
+        std::thread warmUp (
+            [&]
+            {
+                for (int i = 0; i < 60; ++i)
+                    runBlock();
+            });
+        warmUp.join();
+        ASSERT_TRUE (
+            tovi::test::pumpMessagesPastTimerInterval (VantLib::Equalizer::Core::deferredMessageIntervalMs));
+    }
+
+    ASSERT_EQ (eqActiveBands (core), 4);
+
+    EqResetHostListener host (processor.getParameters().size());
+    processor.addListener (&host);
+
+    // Blocks run on the audio thread while the message thread chooses the reset, and go on
+    // until the whole reset (2,400 samples out, 7,200 in) has played.
+    constexpr int blocksBeforeTheChoice = 10, blocksAfterTheChoice = 50;
+    std::atomic<int> stage{0};
+    std::string violations;
+    int activeBandsAfter = 0;
+
+    std::thread audio (
+        [&]
+        {
+            tovi::test::RealtimeGuard guard;
+
+            for (int i = 0, after = 0; after < blocksAfterTheChoice; ++i)
+            {
+                if (i == blocksBeforeTheChoice)
+                    stage = 1;
+
+                runBlock();
+
+                if (stage.load() == 2)
+                    ++after;
+            }
+
+            const tovi::test::RealtimeGuard::ScopedPause pause;
+            activeBandsAfter = eqActiveBands (core);
+
+            if (! guard.isClean())
+                violations = guard.describe();
+        });
+
+    while (stage.load() != 1)
+        std::this_thread::yield();
+
+    panel.menuItemChosen (Tovi3AudioProcessorEditor::EQPanel::resetTo5BandsItem);
+    stage = 2;
+    audio.join();
+
+    EXPECT_TRUE (violations.empty()) << violations;
+    EXPECT_EQ (activeBandsAfter, 5);
+    EXPECT_FALSE (host.offMessageThread.load());
+
+    // Once the message loop has run, the host holds the five default bands.
+    ASSERT_TRUE (
+        tovi::test::pumpMessagesPastTimerInterval (VantLib::Equalizer::Core::deferredMessageIntervalMs));
+    processor.removeListener (&host);
+
+    const auto told = [&] (int band, int field)
+    {
+        auto* parameter = core.getParameter (band, field);
+        const float value = host.lastValues[(size_t) parameter->getParameterIndex()].load();
+        return parameter->getText (value, 100);
+    };
+
+    using VantLib::Equalizer::filterTypeField, VantLib::Equalizer::frequencyField;
+    const std::pair<const char*, const char*> bands[] = {{"Standard Low Shelf", "70.00Hz"},
+                                                         {"Standard Bell/Peak", "250.0Hz"},
+                                                         {"Standard Bell/Peak", "800.0Hz"},
+                                                         {"Standard Bell/Peak", "3.00kHz"},
+                                                         {"Standard High Shelf", "10.00kHz"}};
+
+    for (int band = 0; band < 5; ++band)
+    {
+        EXPECT_EQ (told (band, filterTypeField), bands[band].first) << band;
+        EXPECT_EQ (told (band, frequencyField), bands[band].second) << band;
+    }
+
+    // Every field of every band, the bands left off included, as the processor holds it.
+    for (int band = 0; band < core.getNumBands(); ++band)
+        for (int field = 0; field < VantLib::Equalizer::numBandFields; ++field)
+        {
+            auto* parameter = core.getParameter (band, field);
+            EXPECT_EQ (host.lastValues[(size_t) parameter->getParameterIndex()].load(), parameter->getValue())
+                << band << " " << field;
+        }
+
+    processor.releaseResources();
 }

@@ -1,5 +1,6 @@
 #include "editor/PanelTestSupport.h"
 
+#include "skins/SkinTestSupport.h"
 #include "support/ComponentSnapshot.h"
 
 #include <cmath>
@@ -240,5 +241,83 @@ TEST (MixPanel, aSineThroughTheProcessorRaisesBothMeters)
     }
 
     tovi::test::takeSnapshot (harness.editor().getMixFrame(), "mix panel with levels");
+    processor.releaseResources();
+}
+
+TEST (MixPanel, theMeterBarsShowTheLevelZonesInTheSkinsMeterColoursAndFollowASkinSwitch)
+{
+    EditorHarness harness;
+    DesktopHost host (*harness.wrapper);
+    auto& panel = mixPanelOf (harness);
+    auto& frame = harness.editor().getMixFrame();
+    auto& processor = *harness.processor;
+    tovi::test::SkinStore store;
+
+    // The dry meter sees a sine peaking at -6 dBFS: green up to the -12 dB line of the range
+    // -60 ... +12 dB and yellow above it. The wet meter sees the reverb of it.
+    prepareAsHost (processor, 48000.0, 480);
+    juce::AudioBuffer<float> block (2, 480);
+
+    for (int n = 0, k = 0; n < 40; ++n)
+    {
+        for (int i = 0; i < 480; ++i, ++k)
+            for (int c = 0; c < 2; ++c)
+                block.setSample (
+                    c, i,
+                    0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * k / 48000.0));
+
+        runHostBlock (processor, block);
+    }
+
+    harness.editor().timerCallback();
+
+    struct Look
+    {
+        juce::Colour background, green, yellow, marker;
+    };
+
+    const Look looks[] = {{juce::Colour (0xff101010), juce::Colour (0xff20c040), juce::Colour (0xffc0c020),
+                           juce::Colour (0xff2040c0)},
+                          {juce::Colour (0xff303040), juce::Colour (0xff00ffff), juce::Colour (0xffff8000),
+                           juce::Colour (0xffff00ff)}};
+    int switchCount = 0;
+
+    for (const auto& look : looks)
+    {
+        tovi::test::widgets::setSkinColour (store, "FlatDesign_Level_Meter_Background", look.background);
+        tovi::test::widgets::setSkinColour (store, "FlatDesign_Level_Meter_Green", look.green);
+        tovi::test::widgets::setSkinColour (store, "FlatDesign_Level_Meter_Yellow", look.yellow);
+        tovi::test::widgets::setSkinColour (store, "FlatDesign__Fader_Marker", look.marker);
+
+        const auto picture =
+            tovi::test::takeSnapshot (frame, "mix panel meters skin " + juce::String (++switchCount));
+
+        for (auto* meter : {&panel.getDryMeter(), &panel.getWetMeter()})
+        {
+            const bool dry = meter == &panel.getDryMeter();
+
+            for (int c = 0; c < 2; ++c)
+            {
+                auto* bar = meter->getBar (c);
+                ASSERT_NE (bar, nullptr);
+                const auto area = frame.getLocalArea (bar, bar->getLocalBounds());
+                const auto count = [&] (juce::Colour colour)
+                { return tovi::test::widgets::pixelsOf (picture, colour, area); };
+                const auto where = juce::String (switchCount) + (dry ? " dry " : " wet ") + juce::String (c);
+
+                EXPECT_GT (count (look.green), 0) << where;
+                EXPECT_GT (count (look.background), 0) << where;
+                EXPECT_EQ (count (look.marker), 0) << where;
+
+                if (dry)
+                {
+                    const int greenRows = (int) (area.getHeight() * (48.0 / 72.0));
+                    EXPECT_NEAR (count (look.green), greenRows * area.getWidth(), area.getWidth()) << where;
+                    EXPECT_GT (count (look.yellow), 0) << where;
+                }
+            }
+        }
+    }
+
     processor.releaseResources();
 }

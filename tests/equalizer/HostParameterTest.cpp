@@ -1,8 +1,12 @@
 #include "equalizer/EqualizerAudioProcessorParameter.h"
 #include "equalizer/EqualizerFixture.h"
+#include "support/MessageLoop.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -399,6 +403,69 @@ TEST (EqualizerHostParameters, resettingABandSetsItsDefaultsAndTellsTheListeners
     EXPECT_EQ (p.gain, 0.0);
     EXPECT_FALSE (p.bypass);
     EXPECT_EQ (eq.band (1).getMsMode(), 0);
+
+    for (int field = 0; field < 16; ++field)
+        eq.parameter (1, field).removeListener (&listener);
+}
+
+TEST (EqualizerHostParameters, aResetOnTheAudioThreadTakesNoLockAndTellsTheListenersOnTheMessageThread)
+{
+    /** Keeps what it is told in room made beforehand, in the order told. */
+    struct Listener : public juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float newValue) override
+        {
+            const int index = count++;
+
+            if (index < (int) values.size())
+                values[(size_t) index] = newValue;
+
+            if (juce::Thread::getCurrentThreadId() != messageThread)
+                offMessageThread = true;
+        }
+
+        void parameterGestureChanged (int, bool) override {}
+
+        const juce::Thread::ThreadID messageThread = juce::Thread::getCurrentThreadId();
+        std::array<std::atomic<float>, 32> values{};
+        std::atomic<int> count{0};
+        std::atomic<bool> offMessageThread{false};
+    };
+
+    ParameterFixture eq;
+    eq.setBand (1, 10, 1000.0, 6.0, 2.0);
+    eq.processSilence (4);
+
+    Listener listener;
+
+    for (int field = 0; field < 16; ++field)
+        eq.parameter (1, field).addListener (&listener);
+
+    std::string violations;
+    std::thread audio (
+        [&]
+        {
+            tovi::test::RealtimeGuard guard;
+            eq.core.resetBand (1);
+
+            const tovi::test::RealtimeGuard::ScopedPause pause;
+
+            if (! guard.isClean())
+                violations = guard.describe();
+        });
+    audio.join();
+
+    EXPECT_TRUE (violations.empty()) << violations;
+    EXPECT_EQ (listener.count.load(), 0);
+    EXPECT_EQ (eq.band (1).getParameters().type, 0);
+
+    ASSERT_TRUE (tovi::test::pumpMessagesPastTimerInterval (Core::deferredMessageIntervalMs));
+    ASSERT_EQ (listener.count.load(), 16);
+    EXPECT_FALSE (listener.offMessageThread.load());
+
+    for (int field = 0; field < 16; ++field)
+        EXPECT_EQ (listener.values[(size_t) field].load(), eq.parameter (1, field).getDefaultValue())
+            << field;
 
     for (int field = 0; field < 16; ++field)
         eq.parameter (1, field).removeListener (&listener);

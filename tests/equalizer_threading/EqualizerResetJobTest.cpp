@@ -1,6 +1,7 @@
 #include "equalizer/EQResetJob.h"
 #include "equalizer/EqualizerAudioProcessorParameter.h"
 #include "equalizer/EqualizerFixture.h"
+#include "support/MessageLoop.h"
 #include "support/RealtimeGuard.h"
 #include "support/TestProcessor.h"
 
@@ -101,7 +102,7 @@ double frequencyControl (double hertz)
 }
 } // namespace
 
-TEST (EqualizerResetJob, aQueuedResetLeavesTheHostWithTheNewLayoutAndReachesNoHeapOnceWarm)
+TEST (EqualizerResetJob, aQueuedResetRunsRealtimeSafeOnceWarmAndLeavesTheHostWithTheNewLayout)
 {
     EqualizerProcessor processor;
     processor.prepareLikeHost (48000.0, 512);
@@ -127,11 +128,14 @@ TEST (EqualizerResetJob, aQueuedResetLeavesTheHostWithTheNewLayoutAndReachesNoHe
             processor.runBlock (buffer);
 
             const RealtimeGuard::ScopedPause pause;
-            EXPECT_EQ (guard.getHeapCalls(), 0) << guard.describe();
-            EXPECT_EQ (host.count.load(), 128) << "the job ran in this block";
+            EXPECT_TRUE (isRealtimeSafe (guard));
+            EXPECT_EQ (processor.core.getParameter (5, 0)->getValue(), 7.0f / 200.0f)
+                << "the job ran in this block";
+            EXPECT_EQ (host.count.load(), 0) << "the host hears of it on the message thread";
         });
 
     runUntilSettled (processor, buffer);
+    ASSERT_TRUE (tovi::test::pumpMessagesPastTimerInterval (Core::deferredMessageIntervalMs));
     processor.removeListener (&host);
 
     // Layout 6, with the bands' own Q where the table gives none.
