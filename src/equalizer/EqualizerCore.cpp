@@ -45,7 +45,7 @@ Core::Core (Owner& ownerToUse, int numBandsToMake, int firstParameter,
     , firstParameterIndex (firstParameter)
     , analyzerConfiguration (analyzerConfigurationToShow)
     , settings (std::make_unique<EqSettings>())
-    , hostUpdatePending (std::make_unique<std::atomic<bool>[]> ((size_t) numBands))
+    , hostUpdatePending (std::make_unique<std::atomic<bool>[]> ((size_t) (numBands * numBandFields)))
 {
     creationQueue.startThread();
 
@@ -150,9 +150,9 @@ bool Core::mayWorkHere() const noexcept
 
 void Core::timerCallback()
 {
-    for (int band = 0; band < numBands; ++band)
-        if (hostUpdatePending[(size_t) band].exchange (false))
-            tellHostAboutBand (band);
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (hostUpdatePending[i].exchange (false))
+            parameters[i]->sendValueChangedMessageToListeners (parameters[i]->getValue());
 
     for (auto& band : bands)
         if (band->changeMessagePending.exchange (false))

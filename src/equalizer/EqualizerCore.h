@@ -153,12 +153,16 @@ public:
     /** "Band ", the band from 1, a blank and the field's name ("-" past the last field). */
     static juce::String makeParameterName (int band, int field);
 
-    /** Sets the band's 16 parameters to their defaults and tells the host; any thread, the
-        audio thread included. Telling takes the parameters' listener locks, so only the threads
-        that may work here tell at once; from the others the core's timer tells the band's
-        values on the message thread. A band outside the core changes nothing. Always ends with
-        the core's change message. */
+    /** Sets the band's 16 parameters to their defaults and tells the host (see tellHost); any
+        thread, the audio thread included. A band outside the core changes nothing. Always ends
+        with the core's change message. */
     void resetBand (int band);
+
+    /** Tells the host about a parameter of the core (a processor parameter index); any thread.
+        Telling takes the parameters' listener locks, so only the threads that may work here tell
+        at once; for the others the core's timer tells the parameter's value then on the message
+        thread. Other indices are ignored. */
+    void tellHost (int parameterIndex, float value);
 
     /** The control value (0 ... 1) of a native value of the field that the parameter index
         names; 0 for the fields without a continuous value and for indices outside the bands. */
@@ -217,9 +221,6 @@ private:
     /** Sends the change messages and tells the host the band values that the audio thread
         left for the message thread. */
     void timerCallback() override;
-
-    /** Message thread: every parameter of the band with its current value. */
-    void tellHostAboutBand (int band);
 
     Owner& owner;
     const int numBands;

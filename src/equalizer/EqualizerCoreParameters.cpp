@@ -59,35 +59,31 @@ juce::String Core::makeParameterName (int band, int field)
 
 void Core::resetBand (int band)
 {
-    if (band >= 0 && band < numBands)
+    for (int field = 0; band >= 0 && band < numBands && field < numBandFields; ++field)
     {
-        const bool tellNow = mayWorkHere();
-
-        for (int field = 0; field < numBandFields; ++field)
+        if (auto* parameter = getParameter (band, field))
         {
-            if (auto* parameter = getParameter (band, field))
-            {
-                const float value = parameter->getDefaultValue();
-                parameter->setValue (value);
-
-                if (tellNow)
-                    parameter->sendValueChangedMessageToListeners (value);
-            }
+            const float value = parameter->getDefaultValue();
+            parameter->setValue (value);
+            tellHost (firstParameterIndex + numBandFields * band + field, value);
         }
-
-        if (! tellNow)
-            hostUpdatePending[(size_t) band].store (true);
     }
 
     bandListHasChanged();
     notifyChange();
 }
 
-void Core::tellHostAboutBand (int band)
+void Core::tellHost (int parameterIndex, float value)
 {
-    for (int field = 0; field < numBandFields; ++field)
-        if (auto* parameter = getParameter (band, field))
-            parameter->sendValueChangedMessageToListeners (parameter->getValue());
+    const auto index = (size_t) (parameterIndex - firstParameterIndex);
+
+    if (parameterIndex < firstParameterIndex || index >= parameters.size())
+        return;
+
+    if (mayWorkHere())
+        parameters[index]->sendValueChangedMessageToListeners (value);
+    else
+        hostUpdatePending[index].store (true);
 }
 
 float Core::toControlValue (int parameterIndex, float nativeValue) const noexcept

@@ -23,7 +23,7 @@ void Core::SetParameterAsOriginalValueNotifyingHostJob::execute()
     const auto normalised = core.toControlValue (parameterIndex, value);
     auto* parameter = parameters.getUnchecked (parameterIndex);
     parameter->setValue (normalised);
-    parameter->sendValueChangedMessageToListeners (normalised);
+    core.tellHost (parameterIndex, normalised);
 }
 
 } // namespace VantLib::Equalizer

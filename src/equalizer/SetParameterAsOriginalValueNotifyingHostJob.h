@@ -9,8 +9,8 @@ namespace VantLib::Equalizer
 {
 
 /** Writes a band field's value once more where the processor runs its jobs (the audio thread, or
-    its control thread while no blocks arrive), and tells the host again: the slope chooser leaves
-    one behind so that the order it wrote is written again dueSamples later.
+    its control thread while no blocks arrive), and tells the host again (Core::tellHost): the
+    slope chooser leaves one behind so that the order it wrote is written again dueSamples later.
 
     Jobs come from a pool of 5, so creating, running and deleting one reaches the heap only while
     the pool warms up; execute neither allocates nor takes a lock of its own. */

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 using namespace tovi::test;
@@ -258,7 +259,8 @@ TEST (EqualizerSlopeChooser, hostBypassShowsOffAndBackOnTheBandsOrder)
     EXPECT_TRUE (f.chooser->getButton (4).getToggleState());
 }
 
-TEST (EqualizerSlopeChooser, theJobWritesTheOrderAgainAfterFiftyMillisecondsOfAudioWithoutReachingTheHeap)
+TEST (EqualizerSlopeChooser,
+      theJobWritesTheOrderAgainAfterFiftyMillisecondsOfAudioRealtimeSafeAndTheHostHearsOnTheMessageThread)
 {
     SlopeFixture f;
     ASSERT_NE (f.chooser, nullptr);
@@ -277,10 +279,13 @@ TEST (EqualizerSlopeChooser, theJobWritesTheOrderAgainAfterFiftyMillisecondsOfAu
         runAudioBlockOf (processor, due + 1);
     }
 
+    ASSERT_TRUE (pumpMessagesPastTimerInterval (VantLib::Equalizer::Core::deferredMessageIntervalMs));
     SteepnessSelecter::applySteepness (f.editor.base, 2, 0);
     ASSERT_TRUE (deliverPendingMessages());
     hostWrites (f.editor, 0, orderField, 9.0f / 49.0f); // meanwhile, another value
     const int writesBefore = host.count.load();
+    auto& orderParameter = processor.parameter (0, orderField);
+    auto order = [&orderParameter] { return orderParameter.getValue(); };
 
     std::thread audio (
         [&]
@@ -291,25 +296,36 @@ TEST (EqualizerSlopeChooser, theJobWritesTheOrderAgainAfterFiftyMillisecondsOfAu
             RealtimeGuard guard;
 
             processor.runBlock (upToTheDueSample);
-            const int beforeDue = host.count.load();
+            const float beforeDue = order();
             processor.runBlock (oneSample);
-            const int atDue = host.count.load();
+            const float atDue = order();
             processor.runBlock (oneSample);
-            const int afterDue = host.count.load();
+            const int hostCallsInBlocks = host.count.load() - writesBefore;
+            std::string inBlocks;
 
-            // A pooled job is made and deleted on this thread too.
+            {
+                const RealtimeGuard::ScopedPause pause;
+
+                if (! guard.isClean())
+                    inBlocks = guard.describe();
+            }
+
+            // A pooled job is made and deleted on this thread too, without reaching the heap.
             delete new VantLib::Equalizer::Core::SetParameterAsOriginalValueNotifyingHostJob (
                 processor, processor.parameterIndex (0, orderField), 2.0f, processor.core, 0);
 
             const RealtimeGuard::ScopedPause pause;
+            EXPECT_TRUE (inBlocks.empty()) << inBlocks;
             EXPECT_EQ (guard.getHeapCalls(), 0) << guard.describe();
-            EXPECT_EQ (beforeDue, writesBefore) << "not before 2400 samples have passed";
-            EXPECT_EQ (atDue, writesBefore + 1) << "once the 2400th sample has passed";
-            EXPECT_EQ (afterDue, atDue) << "once only";
+            EXPECT_FLOAT_EQ (beforeDue, 9.0f / 49.0f) << "not before 2400 samples have passed";
+            EXPECT_FLOAT_EQ (atDue, 1.0f / 49.0f) << "once the 2400th sample has passed";
+            EXPECT_EQ (hostCallsInBlocks, 0) << "the host is told on the message thread";
         });
     audio.join();
 
+    ASSERT_TRUE (pumpMessagesPastTimerInterval (VantLib::Equalizer::Core::deferredMessageIntervalMs));
     processor.removeListener (&host);
+    EXPECT_EQ (host.count.load(), writesBefore + 1) << "once";
     EXPECT_FLOAT_EQ (host.lastValue.load(), 1.0f / 49.0f) << "order 2, as chosen";
-    EXPECT_FLOAT_EQ (processor.parameter (0, orderField).getValue(), 1.0f / 49.0f);
+    EXPECT_FLOAT_EQ (order(), 1.0f / 49.0f);
 }
