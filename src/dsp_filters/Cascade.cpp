@@ -85,6 +85,88 @@ void scaleNumerator (BiquadStage& stage, double gain) noexcept
     stage.b1 *= gain;
     stage.b2 *= gain;
 }
+
+// Two channels side by side in one vector register; each lane takes the scalar steps of
+// DirectFormII::process in the same order, so that the results are the same to the bit.
+using CascadeLanes = double __attribute__ ((vector_size (16)));
+
+constexpr int cascadeChunkLength = 256;
+constexpr int cascadeGroupSize = 4;
+
+CascadeLanes cascadeSplat (double value) noexcept
+{
+    return CascadeLanes{value, value};
+}
+
+/** Runs Count stages over a chunk, sample by sample, with coefficients and delays held in
+    locals: the stages' dependency chains then overlap instead of following one another. */
+template <int Count>
+void runStageGroup (const BiquadStage* stages, DirectFormII* firstStates, DirectFormII* secondStates,
+                    CascadeLanes* chunk, int numSamples) noexcept
+{
+    CascadeLanes a1[Count], a2[Count], b0[Count], b1[Count], b2[Count], d1[Count], d2[Count];
+
+    for (int j = 0; j < Count; ++j)
+    {
+        a1[j] = cascadeSplat (stages[j].a1);
+        a2[j] = cascadeSplat (stages[j].a2);
+        b0[j] = cascadeSplat (stages[j].b0);
+        b1[j] = cascadeSplat (stages[j].b1);
+        b2[j] = cascadeSplat (stages[j].b2);
+        d1[j] = CascadeLanes{firstStates[j].delay1, secondStates[j].delay1};
+        d2[j] = CascadeLanes{firstStates[j].delay2, secondStates[j].delay2};
+    }
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        auto x = chunk[k];
+
+        for (int j = 0; j < Count; ++j)
+        {
+            const auto w = x - a1[j] * d1[j] - a2[j] * d2[j];
+            x = b0[j] * w + b1[j] * d1[j] + b2[j] * d2[j];
+            d2[j] = d1[j];
+            d1[j] = w;
+        }
+
+        chunk[k] = x;
+    }
+
+    for (int j = 0; j < Count; ++j)
+    {
+        firstStates[j].delay1 = d1[j][0];
+        firstStates[j].delay2 = d2[j][0];
+        secondStates[j].delay1 = d1[j][1];
+        secondStates[j].delay2 = d2[j][1];
+    }
+}
+
+void runStages (const BiquadStage* stages, int numStages, DirectFormII* firstStates,
+                DirectFormII* secondStates, CascadeLanes* chunk, int numSamples) noexcept
+{
+    for (int i = 0; i < numStages; i += cascadeGroupSize)
+    {
+        const auto* s = stages + i;
+        auto* first = firstStates + i;
+        auto* second = secondStates + i;
+
+        switch (std::min (numStages - i, cascadeGroupSize))
+        {
+            case 1:
+                runStageGroup<1> (s, first, second, chunk, numSamples);
+                break;
+            case 2:
+                runStageGroup<2> (s, first, second, chunk, numSamples);
+                break;
+            case 3:
+                runStageGroup<3> (s, first, second, chunk, numSamples);
+                break;
+            default:
+                runStageGroup<cascadeGroupSize> (s, first, second, chunk, numSamples);
+                break;
+        }
+    }
+}
 } // namespace
 
 Cascade::Cascade (BiquadStage* storage, int maxStageCount) noexcept
@@ -160,6 +242,43 @@ void Cascade::processSamples (int numSamples, Sample* samples, DirectFormII* sta
 {
     for (int i = 0; i < numSamples; ++i)
         samples[i] = static_cast<Sample> (processSample (static_cast<double> (samples[i]), states));
+}
+
+template <typename Sample>
+void Cascade::processPair (int numSamples, Sample* first, Sample* second, DirectFormII* firstStates,
+                           DirectFormII* secondStates) const noexcept
+{
+    CascadeLanes chunk[cascadeChunkLength];
+
+    for (int start = 0; start < numSamples; start += cascadeChunkLength)
+    {
+        const int length = std::min (cascadeChunkLength, numSamples - start);
+        Sample* const a = first + start;
+        Sample* const b = second + start;
+
+        for (int k = 0; k < length; ++k)
+            chunk[k] = CascadeLanes{static_cast<double> (a[k]), static_cast<double> (b[k])};
+
+        runStages (stages, numStages, firstStates, secondStates, chunk, length);
+
+        for (int k = 0; k < length; ++k)
+        {
+            a[k] = static_cast<Sample> (chunk[k][0]);
+            b[k] = static_cast<Sample> (chunk[k][1]);
+        }
+    }
+}
+
+void Cascade::process (int numSamples, float* first, float* second, DirectFormII* firstStates,
+                       DirectFormII* secondStates) const noexcept
+{
+    processPair (numSamples, first, second, firstStates, secondStates);
+}
+
+void Cascade::process (int numSamples, double* first, double* second, DirectFormII* firstStates,
+                       DirectFormII* secondStates) const noexcept
+{
+    processPair (numSamples, first, second, firstStates, secondStates);
 }
 
 void Cascade::process (int numSamples, float* samples, DirectFormII* states) const noexcept

@@ -46,6 +46,13 @@ public:
     void process (int numSamples, float* samples, DirectFormII* states) const noexcept;
     void process (int numSamples, double* samples, DirectFormII* states) const noexcept;
 
+    /** Two channels in place at once, each continuing its own states; every channel sees exactly
+        the arithmetic of the one-channel process. */
+    void process (int numSamples, float* first, float* second, DirectFormII* firstStates,
+                  DirectFormII* secondStates) const noexcept;
+    void process (int numSamples, double* first, double* second, DirectFormII* firstStates,
+                  DirectFormII* secondStates) const noexcept;
+
     double processSample (double x, DirectFormII* states) const noexcept
     {
         for (int i = 0; i < numStages; ++i)
@@ -64,6 +71,10 @@ protected:
 private:
     template <typename Sample>
     void processSamples (int numSamples, Sample* samples, DirectFormII* states) const noexcept;
+
+    template <typename Sample>
+    void processPair (int numSamples, Sample* first, Sample* second, DirectFormII* firstStates,
+                      DirectFormII* secondStates) const noexcept;
 
     BiquadStage* const stages;
     const int maxStages;

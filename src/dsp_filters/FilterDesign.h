@@ -51,9 +51,25 @@ private:
             return;
 
         const auto& cascade = this->design.getCascade();
+        const int count = channelsToProcess (numChannels);
+        int c = 0;
 
-        for (int c = 0; c < channelsToProcess (numChannels); ++c)
-            cascade.process (numSamples, channels[c], states[c].data());
+        // Channels go through in pairs, which run side by side at the cost of one; a channel given
+        // twice is filtered twice in turn, as one at a time would do.
+        while (c < count)
+        {
+            if (c + 1 < count && channels[c] != channels[c + 1])
+            {
+                cascade.process (numSamples, channels[c], channels[c + 1], states[c].data(),
+                                 states[c + 1].data());
+                c += 2;
+            }
+            else
+            {
+                cascade.process (numSamples, channels[c], states[c].data());
+                ++c;
+            }
+        }
     }
 };
 
