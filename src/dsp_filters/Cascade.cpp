@@ -98,11 +98,39 @@ CascadeLanes cascadeSplat (double value) noexcept
     return CascadeLanes{value, value};
 }
 
-/** Runs Count stages over a chunk, sample by sample, with coefficients and delays held in
-    locals: the stages' dependency chains then overlap instead of following one another. */
-template <int Count>
+/** Two channels of samples read and written as lanes. */
+template <typename Sample>
+struct CascadeChannelPair
+{
+    CascadeLanes load (int k) const noexcept
+    {
+        return CascadeLanes{static_cast<double> (first[k]), static_cast<double> (second[k])};
+    }
+
+    void store (int k, CascadeLanes x) const noexcept
+    {
+        first[k] = static_cast<Sample> (x[0]);
+        second[k] = static_cast<Sample> (x[1]);
+    }
+
+    Sample* first;
+    Sample* second;
+};
+
+/** Lanes kept in double between groups of stages. */
+struct CascadeChunk
+{
+    CascadeLanes load (int k) const noexcept { return lanes[k]; }
+    void store (int k, CascadeLanes x) const noexcept { lanes[k] = x; }
+
+    CascadeLanes* lanes;
+};
+
+/** Runs Count stages sample by sample, with coefficients and delays held in locals: the stages'
+    dependency chains then overlap instead of following one another. */
+template <int Count, typename Lanes>
 void runStageGroup (const BiquadStage* stages, DirectFormII* firstStates, DirectFormII* secondStates,
-                    CascadeLanes* chunk, int numSamples) noexcept
+                    Lanes samples, int numSamples) noexcept
 {
     CascadeLanes a1[Count], a2[Count], b0[Count], b1[Count], b2[Count], d1[Count], d2[Count];
 
@@ -119,7 +147,7 @@ void runStageGroup (const BiquadStage* stages, DirectFormII* firstStates, Direct
 
     for (int k = 0; k < numSamples; ++k)
     {
-        auto x = chunk[k];
+        auto x = samples.load (k);
 
         for (int j = 0; j < Count; ++j)
         {
@@ -129,7 +157,7 @@ void runStageGroup (const BiquadStage* stages, DirectFormII* firstStates, Direct
             d1[j] = w;
         }
 
-        chunk[k] = x;
+        samples.store (k, x);
     }
 
     for (int j = 0; j < Count; ++j)
@@ -141,8 +169,9 @@ void runStageGroup (const BiquadStage* stages, DirectFormII* firstStates, Direct
     }
 }
 
+template <typename Lanes>
 void runStages (const BiquadStage* stages, int numStages, DirectFormII* firstStates,
-                DirectFormII* secondStates, CascadeLanes* chunk, int numSamples) noexcept
+                DirectFormII* secondStates, Lanes samples, int numSamples) noexcept
 {
     for (int i = 0; i < numStages; i += cascadeGroupSize)
     {
@@ -153,16 +182,16 @@ void runStages (const BiquadStage* stages, int numStages, DirectFormII* firstSta
         switch (std::min (numStages - i, cascadeGroupSize))
         {
             case 1:
-                runStageGroup<1> (s, first, second, chunk, numSamples);
+                runStageGroup<1> (s, first, second, samples, numSamples);
                 break;
             case 2:
-                runStageGroup<2> (s, first, second, chunk, numSamples);
+                runStageGroup<2> (s, first, second, samples, numSamples);
                 break;
             case 3:
-                runStageGroup<3> (s, first, second, chunk, numSamples);
+                runStageGroup<3> (s, first, second, samples, numSamples);
                 break;
             default:
-                runStageGroup<cascadeGroupSize> (s, first, second, chunk, numSamples);
+                runStageGroup<cascadeGroupSize> (s, first, second, samples, numSamples);
                 break;
         }
     }
@@ -248,24 +277,30 @@ template <typename Sample>
 void Cascade::processPair (int numSamples, Sample* first, Sample* second, DirectFormII* firstStates,
                            DirectFormII* secondStates) const noexcept
 {
-    CascadeLanes chunk[cascadeChunkLength];
+    // One group of stages runs straight on the samples; more go through chunks of doubles, so
+    // that the samples are rounded only after the last stage.
+    if (numStages <= cascadeGroupSize)
+    {
+        runStages (stages, numStages, firstStates, secondStates, CascadeChannelPair<Sample>{first, second},
+                   numSamples);
+        return;
+    }
+
+    CascadeLanes lanes[cascadeChunkLength];
+    const CascadeChunk chunk{lanes};
 
     for (int start = 0; start < numSamples; start += cascadeChunkLength)
     {
         const int length = std::min (cascadeChunkLength, numSamples - start);
-        Sample* const a = first + start;
-        Sample* const b = second + start;
+        const CascadeChannelPair<Sample> pair{first + start, second + start};
 
         for (int k = 0; k < length; ++k)
-            chunk[k] = CascadeLanes{static_cast<double> (a[k]), static_cast<double> (b[k])};
+            chunk.store (k, pair.load (k));
 
         runStages (stages, numStages, firstStates, secondStates, chunk, length);
 
         for (int k = 0; k < length; ++k)
-        {
-            a[k] = static_cast<Sample> (chunk[k][0]);
-            b[k] = static_cast<Sample> (chunk[k][1]);
-        }
+            pair.store (k, chunk.load (k));
     }
 }
 

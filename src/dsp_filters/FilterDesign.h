@@ -43,15 +43,11 @@ protected:
 
     std::array<ChannelState, Channels> states{};
 
-private:
+    /** The first count channels from sample offset on, through the cascade with their states. */
     template <typename Sample>
-    void processBlock (int numSamples, int numChannels, Sample* const* channels) noexcept
+    void processChannels (const Cascade& cascade, int numSamples, int count, Sample* const* channels,
+                          int offset) noexcept
     {
-        if (numSamples <= 0)
-            return;
-
-        const auto& cascade = this->design.getCascade();
-        const int count = channelsToProcess (numChannels);
         int c = 0;
 
         // Channels go through in pairs, which run side by side at the cost of one; a channel given
@@ -60,16 +56,26 @@ private:
         {
             if (c + 1 < count && channels[c] != channels[c + 1])
             {
-                cascade.process (numSamples, channels[c], channels[c + 1], states[c].data(),
+                cascade.process (numSamples, channels[c] + offset, channels[c + 1] + offset, states[c].data(),
                                  states[c + 1].data());
                 c += 2;
             }
             else
             {
-                cascade.process (numSamples, channels[c], states[c].data());
+                cascade.process (numSamples, channels[c] + offset, states[c].data());
                 ++c;
             }
         }
+    }
+
+private:
+    template <typename Sample>
+    void processBlock (int numSamples, int numChannels, Sample* const* channels) noexcept
+    {
+        if (numSamples <= 0)
+            return;
+
+        processChannels (this->design.getCascade(), numSamples, channelsToProcess (numChannels), channels, 0);
     }
 };
 
