@@ -196,6 +196,236 @@ void runStages (const BiquadStage* stages, int numStages, DirectFormII* firstSta
         }
     }
 }
+
+// Two cascades of two channels each in one register of four lanes (two registers for four
+// cascades); again the scalar steps in the same order for every lane.
+using CascadeQuad = double __attribute__ ((vector_size (32)));
+using CascadeQuadFloats = float __attribute__ ((vector_size (16)));
+using CascadeQuadBits = int __attribute__ ((vector_size (16)));
+
+/** Runs Count stages of 2 x Registers cascades over the two channels, finding each output's
+    largest magnitude and, with Store, writing the outputs. */
+template <int Count, int Registers, bool Store>
+__attribute__ ((always_inline)) inline void runSideBySide (Cascade::SideBySide* c, const float* first,
+                                                           const float* second, int numSamples) noexcept
+{
+    CascadeQuad a1[Registers][Count], a2[Registers][Count], b0[Registers][Count], b1[Registers][Count],
+        b2[Registers][Count], d1[Registers][Count], d2[Registers][Count];
+    CascadeQuadFloats peak[Registers];
+    float* out[Registers][4];
+
+    for (int r = 0; r < Registers; ++r)
+    {
+        const auto& p = c[2 * r];
+        const auto& q = c[2 * r + 1];
+        peak[r] = CascadeQuadFloats{};
+        out[r][0] = p.outputs[0];
+        out[r][1] = p.outputs[1];
+        out[r][2] = q.outputs[0];
+        out[r][3] = q.outputs[1];
+
+        for (int j = 0; j < Count; ++j)
+        {
+            const auto& s = (*p.cascade)[j];
+            const auto& t = (*q.cascade)[j];
+            a1[r][j] = CascadeQuad{s.a1, s.a1, t.a1, t.a1};
+            a2[r][j] = CascadeQuad{s.a2, s.a2, t.a2, t.a2};
+            b0[r][j] = CascadeQuad{s.b0, s.b0, t.b0, t.b0};
+            b1[r][j] = CascadeQuad{s.b1, s.b1, t.b1, t.b1};
+            b2[r][j] = CascadeQuad{s.b2, s.b2, t.b2, t.b2};
+            d1[r][j] = CascadeQuad{p.states[0][j].delay1, p.states[1][j].delay1, q.states[0][j].delay1,
+                                   q.states[1][j].delay1};
+            d2[r][j] = CascadeQuad{p.states[0][j].delay2, p.states[1][j].delay2, q.states[0][j].delay2,
+                                   q.states[1][j].delay2};
+        }
+    }
+
+    const CascadeQuadBits magnitudeBits{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const double left = static_cast<double> (first[k]);
+        const double right = static_cast<double> (second[k]);
+
+        for (int r = 0; r < Registers; ++r)
+        {
+            CascadeQuad x{left, right, left, right};
+
+            for (int j = 0; j < Count; ++j)
+            {
+                const auto w = x - a1[r][j] * d1[r][j] - a2[r][j] * d2[r][j];
+                x = b0[r][j] * w + b1[r][j] * d1[r][j] + b2[r][j] * d2[r][j];
+                d2[r][j] = d1[r][j];
+                d1[r][j] = w;
+            }
+
+            const auto y = __builtin_convertvector(x, CascadeQuadFloats);
+            const auto magnitude = (CascadeQuadFloats) ((CascadeQuadBits) y & magnitudeBits);
+            peak[r] = peak[r] < magnitude ? magnitude : peak[r];
+
+            if constexpr (Store)
+            {
+                out[r][0][k] = y[0];
+                out[r][1][k] = y[1];
+                out[r][2][k] = y[2];
+                out[r][3][k] = y[3];
+            }
+        }
+    }
+
+    for (int r = 0; r < Registers; ++r)
+    {
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            auto& cascade = c[2 * r + lane / 2];
+            cascade.peaks[lane % 2] = peak[r][lane];
+
+            for (int j = 0; j < Count; ++j)
+            {
+                auto& state = cascade.states[lane % 2][j];
+                state.delay1 = d1[r][j][lane];
+                state.delay2 = d2[r][j][lane];
+            }
+        }
+    }
+}
+
+template <int Registers, bool Store>
+__attribute__ ((always_inline)) inline void dispatchSideBySide (Cascade::SideBySide* c, int numStages,
+                                                                const float* first, const float* second,
+                                                                int numSamples) noexcept
+{
+    switch (numStages)
+    {
+        case 1:
+            runSideBySide<1, Registers, Store> (c, first, second, numSamples);
+            break;
+        case 2:
+            runSideBySide<2, Registers, Store> (c, first, second, numSamples);
+            break;
+        case 3:
+            runSideBySide<3, Registers, Store> (c, first, second, numSamples);
+            break;
+        default:
+            runSideBySide<4, Registers, Store> (c, first, second, numSamples);
+            break;
+    }
+}
+
+template <int Registers, bool Store>
+void sideBySide (Cascade::SideBySide* c, int numStages, const float* first, const float* second,
+                 int numSamples) noexcept
+{
+    dispatchSideBySide<Registers, Store> (c, numStages, first, second, numSamples);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same code with AVX, which holds four lanes in one register; no fused multiply-add, so that
+// the rounding stays that of the scalar steps.
+template <int Registers, bool Store>
+__attribute__ ((target ("avx"))) void sideBySideAvx (Cascade::SideBySide* c, int numStages,
+                                                     const float* first, const float* second,
+                                                     int numSamples) noexcept
+{
+    dispatchSideBySide<Registers, Store> (c, numStages, first, second, numSamples);
+}
+
+bool cascadeHasAvx() noexcept
+{
+    static const bool avx = __builtin_cpu_supports ("avx");
+    return avx;
+}
+#endif
+
+template <int Registers, bool Store>
+void runSideBySideGroup (Cascade::SideBySide* c, int numStages, const float* first, const float* second,
+                         int numSamples) noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (cascadeHasAvx())
+    {
+        sideBySideAvx<Registers, Store> (c, numStages, first, second, numSamples);
+        return;
+    }
+#endif
+
+    sideBySide<Registers, Store> (c, numStages, first, second, numSamples);
+}
+
+template <int Registers>
+void runSideBySideGroup (Cascade::SideBySide* c, const float* first, const float* second,
+                         int numSamples) noexcept
+{
+    const int numStages = c[0].cascade->getNumStages();
+
+    if (c[0].outputs[0] != nullptr)
+        runSideBySideGroup<Registers, true> (c, numStages, first, second, numSamples);
+    else
+        runSideBySideGroup<Registers, false> (c, numStages, first, second, numSamples);
+}
+
+bool canRunSideBySide (const Cascade::SideBySide& a, const Cascade::SideBySide& b) noexcept
+{
+    return a.cascade->getNumStages() == b.cascade->getNumStages() &&
+           (a.outputs[0] == nullptr) == (b.outputs[0] == nullptr);
+}
+
+/** How many of the cascades from the first on run side by side: four, two or one. */
+int sideBySideGroupSize (const Cascade::SideBySide* c, int numLeft) noexcept
+{
+    int same = 1;
+
+    while (same < std::min (numLeft, 4) && canRunSideBySide (c[0], c[same]))
+        ++same;
+
+    return same >= 4 ? 4 : (same >= 2 ? 2 : 1);
+}
+
+/** A cascade alone, beside a copy of itself whose results are dropped. */
+void runSideBySideAlone (Cascade::SideBySide& c, const float* first, const float* second,
+                         int numSamples) noexcept
+{
+    const int numStages = c.cascade->getNumStages();
+    std::array<std::array<DirectFormII, Cascade::maxSideBySideStages>, 2> spare;
+
+    for (int channel = 0; channel < 2; ++channel)
+        std::copy (c.states[channel], c.states[channel] + numStages, spare[(size_t) channel].data());
+
+    Cascade::SideBySide pair[2] = {c, c};
+    pair[1].states[0] = spare[0].data();
+    pair[1].states[1] = spare[1].data();
+    runSideBySideGroup<1> (pair, first, second, numSamples);
+    c.peaks[0] = pair[0].peaks[0];
+    c.peaks[1] = pair[0].peaks[1];
+}
+
+/** Any cascade through the two-channel process, in chunks beside the samples. */
+void runInChunks (const Cascade::SideBySide& c, const float* first, const float* second, int numSamples,
+                  float* peaks) noexcept
+{
+    float left[cascadeChunkLength], right[cascadeChunkLength];
+    peaks[0] = peaks[1] = 0.0f;
+
+    for (int start = 0; start < numSamples; start += cascadeChunkLength)
+    {
+        const int length = std::min (cascadeChunkLength, numSamples - start);
+        std::copy (first + start, first + start + length, left);
+        std::copy (second + start, second + start + length, right);
+        c.cascade->process (length, left, right, c.states[0], c.states[1]);
+
+        for (int k = 0; k < length; ++k)
+        {
+            peaks[0] = std::max (peaks[0], std::abs (left[k]));
+            peaks[1] = std::max (peaks[1], std::abs (right[k]));
+        }
+
+        if (c.outputs[0] != nullptr)
+        {
+            std::copy (left, left + length, c.outputs[0] + start);
+            std::copy (right, right + length, c.outputs[1] + start);
+        }
+    }
+}
 } // namespace
 
 Cascade::Cascade (BiquadStage* storage, int maxStageCount) noexcept
@@ -324,6 +554,40 @@ void Cascade::process (int numSamples, float* samples, DirectFormII* states) con
 void Cascade::process (int numSamples, double* samples, DirectFormII* states) const noexcept
 {
     processSamples (numSamples, samples, states);
+}
+
+void Cascade::processSideBySide (SideBySide* cascades, int numCascades, const float* first,
+                                 const float* second, int numSamples) noexcept
+{
+    for (int i = 0; i < numCascades;)
+    {
+        auto* c = cascades + i;
+        const int numStages = c[0].cascade->getNumStages();
+
+        if (numSamples <= 0)
+        {
+            c[0].peaks[0] = c[0].peaks[1] = 0.0f;
+            ++i;
+        }
+        else if (numStages < 1 || numStages > maxSideBySideStages)
+        {
+            runInChunks (c[0], first, second, numSamples, c[0].peaks);
+            ++i;
+        }
+        else
+        {
+            const int group = sideBySideGroupSize (c, numCascades - i);
+
+            if (group == 4)
+                runSideBySideGroup<2> (c, first, second, numSamples);
+            else if (group == 2)
+                runSideBySideGroup<1> (c, first, second, numSamples);
+            else
+                runSideBySideAlone (c[0], first, second, numSamples);
+
+            i += group;
+        }
+    }
 }
 
 } // namespace Dsp

@@ -53,6 +53,24 @@ public:
     void process (int numSamples, double* first, double* second, DirectFormII* firstStates,
                   DirectFormII* secondStates) const noexcept;
 
+    /** One cascade of a side-by-side run: the states of its two channels, where their outputs go
+        (both null: nowhere) and, after the run, the largest magnitude of each output. */
+    struct SideBySide
+    {
+        const Cascade* cascade = nullptr;
+        DirectFormII* states[2]{};
+        float* outputs[2]{};
+        float peaks[2]{};
+    };
+
+    /** Runs several cascades over the same two input channels at once, each channel of each from
+        its own states; every output is exactly what process gives for that channel. Cascades of one
+        stage count up to maxSideBySideStages run side by side, four or two at a time. */
+    static void processSideBySide (SideBySide* cascades, int numCascades, const float* first,
+                                   const float* second, int numSamples) noexcept;
+
+    static constexpr int maxSideBySideStages = 4;
+
     double processSample (double x, DirectFormII* states) const noexcept
     {
         for (int i = 0; i < numStages; ++i)

@@ -38,6 +38,9 @@ public:
         processBlock (numSamples, numChannels, channels);
     }
 
+    /** The states of one channel's stages, for code that runs the cascade itself. */
+    StateType* getChannelStates (int channel) noexcept { return states[(size_t) channel].data(); }
+
 protected:
     static int channelsToProcess (int numChannels) noexcept { return std::clamp (numChannels, 0, Channels); }
 

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -197,4 +201,113 @@ TEST (FilterDesignChannelPairs, aChannelGivenTwiceIsFilteredTwiceInTurn)
     float* pointers[] = {signal.data(), signal.data()};
     filter.process ((int) signal.size(), 2, pointers);
     EXPECT_EQ (signal, expected);
+}
+
+namespace
+{
+struct SideBySideCase
+{
+    std::vector<int> orders; // one band pass per entry
+    bool withOutputs;
+    double scale;
+    bool flushToZero;
+};
+
+void checkSideBySide (const SideBySideCase& c)
+{
+    const PairFlushToZero ftz (c.flushToZero);
+    std::vector<std::unique_ptr<PairBandPass>> filters;
+    std::vector<Cascade::SideBySide> cascades;
+    std::vector<std::array<PairReference<float>, 2>> references;
+
+    for (size_t i = 0; i < c.orders.size(); ++i)
+    {
+        auto filter = std::make_unique<PairBandPass>();
+        filter->setParams (dsp_test::paramsFor (*filter, {{idSampleRate, 48000.0},
+                                                          {idFrequency, 300.0 + 700.0 * (double) i},
+                                                          {idBandwidthHz, 100.0 + 50.0 * (double) i},
+                                                          {idOrder, (double) c.orders[i]}}));
+        const auto& cascade = filter->getDesign().getCascade();
+        ASSERT_EQ (cascade.getNumStages(), c.orders[i]);
+
+        Cascade::SideBySide entry;
+        entry.cascade = &cascade;
+        entry.states[0] = filter->getChannelStates (0);
+        entry.states[1] = filter->getChannelStates (1);
+        cascades.push_back (entry);
+        references.push_back ({PairReference<float> (cascade), PairReference<float> (cascade)});
+        filters.push_back (std::move (filter));
+    }
+
+    const auto blocks = {1, 255, 0, 300, 1000, 7};
+    int length = 0;
+
+    for (int n : blocks)
+        length += n;
+
+    const auto input = pairSignals<float> (2, length, c.scale);
+    std::vector<std::vector<float>> outputs (2 * cascades.size(), std::vector<float> ((size_t) length));
+    int start = 0;
+
+    for (int n : blocks)
+    {
+        for (size_t i = 0; i < cascades.size(); ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                cascades[i].outputs[channel] =
+                    c.withOutputs ? outputs[2 * i + (size_t) channel].data() + start : nullptr;
+
+        Cascade::processSideBySide (cascades.data(), (int) cascades.size(), input[0].data() + start,
+                                    input[1].data() + start, n);
+
+        for (size_t i = 0; i < cascades.size(); ++i)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                float peak = 0.0f;
+
+                for (int k = start; k < start + n; ++k)
+                {
+                    const float want =
+                        references[i][(size_t) channel].next (input[(size_t) channel][(size_t) k]);
+                    peak = std::max (peak, std::abs (want));
+
+                    if (c.withOutputs)
+                    {
+                        ASSERT_EQ (outputs[2 * i + (size_t) channel][(size_t) k], want)
+                            << "cascade " << i << ", channel " << channel << ", sample " << k;
+                    }
+                }
+
+                ASSERT_EQ (cascades[i].peaks[channel], peak)
+                    << "cascade " << i << ", channel " << channel << ", block from " << start;
+            }
+        }
+
+        start += n;
+    }
+}
+} // namespace
+
+TEST (CascadeSideBySide, everyOutputAndPeakEqualsThePlainRecurrenceToTheBit)
+{
+    // Runs of equal stage counts of four, two and one, stage counts beyond the side-by-side limit,
+    // with and without outputs, and denormal-range inputs with and without flush-to-zero.
+    const SideBySideCase cases[] = {
+        {{2, 2, 2, 2, 2, 2, 2, 1}, false, 1.0, false},
+        {{2, 2, 2, 2, 2, 2, 2, 1}, true, 1.0, false},
+        {{1, 1, 3, 3, 3, 4, 4, 4, 4, 5, 6, 2}, true, 0.5, false},
+        {{1, 1, 3, 3, 3, 4, 4, 4, 4, 5, 6, 2}, false, 0.5, false},
+        {{2}, false, 1.0, false},
+        {{2, 2, 2, 2}, false, 1.0e-39, false},
+        {{2, 2, 2, 2}, false, 1.0e-39, true},
+        {{2, 2, 5}, true, 1.0e-39, false},
+        {{2, 2, 5}, true, 1.0e-39, true},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.orders.size() << " cascades, outputs " << c.withOutputs
+                                         << ", scale " << c.scale << ", flush to zero " << c.flushToZero);
+        checkSideBySide (c);
+    }
 }
