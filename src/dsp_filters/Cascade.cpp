@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace Dsp
 {
@@ -197,59 +198,87 @@ void runStages (const BiquadStage* stages, int numStages, DirectFormII* firstSta
     }
 }
 
-// Two cascades of two channels each in one register of four lanes (two registers for four
-// cascades); again the scalar steps in the same order for every lane.
+// Cascades side by side: the two channels of one cascade in a register of two lanes, or of two
+// cascades in a register of four (AVX); again the scalar steps in the same order for every lane.
 using CascadeQuad = double __attribute__ ((vector_size (32)));
 using CascadeQuadFloats = float __attribute__ ((vector_size (16)));
-using CascadeQuadBits = int __attribute__ ((vector_size (16)));
+using CascadeLaneBits = long long __attribute__ ((vector_size (16)));
+using CascadeQuadBits = long long __attribute__ ((vector_size (32)));
 
-/** Runs Count stages of 2 x Registers cascades over the two channels, finding each output's
-    largest magnitude and, with Store, writing the outputs. */
-template <int Count, int Registers, bool Store>
+/** Runs Count stages of Cascades cascades over the two channels with registers of type Vector,
+    finding each output's largest magnitude and, with Store, writing the outputs. The magnitudes
+    are compared before rounding to float: rounding keeps the order, so the largest rounds to the
+    largest rounded value. */
+template <typename Vector, int Count, int Cascades, bool Store>
 __attribute__ ((always_inline)) inline void runSideBySide (Cascade::SideBySide* c, const float* first,
                                                            const float* second, int numSamples) noexcept
 {
-    CascadeQuad a1[Registers][Count], a2[Registers][Count], b0[Registers][Count], b1[Registers][Count],
-        b2[Registers][Count], d1[Registers][Count], d2[Registers][Count];
-    CascadeQuadFloats peak[Registers];
-    float* out[Registers][4];
+    constexpr int lanes = (int) (sizeof (Vector) / sizeof (double));
+    constexpr int registers = Cascades * 2 / lanes;
 
-    for (int r = 0; r < Registers; ++r)
+    Vector a1[registers][Count], a2[registers][Count], b0[registers][Count], b1[registers][Count],
+        b2[registers][Count], d1[registers][Count], d2[registers][Count], peak[registers];
+    float* out[registers][lanes];
+
+    for (int r = 0; r < registers; ++r)
     {
-        const auto& p = c[2 * r];
-        const auto& q = c[2 * r + 1];
-        peak[r] = CascadeQuadFloats{};
-        out[r][0] = p.outputs[0];
-        out[r][1] = p.outputs[1];
-        out[r][2] = q.outputs[0];
-        out[r][3] = q.outputs[1];
+        peak[r] = Vector{};
+
+        for (int lane = 0; lane < lanes; ++lane)
+            out[r][lane] = c[r * lanes / 2 + lane / 2].outputs[lane % 2];
 
         for (int j = 0; j < Count; ++j)
         {
-            const auto& s = (*p.cascade)[j];
-            const auto& t = (*q.cascade)[j];
-            a1[r][j] = CascadeQuad{s.a1, s.a1, t.a1, t.a1};
-            a2[r][j] = CascadeQuad{s.a2, s.a2, t.a2, t.a2};
-            b0[r][j] = CascadeQuad{s.b0, s.b0, t.b0, t.b0};
-            b1[r][j] = CascadeQuad{s.b1, s.b1, t.b1, t.b1};
-            b2[r][j] = CascadeQuad{s.b2, s.b2, t.b2, t.b2};
-            d1[r][j] = CascadeQuad{p.states[0][j].delay1, p.states[1][j].delay1, q.states[0][j].delay1,
-                                   q.states[1][j].delay1};
-            d2[r][j] = CascadeQuad{p.states[0][j].delay2, p.states[1][j].delay2, q.states[0][j].delay2,
-                                   q.states[1][j].delay2};
+            if constexpr (lanes == 4)
+            {
+                const auto& p = c[2 * r];
+                const auto& q = c[2 * r + 1];
+                const auto& s = (*p.cascade)[j];
+                const auto& t = (*q.cascade)[j];
+                a1[r][j] = Vector{s.a1, s.a1, t.a1, t.a1};
+                a2[r][j] = Vector{s.a2, s.a2, t.a2, t.a2};
+                b0[r][j] = Vector{s.b0, s.b0, t.b0, t.b0};
+                b1[r][j] = Vector{s.b1, s.b1, t.b1, t.b1};
+                b2[r][j] = Vector{s.b2, s.b2, t.b2, t.b2};
+                d1[r][j] = Vector{p.states[0][j].delay1, p.states[1][j].delay1, q.states[0][j].delay1,
+                                  q.states[1][j].delay1};
+                d2[r][j] = Vector{p.states[0][j].delay2, p.states[1][j].delay2, q.states[0][j].delay2,
+                                  q.states[1][j].delay2};
+            }
+            else
+            {
+                const auto& p = c[r];
+                const auto& s = (*p.cascade)[j];
+                a1[r][j] = Vector{s.a1, s.a1};
+                a2[r][j] = Vector{s.a2, s.a2};
+                b0[r][j] = Vector{s.b0, s.b0};
+                b1[r][j] = Vector{s.b1, s.b1};
+                b2[r][j] = Vector{s.b2, s.b2};
+                d1[r][j] = Vector{p.states[0][j].delay1, p.states[1][j].delay1};
+                d2[r][j] = Vector{p.states[0][j].delay2, p.states[1][j].delay2};
+            }
         }
     }
 
-    const CascadeQuadBits magnitudeBits{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    using Bits = std::conditional_t<lanes == 4, CascadeQuadBits, CascadeLaneBits>;
+    Bits magnitudeBits;
+
+    for (int lane = 0; lane < lanes; ++lane)
+        magnitudeBits[lane] = 0x7fffffffffffffffLL;
 
     for (int k = 0; k < numSamples; ++k)
     {
         const double left = static_cast<double> (first[k]);
         const double right = static_cast<double> (second[k]);
 
-        for (int r = 0; r < Registers; ++r)
+        for (int r = 0; r < registers; ++r)
         {
-            CascadeQuad x{left, right, left, right};
+            Vector x;
+
+            if constexpr (lanes == 4)
+                x = Vector{left, right, left, right};
+            else
+                x = Vector{left, right};
 
             for (int j = 0; j < Count; ++j)
             {
@@ -259,38 +288,42 @@ __attribute__ ((always_inline)) inline void runSideBySide (Cascade::SideBySide* 
                 d1[r][j] = w;
             }
 
-            const auto y = __builtin_convertvector(x, CascadeQuadFloats);
-            const auto magnitude = (CascadeQuadFloats) ((CascadeQuadBits) y & magnitudeBits);
+            const auto magnitude = (Vector) ((Bits) x & magnitudeBits);
             peak[r] = peak[r] < magnitude ? magnitude : peak[r];
 
-            if constexpr (Store)
+            if constexpr (Store && lanes == 4)
             {
-                out[r][0][k] = y[0];
-                out[r][1][k] = y[1];
-                out[r][2][k] = y[2];
-                out[r][3][k] = y[3];
+                const auto y = __builtin_convertvector(x, CascadeQuadFloats);
+
+                for (int lane = 0; lane < lanes; ++lane)
+                    out[r][lane][k] = y[lane];
+            }
+            else if constexpr (Store)
+            {
+                for (int lane = 0; lane < lanes; ++lane)
+                    out[r][lane][k] = static_cast<float> (x[lane]);
             }
         }
     }
 
-    for (int r = 0; r < Registers; ++r)
+    for (int r = 0; r < registers; ++r)
     {
-        for (int lane = 0; lane < 4; ++lane)
+        for (int lane = 0; lane < lanes; ++lane)
         {
-            auto& cascade = c[2 * r + lane / 2];
-            cascade.peaks[lane % 2] = peak[r][lane];
+            auto& cascade = c[r * lanes / 2 + lane / 2];
+            const int channel = lane % 2;
+            cascade.peaks[channel] = static_cast<float> (peak[r][lane]);
 
             for (int j = 0; j < Count; ++j)
             {
-                auto& state = cascade.states[lane % 2][j];
-                state.delay1 = d1[r][j][lane];
-                state.delay2 = d2[r][j][lane];
+                cascade.states[channel][j].delay1 = d1[r][j][lane];
+                cascade.states[channel][j].delay2 = d2[r][j][lane];
             }
         }
     }
 }
 
-template <int Registers, bool Store>
+template <typename Vector, int Cascades, bool Store>
 __attribute__ ((always_inline)) inline void dispatchSideBySide (Cascade::SideBySide* c, int numStages,
                                                                 const float* first, const float* second,
                                                                 int numSamples) noexcept
@@ -298,36 +331,38 @@ __attribute__ ((always_inline)) inline void dispatchSideBySide (Cascade::SideByS
     switch (numStages)
     {
         case 1:
-            runSideBySide<1, Registers, Store> (c, first, second, numSamples);
+            runSideBySide<Vector, 1, Cascades, Store> (c, first, second, numSamples);
             break;
         case 2:
-            runSideBySide<2, Registers, Store> (c, first, second, numSamples);
+            runSideBySide<Vector, 2, Cascades, Store> (c, first, second, numSamples);
             break;
         case 3:
-            runSideBySide<3, Registers, Store> (c, first, second, numSamples);
+            runSideBySide<Vector, 3, Cascades, Store> (c, first, second, numSamples);
             break;
         default:
-            runSideBySide<4, Registers, Store> (c, first, second, numSamples);
+            runSideBySide<Vector, 4, Cascades, Store> (c, first, second, numSamples);
             break;
     }
 }
 
-template <int Registers, bool Store>
+template <int Cascades, bool Store>
 void sideBySide (Cascade::SideBySide* c, int numStages, const float* first, const float* second,
                  int numSamples) noexcept
 {
-    dispatchSideBySide<Registers, Store> (c, numStages, first, second, numSamples);
+    // Sixteen registers of two lanes hold the states and coefficients of two cascades, not four.
+    for (int i = 0; i < Cascades; i += 2)
+        dispatchSideBySide<CascadeLanes, 2, Store> (c + i, numStages, first, second, numSamples);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// The same code with AVX, which holds four lanes in one register; no fused multiply-add, so that
-// the rounding stays that of the scalar steps.
-template <int Registers, bool Store>
+// With AVX, four lanes in one register; no fused multiply-add, so that the rounding stays that of
+// the scalar steps.
+template <int Cascades, bool Store>
 __attribute__ ((target ("avx"))) void sideBySideAvx (Cascade::SideBySide* c, int numStages,
                                                      const float* first, const float* second,
                                                      int numSamples) noexcept
 {
-    dispatchSideBySide<Registers, Store> (c, numStages, first, second, numSamples);
+    dispatchSideBySide<CascadeQuad, Cascades, Store> (c, numStages, first, second, numSamples);
 }
 
 bool cascadeHasAvx() noexcept
@@ -337,31 +372,31 @@ bool cascadeHasAvx() noexcept
 }
 #endif
 
-template <int Registers, bool Store>
+template <int Cascades, bool Store>
 void runSideBySideGroup (Cascade::SideBySide* c, int numStages, const float* first, const float* second,
                          int numSamples) noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (cascadeHasAvx())
     {
-        sideBySideAvx<Registers, Store> (c, numStages, first, second, numSamples);
+        sideBySideAvx<Cascades, Store> (c, numStages, first, second, numSamples);
         return;
     }
 #endif
 
-    sideBySide<Registers, Store> (c, numStages, first, second, numSamples);
+    sideBySide<Cascades, Store> (c, numStages, first, second, numSamples);
 }
 
-template <int Registers>
+template <int Cascades>
 void runSideBySideGroup (Cascade::SideBySide* c, const float* first, const float* second,
                          int numSamples) noexcept
 {
     const int numStages = c[0].cascade->getNumStages();
 
     if (c[0].outputs[0] != nullptr)
-        runSideBySideGroup<Registers, true> (c, numStages, first, second, numSamples);
+        runSideBySideGroup<Cascades, true> (c, numStages, first, second, numSamples);
     else
-        runSideBySideGroup<Registers, false> (c, numStages, first, second, numSamples);
+        runSideBySideGroup<Cascades, false> (c, numStages, first, second, numSamples);
 }
 
 bool canRunSideBySide (const Cascade::SideBySide& a, const Cascade::SideBySide& b) noexcept
@@ -394,7 +429,7 @@ void runSideBySideAlone (Cascade::SideBySide& c, const float* first, const float
     Cascade::SideBySide pair[2] = {c, c};
     pair[1].states[0] = spare[0].data();
     pair[1].states[1] = spare[1].data();
-    runSideBySideGroup<1> (pair, first, second, numSamples);
+    runSideBySideGroup<2> (pair, first, second, numSamples);
     c.peaks[0] = pair[0].peaks[0];
     c.peaks[1] = pair[0].peaks[1];
 }
@@ -579,9 +614,9 @@ void Cascade::processSideBySide (SideBySide* cascades, int numCascades, const fl
             const int group = sideBySideGroupSize (c, numCascades - i);
 
             if (group == 4)
-                runSideBySideGroup<2> (c, first, second, numSamples);
+                runSideBySideGroup<4> (c, first, second, numSamples);
             else if (group == 2)
-                runSideBySideGroup<1> (c, first, second, numSamples);
+                runSideBySideGroup<2> (c, first, second, numSamples);
             else
                 runSideBySideAlone (c[0], first, second, numSamples);
 
