@@ -1,6 +1,7 @@
 #include "dsp_filters/Cascade.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <type_traits>
 
@@ -372,12 +373,18 @@ bool cascadeHasAvx() noexcept
 }
 #endif
 
+std::atomic<bool>& cascadeWideRegistersAllowed() noexcept
+{
+    static std::atomic<bool> allowed{true};
+    return allowed;
+}
+
 template <int Cascades, bool Store>
 void runSideBySideGroup (Cascade::SideBySide* c, int numStages, const float* first, const float* second,
                          int numSamples) noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
-    if (cascadeHasAvx())
+    if (cascadeHasAvx() && cascadeWideRegistersAllowed().load (std::memory_order_relaxed))
     {
         sideBySideAvx<Cascades, Store> (c, numStages, first, second, numSamples);
         return;
@@ -623,6 +630,11 @@ void Cascade::processSideBySide (SideBySide* cascades, int numCascades, const fl
             i += group;
         }
     }
+}
+
+void Cascade::setWideRegistersAllowed (bool allowed) noexcept
+{
+    cascadeWideRegistersAllowed().store (allowed, std::memory_order_relaxed);
 }
 
 } // namespace Dsp

@@ -71,6 +71,10 @@ public:
 
     static constexpr int maxSideBySideStages = 4;
 
+    /** With false, side-by-side runs keep to registers of two lanes even where the processor has
+        AVX, so that tests and benchmarks can compare both on one machine. */
+    static void setWideRegistersAllowed (bool allowed) noexcept;
+
     double processSample (double x, DirectFormII* states) const noexcept
     {
         for (int i = 0; i < numStages; ++i)

@@ -183,11 +183,20 @@ TEST (SpectrumAnalyzerAnalogReference, bandLevelsEqualThePlainRecurrenceOfEachBa
     const VantLib::DisplayTransformer fullRange{1000, 250, std::log (20.0f), std::log (22050.0f)};
     const VantLib::DisplayTransformer narrow{500, 100, std::log (200.0f), std::log (2000.0f)};
 
-    for (const auto& signal : signals)
+    // With and without the four-lane registers of AVX.
+    for (bool wide : {true, false})
     {
-        compareWithReference (signal, fullRange);
-        compareWithReference (signal, narrow);
+        Dsp::Cascade::setWideRegistersAllowed (wide);
+
+        for (const auto& signal : signals)
+        {
+            SCOPED_TRACE (wide ? "wide registers" : "narrow registers");
+            compareWithReference (signal, fullRange);
+            compareWithReference (signal, narrow);
+        }
     }
+
+    Dsp::Cascade::setWideRegistersAllowed (true);
 }
 
 TEST (SpectrumAnalyzerAnalogReference, aClearedBlockReadsAsSilence)

@@ -304,10 +304,18 @@ TEST (CascadeSideBySide, everyOutputAndPeakEqualsThePlainRecurrenceToTheBit)
         {{2, 2, 5}, true, 1.0e-39, true},
     };
 
-    for (const auto& c : cases)
+    for (bool wide : {true, false})
     {
-        SCOPED_TRACE (testing::Message() << c.orders.size() << " cascades, outputs " << c.withOutputs
-                                         << ", scale " << c.scale << ", flush to zero " << c.flushToZero);
-        checkSideBySide (c);
+        Cascade::setWideRegistersAllowed (wide);
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message()
+                          << c.orders.size() << " cascades, outputs " << c.withOutputs << ", scale "
+                          << c.scale << ", flush to zero " << c.flushToZero << ", wide registers " << wide);
+            checkSideBySide (c);
+        }
     }
+
+    Cascade::setWideRegistersAllowed (true);
 }
