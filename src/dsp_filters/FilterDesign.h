@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp_filters/Cascade.h"
 #include "dsp_filters/DirectFormII.h"
 #include "dsp_filters/FilterDesignBase.h"
 
