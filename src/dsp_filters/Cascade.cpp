@@ -368,8 +368,8 @@ __attribute__ ((target ("avx"))) void sideBySideAvx (Cascade::SideBySide* c, int
 
 bool cascadeHasAvx() noexcept
 {
-    static const bool avx = __builtin_cpu_supports ("avx");
-    return avx;
+    // Reads what the runtime found at start-up: no guard or lock on the first call.
+    return __builtin_cpu_supports ("avx") != 0;
 }
 #endif
 
