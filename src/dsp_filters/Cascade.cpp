@@ -423,7 +423,8 @@ int sideBySideGroupSize (const Cascade::SideBySide* c, int numLeft) noexcept
     return same >= 4 ? 4 : (same >= 2 ? 2 : 1);
 }
 
-/** A cascade alone, beside a copy of itself whose results are dropped. */
+/** A cascade alone, beside a copy of itself whose states are dropped (its outputs are the same
+    values in the same places). */
 void runSideBySideAlone (Cascade::SideBySide& c, const float* first, const float* second,
                          int numSamples) noexcept
 {

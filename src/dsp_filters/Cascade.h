@@ -63,9 +63,10 @@ public:
         float peaks[2]{};
     };
 
-    /** Runs several cascades over the same two input channels at once, each channel of each from
-        its own states; every output is exactly what process gives for that channel. Cascades of one
-        stage count up to maxSideBySideStages run side by side, four or two at a time. */
+    /** Runs several cascades (every entry with one) over the same two input channels at once,
+        each channel of each from its own states; every output is exactly what process gives for
+        that channel. Cascades of one stage count up to maxSideBySideStages run side by side, four
+        or two at a time. */
     static void processSideBySide (SideBySide* cascades, int numCascades, const float* first,
                                    const float* second, int numSamples) noexcept;
 
