@@ -4,11 +4,13 @@
 // - one pass of the "Spectrometer" loop (a 40 ms block taken from the FIFO, analysed and handed
 //   to one display that gives the result back), for the FFT analyser at its defaults (2^14
 //   points, Blackman window, two channels, a display of 1000 x 250 pixels) and for the filter bank
-//   as the processor sets it (third octaves of order 2, channels combined by their maximum);
+//   as the processor sets it (third octaves of order 2, channels combined by their maximum), also
+//   with its filters kept to two-lane registers as on processors without AVX;
 // - the audio thread's share per 512-sample stereo block: the FIFO write and both level analysers.
 
 #include "analyzer/AudioLevelAnalyzer.h"
 #include "analyzer/SpectrumAnalyzerThread.h"
+#include "dsp_filters/Cascade.h"
 
 #include "BenchSupport.h"
 
@@ -77,6 +79,7 @@ void setProcessorSettings (VantLib::SpectrumAnalyzerConfiguration& configuration
 void analysisPass (benchmark::State& state)
 {
     const bool filterBank = state.range (0) != 0;
+    const bool narrowRegisters = state.range (0) == 2;
     VantLib::SpectrumAnalyzerConfiguration configuration;
 
     if (filterBank)
@@ -104,6 +107,7 @@ void analysisPass (benchmark::State& state)
         thread.runPass();
     }
 
+    Dsp::Cascade::setWideRegistersAllowed (! narrowRegisters);
     const double start = BenchSupport::cpuSeconds();
 
     for (auto _ : state)
@@ -113,7 +117,10 @@ void analysisPass (benchmark::State& state)
     }
 
     reportCpuShare (state, BenchSupport::cpuSeconds() - start, blockLength);
-    state.SetLabel (filterBank ? "filter bank, processor settings" : "FFT 2^14, defaults");
+    Dsp::Cascade::setWideRegistersAllowed (true);
+    state.SetLabel (narrowRegisters
+                        ? "filter bank, processor settings, two-lane registers"
+                        : (filterBank ? "filter bank, processor settings" : "FFT 2^14, defaults"));
 }
 
 /** What the audio thread adds per block while a display is open. */
@@ -154,7 +161,7 @@ void audioThreadShare (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (analysisPass)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (analysisPass)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (audioThreadShare)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)

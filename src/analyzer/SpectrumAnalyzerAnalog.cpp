@@ -16,26 +16,14 @@ constexpr int minWorkSamples = 16384;
 using BandPassDesign = Dsp::Butterworth::Design::BandPass<SpectrumAnalyzerAnalog::maxFilterOrder>;
 using HighPassDesign = Dsp::Butterworth::Design::HighPass_new<SpectrumAnalyzerAnalog::maxFilterOrder>;
 
-template <class Design>
-std::unique_ptr<Dsp::Filter> makeDesign (int numChannels)
+/** A designed band filter, or null when the design fails (a filter without stages would pass
+    everything and read as the whole signal). Notes the cascade and the first two channels' states
+    for running the band beside others. */
+template <class Design, int Channels>
+std::unique_ptr<Dsp::Filter> designBandFilter (Dsp::Cascade::SideBySide& sideBySide, double sampleRate,
+                                               double frequency, double bandwidthHz, int order)
 {
-    if (numChannels <= 8)
-        return std::make_unique<Dsp::FilterDesign<Design, 8, Dsp::DirectFormII>>();
-
-    return std::make_unique<Dsp::FilterDesign<Design, 16, Dsp::DirectFormII>>();
-}
-
-/** A designed band filter, or null when the limits are exceeded or the design fails (a filter
-    without stages would pass everything and read as the whole signal). */
-template <class Design>
-std::unique_ptr<Dsp::Filter> makeBandFilter (int numChannels, double sampleRate, double frequency,
-                                             double bandwidthHz, int order)
-{
-    if (order > SpectrumAnalyzerAnalog::maxFilterOrder ||
-        numChannels > SpectrumAnalyzerAnalog::maxFilterChannels)
-        return {};
-
-    auto filter = makeDesign<Design> (numChannels);
+    auto filter = std::make_unique<Dsp::FilterDesign<Design, Channels, Dsp::DirectFormII>>();
     filter->findParamIndices();
     auto params = filter->getDefaultParams();
 
@@ -54,7 +42,26 @@ std::unique_ptr<Dsp::Filter> makeBandFilter (int numChannels, double sampleRate,
     if (filter->getPoleZeros().empty())
         return {};
 
+    sideBySide.cascade = &filter->getDesign().getCascade();
+    sideBySide.states[0] = filter->getChannelStates (0);
+    sideBySide.states[1] = filter->getChannelStates (1);
     return filter;
+}
+
+/** A band filter for the channels, or null when the limits are exceeded or the design fails. */
+template <class Design>
+std::unique_ptr<Dsp::Filter> makeBandFilter (Dsp::Cascade::SideBySide& sideBySide, int numChannels,
+                                             double sampleRate, double frequency, double bandwidthHz,
+                                             int order)
+{
+    if (order > SpectrumAnalyzerAnalog::maxFilterOrder ||
+        numChannels > SpectrumAnalyzerAnalog::maxFilterChannels)
+        return {};
+
+    if (numChannels <= 8)
+        return designBandFilter<Design, 8> (sideBySide, sampleRate, frequency, bandwidthHz, order);
+
+    return designBandFilter<Design, 16> (sideBySide, sampleRate, frequency, bandwidthHz, order);
 }
 
 float largestMagnitude (const float* samples, int numSamples)
@@ -78,6 +85,9 @@ SpectrumAnalyzerAnalog::SpectrumAnalyzerAnalog (const SpectrumAnalyzerConfigurat
 
     keepRestoredSpectraIf (juce::jmax (0, settings.numChannels), numBands, true);
     workBuffer.ensureSize (juce::jmax (0, settings.numChannels), minWorkSamples);
+
+    if (settings.numChannels == 2 && settings.rmsOn)
+        bandOutputs.ensureSize (2 * bandsSideBySide, minWorkSamples);
 }
 
 void SpectrumAnalyzerAnalog::buildBands (const SpectrumAnalyzerConfiguration& configuration)
@@ -91,6 +101,7 @@ void SpectrumAnalyzerAnalog::buildBands (const SpectrumAnalyzerConfiguration& co
     const double lnLowest = std::log (13.75);
 
     bands.reserve ((size_t) (20 * bandsPerOctave + 1));
+    sideBySide.reserve (bands.capacity());
     double highPassEdge = 0.0;
 
     for (int step = 0;; ++step)
@@ -121,10 +132,12 @@ void SpectrumAnalyzerAnalog::addBand (bool highPass, double lnLower, double lnUp
     band.lnLowerEdge = lnLower;
     band.lnUpperEdge = lnUpper;
     band.lnCentre = lnCentre;
-    band.filter = highPass ? makeBandFilter<HighPassDesign> (numChannels, sampleRate, lower, 0.0, order)
-                           : makeBandFilter<BandPassDesign> (numChannels, sampleRate, (lower + upper) / 2.0,
-                                                             upper - lower, order);
+    Dsp::Cascade::SideBySide fast;
+    band.filter = highPass ? makeBandFilter<HighPassDesign> (fast, numChannels, sampleRate, lower, 0.0, order)
+                           : makeBandFilter<BandPassDesign> (fast, numChannels, sampleRate,
+                                                             (lower + upper) / 2.0, upper - lower, order);
     bands.push_back (std::move (band));
+    sideBySide.push_back (fast);
 }
 
 bool SpectrumAnalyzerAnalog::analyzeBlock (juce::AudioBuffer<float>& block)
@@ -144,9 +157,16 @@ bool SpectrumAnalyzerAnalog::analyzeBlock (juce::AudioBuffer<float>& block)
     for (; band < bands.size() && bands[band].lnUpperEdge < lnMin; ++band)
         silenceBand (band);
 
-    for (; band < bands.size() && bands[band].lnLowerEdge <= lnMax && bands[band].lnLowerEdge <= lnNyquist;
-         ++band)
-        analyzeBand (band, block, ballistics);
+    const size_t firstShown = band;
+
+    while (band < bands.size() && bands[band].lnLowerEdge <= lnMax && bands[band].lnLowerEdge <= lnNyquist)
+        ++band;
+
+    if (numChannels == 2)
+        analyzeStereoBands (firstShown, band, block, ballistics);
+    else
+        for (size_t b = firstShown; b < band; ++b)
+            analyzeBand (b, block, ballistics);
 
     for (; band < bands.size(); ++band)
         silenceBand (band);
@@ -186,18 +206,97 @@ void SpectrumAnalyzerAnalog::analyzeBand (size_t band, const juce::AudioBuffer<f
         channels[(size_t) c] = work.getChannelPointer ((size_t) c);
 
     filter->process (numSamples, numChannels, channels.data());
+    measureBand (band, channels.data(), numChannels, numSamples, ballistics);
+}
 
+void SpectrumAnalyzerAnalog::analyzeStereoBands (size_t first, size_t end,
+                                                 const juce::AudioBuffer<float>& block,
+                                                 const Ballistics& ballistics)
+{
+    const int numSamples = block.getNumSamples();
+    const float* input[2];
+
+    if (block.hasBeenCleared())
+    {
+        auto zeros = workBuffer.getBlock (2, numSamples);
+        zeros.clear();
+        input[0] = zeros.getChannelPointer (0);
+        input[1] = zeros.getChannelPointer (1);
+    }
+    else
+    {
+        input[0] = block.getReadPointer (0);
+        input[1] = block.getReadPointer (1);
+    }
+
+    // The outputs are kept only for the mean squares.
+    const bool keepOutputs = settings.rmsOn;
+    juce::dsp::AudioBlock<float> outputs;
+
+    if (keepOutputs)
+        outputs = bandOutputs.getBlock (2 * bandsSideBySide, numSamples);
+
+    // Up to four bands at a time run side by side.
+    for (size_t band = first; band < end;)
+    {
+        std::array<Dsp::Cascade::SideBySide, bandsSideBySide> run;
+        std::array<size_t, bandsSideBySide> runBands{};
+        int runLength = 0;
+
+        for (; band < end && runLength < bandsSideBySide; ++band)
+        {
+            if (sideBySide[band].cascade == nullptr)
+            {
+                analyzeBand (band, block, ballistics);
+                continue;
+            }
+
+            auto& next = run[(size_t) runLength];
+            next = sideBySide[band];
+
+            if (keepOutputs)
+            {
+                next.outputs[0] = outputs.getChannelPointer ((size_t) (2 * runLength));
+                next.outputs[1] = outputs.getChannelPointer ((size_t) (2 * runLength + 1));
+            }
+
+            runBands[(size_t) runLength++] = band;
+        }
+
+        Dsp::Cascade::processSideBySide (run.data(), runLength, input[0], input[1], numSamples);
+
+        for (int i = 0; i < runLength; ++i)
+        {
+            const auto& done = run[(size_t) i];
+            storeBand (runBands[(size_t) i], done.peaks, done.outputs, 2, numSamples, ballistics);
+        }
+    }
+}
+
+void SpectrumAnalyzerAnalog::measureBand (size_t band, const float* const* outputs, int numChannels,
+                                          int numSamples, const Ballistics& ballistics)
+{
+    std::array<float, maxFilterChannels> peaks{};
+
+    for (int c = 0; c < numChannels; ++c)
+        peaks[(size_t) c] = largestMagnitude (outputs[c], numSamples);
+
+    storeBand (band, peaks.data(), outputs, numChannels, numSamples, ballistics);
+}
+
+void SpectrumAnalyzerAnalog::storeBand (size_t band, const float* peaks, const float* const* outputs,
+                                        int numChannels, int numSamples, const Ballistics& ballistics)
+{
     const auto b = (int) band;
     const float coefficient = settings.rmsCoefficient;
 
     for (int c = 0; c < numChannels; ++c)
     {
-        const float* samples = channels[(size_t) c];
-        const float peak = largestMagnitude (samples, numSamples);
-        magnitudes.setSample (c, b, ballistics.apply (peak, magnitudes.getSample (c, b)));
+        magnitudes.setSample (c, b, ballistics.apply (peaks[c], magnitudes.getSample (c, b)));
 
         if (settings.rmsOn)
         {
+            const float* samples = outputs[c];
             float m = meanSquares.getSample (c, b);
 
             for (int k = 0; k < numSamples; ++k)

@@ -2,6 +2,7 @@
 
 #include "analyzer/SpectrumAnalyzerAbstract.h"
 #include "core/AudioBufferBackup.h"
+#include "dsp_filters/Cascade.h"
 #include "dsp_filters/Filter.h"
 
 #include <memory>
@@ -48,10 +49,23 @@ private:
     void buildBands (const SpectrumAnalyzerConfiguration& configuration);
     void addBand (bool highPass, double lnLower, double lnUpper, double lnCentre, int order);
     void analyzeBand (size_t band, const juce::AudioBuffer<float>& block, const Ballistics& ballistics);
+    void analyzeStereoBands (size_t first, size_t end, const juce::AudioBuffer<float>& block,
+                             const Ballistics& ballistics);
+    void measureBand (size_t band, const float* const* outputs, int numChannels, int numSamples,
+                      const Ballistics& ballistics);
+    void storeBand (size_t band, const float* peaks, const float* const* outputs, int numChannels,
+                    int numSamples, const Ballistics& ballistics);
     void silenceBand (size_t band);
+
+    static constexpr int bandsSideBySide = 4;
 
     AudioBufferBackup<float> workBuffer;
     std::vector<FilterBand> bands;
+
+    // Per band: its cascade and first two channels' states, for running two channels of several
+    // bands at once (no cascade where the band has no filter).
+    std::vector<Dsp::Cascade::SideBySide> sideBySide;
+    AudioBufferBackup<float> bandOutputs;
 };
 
 } // namespace VantLib

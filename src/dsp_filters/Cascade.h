@@ -46,6 +46,36 @@ public:
     void process (int numSamples, float* samples, DirectFormII* states) const noexcept;
     void process (int numSamples, double* samples, DirectFormII* states) const noexcept;
 
+    /** Two channels in place at once, each continuing its own states; every channel sees exactly
+        the arithmetic of the one-channel process. */
+    void process (int numSamples, float* first, float* second, DirectFormII* firstStates,
+                  DirectFormII* secondStates) const noexcept;
+    void process (int numSamples, double* first, double* second, DirectFormII* firstStates,
+                  DirectFormII* secondStates) const noexcept;
+
+    /** One cascade of a side-by-side run: the states of its two channels, where their outputs go
+        (both null: nowhere) and, after the run, the largest magnitude of each output. */
+    struct SideBySide
+    {
+        const Cascade* cascade = nullptr;
+        DirectFormII* states[2]{};
+        float* outputs[2]{};
+        float peaks[2]{};
+    };
+
+    /** Runs several cascades (every entry with one) over the same two input channels at once,
+        each channel of each from its own states; every output is exactly what process gives for
+        that channel. Cascades of one stage count up to maxSideBySideStages run side by side, four
+        or two at a time. */
+    static void processSideBySide (SideBySide* cascades, int numCascades, const float* first,
+                                   const float* second, int numSamples) noexcept;
+
+    static constexpr int maxSideBySideStages = 4;
+
+    /** With false, side-by-side runs keep to registers of two lanes even where the processor has
+        AVX, so that tests and benchmarks can compare both on one machine. */
+    static void setWideRegistersAllowed (bool allowed) noexcept;
+
     double processSample (double x, DirectFormII* states) const noexcept
     {
         for (int i = 0; i < numStages; ++i)
@@ -64,6 +94,10 @@ protected:
 private:
     template <typename Sample>
     void processSamples (int numSamples, Sample* samples, DirectFormII* states) const noexcept;
+
+    template <typename Sample>
+    void processPair (int numSamples, Sample* first, Sample* second, DirectFormII* firstStates,
+                      DirectFormII* secondStates) const noexcept;
 
     BiquadStage* const stages;
     const int maxStages;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp_filters/Cascade.h"
 #include "dsp_filters/DirectFormII.h"
 #include "dsp_filters/FilterDesignBase.h"
 
@@ -38,10 +39,38 @@ public:
         processBlock (numSamples, numChannels, channels);
     }
 
+    /** The states of one channel's stages, for code that runs the cascade itself. */
+    StateType* getChannelStates (int channel) noexcept { return states[(size_t) channel].data(); }
+
 protected:
     static int channelsToProcess (int numChannels) noexcept { return std::clamp (numChannels, 0, Channels); }
 
     std::array<ChannelState, Channels> states{};
+
+    /** The first count channels from sample offset on, through the cascade with their states. */
+    template <typename Sample>
+    void processChannels (const Cascade& cascade, int numSamples, int count, Sample* const* channels,
+                          int offset) noexcept
+    {
+        int c = 0;
+
+        // Channels go through in pairs, which run side by side at the cost of one; a channel given
+        // twice is filtered twice in turn, as one at a time would do.
+        while (c < count)
+        {
+            if (c + 1 < count && channels[c] != channels[c + 1])
+            {
+                cascade.process (numSamples, channels[c] + offset, channels[c + 1] + offset, states[c].data(),
+                                 states[c + 1].data());
+                c += 2;
+            }
+            else
+            {
+                cascade.process (numSamples, channels[c] + offset, states[c].data());
+                ++c;
+            }
+        }
+    }
 
 private:
     template <typename Sample>
@@ -50,10 +79,7 @@ private:
         if (numSamples <= 0)
             return;
 
-        const auto& cascade = this->design.getCascade();
-
-        for (int c = 0; c < channelsToProcess (numChannels); ++c)
-            cascade.process (numSamples, channels[c], states[c].data());
+        processChannels (this->design.getCascade(), numSamples, channelsToProcess (numChannels), channels, 0);
     }
 };
 

@@ -164,10 +164,8 @@ private:
 
         if (numGliding < numSamples)
         {
-            const auto& cascade = this->design.getCascade();
-
-            for (int c = 0; c < numToProcess; ++c)
-                cascade.process (numSamples - numGliding, channels[c] + numGliding, this->states[c].data());
+            this->processChannels (this->design.getCascade(), numSamples - numGliding, numToProcess, channels,
+                                   numGliding);
         }
     }
 };
