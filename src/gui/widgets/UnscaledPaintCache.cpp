@@ -1,34 +1,9 @@
 #include "gui/widgets/UnscaledPaintCache.h"
 
 #include <cmath>
-#include <memory>
 
 namespace VantLib
 {
-namespace
-{
-/** What painting does to transparent black and to opaque white. */
-struct UnscaledPaintResults
-{
-    juce::Image overNothing, overWhite;
-};
-
-UnscaledPaintResults paintOverNothingAndWhite (int width, int height,
-                                               const std::function<void (juce::Graphics&)>& paint)
-{
-    UnscaledPaintResults results{juce::Image (juce::Image::ARGB, width, height, true),
-                                 juce::Image (juce::Image::ARGB, width, height, false)};
-    results.overWhite.clear (results.overWhite.getBounds(), juce::Colours::white);
-
-    for (auto* target : {&results.overNothing, &results.overWhite})
-    {
-        juce::Graphics g (*target);
-        paint (g);
-    }
-
-    return results;
-}
-} // namespace
 
 UnscaledPaintCache::UnscaledPaintCache (juce::Component& ownerToCache)
     : owner (ownerToCache)
@@ -43,10 +18,9 @@ UnscaledPaintCache::~UnscaledPaintCache()
 
 UnscaledPaintCache& UnscaledPaintCache::attachTo (juce::Component& component)
 {
-    auto cache = std::make_unique<UnscaledPaintCache> (component);
-    auto& attached = *cache;
-    component.setCachedComponentImage (cache.release());
-    return attached;
+    auto* cache = new UnscaledPaintCache (component);
+    component.setCachedComponentImage (cache);
+    return *cache;
 }
 
 bool UnscaledPaintCache::drawsAtWholePixels (juce::Graphics& g) const
@@ -109,6 +83,31 @@ void UnscaledPaintCache::paint (juce::Graphics& g)
         }
     }
 }
+
+namespace
+{
+/** What painting does to transparent black and to opaque white. */
+struct UnscaledPaintResults
+{
+    juce::Image overNothing, overWhite;
+};
+
+UnscaledPaintResults paintOverNothingAndWhite (int width, int height,
+                                               const std::function<void (juce::Graphics&)>& paint)
+{
+    UnscaledPaintResults results{juce::Image (juce::Image::ARGB, width, height, true),
+                                 juce::Image (juce::Image::ARGB, width, height, false)};
+    results.overWhite.clear (results.overWhite.getBounds(), juce::Colours::white);
+
+    for (auto* target : {&results.overNothing, &results.overWhite})
+    {
+        juce::Graphics g (*target);
+        paint (g);
+    }
+
+    return results;
+}
+} // namespace
 
 void UnscaledPaintCache::paintImage (int width, int height)
 {

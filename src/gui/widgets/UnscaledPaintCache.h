@@ -14,10 +14,10 @@ namespace VantLib
     frame of an animation, such as the header buttons over the live spectrum.
 
     The image is used only where the component is drawn at one physical pixel per pixel, at a
-    whole-pixel offset and at full opacity, and only for the pixels it gives exactly whatever lies
-    below: those the component leaves untouched and those it covers opaquely. The others (where
-    translucent edges overlap) are painted directly, by edgePainter where that gives them the same
-    values. Anywhere else the component paints as if there were no cache.
+    whole-pixel offset and at full opacity. There its pixels are the premultiplied values the
+    painting would blend in directly, and blending them gives the same result, as long as the
+    component draws translucent pixels of one shape over nothing or over opaque pixels of
+    another (true of the flat buttons). Anywhere else it paints as if there were no cache.
 
     A repaint of the component, a change of its size and any skin change throw the image away.
     Message thread only.
@@ -33,6 +33,9 @@ public:
 
     /** Whether an image is kept that the next paint may draw. */
     bool holdsImage() const noexcept { return valid; }
+
+    /** The pixels the kept image leaves to direct painting. */
+    const juce::RectangleList<int>& getDirectArea() const noexcept { return directArea; }
 
     /** Paints the part of the component that reaches the pixels left to direct painting (a
         button's face without its icon), so that the icon is not drawn again for every frame. It is
