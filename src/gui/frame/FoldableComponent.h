@@ -5,7 +5,6 @@
 #include "gui/frame/MinMaxButton.h"
 #include "gui/widgets/IconButtons.h"
 #include "gui/widgets/OptionsButton.h"
-#include "gui/widgets/UnscaledPaintCache.h"
 #include "shared/ScopedValueListener.h"
 
 #include <memory>
@@ -147,7 +146,7 @@ public:
             return;
 
         onOffButton = std::make_unique<OnOffButton>();
-        addHeaderButton (*onOffButton);
+        addAndMakeVisible (*onOffButton);
         onOffButtonOffset = offset;
         valueListener.addListener (&onOffButton->getToggleStateValue(), [this] { onOffStateChanged(); });
     }
@@ -158,7 +157,7 @@ public:
             return;
 
         minMaxButton = std::make_unique<MinMaxButton>();
-        addHeaderButton (*minMaxButton);
+        addAndMakeVisible (*minMaxButton);
         minMaxButtonOffset = offset;
         minMaxButton->onClick = [this]
         {
@@ -174,7 +173,7 @@ public:
         if (optionsButton == nullptr)
         {
             optionsButton = std::make_unique<OptionsButton>();
-            addHeaderButton (*optionsButton);
+            addAndMakeVisible (*optionsButton);
             optionsButtonOffset = offset;
         }
 
@@ -290,19 +289,6 @@ private:
     FoldableComponentContent* getContentHooks() const
     {
         return dynamic_cast<FoldableComponentContent*> (content);
-    }
-
-    /** Over the content of an overlay frame the buttons are painted again with every change of
-        the content (the live spectrum); there they draw from a cached image, and only their faces'
-        corners directly. */
-    template <class ButtonType>
-    void addHeaderButton (ButtonType& button)
-    {
-        addAndMakeVisible (button);
-
-        if (overlayMode)
-            UnscaledPaintCache::attachTo (button).edgePainter = [&button] (juce::Graphics& g)
-            { button.paintFace (g, button.isOver() || button.isDown(), button.isDown()); };
     }
 
     void onOffStateChanged()

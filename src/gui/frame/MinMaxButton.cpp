@@ -11,19 +11,12 @@ MinMaxButton::MinMaxButton()
 
 MinMaxButton::~MinMaxButton() = default;
 
-void MinMaxButton::paintFace (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
-                              bool shouldDrawButtonAsDown)
-{
-    getLookAndFeel().drawButtonBackground (g, *this, findColour (juce::TextButton::buttonColourId),
-                                           shouldDrawButtonAsHighlighted,
-                                           shouldDrawButtonAsDown || getToggleState());
-}
-
 void MinMaxButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
                                 bool shouldDrawButtonAsDown)
 {
     const auto on = getToggleState();
-    paintFace (g, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+    getLookAndFeel().drawButtonBackground (g, *this, findColour (juce::TextButton::buttonColourId),
+                                           shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown || on);
 
     auto foreground = findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
 

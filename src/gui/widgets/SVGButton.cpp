@@ -25,34 +25,25 @@ SVGButton::~SVGButton()
     blinkTimer.stopTimer();
 }
 
-bool SVGButton::showsDown (bool shouldDrawButtonAsDown) const
-{
-    return shouldDrawButtonAsDown || (showsToggleStateAsDown && getToggleState());
-}
-
-void SVGButton::paintFace (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
-{
-    const auto toggledOn = getToggleState();
-    auto background = getButtonBackgroundColour (*this, toggledOn);
-
-    if (blinkPhase)
-        background = getButtonForegroundColour (*this, toggledOn).interpolatedWith (background, 0.75f);
-
-    getLookAndFeel().drawButtonBackground (g, *this, background, shouldDrawButtonAsHighlighted,
-                                           showsDown (shouldDrawButtonAsDown));
-}
-
 void SVGButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
                              bool shouldDrawButtonAsDown)
 {
-    paintFace (g, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+    const auto toggledOn = getToggleState();
+    const auto isDown = shouldDrawButtonAsDown || (showsToggleStateAsDown && toggledOn);
+    const auto foreground = getButtonForegroundColour (*this, toggledOn);
+    auto background = getButtonBackgroundColour (*this, toggledOn);
+
+    if (blinkPhase)
+        background = foreground.interpolatedWith (background, 0.75f);
+
+    getLookAndFeel().drawButtonBackground (g, *this, background, shouldDrawButtonAsHighlighted, isDown);
 
     const juce::Graphics::ScopedSaveState saved (g);
     g.addTransform (iconTransform);
     icon.drawWithin (g,
-                     {iconInset, iconInset + (showsDown (shouldDrawButtonAsDown) ? 1.0f : 0.0f),
-                      (float) getWidth() - 2.0f * iconInset, (float) getHeight() - 2.0f * iconInset},
-                     getButtonForegroundColour (*this, getToggleState()));
+                     {iconInset, iconInset + (isDown ? 1.0f : 0.0f), (float) getWidth() - 2.0f * iconInset,
+                      (float) getHeight() - 2.0f * iconInset},
+                     foreground);
 }
 
 } // namespace VantLib

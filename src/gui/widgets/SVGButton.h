@@ -23,9 +23,6 @@ public:
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
                       bool shouldDrawButtonAsDown) override;
 
-    /** The background alone, as paintButton draws it below the icon. */
-    void paintFace (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown);
-
     /** The icon in the colour it was last drawn with. */
     const juce::Drawable* getColouredDrawable() const noexcept { return icon.getColouredDrawable(); }
 
@@ -37,8 +34,6 @@ public:
     NestedTimer blinkTimer;
 
 private:
-    bool showsDown (bool shouldDrawButtonAsDown) const;
-
     RecolouredDrawable icon;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SVGButton)
