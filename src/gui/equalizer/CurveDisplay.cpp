@@ -186,6 +186,7 @@ void CurveDisplay::computeCurves (int width, int height)
 
     phaseCurve.clear();
     selectedBandArea.clear();
+    strokedCurveMade.fill (false);
 
     const float middle = (float) height * 0.5f;
     const int selected = base.getSelectedBand();
@@ -786,7 +787,7 @@ void CurveDisplay::paintContent (juce::Graphics& g)
     if (core.getSettings().getShowPhase())
     {
         g.setColour (juce::Colour (0xff0000ff));
-        g.strokePath (phaseCurve, juce::PathStrokeType (base.strokeThickness));
+        strokeCurve (g, numCurves, phaseCurve, juce::PathStrokeType (base.strokeThickness));
     }
 
     const juce::PathStrokeType stroke (base.strokeThickness, juce::PathStrokeType::mitered,
@@ -796,19 +797,19 @@ void CurveDisplay::paintContent (juce::Graphics& g)
 
     for (int k = 1; k <= 2 && k < curves.size(); ++k)
         if (! curves.getReference (k).isEmpty())
-            g.strokePath (curves.getReference (k), stroke);
+            strokeCurve (g, k, curves.getReference (k), stroke);
 
     for (int k = 3; k < curves.size(); ++k)
         if (! curves.getReference (k).isEmpty())
         {
             g.setColour (getChannelColour (k - 3));
-            g.strokePath (curves.getReference (k), stroke);
+            strokeCurve (g, k, curves.getReference (k), stroke);
         }
 
     if (! curves.isEmpty())
     {
         g.setColour (curveColour);
-        g.strokePath (curves.getReference (0), stroke);
+        strokeCurve (g, 0, curves.getReference (0), stroke);
     }
 
     paintReadout (g);
@@ -816,6 +817,32 @@ void CurveDisplay::paintContent (juce::Graphics& g)
     if (! isOpaque() && base.spectrumDisplay != nullptr)
         drawRangeAdjusterOverlay (g, getWidth(), getHeight(), linesAndText.getColour(),
                                   *base.spectrumDisplay);
+}
+
+void CurveDisplay::strokeCurve (juce::Graphics& g, int index, const juce::Path& curve,
+                                const juce::PathStrokeType& type)
+{
+    // What Graphics::strokePath draws, without making the outline again for every frame of the
+    // spectrum below.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    if (scale != strokedCurveScale || type.getStrokeThickness() != strokedCurveThickness)
+    {
+        strokedCurveMade.fill (false);
+        strokedCurveScale = scale;
+        strokedCurveThickness = type.getStrokeThickness();
+    }
+
+    auto& outline = strokedCurves[(size_t) index];
+
+    if (! strokedCurveMade[(size_t) index])
+    {
+        outline.clear();
+        type.createStrokedPath (outline, curve, {}, scale);
+        strokedCurveMade[(size_t) index] = true;
+    }
+
+    g.fillPath (outline);
 }
 
 void CurveDisplay::paintReadout (juce::Graphics& g)

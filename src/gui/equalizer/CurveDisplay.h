@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <memory>
 #include <utility>
 
@@ -133,6 +134,8 @@ private:
     void deselectWhenIdle();
     void selectionChanged();
     void placeParameterPanel (double position, bool hasGain, int width, int height);
+    void strokeCurve (juce::Graphics& g, int index, const juce::Path& curve,
+                      const juce::PathStrokeType& type);
 
     std::unique_ptr<FilterBandParameterPanel> parameterPanel;
     bool panelAtBottom = false;
@@ -140,6 +143,14 @@ private:
     juce::Array<juce::Path> curves;
     juce::Path phaseCurve;
     juce::Path selectedBandArea;
+
+    // The outlines strokeCurve fills: one per curve and one for the phase (index numCurves), each
+    // made once per shape, pixel scale and stroke thickness.
+    std::array<juce::Path, numCurves + 1> strokedCurves;
+    std::array<bool, numCurves + 1> strokedCurveMade{};
+    float strokedCurveScale = 0.0f;
+    float strokedCurveThickness = 0.0f;
+
     Core& core;
     Base& base;
     double gainRange = 10.0;

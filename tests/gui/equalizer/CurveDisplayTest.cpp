@@ -440,3 +440,81 @@ TEST (EqualizerCurveDisplay, theReadoutIsHalfTransparentAndKeeps50PixelsFromTheE
         EXPECT_NEAR (strongest, 0x80, 3);
     }
 }
+
+namespace
+{
+/** The curve display's own painting (grid, curves; no knobs) over a dark ground at a pixel scale. */
+juce::Image curveStrokePicture (CurveDisplay& display, float scale)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) display.getWidth() * scale),
+                       juce::roundToInt ((float) display.getHeight() * scale), true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xff404040));
+    g.addTransform (juce::AffineTransform::scale (scale));
+    display.paint (g);
+    return image;
+}
+
+int curveStrokeDifferingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int differing = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+    return differing;
+}
+} // namespace
+
+TEST (EqualizerCurveDisplay, aBandChangeAResizeAndAPixelScaleReachTheCurvesOfADisplayThatPaintedBefore)
+{
+    struct Step
+    {
+        const char* what;
+        int width;
+        double gainDb;
+        float scale;
+    };
+
+    const Step steps[] = {{"first paint", diagramWidth, 6.0, 1.0f},
+                          {"band change", diagramWidth, 12.0, 1.0f},
+                          {"resize", 700, 12.0, 1.0f},
+                          {"pixel scale", 700, 12.0, 2.0f},
+                          {"band change at that scale", 700, -9.0, 2.0f}};
+
+    // Painted at every step; the same pixels as a display that paints for the first time.
+    EqualizerEditor shown;
+    juce::Image previous;
+
+    double shownGain = 0.0;
+
+    for (const auto& step : steps)
+    {
+        // Only what the step changes: a band (the core's change message runs updateCurves) or the
+        // size.
+        if (step.gainDb != shownGain)
+        {
+            shown.processor.setBand (0, standardBell, 1000.0, step.gainDb, 1.0);
+            shown.curves().updateCurves();
+            shownGain = step.gainDb;
+        }
+
+        shown.diagram->setSize (step.width, diagramHeight);
+        const auto picture = curveStrokePicture (shown.curves(), step.scale);
+
+        EqualizerEditor fresh;
+        fresh.processor.setBand (0, standardBell, 1000.0, step.gainDb, 1.0);
+        fresh.diagram->setSize (step.width, diagramHeight);
+        fresh.curves().updateCurves();
+        EXPECT_EQ (curveStrokeDifferingPixels (picture, curveStrokePicture (fresh.curves(), step.scale)), 0)
+            << step.what;
+
+        if (previous.getBounds() == picture.getBounds())
+        {
+            EXPECT_GT (curveStrokeDifferingPixels (picture, previous), 0) << step.what;
+        }
+
+        previous = picture;
+    }
+}
