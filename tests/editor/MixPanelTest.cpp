@@ -11,6 +11,28 @@ using tovi::test::widgets::DesktopHost;
 using tovi::test::widgets::ParameterEvents;
 using tovi::test::widgets::ProcessorEvents;
 
+namespace
+{
+/** Prepares the processor as a host does and plays 40 blocks of a 1 kHz sine peaking at half
+    scale (-6 dBFS) through it at 48 kHz. */
+void playHalfScaleSine (juce::AudioProcessor& processor)
+{
+    prepareAsHost (processor, 48000.0, 480);
+    juce::AudioBuffer<float> block (2, 480);
+
+    for (int n = 0, k = 0; n < 40; ++n)
+    {
+        for (int i = 0; i < 480; ++i, ++k)
+            for (int c = 0; c < 2; ++c)
+                block.setSample (
+                    c, i,
+                    0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * k / 48000.0));
+
+        runHostBlock (processor, block);
+    }
+}
+} // namespace
+
 TEST (MixPanel, theAutoGainToggleReadsTheFactorInDecibels)
 {
     EditorHarness harness;
@@ -212,20 +234,7 @@ TEST (MixPanel, aSineThroughTheProcessorRaisesBothMeters)
     DesktopHost host (*harness.wrapper);
     auto& panel = mixPanelOf (harness);
     auto& processor = *harness.processor;
-    prepareAsHost (processor, 48000.0, 480);
-
-    juce::AudioBuffer<float> block (2, 480);
-
-    for (int n = 0, k = 0; n < 40; ++n)
-    {
-        for (int i = 0; i < 480; ++i, ++k)
-            for (int c = 0; c < 2; ++c)
-                block.setSample (
-                    c, i,
-                    0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * k / 48000.0));
-
-        runHostBlock (processor, block);
-    }
+    playHalfScaleSine (processor);
 
     harness.editor().timerCallback();
 
@@ -255,19 +264,7 @@ TEST (MixPanel, theMeterBarsShowTheLevelZonesInTheSkinsMeterColoursAndFollowASki
 
     // The dry meter sees a sine peaking at -6 dBFS: green up to the -12 dB line of the range
     // -60 ... +12 dB and yellow above it. The wet meter sees the reverb of it.
-    prepareAsHost (processor, 48000.0, 480);
-    juce::AudioBuffer<float> block (2, 480);
-
-    for (int n = 0, k = 0; n < 40; ++n)
-    {
-        for (int i = 0; i < 480; ++i, ++k)
-            for (int c = 0; c < 2; ++c)
-                block.setSample (
-                    c, i,
-                    0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * k / 48000.0));
-
-        runHostBlock (processor, block);
-    }
+    playHalfScaleSine (processor);
 
     harness.editor().timerCallback();
 
