@@ -150,6 +150,11 @@ bool Core::mayWorkHere() const noexcept
 
 void Core::timerCallback()
 {
+    // Values that other threads could not write while the band was busy are written by the next
+    // block, or here while no blocks come.
+    for (auto& band : bands)
+        band->applyPendingValues();
+
     for (size_t i = 0; i < parameters.size(); ++i)
         if (hostUpdatePending[i].exchange (false))
             parameters[i]->sendValueChangedMessageToListeners (parameters[i]->getValue());

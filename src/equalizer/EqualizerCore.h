@@ -218,8 +218,8 @@ private:
     void encodeOrDecodePairs (const Filter& band, AudioView block, int numChannels) noexcept;
     void decodeAllPairs (AudioView block, int numChannels) noexcept;
 
-    /** Sends the change messages and tells the host the band values that the audio thread
-        left for the message thread. */
+    /** Writes the band values that other threads left pending, sends the change messages and
+        tells the host the values that they left for the message thread. */
     void timerCallback() override;
 
     Owner& owner;

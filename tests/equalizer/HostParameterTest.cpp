@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <thread>
 #include <vector>
 
 using namespace equalizer_test;
@@ -469,4 +470,25 @@ TEST (EqualizerHostParameters, aResetOnTheAudioThreadTakesNoLockAndTellsTheListe
 
     for (int field = 0; field < 16; ++field)
         eq.parameter (1, field).removeListener (&listener);
+}
+
+TEST (EqualizerHostParameters, aValueSetOffTheMessageThreadWhileTheBandIsBusyIsWrittenWithoutAudio)
+{
+    ParameterFixture eq;
+    eq.setBand (1, 10, 1000.0, 6.0, 2.0);
+    auto& band = eq.band (1);
+
+    {
+        // The band is busy (its lock held here) while another thread sets a frequency.
+        const juce::ScopedLock busy (band.getLock());
+        std::thread other ([&band] { band.setFrequency (2500.0); });
+        other.join();
+    }
+
+    EXPECT_EQ (band.getParameters().frequency, 1000.0) << "left pending while busy";
+
+    // No block comes: the core's timer writes it.
+    ASSERT_TRUE (tovi::test::pumpMessagesPastTimerInterval (Core::deferredMessageIntervalMs));
+    EXPECT_EQ (band.getParameters().frequency, 2500.0);
+    EXPECT_EQ (band.getParameters().type, 10);
 }
