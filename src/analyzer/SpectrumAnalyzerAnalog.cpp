@@ -16,9 +16,9 @@ constexpr int minWorkSamples = 16384;
 using BandPassDesign = Dsp::Butterworth::Design::BandPass<SpectrumAnalyzerAnalog::maxFilterOrder>;
 using HighPassDesign = Dsp::Butterworth::Design::HighPass_new<SpectrumAnalyzerAnalog::maxFilterOrder>;
 
-/** A designed band filter, or null when the design fails (a filter without stages would pass
-    everything and read as the whole signal). Notes the cascade and the first two channels' states
-    for running the band beside others. */
+/** A band filter with its coefficients computed, or null when they cannot be computed (a filter
+    without stages would pass everything and read as the whole signal). Notes the cascade and the
+    first two channels' states for running the band beside others. */
 template <class Design, int Channels>
 std::unique_ptr<Dsp::Filter> designBandFilter (Dsp::Cascade::SideBySide& sideBySide, double sampleRate,
                                                double frequency, double bandwidthHz, int order)
@@ -48,7 +48,8 @@ std::unique_ptr<Dsp::Filter> designBandFilter (Dsp::Cascade::SideBySide& sideByS
     return filter;
 }
 
-/** A band filter for the channels, or null when the limits are exceeded or the design fails. */
+/** A band filter for the channels, or null when the limits are exceeded or its coefficients
+    cannot be computed. */
 template <class Design>
 std::unique_ptr<Dsp::Filter> makeBandFilter (Dsp::Cascade::SideBySide& sideBySide, int numChannels,
                                              double sampleRate, double frequency, double bandwidthHz,

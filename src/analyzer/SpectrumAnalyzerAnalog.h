@@ -62,8 +62,8 @@ private:
     AudioBufferBackup<float> workBuffer;
     std::vector<FilterBand> bands;
 
-    // Per band: its cascade and first two channels' states, for running two channels of several
-    // bands at once (no cascade where the band has no filter).
+    // For running two channels of several bands at once: per band its cascade and the states of
+    // its first two channels (no cascade where the band has no filter).
     std::vector<Dsp::Cascade::SideBySide> sideBySide;
     AudioBufferBackup<float> bandOutputs;
 };

@@ -13,16 +13,16 @@ using VantLib::SpectrumAnalyzerAnalog;
 
 namespace
 {
-constexpr double referenceRate = 48000.0;
-constexpr int referenceBlockLength = 1920; // 40 ms
-constexpr int referenceBlocks = 6;
+constexpr double recurrenceRate = 48000.0;
+constexpr int recurrenceBlockLength = 1920; // 40 ms
+constexpr int recurrenceBlocks = 6;
 
 /** One band of the bank followed outside it: the band's own stages run by the plain direct form II
     recurrence in double, the output rounded to float, its block peak and running mean square. */
-class ReferenceBand
+class RecurrenceBand
 {
 public:
-    ReferenceBand (const SpectrumAnalyzerAnalog::FilterBand& band, int numChannels)
+    RecurrenceBand (const SpectrumAnalyzerAnalog::FilterBand& band, int numChannels)
     {
         const auto* filter = band.filter.get();
 
@@ -86,7 +86,7 @@ private:
     std::vector<std::vector<double>> delays;
 };
 
-struct ReferenceSignal
+struct RecurrenceSignal
 {
     const char* name;
     std::function<float (int channel, int sample)> value; // sample counted from the first block
@@ -94,12 +94,12 @@ struct ReferenceSignal
 };
 
 /** Runs the processor's bank (third octaves of order 2, 48 kHz, no ballistics, mean squares on)
-    over the signal and compares every band's level with the reference after every block. */
-void compareWithReference (const ReferenceSignal& signal, const VantLib::DisplayTransformer& geometry)
+    over the signal and compares every band's level with the plain recurrence after every block. */
+void compareWithRecurrence (const RecurrenceSignal& signal, const VantLib::DisplayTransformer& geometry)
 {
     const auto configuration =
         tovi::test::makeConfiguration ({{"AnalzerMode", 2}, {"ReleaseSpeed", 0}, {"RMSOn", true}});
-    SpectrumAnalyzerAnalog bank (*configuration, geometry, referenceRate);
+    SpectrumAnalyzerAnalog bank (*configuration, geometry, recurrenceRate);
     const auto& bands = bank.getBands();
     const juce::ScopedLock sl (bank.getLock());
 
@@ -110,20 +110,20 @@ void compareWithReference (const ReferenceSignal& signal, const VantLib::Display
         juce::FloatVectorOperations::disableDenormalisedNumberSupport (false);
 
     // The mean square falls 6 dB ("RMSIntegration") per second.
-    const auto rmsCoefficient = (float) std::pow (10.0, -6.0 / 10.0 / referenceRate);
+    const auto rmsCoefficient = (float) std::pow (10.0, -6.0 / 10.0 / recurrenceRate);
 
-    std::vector<ReferenceBand> references;
+    std::vector<RecurrenceBand> recurrences;
 
     for (const auto& band : bands)
-        references.emplace_back (band, 2);
+        recurrences.emplace_back (band, 2);
 
-    for (int b = 0; b < referenceBlocks; ++b)
+    for (int b = 0; b < recurrenceBlocks; ++b)
     {
-        juce::AudioBuffer<float> block (2, referenceBlockLength);
+        juce::AudioBuffer<float> block (2, recurrenceBlockLength);
 
         for (int c = 0; c < 2; ++c)
-            for (int k = 0; k < referenceBlockLength; ++k)
-                block.setSample (c, k, signal.value (c, b * referenceBlockLength + k));
+            for (int k = 0; k < recurrenceBlockLength; ++k)
+                block.setSample (c, k, signal.value (c, b * recurrenceBlockLength + k));
 
         ASSERT_TRUE (bank.analyzeBlock (block));
 
@@ -131,11 +131,11 @@ void compareWithReference (const ReferenceSignal& signal, const VantLib::Display
         {
             const bool shown = bands[band].lnUpperEdge >= geometry.lnMinFrequency &&
                                bands[band].lnLowerEdge <= geometry.lnMaxFrequency;
-            ASSERT_TRUE (references[band].hasFilter());
+            ASSERT_TRUE (recurrences[band].hasFilter());
 
             // A band's filter runs only while the band is shown.
             const auto peaks =
-                shown ? references[band].analyse (block, rmsCoefficient) : std::vector<float> (2);
+                shown ? recurrences[band].analyse (block, rmsCoefficient) : std::vector<float> (2);
 
             for (int c = 0; c < 2; ++c)
             {
@@ -145,7 +145,7 @@ void compareWithReference (const ReferenceSignal& signal, const VantLib::Display
 
                 if (shown)
                 {
-                    const float want = references[band].meanSquares[(size_t) c];
+                    const float want = recurrences[band].meanSquares[(size_t) c];
                     EXPECT_NEAR (bank.getMeanSquares().getSample (c, (int) band), want, 1.0e-5f * want)
                         << where;
                 }
@@ -155,16 +155,16 @@ void compareWithReference (const ReferenceSignal& signal, const VantLib::Display
 }
 } // namespace
 
-TEST (SpectrumAnalyzerAnalogReference, bandLevelsEqualThePlainRecurrenceOfEachBand)
+TEST (SpectrumAnalyzerAnalogRecurrence, bandLevelsEqualThePlainRecurrenceOfEachBand)
 {
-    const auto noiseLeft = tovi::test::makeNoise (1, referenceBlocks * referenceBlockLength, 11);
-    const auto noiseRight = tovi::test::makeNoise (1, referenceBlocks * referenceBlockLength, 12, 0.25f);
+    const auto noiseLeft = tovi::test::makeNoise (1, recurrenceBlocks * recurrenceBlockLength, 11);
+    const auto noiseRight = tovi::test::makeNoise (1, recurrenceBlocks * recurrenceBlockLength, 12, 0.25f);
     const double centre = 13.75 * std::pow (2.0, 17.0 / 3.0); // band 17, about 697 Hz
 
     const auto sine = [centre] (int, int k)
-    { return 0.5f * (float) std::sin (tovi::test::twoPi * centre * k / referenceRate); };
+    { return 0.5f * (float) std::sin (tovi::test::twoPi * centre * k / recurrenceRate); };
 
-    const ReferenceSignal signals[] = {
+    const RecurrenceSignal signals[] = {
         // Different channels, so that a swap of channels or bands would show.
         {"sine at a band centre, noise",
          [&] (int c, int k) { return c == 0 ? sine (c, k) : noiseRight.getSample (0, k); }, true},
@@ -176,7 +176,7 @@ TEST (SpectrumAnalyzerAnalogReference, bandLevelsEqualThePlainRecurrenceOfEachBa
         {"denormal range", [] (int c, int k) { return (k % 3 == c ? 1 : -1) * 1.0e-39f; }, false},
         {"denormal range after noise",
          [&] (int c, int k)
-         { return k < referenceBlockLength ? noiseLeft.getSample (0, k) : (float) (c + 1) * 3.0e-39f; },
+         { return k < recurrenceBlockLength ? noiseLeft.getSample (0, k) : (float) (c + 1) * 3.0e-39f; },
          false},
     };
 
@@ -191,44 +191,44 @@ TEST (SpectrumAnalyzerAnalogReference, bandLevelsEqualThePlainRecurrenceOfEachBa
         for (const auto& signal : signals)
         {
             SCOPED_TRACE (wide ? "wide registers" : "narrow registers");
-            compareWithReference (signal, fullRange);
-            compareWithReference (signal, narrow);
+            compareWithRecurrence (signal, fullRange);
+            compareWithRecurrence (signal, narrow);
         }
     }
 
     Dsp::Cascade::setWideRegistersAllowed (true);
 }
 
-TEST (SpectrumAnalyzerAnalogReference, aClearedBlockReadsAsSilence)
+TEST (SpectrumAnalyzerAnalogRecurrence, aClearedBlockReadsAsSilence)
 {
     const auto configuration = tovi::test::makeConfiguration ({{"AnalzerMode", 2}, {"ReleaseSpeed", 0}});
     SpectrumAnalyzerAnalog bank (*configuration, {1000, 250, std::log (20.0f), std::log (22050.0f)},
-                                 referenceRate);
+                                 recurrenceRate);
     const juce::ScopedLock sl (bank.getLock());
 
-    auto noise = tovi::test::makeNoise (2, referenceBlockLength, 5);
+    auto noise = tovi::test::makeNoise (2, recurrenceBlockLength, 5);
     ASSERT_TRUE (bank.analyzeBlock (noise));
 
     // Still ringing after the noise: the cleared block is filtered as zeros, not skipped.
-    std::vector<ReferenceBand> references;
+    std::vector<RecurrenceBand> recurrences;
 
     for (const auto& band : bank.getBands())
-        references.emplace_back (band, 2);
+        recurrences.emplace_back (band, 2);
 
-    for (size_t band = 2; band < references.size(); ++band)
-        references[band].analyse (noise, 1.0f);
+    for (size_t band = 2; band < recurrences.size(); ++band)
+        recurrences[band].analyse (noise, 1.0f);
 
-    juce::AudioBuffer<float> cleared (2, referenceBlockLength);
+    juce::AudioBuffer<float> cleared (2, recurrenceBlockLength);
     cleared.setSample (0, 7, 0.5f);
     cleared.clear();
     ASSERT_TRUE (bank.analyzeBlock (cleared));
 
-    juce::AudioBuffer<float> zeros (2, referenceBlockLength);
+    juce::AudioBuffer<float> zeros (2, recurrenceBlockLength);
     zeros.clear();
 
-    for (size_t band = 2; band < references.size(); ++band)
+    for (size_t band = 2; band < recurrences.size(); ++band)
     {
-        const auto peaks = references[band].analyse (zeros, 1.0f);
+        const auto peaks = recurrences[band].analyse (zeros, 1.0f);
 
         for (int c = 0; c < 2; ++c)
         {
