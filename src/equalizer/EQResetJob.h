@@ -10,7 +10,7 @@ namespace VantLib::Equalizer
 
 /** Lays the core out with one of its default layouts where the processor runs its jobs (the
     audio thread), then resets every band through its host parameters so that the host hears of
-    the new values (from the message thread, see Core::resetBand). Deleted jobs go back to a pool
+    the new values (from the message thread, see Core::tellHost). Deleted jobs go back to a pool
     of 5: running and deleting one reaches the heap only while the pool warms up. */
 class EQResetJob final : public VantAudioProcessor::Job,
                          public virtual InheritablePool<EQResetJob, 5, BasicPool>
