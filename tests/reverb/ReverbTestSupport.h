@@ -110,6 +110,9 @@ public:
 
     const juce::MemoryBlock& getAlternateState() const { return alternateState; }
 
+    /** As if a block had just arrived: the control thread starts its wait for the host afresh. */
+    void markBlockArrived() { blockArrived = true; }
+
     /** The main input channels the last preparation was made for. */
     int getPreparedInputChannels() const { return lastMainInputChannelCount; }
 

@@ -220,11 +220,12 @@ TEST (LoadsWhileTheHostIsStopped, applyAtOnceWithoutWaitingForTheFades)
     ASSERT_TRUE (file.replaceWithData (preset.getData(), preset.getSize()));
     preDelay.setValueNotifyingHost (0.0f);
 
-    // The host played and stopped: two polls of the control thread have seen no block.
+    // The host played and stopped. The poll under way may have looked before the last block and
+    // the next one may see that block: the third has seen none.
     processor.render (tovi::test::makeBurst (2, 4 * blockSize, blockSize, 3), {blockSize});
     const auto polls = processor.getControlThreadPolls();
     ASSERT_TRUE (tovi::test::pumpMessagesUntil (
-        [&] { return processor.getControlThreadPolls() >= polls + 2; }, waitMs));
+        [&] { return processor.getControlThreadPolls() >= polls + 3; }, waitMs));
     ASSERT_FALSE (processor.isHostCalling());
 
     processor.loadStateFile (file, true);
@@ -273,7 +274,13 @@ TEST (DestroyingAnInstance, deletesTheJobsItStillHadQueuedWithoutRunningThem)
         Instance instance;
         auto& processor = *instance.processor;
 
-        // The host stopped: nothing runs the jobs until the control thread gives up waiting.
+        // The host stopped: nothing runs the jobs until the control thread gives up waiting
+        // (1.1 s). A poll that saw a block starts that wait afresh.
+        processor.markBlockArrived();
+        const auto polls = processor.getControlThreadPolls();
+        ASSERT_TRUE (tovi::test::pumpMessagesUntil (
+            [&] { return processor.getControlThreadPolls() >= polls + 2; }, waitMs));
+
         for (int i = 0; i < 3; ++i)
             processor.queueJob (new CountingJob (runs, deletions));
     }
