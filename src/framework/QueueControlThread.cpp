@@ -16,7 +16,7 @@ void VantAudioProcessor::QueueControlThread::run()
     while (! threadShouldExit())
     {
         const bool arrived = processor->blockArrived.exchange (false);
-        processor->blockArrivedInLastPoll = arrived;
+        processor->hostCalledInLastPoll = processor->hostCalled.exchange (false);
 
         if (arrived)
             pollsWithoutBlock = 0;

@@ -297,12 +297,9 @@ public:
     void fadeOut (float seconds);
     void fadeIn (float seconds);
 
-    /** Whether a block arrived since the control thread's last poll or during the poll before.
-        Virtual so that a test product can stand for a host that plays throughout. */
-    virtual bool isHostCalling() const noexcept
-    {
-        return blockArrived.load() || blockArrivedInLastPoll.load();
-    }
+    /** Whether the host called for a block since the control thread's last poll or during the
+        poll before. Virtual so that a test product can stand for a host that plays throughout. */
+    virtual bool isHostCalling() const noexcept { return hostCalled.load() || hostCalledInLastPoll.load(); }
 
     /** The polls the control thread has made. */
     juce::int64 getControlThreadPolls() const noexcept { return controlThreadPolls.load(); }
@@ -491,8 +488,12 @@ protected:
     std::atomic<bool> hasProcessedAudio{false};
     std::atomic<bool> blockArrived{false};
 
+    /** Set by every call of the block road, also by the silent ones of a suspension: the host
+        calls all the same. */
+    std::atomic<bool> hostCalled{false};
+
     /** Written by the control thread at every poll. */
-    std::atomic<bool> blockArrivedInLastPoll{false};
+    std::atomic<bool> hostCalledInLastPoll{false};
     std::atomic<juce::int64> controlThreadPolls{0};
 
     juce::StringArray inputChannelNames;

@@ -60,6 +60,7 @@ void VantAudioProcessor::processBlockOfPrecision (juce::AudioBuffer<SampleType>&
                                                   juce::MidiBuffer& midi)
 {
     const int numSamples = buffer.getNumSamples();
+    hostCalled = true;
 
     if (numSamples <= 0)
         return;

@@ -299,6 +299,33 @@ TEST (ProcessorThreading, fadeOutWhileTheHostPlaysSilencesTheOutput)
     EXPECT_EQ (buffer.getMagnitude (0, 480), 0.0f);
 }
 
+TEST (ProcessorThreading, aSuspensionLongerThanTwoPollsStillWaitsForTheFadeInWhileTheHostCalls)
+{
+    TestProcessor processor;
+    processor.prepareLikeHost (48000.0, 480);
+    std::vector<int> sleeps;
+    processor.setSleepDuringFade ([&] (int milliseconds) { sleeps.push_back (milliseconds); });
+
+    FakeAudioThread audio (processor);
+    ASSERT_TRUE (tovi::test::pumpMessagesUntil ([&] { return processor.isHostCalling(); }, 10000));
+
+    // A long load: the host's blocks stay silent over three polls of the control thread.
+    bool callingDuringLoad = false;
+    processor.duringLoad = [&]
+    {
+        const auto polls = processor.getControlThreadPolls();
+        ASSERT_TRUE (waitUntil ([&] { return processor.getControlThreadPolls() >= polls + 3; }, 10000));
+        callingDuringLoad = processor.isHostCalling();
+    };
+    processor.switchAB();
+    audio.stop();
+
+    EXPECT_EQ (processor.loadCalls, 1);
+    EXPECT_TRUE (callingDuringLoad);
+
+    EXPECT_EQ (sleeps, std::vector<int> ({220, 210})) << "0.2 s and two blocks, then 0.2 s and one block";
+}
+
 TEST (ProcessorThreading, initialisationRunsOnceAcrossEightConcurrentConstructions)
 {
     std::vector<std::unique_ptr<TestProcessor>> processors (8);

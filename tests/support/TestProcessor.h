@@ -182,6 +182,9 @@ public:
         ++loadCalls;
         lastLoadWasPresetLoad = isPresetLoad;
         lastLoadedTestKey = data["TestKey"].toString();
+
+        if (duringLoad)
+            duringLoad();
     }
 
     juce::Identifier getProductNamePrefix() override { return "TestProduct "; }
@@ -353,6 +356,9 @@ public:
     int failingPreparations = 0; ///< prepareEngine throws std::bad_alloc this many times
 
     int prepareCalls = 0, releaseCalls = 0, resetCalls = 0, loadCalls = 0;
+
+    /** Called inside every state load, while the processor is suspended. */
+    std::function<void()> duringLoad;
     int preparedBlockSize = 0;
     double preparedSampleRate = 0.0;
     bool lastLoadWasPresetLoad = false;
