@@ -13,17 +13,17 @@ namespace
 {
 constexpr int minWorkSamples = 16384;
 
-using BandPassDesign = Dsp::Butterworth::Design::BandPass<SpectrumAnalyzerAnalog::maxFilterOrder>;
-using HighPassDesign = Dsp::Butterworth::Design::HighPass_new<SpectrumAnalyzerAnalog::maxFilterOrder>;
+using BandPassResponse = Dsp::Butterworth::Design::BandPass<SpectrumAnalyzerAnalog::maxFilterOrder>;
+using HighPassResponse = Dsp::Butterworth::Design::HighPass_new<SpectrumAnalyzerAnalog::maxFilterOrder>;
 
 /** A band filter with its coefficients computed, or null when they cannot be computed (a filter
     without stages would pass everything and read as the whole signal). Notes the cascade and the
     first two channels' states for running the band beside others. */
-template <class Design, int Channels>
-std::unique_ptr<Dsp::Filter> designBandFilter (Dsp::Cascade::SideBySide& sideBySide, double sampleRate,
-                                               double frequency, double bandwidthHz, int order)
+template <class Response, int Channels>
+std::unique_ptr<Dsp::Filter> makeSizedBandFilter (Dsp::Cascade::SideBySide& sideBySide, double sampleRate,
+                                                  double frequency, double bandwidthHz, int order)
 {
-    auto filter = std::make_unique<Dsp::FilterDesign<Design, Channels, Dsp::DirectFormII>>();
+    auto filter = std::make_unique<Dsp::FilterDesign<Response, Channels, Dsp::DirectFormII>>();
     filter->findParamIndices();
     auto params = filter->getDefaultParams();
 
@@ -50,7 +50,7 @@ std::unique_ptr<Dsp::Filter> designBandFilter (Dsp::Cascade::SideBySide& sideByS
 
 /** A band filter for the channels, or null when the limits are exceeded or its coefficients
     cannot be computed. */
-template <class Design>
+template <class Response>
 std::unique_ptr<Dsp::Filter> makeBandFilter (Dsp::Cascade::SideBySide& sideBySide, int numChannels,
                                              double sampleRate, double frequency, double bandwidthHz,
                                              int order)
@@ -60,9 +60,9 @@ std::unique_ptr<Dsp::Filter> makeBandFilter (Dsp::Cascade::SideBySide& sideBySid
         return {};
 
     if (numChannels <= 8)
-        return designBandFilter<Design, 8> (sideBySide, sampleRate, frequency, bandwidthHz, order);
+        return makeSizedBandFilter<Response, 8> (sideBySide, sampleRate, frequency, bandwidthHz, order);
 
-    return designBandFilter<Design, 16> (sideBySide, sampleRate, frequency, bandwidthHz, order);
+    return makeSizedBandFilter<Response, 16> (sideBySide, sampleRate, frequency, bandwidthHz, order);
 }
 
 float largestMagnitude (const float* samples, int numSamples)
@@ -134,9 +134,10 @@ void SpectrumAnalyzerAnalog::addBand (bool highPass, double lnLower, double lnUp
     band.lnUpperEdge = lnUpper;
     band.lnCentre = lnCentre;
     Dsp::Cascade::SideBySide fast;
-    band.filter = highPass ? makeBandFilter<HighPassDesign> (fast, numChannels, sampleRate, lower, 0.0, order)
-                           : makeBandFilter<BandPassDesign> (fast, numChannels, sampleRate,
-                                                             (lower + upper) / 2.0, upper - lower, order);
+    band.filter = highPass
+                      ? makeBandFilter<HighPassResponse> (fast, numChannels, sampleRate, lower, 0.0, order)
+                      : makeBandFilter<BandPassResponse> (fast, numChannels, sampleRate,
+                                                          (lower + upper) / 2.0, upper - lower, order);
     bands.push_back (std::move (band));
     sideBySide.push_back (fast);
 }

@@ -16,8 +16,8 @@ namespace VantLib
     is the block peak of its output, with an optional running mean square.
 
     "BandsPerOctave" is limited to 1..48 whatever the settings hold. A band gets no filter (and
-    reads 0) when its order is above 50, when more than 16 channels are analysed or when its design
-    cannot be computed.
+    reads 0) when its order is above 50, when more than 16 channels are analysed or when its
+    coefficients cannot be computed.
 */
 class SpectrumAnalyzerAnalog : public SpectrumAnalyzerAbstract
 {
