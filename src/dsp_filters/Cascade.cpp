@@ -602,17 +602,20 @@ void Cascade::process (int numSamples, double* samples, DirectFormII* states) co
 void Cascade::processSideBySide (SideBySide* cascades, int numCascades, const float* first,
                                  const float* second, int numSamples) noexcept
 {
+    if (numSamples <= 0)
+    {
+        for (int i = 0; i < numCascades; ++i)
+            cascades[i].peaks[0] = cascades[i].peaks[1] = 0.0f;
+
+        return;
+    }
+
     for (int i = 0; i < numCascades;)
     {
         auto* c = cascades + i;
         const int numStages = c[0].cascade->getNumStages();
 
-        if (numSamples <= 0)
-        {
-            c[0].peaks[0] = c[0].peaks[1] = 0.0f;
-            ++i;
-        }
-        else if (numStages < 1 || numStages > maxSideBySideStages)
+        if (numStages < 1 || numStages > maxSideBySideStages)
         {
             runInChunks (c[0], first, second, numSamples, c[0].peaks);
             ++i;

@@ -59,13 +59,16 @@ juce::String Core::makeParameterName (int band, int field)
 
 void Core::resetBand (int band)
 {
-    for (int field = 0; band >= 0 && band < numBands && field < numBandFields; ++field)
+    if (band >= 0 && band < numBands)
     {
-        if (auto* parameter = getParameter (band, field))
+        for (int field = 0; field < numBandFields; ++field)
         {
-            const float value = parameter->getDefaultValue();
-            parameter->setValue (value);
-            tellHost (firstParameterIndex + numBandFields * band + field, value);
+            if (auto* parameter = getParameter (band, field))
+            {
+                const float value = parameter->getDefaultValue();
+                parameter->setValue (value);
+                tellHost (firstParameterIndex + numBandFields * band + field, value);
+            }
         }
     }
 
