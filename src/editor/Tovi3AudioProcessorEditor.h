@@ -70,6 +70,9 @@ public:
     static constexpr int minimumWidth = 960, minimumHeight = 740;
     static constexpr int maximumWidth = 1600, maximumHeight = 2040;
     static constexpr int defaultWidth = 1020, defaultHeight = 768;
+    /** The main area's width that the side panel leaves at least: what the editor's minimum
+        width leaves beside the side panel's default width. */
+    static constexpr int minimumMainWidth = minimumWidth - 150;
     static constexpr int timerIntervalMs = 40;
     static constexpr const char* defaultPanelLayoutText = "Default Panel Layout";
     static constexpr const char* enlargeText = "Please enlarge the plugin-window";

@@ -67,12 +67,10 @@ void Tovi3AudioProcessorEditor::layoutContent()
     auto& state = getLayoutState();
     draggingOverlay.setBounds (0, 0, W, H);
 
-    const auto storedSide = readLayoutSize (state, "SidePanelSize", 150);
-    const auto side = storedSide < 10 ? 10 : juce::jmin (W, storedSide);
-
-    if (side != storedSide)
-        state.setIntProperty ("SidePanelSize", side);
-
+    // The stored width is drawn within the bar's range and never written back: a pass that
+    // wrote would run the layout again, and at a host's first 1 x 1 size it never settled.
+    sidePanelBar->maximum = juce::jmax (sidePanelBar->minimum, W - minimumMainWidth);
+    const auto side = sidePanelBar->limit (readLayoutSize (state, "SidePanelSize", 150));
     const auto mainW = sidePanel->isVisible() ? juce::jmax (10, W - side) : W;
     const auto third = mainW / 3;
     const auto top = frame.topBarHeight;

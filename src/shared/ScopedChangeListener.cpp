@@ -33,7 +33,7 @@ void ScopedChangeListener::addAndInvoke (juce::ChangeBroadcaster* source, std::f
 
     listenTo (source, callback);
 
-    if (isThisTheMessageThread())
+    if (mayTouchComponents())
         callback();
 }
 

@@ -26,7 +26,8 @@ public:
     void listenTo (juce::ChangeBroadcaster* source, std::function<void()> callback);
     void listenTo (juce::ChangeBroadcaster& source, std::function<void()> callback);
 
-    /** As listenTo, and when called on the message thread also runs the callback once at once. */
+    /** As listenTo, and when the caller may touch components (on the message thread, or holding
+        the message manager's lock) also runs the callback once at once. */
     void addAndInvoke (juce::ChangeBroadcaster* source, std::function<void()> callback);
     void addAndInvoke (juce::ChangeBroadcaster& source, std::function<void()> callback);
 

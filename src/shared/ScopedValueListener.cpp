@@ -23,7 +23,7 @@ void ScopedValueListener::addListener (juce::Value* value, std::function<void()>
 
     addListenerLocked (value, callback);
 
-    if (isThisTheMessageThread())
+    if (mayTouchComponents())
         callback();
 }
 

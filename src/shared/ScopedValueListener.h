@@ -21,8 +21,8 @@ public:
         The Value object must outlive the registration. */
     void addListenerLocked (juce::Value* value, std::function<void()> callback);
 
-    /** As addListenerLocked, and when called on the message thread also runs the callback once
-        at once. */
+    /** As addListenerLocked, and when the caller may touch components (on the message thread, or
+        holding the message manager's lock) also runs the callback once at once. */
     void addListener (juce::Value* value, std::function<void()> callback);
 
     /** Detaches from every value and drops every callback; safe inside a callback. */

@@ -1,6 +1,7 @@
 #include "editor/ReverbEditorTestSupport.h"
 
 using namespace tovi::test::reverbeditor;
+using tovi::test::drainPendingMessages;
 
 namespace
 {
@@ -116,18 +117,20 @@ TEST (EditorLayout, tooLowAnEditorShowsTheEnlargeNoticeInPlaceOfTheDiagrams)
     EXPECT_FALSE (editor.getEnlargeLabel().isVisible());
 }
 
-TEST (EditorLayout, theSidePanelWidthIsKeptWithinTenAndTheEditorWidthAndWrittenBack)
+TEST (EditorLayout, theSidePanelIsDrawnWithinTheBarsRangeAndItsStoredWidthIsLeftAsStored)
 {
+    // At 1020 the main area keeps 810 px, so the bar's range is 10..210.
     struct Case
     {
         int stored, used;
     };
 
-    for (const auto& c : {Case{5, 10}, Case{150, 150}, Case{2000, 1020}})
+    for (const auto& c : {Case{5, 10}, Case{150, 150}, Case{2000, 210}})
     {
         EditorHarness harness;
         auto& editor = harness.editor();
         harness.setKey ("SidePanelSize", c.stored);
+        const auto changes = harness.state().changeCount.load();
 
         // Shown by five clicks into the bottom-left corner.
         tovi::test::widgets::DesktopHost host (*harness.wrapper);
@@ -135,15 +138,48 @@ TEST (EditorLayout, theSidePanelWidthIsKeptWithinTenAndTheEditorWidthAndWrittenB
         for (int i = 0; i < 5; ++i)
             host.click ({3.0f, 765.0f});
 
+        drainPendingMessages();
         ASSERT_TRUE (editor.getSidePanel().isVisible()) << c.stored;
-        EXPECT_EQ (harness.state().getInt ("SidePanelSize", 0), c.used) << c.stored;
+        EXPECT_EQ (harness.state().getInt ("SidePanelSize", 0), c.stored);
+        EXPECT_EQ (harness.state().changeCount.load(), changes) << c.stored;
 
-        const auto mainW = juce::jmax (10, 1020 - c.used);
+        const auto mainW = 1020 - c.used;
         EXPECT_EQ (editor.getSidePanelBar().getBounds(), juce::Rectangle<int> (mainW, 40, 5, 713))
             << c.stored;
         EXPECT_EQ (editor.getSidePanel().getX(), mainW + 5) << c.stored;
-        EXPECT_EQ (editor.getSidePanel().getWidth(), juce::jmax (5, 1020 - mainW - 5)) << c.stored;
+        EXPECT_EQ (editor.getSidePanel().getWidth(), 1020 - mainW - 5) << c.stored;
         EXPECT_EQ (editor.getImpulseDiagram().getRight(), mainW - 5) << c.stored;
+    }
+}
+
+TEST (EditorLayout, draggingTheSidePanelBarStartsFromTheDrawnWidthAndStopsAtTheRangesEnds)
+{
+    EditorHarness harness;
+    auto& editor = harness.editor();
+    harness.setKey ("SidePanelSize", 2000);
+    tovi::test::widgets::DesktopHost host (*harness.wrapper);
+
+    for (int i = 0; i < 5; ++i)
+        host.click ({3.0f, 765.0f});
+
+    // Drawn 210 wide: its bar at x = 810. A drag 40 px to the right narrows what is drawn.
+    const auto barCentre = editor.getSidePanelBar().getBounds().getCentre().toFloat();
+    ASSERT_EQ (editor.getSidePanelBar().getX(), 810);
+    host.drag (barCentre, barCentre.translated (40.0f, 0.0f));
+    EXPECT_EQ (harness.state().getInt ("SidePanelSize", 0), 170);
+
+    struct Case
+    {
+        float offset;
+        int stored;
+    };
+
+    for (const auto& c : {Case{-600.0f, 210}, Case{600.0f, 10}})
+    {
+        const auto from = editor.getSidePanelBar().getBounds().getCentre().toFloat();
+        host.drag (from, from.translated (c.offset, 0.0f));
+        EXPECT_EQ (harness.state().getInt ("SidePanelSize", 0), c.stored) << c.offset;
+        EXPECT_EQ (editor.getSidePanel().getWidth(), c.stored - 5) << c.offset;
     }
 }
 

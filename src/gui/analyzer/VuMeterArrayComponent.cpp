@@ -2,6 +2,7 @@
 
 #include "analyzer/SoftShadowFrame.h"
 #include "gui/analyzer/VuMeterSettings.h"
+#include "shared/MessageThread.h"
 
 #include <cmath>
 
@@ -61,7 +62,7 @@ VuMeterComponent* VuMeterArrayComponent::getBar (int index) const
 
 void VuMeterArrayComponent::setNumVuVisible (int count)
 {
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    if (! mayTouchComponents())
     {
         juce::MessageManager::callAsync (
             [array = juce::Component::SafePointer<VuMeterArrayComponent> (this), count]

@@ -17,14 +17,19 @@ void DragBar::valueDragged()
         parent->resized();
 }
 
+int DragBar::limit (int candidate) const noexcept
+{
+    return juce::jmax (minimum, juce::jmin (maximum, candidate));
+}
+
 void DragBar::mouseDown (const juce::MouseEvent&)
 {
-    valueAtMouseDown = value.getValue();
+    valueAtMouseDown = limit (value.getValue());
 }
 
 void DragBar::mouseDrag (const juce::MouseEvent& e)
 {
-    const int newValue = juce::jlimit (minimum, maximum, valueAtMouseDown - e.getOffsetFromDragStart().x);
+    const int newValue = limit (valueAtMouseDown - e.getOffsetFromDragStart().x);
 
     if (newValue != (int) value.getValue())
     {

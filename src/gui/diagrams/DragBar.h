@@ -6,12 +6,16 @@ namespace VantLib
 {
 
 /** An upright resizer bar that edits an integer size: dragging it to the right lowers the value,
-    within [minimum, maximum], and each change asks for a new layout (valueDragged). */
+    within [minimum, maximum], and each change asks for a new layout (valueDragged). A drag starts
+    from the value as limited, which is what the layout shows. */
 class DragBar : public juce::Component
 {
 public:
     DragBar();
     ~DragBar() override;
+
+    /** The value within [minimum, maximum], the maximum applied first. */
+    int limit (int candidate) const noexcept;
 
     /** Called after a drag changed the value; lays out the parent again. */
     virtual void valueDragged();

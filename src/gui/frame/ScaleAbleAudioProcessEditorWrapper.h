@@ -5,6 +5,7 @@
 #include "gui/frame/ScaleHelper.h"
 #include "gui/widgets/PluginParameterAssociated.h"
 #include "gui/widgets/ScalableContainer.h"
+#include "shared/MessageThread.h"
 #include "skins/SkinStoreInternal.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -183,7 +184,7 @@ private:
         if (file == nullptr)
             return;
 
-        if (juce::MessageManager::existsAndIsCurrentThread())
+        if (mayTouchComponents())
             applyStoredScaleFactor();
         else
             ScaleHelper::setScaleFactor (file, ScaleHelper::getStoredScaleFactor (*file), container.get(),

@@ -1,0 +1,133 @@
+#include "editor/ReverbEditorTestSupport.h"
+
+#include "support/DesktopWindows.h"
+
+using namespace tovi::test::reverbeditor;
+using tovi::test::drainPendingMessages;
+
+namespace
+{
+/** The reverb editor counting its layout passes. A layout that runs itself again without end
+    would keep JUCE's message queue busy for good (it dispatches until the queue is empty): past a
+    cap the passes stop, so such a test ends and fails on its count. */
+class CountingEditor : public Tovi3AudioProcessorEditor
+{
+public:
+    using Tovi3AudioProcessorEditor::Tovi3AudioProcessorEditor;
+
+    void layoutContent() override
+    {
+        if (++passes <= 1000)
+            Tovi3AudioProcessorEditor::layoutContent();
+    }
+
+    int passes = 0;
+};
+
+using CountingWrapper = VantLib::ScaleAbleAudioProcessEditorWrapper<CountingEditor>;
+
+/** Delivers what is queued, round after round, until a round lays nothing out; at most a bounded
+    number of rounds, since an editor that keeps posting layouts to itself would hold a host's
+    thread for good. Returns whether the editor came to rest. */
+bool settles (const CountingEditor& editor)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        const auto before = editor.passes;
+        drainPendingMessages();
+
+        if (editor.passes == before)
+            return true;
+    }
+
+    return false;
+}
+
+/** The sizes a host may give before the full one: Ardour embeds at 1 x 1, and every width below the
+    side panel's minimum once made the layout write and re-run for ever. */
+const juce::Point<int> hostSizes[] = {{1, 1}, {5, 5}, {9, 9}, {0, 0}, {1020, 768}};
+} // namespace
+
+TEST (EditorHostSizing, anySizeFromNothingUpIsLaidOutOnceAndLeavesTheStoredSidePanelWidth)
+{
+    for (const auto sidePanelShown : {false, true})
+    {
+        SCOPED_TRACE (sidePanelShown ? "side panel shown" : "side panel hidden");
+        EditorHarness harness (false);
+        CountingWrapper wrapper (harness.processor.get());
+        auto& editor = *wrapper.getContent();
+        editor.getSidePanel().setVisible (sidePanelShown);
+        ASSERT_TRUE (settles (editor));
+        const auto changes = harness.state().changeCount.load();
+
+        for (const auto size : hostSizes)
+        {
+            SCOPED_TRACE (juce::String (size.x) + " x " + juce::String (size.y));
+            const auto before = editor.passes;
+            wrapper.setSize (size.x, size.y);
+
+            EXPECT_TRUE (settles (editor));
+            EXPECT_EQ (editor.passes - before, 1);
+            EXPECT_EQ (harness.state().getInt ("SidePanelSize", 0), 150);
+            EXPECT_EQ (harness.state().changeCount.load(), changes);
+        }
+
+        EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+        EXPECT_TRUE (editor.getImpulseDiagram().isVisible());
+    }
+}
+
+TEST (EditorHostSizing, anXEmbedOrderOfCreationAtOnePixelEmbeddingAndResizeEndsAtRestAtFullSize)
+{
+    EditorHarness harness (false);
+    tovi::test::allowDesktopWindows();
+
+    // The host's socket window, first one pixel large as Ardour makes it.
+    juce::Component socket;
+    socket.setBounds (0, 0, 1, 1);
+    socket.addToDesktop (0);
+    socket.setVisible (true);
+
+    CountingWrapper wrapper (harness.processor.get());
+    auto& editor = *wrapper.getContent();
+    wrapper.setBounds (0, 0, 1, 1);
+    wrapper.addToDesktop (0, socket.getWindowHandle());
+    wrapper.setVisible (true);
+    ASSERT_TRUE (settles (editor));
+
+    socket.setSize (1020, 768);
+    wrapper.setBounds (0, 0, 1020, 768);
+    ASSERT_TRUE (settles (editor));
+
+    EXPECT_EQ (harness.state().getInt ("SidePanelSize", 0), 150);
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+    EXPECT_TRUE (editor.isShowing());
+    EXPECT_EQ (editor.getBrowserFrame().getBounds(), juce::Rectangle<int> (750, 312, 260, 446));
+
+    wrapper.removeFromDesktop();
+    socket.removeFromDesktop();
+}
+
+TEST (EditorHostSizing, aStoredSidePanelWiderThanTheEditorAllowsIsDrawnAtTheLimitAndKept)
+{
+    // The main area keeps 960 - 150 = 810 px: at 960 the side panel is at most 150 px wide, and
+    // every frame stays inside the editor.
+    EditorHarness harness;
+    harness.setKey ("SidePanelSize", 900);
+    auto& editor = harness.editor();
+    editor.getSidePanel().setVisible (true);
+    editor.setSize (960, 768);
+
+    EXPECT_EQ (editor.getSidePanel().getX(), 810 + 5);
+    EXPECT_EQ (editor.getImpulseDiagram().getRight(), 810 - 5);
+
+    for (auto* frame : editor.getPanelFrames())
+    {
+        if (frame->isVisible())
+        {
+            EXPECT_TRUE (editor.getLocalBounds().contains (frame->getBounds())) << frame->title;
+        }
+    }
+
+    EXPECT_EQ (harness.state().getInt ("SidePanelSize", 0), 900);
+}
