@@ -21,10 +21,17 @@
 // after each resize; the CPU time of the message thread in each layoutContent pass, as median and
 // 99th percentile.
 //
+// State loads: with the editor open and noise playing, a host thread loads 60 states, taking
+// turns between the church impulse and a plain wave file (so that every load changes the impulse
+// and starts a kernel build), 100 ms apart; the longest single callback of the message thread
+// (one message, or one round of timers, as a host's idle call runs them) while they load and for
+// a second after, beside their median.
+//
 // Run it by hand in a Release build under a display (xvfb-run -a); aims: below 1 % of a core idle,
-// below 5 % while playing. With --smoke (CI) it measures spans of 1 s after 0.3 s and 40 layout
-// passes, and fails only on a plainly wrong result: the editor not on the screen or its timer not
-// running, a layout that does not follow its size.
+// below 5 % while playing, the longest callback during state loads below 20 ms. With --smoke (CI)
+// it measures spans of 1 s after 0.3 s, 40 layout passes and 6 state loads, and fails only on a
+// plainly wrong result: the editor not on the screen or its timer not running, a layout that does
+// not follow its size, a state load that did not load.
 
 #include "BenchSupport.h"
 
@@ -37,7 +44,9 @@
 #include "support/TemporaryHome.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -447,6 +456,128 @@ bool measureLayout (Tovi3AudioProcessorWithEditor& processor, int passes)
     return true;
 }
 
+/** Loads the given states in turn from a thread of its own, as a host's thread does, a pause
+    after each. */
+class StateLoader : public juce::Thread
+{
+public:
+    StateLoader (juce::AudioProcessor& processorToLoad, std::vector<juce::MemoryBlock> statesToLoad,
+                 int loadCount, int pauseMs)
+        : juce::Thread ("Bench State Loader")
+        , processor (processorToLoad)
+        , states (std::move (statesToLoad))
+        , loads (loadCount)
+        , pause (pauseMs)
+    {
+        startThread();
+    }
+
+    ~StateLoader() override { stopThread (-1); }
+
+    void run() override
+    {
+        for (int i = 0; i < loads && ! threadShouldExit(); ++i)
+        {
+            const auto& state = states[(size_t) i % states.size()];
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+            ++done;
+            wait (pause);
+        }
+    }
+
+    std::atomic<int> done{0};
+
+private:
+    juce::AudioProcessor& processor;
+    const std::vector<juce::MemoryBlock> states;
+    const int loads, pause;
+};
+
+/** A stereo impulse of two seconds: noise that decays by 60 dB. */
+juce::File writeWaveImpulse()
+{
+    const auto file = tovi::test::makeTemporaryFolder ("impulses").getChildFile ("Plain Room.wav");
+    constexpr double rate = 48000.0;
+    juce::AudioBuffer<float> impulse (2, (int) (2.0 * rate));
+    juce::Random random (7);
+
+    for (int c = 0; c < impulse.getNumChannels(); ++c)
+        for (int i = 0; i < impulse.getNumSamples(); ++i)
+            impulse.setSample (c, i,
+                               (random.nextFloat() * 2.0f - 1.0f) *
+                                   std::pow (10.0f, -3.0f * (float) i / (float) impulse.getNumSamples()));
+
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
+
+    if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (impulse, 0, impulse.getNumSamples()))
+        return {};
+
+    return file;
+}
+
+/** The longest single callback of the message thread while a host thread loads states. */
+bool measureStateLoadStall (Tovi3AudioProcessorWithEditor& processor, int loads)
+{
+    auto& mainData = processor.getMainData();
+    std::vector<juce::MemoryBlock> states (2);
+    processor.getStateInformation (states[0]);
+    const auto wave = writeWaveImpulse();
+    mainData.loadImpulseFiles ({wave.getFullPathName()});
+    processor.getStateInformation (states[1]);
+
+    if (wave == juce::File() || states[0] == states[1])
+    {
+        std::fprintf (stderr, "no second impulse to load\n");
+        return false;
+    }
+
+    processor.setStateInformation (states[0].getData(), (int) states[0].getSize());
+    std::unique_ptr<juce::AudioProcessorEditor> wrapper (processor.createEditor());
+    EditorWindow window (*wrapper);
+    const NoiseFeeder feeder (processor);
+    runMessageLoopFor (1000);
+
+    // The loads take turns from the church, so an even count ends on the wave file.
+    jassert (loads % 2 == 0);
+
+    // One dispatch runs one message, or one round of the timers that are due.
+    std::vector<double> callbackMs;
+    const auto dispatchFor = [&callbackMs] (const std::function<bool()>& done)
+    {
+        while (! done())
+        {
+            const auto start = Clock::now();
+
+            if (juce::dispatchNextMessageOnSystemQueue (true))
+                callbackMs.push_back (
+                    std::chrono::duration<double, std::milli> (Clock::now() - start).count());
+            else
+                juce::Thread::sleep (1);
+        }
+    };
+
+    const auto hashBefore = mainData.getArrangement().getHashCode();
+    StateLoader loader (processor, states, loads, 100);
+    dispatchFor ([&loader] { return ! loader.isThreadRunning(); });
+    const auto settled = Clock::now() + std::chrono::seconds (1);
+    dispatchFor ([settled] { return Clock::now() >= settled; });
+
+    if (loader.done.load() != loads || callbackMs.empty() ||
+        mainData.getArrangement().getHashCode() == hashBefore)
+    {
+        std::fprintf (stderr, "the host thread made %d of %d state loads\n", loader.done.load(), loads);
+        return false;
+    }
+
+    std::sort (callbackMs.begin(), callbackMs.end());
+    std::printf ("message thread during %d state loads from a host thread, editor open, noise playing: "
+                 "%d callbacks, median %.3f ms, longest %.3f ms (aim: below 20 ms)\n",
+                 loads, (int) callbackMs.size(), callbackMs[callbackMs.size() / 2], callbackMs.back());
+    return true;
+}
+
 bool installContentLibrary()
 {
     const auto folder = tovi::test::makeTemporaryFolder ("library");
@@ -472,8 +603,9 @@ int run (bool smoke)
 
     const auto sharesMeasured = measureThreadShares (processor, smoke ? 300 : 3000, smoke ? 1000 : 20000);
     const auto layoutMeasured = measureLayout (processor, smoke ? 40 : 2000);
+    const auto stallMeasured = measureStateLoadStall (processor, smoke ? 6 : 60);
     processor.releaseResources();
-    return sharesMeasured && layoutMeasured ? 0 : 1;
+    return sharesMeasured && layoutMeasured && stallMeasured ? 0 : 1;
 }
 } // namespace
 

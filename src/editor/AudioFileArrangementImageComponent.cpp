@@ -25,6 +25,16 @@ juce::File findPictureBeside (const juce::File& impulseFile)
 AudioFileArrangementImageComponent::AudioFileArrangementImageComponent (
     AudioFileArrangement& arrangementToShow)
     : arrangement (arrangementToShow)
+    , imageRead (arrangementToShow,
+                 [this]
+                 {
+                     image = lookUpImage (arrangement);
+
+                     if (onImageChanged)
+                         onImageChanged();
+
+                     repaint();
+                 })
 {
     listener.listenTo (arrangement, [this] { arrangementChanged(); });
     arrangementChanged();
@@ -48,12 +58,7 @@ void AudioFileArrangementImageComponent::arrangementChanged()
 
 void AudioFileArrangementImageComponent::updateImage()
 {
-    image = lookUpImage (arrangement);
-
-    if (onImageChanged)
-        onImageChanged();
-
-    repaint();
+    imageRead.run();
 }
 
 juce::Image AudioFileArrangementImageComponent::lookUpImage (const AudioFileArrangement& arrangement)

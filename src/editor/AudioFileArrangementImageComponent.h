@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/impulse/ArrangementReadRetry.h"
 #include "impulse/AudioFileArrangement.h"
 #include "shared/ScopedChangeListener.h"
 
@@ -13,7 +14,8 @@ namespace VantLib
 /** The picture of the impulse in use: the one stored in its file, or else a JPEG or PNG file
     beside it; a grey gradient when there is none. The picture covers the whole component, cut at
     two sides. It is looked up again when the arrangement's files change (not when only the
-    stored picture does: whoever rewrites the file calls updateImage). Message thread only.
+    stored picture does: whoever rewrites the file calls updateImage), as soon as the
+    arrangement's lock is free (ArrangementReadRetry). Message thread only.
 */
 class AudioFileArrangementImageComponent : public juce::Component
 {
@@ -27,7 +29,7 @@ public:
     /** Called after every updateImage. */
     std::function<void()> onImageChanged;
 
-    /** Looks the picture up again and repaints. */
+    /** Looks the picture up again and repaints, at once or when the arrangement's lock is free. */
     void updateImage();
 
     /** The picture shown; null when there is none. */
@@ -48,6 +50,7 @@ private:
 
     juce::Image image;
     AudioFileArrangement& arrangement;
+    ArrangementReadRetry imageRead;
     ScopedChangeListener listener{"AudioFileArrangementImageComponent"};
     juce::int64 lastHashCode = 0;
 

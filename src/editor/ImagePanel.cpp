@@ -1,6 +1,7 @@
 #include "editor/ImagePanel.h"
 
 #include "editor/ImpulsePictureFiles.h"
+#include "kernel/ImpulseFileAttributes.h"
 #include "skins/SkinColourIds.h"
 #include "skins/SkinColourTools.h"
 
@@ -220,8 +221,28 @@ void Tovi3AudioProcessorEditor::ImagePanel::useTextFile (const juce::File& file)
     auto& mainData = getMainData();
     auto& arrangement = mainData.getArrangement();
     auto& attributes = mainData.getImpulseFileAttributes();
-    setImpulseDescription (attributes, *text);
+    juce::File target;
+    juce::String errorText;
 
-    const auto errorText = arrangement.resaveImpulseFile (attributes, arrangement.getImpulseImage());
-    queueMessage (errorText.isNotEmpty() ? errorText : newDescriptionText + *text);
+    if (! arrangement.checkCanResave (target, errorText))
+    {
+        queueMessage (errorText);
+        return;
+    }
+
+    // The file is written from a copy: the attributes (and so the plug-in's state) take the new
+    // description only once the file holds it too.
+    VantLib::ImpulseFileAttributes rewritten;
+    rewritten.replaceState (attributes.getStateCopy());
+    setImpulseDescription (rewritten, *text);
+    errorText = arrangement.resaveImpulseFile (rewritten, arrangement.getImpulseImage());
+
+    if (errorText.isNotEmpty())
+    {
+        queueMessage (errorText);
+        return;
+    }
+
+    setImpulseDescription (attributes, *text);
+    queueMessage (newDescriptionText + *text);
 }

@@ -141,6 +141,11 @@ void Tovi3AudioProcessorEditor::SidePanel::updateAttributeAccess()
 
 void Tovi3AudioProcessorEditor::SidePanel::updateResaveButton()
 {
+    resaveRead.run();
+}
+
+void Tovi3AudioProcessorEditor::SidePanel::readResaveAccess()
+{
     juce::File target;
     juce::String ignored;
     resaveButton.setEnabled (getMainData().getArrangement().checkCanResave (target, ignored));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/Tovi3AudioProcessorEditor.h"
+#include "gui/impulse/ArrangementReadRetry.h"
 #include "gui/widgets/QLayout.h"
 #include "skins/SkinColourIds.h"
 
@@ -62,7 +63,10 @@ private:
     void bindExpertSettings();
     void bindAttributes();
     void updateAttributeAccess();
+    /** Enables the re-save button by checkCanResave, at once or as soon as the arrangement's
+        lock is free. */
     void updateResaveButton();
+    void readResaveAccess();
     void resaveImpulse();
     void applySkin();
     VantLib::ConvolutionPluginV2_MainData& getMainData();
@@ -77,6 +81,8 @@ private:
     juce::OwnedArray<juce::Component> captions;
     Tovi3AudioProcessorEditor& editor;
     VantLib::ScopedChangeListener listener{"Tovi3AudioProcessorEditor::SidePanel"};
+    VantLib::ArrangementReadRetry resaveRead{editor.getReverbProcessor().getMainData().getArrangement(),
+                                             [this] { readResaveAccess(); }};
     VantLib::SkinColourReference backgroundColour{VantLib::SkinColourIds::FlatDesign__Surface_Gradient_2};
     VantLib::SkinColourReference gradientTopColour{
         VantLib::SkinColourIds::FlatDesign__Foldable_Panel_Gradient_1};

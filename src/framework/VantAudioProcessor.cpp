@@ -260,12 +260,17 @@ void VantAudioProcessor::fade (float targetLevel, float seconds)
     if (! isThisTheMessageThread())
         return;
 
-    queueJob (new FadeLevelJob (*this, targetLevel, seconds));
+    queueFade (targetLevel, seconds);
 
     // With the host stopped the ramp has nothing to play through: a wait would only hold up
     // the load behind it.
     if (isHostCalling())
         sleepDuringFade (getFadeWaitMilliseconds (seconds, targetLevel == 0.0f));
+}
+
+void VantAudioProcessor::queueFade (float targetLevel, float seconds)
+{
+    queueJob (new FadeLevelJob (*this, targetLevel, seconds));
 }
 
 void VantAudioProcessor::beginSuspension (bool withFade)

@@ -297,6 +297,11 @@ public:
     void fadeOut (float seconds);
     void fadeIn (float seconds);
 
+    /** Queues the ramp of the output level to targetLevel without waiting for it to play; on any
+        thread but the audio thread. An operation that faded out and may end off the message
+        thread, or after whatever started it is gone, queues its fade-in this way. */
+    void queueFade (float targetLevel, float seconds);
+
     /** Whether the host called for a block since the control thread's last poll or during the
         poll before. Virtual so that a test product can stand for a host that plays throughout. */
     virtual bool isHostCalling() const noexcept { return hostCalled.load() || hostCalledInLastPoll.load(); }

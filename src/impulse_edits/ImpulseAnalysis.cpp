@@ -63,11 +63,14 @@ bool ImpulseAnalysis::analyse (const AudioFileArrangement& arrangement, const Se
     std::unique_ptr<AudioSampleBufferVant> impulse;
 
     {
-        // The key and the load must see the same items; the measurement needs them no longer.
-        const juce::ScopedLock items (arrangement.getItemLock());
+        // The key and the load must see the same items: both come from a copy, so that the
+        // arrangement's lock is held for the copy only, not through the read of the files (the
+        // message thread reads the arrangement too).
+        AudioFileArrangement items (arrangement.getCallbacks());
+        items.copyFrom (arrangement);
 
         key =
-            Key{settings.windowSizeMs, settings.autoGainMethod, arrangement.getHashCode(),
+            Key{settings.windowSizeMs, settings.autoGainMethod, items.getHashCode(),
                 effectiveThreshold (settings.relativeThresholdDb), getPeakDistance (settings.peakDistanceMs)};
 
         if (lastKey == key)
@@ -75,8 +78,8 @@ bool ImpulseAnalysis::analyse (const AudioFileArrangement& arrangement, const Se
 
         juce::String errorText;
         bool resampled = false, truncated = false;
-        impulse = arrangement.createAudioBuffer (true, errorText, resampled, truncated, analysisSampleRate,
-                                                 maxLengthSeconds);
+        impulse = items.createAudioBuffer (true, errorText, resampled, truncated, analysisSampleRate,
+                                           maxLengthSeconds);
     }
 
     if (impulse == nullptr)

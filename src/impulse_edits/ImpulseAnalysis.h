@@ -18,9 +18,9 @@ namespace VantLib
     not depend on the host rate or the pitch, and measured again only when the arrangement or a
     setting they depend on changed.
 
-    Builds call analyse (one at a time, under the caller's arrangement lock); any thread reads the
-    results. The peak list is replaced whole under its lock; the old list lives on while a build or
-    a view holds it, and only the peaks' gains ever change afterwards.
+    Builds call analyse (one at a time; it holds the arrangement's lock only to copy its items);
+    any thread reads the results. The peak list is replaced whole under its lock; the old list
+    lives on while a build or a view holds it, and only the peaks' gains ever change afterwards.
 */
 class ImpulseAnalysis
 {

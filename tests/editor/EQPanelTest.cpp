@@ -370,6 +370,39 @@ TEST (EQPanel, aBandResetFadesOutResetsAtSilenceAndFadesBackIn)
     processor.releaseResources();
 }
 
+TEST (EQPanel, aBandResetEndsWithTheOutputAtItsLevelThoughTheEditorClosesRightAfter)
+{
+    EditorHarness harness;
+    auto& processor = *harness.processor;
+    parameterOf (processor, "WETONOFF").setValueNotifyingHost (1.0f);
+    constexpr int blockSize = 240;
+    prepareAsHost (processor, 48000.0, blockSize);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    const auto runBlock = [&]
+    {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (block.getWritePointer (c), 0.5f, blockSize);
+
+        runHostBlock (processor, block);
+    };
+
+    eqPanelOf (harness).menuItemChosen (Tovi3AudioProcessorEditor::EQPanel::resetTo4BandsItem);
+    harness.wrapper.reset();
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
+
+    // Out over 2,400 samples, in over 7,200: 40 blocks, then the level of a further one.
+    for (int i = 0; i < 41; ++i)
+        runBlock();
+
+    const auto level = juce::Range<float>::findMinAndMax (block.getReadPointer (0), blockSize);
+    EXPECT_NEAR (level.getStart() / 0.5f, 1.0f, 1e-5f);
+    EXPECT_NEAR (level.getEnd() / 0.5f, 1.0f, 1e-5f);
+    EXPECT_EQ (eqActiveBands (processor.getEqualizer()), 4);
+
+    processor.releaseResources();
+}
+
 TEST (EQPanel, aResetChosenWhileNoAudioRunsCompletesThroughTheControlThread)
 {
     EditorHarness harness;

@@ -496,19 +496,44 @@ TEST (ImagePanel, droppedFilesTextBecomesTheDescriptionAPictureThePicture)
     }
 }
 
-TEST (ImagePanel, aDescriptionDroppedOnAnImpulseThatCannotBeSavedStaysInTheAttributes)
+TEST (ImagePanel, aDescriptionTheImpulseFileCannotTakeLeavesAttributesFileAndStateAsTheyWere)
 {
     PanelOnDesktop fixture;
     const auto wave = writeWave (fixture.folder.getChildFile ("Plain.wav"));
+    const auto right = writeWave (fixture.folder.getChildFile ("Plain R.wav"));
     const auto text = writeBytes (fixture.folder.getChildFile ("About.txt"), textBytes ("Small room"));
-    fixture.load ({wave.getFullPathName()});
-    const auto before = fileBytes (wave);
 
-    fixture.drop ({text.getFullPathName()});
+    struct Case
+    {
+        const char* name;
+        juce::StringArray impulse;
+        const char* refusal;
+    };
 
-    EXPECT_EQ (fixture.messages(), juce::StringArray ("Can't re-save non *.tovi3 file."));
-    EXPECT_EQ (fixture.attributes().getString ("Description", {}), "Small room");
-    EXPECT_TRUE (sameBytes (fileBytes (wave), before));
+    for (const auto& c : {Case{"a wave file", {wave.getFullPathName()}, "Can't re-save non *.tovi3 file."},
+                          Case{"two files",
+                               {wave.getFullPathName(), right.getFullPathName()},
+                               "Can't save because file consists out of mulitple files"}})
+    {
+        fixture.load (c.impulse);
+        fixture.attributes().setString ("Description", "Old");
+        ASSERT_TRUE (tovi::test::drainPendingMessages());
+        const auto attributesBefore = fixture.attributes().getStateCopy();
+        const auto counted = fixture.attributes().changeCount.load();
+        const auto fileBefore = fileBytes (wave);
+        juce::MemoryBlock stateBefore, stateAfter;
+        fixture.harness.processor->getStateInformation (stateBefore);
+
+        fixture.drop ({text.getFullPathName()});
+
+        EXPECT_EQ (fixture.messages(), juce::StringArray (c.refusal)) << c.name;
+        EXPECT_EQ (fixture.attributes().getString ("Description", {}), "Old") << c.name;
+        EXPECT_TRUE (fixture.attributes().getStateCopy().isEquivalentTo (attributesBefore)) << c.name;
+        EXPECT_EQ (fixture.attributes().changeCount.load(), counted) << c.name;
+        EXPECT_TRUE (sameBytes (fileBytes (wave), fileBefore)) << c.name;
+        fixture.harness.processor->getStateInformation (stateAfter);
+        EXPECT_EQ (stateAfter, stateBefore) << c.name;
+    }
 }
 
 TEST (ImagePanel, menuAndChooserAnswersArrivingAfterThePanelIsGoneDoNothing)

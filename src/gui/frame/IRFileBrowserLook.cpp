@@ -19,8 +19,7 @@ IRFileBrowser::Look::Look (IRFileBrowser& ownerToUse)
     : owner (ownerToUse)
     , selectionActiveColour (SkinColourIds::FlatDesign__Foldable_Panel_Selection_Active)
 {
-    listener.addAndInvoke (owner.getArrangement(),
-                           [this] { impulsePathsInUse = owner.getArrangement().getDistinctFilePaths(); });
+    listener.addAndInvoke (owner.getArrangement(), [this] { pathsRead.run(); });
 
     listener.addAndInvoke (store->getChangeBroadcaster(), [this] { applySkin(); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/frame/IRFileBrowser.h"
+#include "gui/impulse/ArrangementReadRetry.h"
 #include "gui/looks/FlatLookAndFeel.h"
 
 namespace VantLib
@@ -50,6 +51,8 @@ private:
     IRFileBrowser& owner;
     SkinColourReference selectionActiveColour;
     juce::StringArray impulsePathsInUse;
+    ArrangementReadRetry pathsRead{owner.getArrangement(), [this]
+                                   { impulsePathsInUse = owner.getArrangement().getDistinctFilePaths(); }};
     ScopedChangeListener listener{"IRFileBrowser::Look"};
     juce::SharedResourcePointer<SkinDb::SkinStoreInternal> store;
 

@@ -53,16 +53,24 @@ void MessageBox::showMessage (const Message& message)
 
 void MessageBox::showNextMessage()
 {
-    const juce::ScopedLock sl (queueLock);
-    current = queue.isEmpty() ? Message() : queue.removeAndReturn (0);
+    std::function<void()> shown;
 
-    textView.setText (current.text, false);
-    button1.setButtonText (current.buttonText1);
-    button2.setButtonText (current.buttonText2);
-    button2.setVisible (current.buttonText2.isNotEmpty());
+    {
+        const juce::ScopedLock sl (queueLock);
+        current = queue.isEmpty() ? Message() : queue.removeAndReturn (0);
+        shown = current.onShown;
 
-    resized();
-    repaint();
+        textView.setText (current.text, false);
+        button1.setButtonText (current.buttonText1);
+        button2.setButtonText (current.buttonText2);
+        button2.setVisible (current.buttonText2.isNotEmpty());
+
+        resized();
+        repaint();
+    }
+
+    if (shown != nullptr)
+        shown();
 }
 
 void MessageBox::clearMessages()

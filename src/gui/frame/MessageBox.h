@@ -30,6 +30,9 @@ public:
         /** Without a text the box shows the first button only. */
         juce::String buttonText2;
         std::function<void()> onButton2;
+
+        /** Runs when the message comes on screen. */
+        std::function<void()> onShown;
     };
 
     static constexpr int pauseMs = 1000;

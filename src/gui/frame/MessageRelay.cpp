@@ -20,21 +20,52 @@ void MessageRelay::connect (MessageList& errorList, MessageList& noticeList)
     listeners.removeAllBroadcasters();
     errors = &errorList;
     notices = &noticeList;
+    errorInBox = false;
     listeners.addAndInvoke (errors->broadcaster, [this] { showErrors(); });
     listeners.addAndInvoke (notices->broadcaster, [this] { showNextNotice(); });
 }
 
 void MessageRelay::showErrors()
 {
-    if (errors == nullptr || messageBox == nullptr)
+    if (errors == nullptr || messageBox == nullptr || errorInBox)
         return;
 
-    for (const auto& text : errors->takeLines())
+    const auto waiting = errors->getLines();
+
+    if (waiting.isEmpty())
+        return;
+
+    // The box may queue it behind other messages, and the editor may close before it comes up:
+    // it stays in the list until then.
+    const juce::WeakReference<MessageRelay> relay (this);
+    MessageBox::Message message;
+    message.text = waiting[0];
+    message.onShown = [relay, list = errors, text = waiting[0]]
     {
-        MessageBox::Message message;
-        message.text = text;
-        messageBox->showMessage (message);
-    }
+        if (relay != nullptr)
+            relay->errorShown (list, text);
+    };
+    message.onButton1 = [relay]
+    {
+        if (relay != nullptr)
+            relay->errorAnswered();
+    };
+
+    errorInBox = true;
+    messageBox->showMessage (message);
+}
+
+void MessageRelay::errorShown (MessageList* list, const juce::String& text)
+{
+    // Only the line handed over, and only from the list it came from.
+    if (list == errors && errors != nullptr && errors->getLines()[0] == text)
+        errors->takeLines (1);
+}
+
+void MessageRelay::errorAnswered()
+{
+    errorInBox = false;
+    showErrors();
 }
 
 void MessageRelay::showNextNotice()

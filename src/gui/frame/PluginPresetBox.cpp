@@ -214,7 +214,24 @@ void PluginPresetBox::loadPreset (int index)
         pendingLoadFailed = false;
     }
 
-    startThread();
+    if (! startThread())
+    {
+        // No loader: the load ends here, as one that failed.
+        {
+            const juce::ScopedLock pendingSl (pendingLock);
+            pendingLoadFailed = true;
+        }
+
+        queueLoadFadeIn();
+        waitComponent.triggerAsyncUpdate();
+        finishLoad();
+    }
+}
+
+void PluginPresetBox::queueLoadFadeIn()
+{
+    if (processor.fadesOnPresetLoad())
+        processor.queueFade (1.0f, loadFadeInSeconds);
 }
 
 void PluginPresetBox::run()
@@ -232,6 +249,10 @@ void PluginPresetBox::run()
         const juce::ScopedLock sl (pendingLock);
         pendingLoadFailed = ! loaded;
     }
+
+    // The fade-in belongs to the load, not to the box: a box closed meanwhile (with its editor)
+    // never sees the load's end below, and the output must come back all the same.
+    queueLoadFadeIn();
 
     // The same hand-over as a posted command message, through a reference made on the message
     // thread.
@@ -274,9 +295,6 @@ void PluginPresetBox::finishLoad()
         processor.addErrorMessage ("Could not load the preset \"" +
                                    toDisplayName (file.getFileNameWithoutExtension()) + "\".");
     }
-
-    if (processor.fadesOnPresetLoad())
-        processor.fadeIn (loadFadeInSeconds);
 
     processor.getPresetLoadedBroadcaster().sendChangeMessage();
 }

@@ -23,9 +23,10 @@ namespace VantLib
 
     Saving never replaces a file: a taken name is numbered " (1)" to " (99)", and the file appears
     whole or not at all. Loading runs on the thread "Preset setter" between a fade-out and a
-    fade-in, under a spinner; an empty "Default." file resets the processor to its default state
-    at once instead. A save or load that fails tells the user why in the processor's error list
-    and changes nothing.
+    fade-in, under a spinner; the loader queues the fade-in itself, so that the output comes back
+    even when the box is closed during the load. An empty "Default." file resets the processor to
+    its default state at once instead. A save or load that fails tells the user why in the
+    processor's error list and changes nothing.
 
     The edit menu ("...") shows the preset folder, edits the active preset's description, and with
     Shift held copies the state to the clipboard as JSON text and reads such text back. Text from
@@ -74,8 +75,8 @@ public:
     void refreshPresetList();
 
     /** Command 10001 ends a load on the message thread: a failed load puts the active preset and
-        its modified flag back and tells the user; then the fade-in and the processor's
-        preset-loaded message follow either way. */
+        its modified flag back and tells the user; the processor's preset-loaded message follows
+        either way. The loader has queued the fade-in already. */
     void handleCommandMessage (int commandId) override;
 
     void resized() override;
@@ -122,6 +123,9 @@ private:
     bool refuse (const juce::String& text);
     juce::ValueTree getStateTree();
     void finishLoad();
+
+    /** Queued by whoever ends the load (the loader), never left to the box's end of it. */
+    void queueLoadFadeIn();
 
     VantAudioProcessor& processor;
     const juce::Component::SafePointer<PluginPresetBox> selfReference{this};

@@ -24,6 +24,11 @@ AudioFileArrangementFileSelector::~AudioFileArrangementFileSelector()
 
 void AudioFileArrangementFileSelector::update()
 {
+    rowsRead.run();
+}
+
+void AudioFileArrangementFileSelector::rebuildRows()
+{
     rows.clear();
     auto anyMissing = false;
 

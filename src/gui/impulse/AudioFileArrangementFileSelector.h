@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/impulse/ArrangementReadRetry.h"
 #include "gui/impulse/MultiPlatformFileLocationComponent.h"
 #include "impulse/AudioFileArrangement.h"
 
@@ -32,7 +33,8 @@ public:
                                       std::function<void()> onClose);
     ~AudioFileArrangementFileSelector() override;
 
-    /** Rebuilds the rows from the arrangement's distinct locations. */
+    /** Rebuilds the rows from the arrangement's distinct locations, at once or as soon as the
+        arrangement's lock is free (ArrangementReadRetry). */
     void update();
 
     /** Opens a new chooser for a new place of the location's file, in place of the previous one. */
@@ -52,6 +54,7 @@ public:
 
 private:
     void layoutRows (juce::Rectangle<int> area);
+    void rebuildRows();
 
     SkinColourReference backgroundColour{SkinColourIds::FlatDesign__Default_Background};
     SkinColourReference textColour{SkinColourIds::FlatDesign__Text};
@@ -62,6 +65,7 @@ private:
     ScopedChangeListener arrangementListener{"AudioFileArrangementFileSelector"};
     AudioFileArrangement& arrangement;
     juce::OwnedArray<MultiPlatformFileLocationComponent> rows;
+    ArrangementReadRetry rowsRead{arrangement, [this] { rebuildRows(); }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioFileArrangementFileSelector)
 };

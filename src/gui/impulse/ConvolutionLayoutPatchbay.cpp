@@ -16,9 +16,9 @@ enum PatchbayMenuItem
 ConvolutionLayoutPatchbay::ConvolutionLayoutPatchbay (ConvolutionPluginV2_MainData& mainDataToEdit)
     : mainData (mainDataToEdit)
 {
-    changeListener.listenTo (mainData.getParameters().routingBroadcaster, [this] { rebuild(); });
-    changeListener.listenTo (mainData.getArrangement(), [this] { rebuild(); });
-    rebuild();
+    changeListener.listenTo (mainData.getParameters().routingBroadcaster, [this] { layoutRead.run(); });
+    changeListener.listenTo (mainData.getArrangement(), [this] { layoutRead.run(); });
+    layoutRead.run();
 }
 
 ConvolutionLayoutPatchbay::~ConvolutionLayoutPatchbay()

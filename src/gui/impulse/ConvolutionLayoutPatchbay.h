@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/impulse/ArrangementReadRetry.h"
 #include "gui/impulse/ConvolutionLayoutPatchbayGeneric.h"
 #include "gui/widgets/NonModalInputBox.h"
 #include "kernel/ConvolutionPluginV2_MainData.h"
@@ -13,7 +14,8 @@ namespace VantLib
     ("InterconnectionLayout"), saves the impulse as a new ".tovi3" file in the user impulse folder
     (right click or control-click off the pins), and takes impulse files dropped from the impulse
     browser's file tree as the new impulse. Results and failures become the processor's message
-    lines. Message thread only.
+    lines. It is rebuilt when the routing or the impulse changes, as soon as the arrangement's lock
+    is free (ArrangementReadRetry). Message thread only.
 */
 class ConvolutionLayoutPatchbay : public ConvolutionLayoutPatchbayGeneric, public juce::DragAndDropTarget
 {
@@ -57,6 +59,7 @@ private:
     void exportImpulseFile (const juce::String& typedName);
 
     ConvolutionPluginV2_MainData& mainData;
+    ArrangementReadRetry layoutRead{mainData.getArrangement(), [this] { rebuild(); }};
     NonModalInputBox filenameBox;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConvolutionLayoutPatchbay)

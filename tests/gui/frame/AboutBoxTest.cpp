@@ -152,7 +152,8 @@ TEST (AboutBox, twoClicksOnAcknowledgementsQueueTheTextTwiceForTheMessageBox)
     EXPECT_EQ (overlays.switcher.getCurrentComponent(), &overlays.messageBox);
     EXPECT_EQ (overlays.messageBox.getTextView().getText(), acknowledgementsText);
     EXPECT_EQ (overlays.messageBox.getButton1().getButtonText(), "Continue");
-    EXPECT_EQ (overlays.messageBox.getNumQueuedMessages(), 1);
+    EXPECT_EQ (overlays.product.getErrors().getLines(), juce::StringArray (acknowledgementsText))
+        << "the second waits until the first is answered";
 }
 
 TEST (AboutBox, aClickOnItsBackgroundHidesItAndOneOnAButtonDoesNot)

@@ -46,8 +46,10 @@ TEST (MessageRelay, textsPostedBeforeConnectingShowRightAfterIt)
     EXPECT_EQ (overlays.messageBox.getTextView().getText(), "Could not open file: /missing.tovi3");
     EXPECT_EQ (overlays.messageBox.getButton1().getButtonText(), "Continue");
     EXPECT_FALSE (overlays.messageBox.getButton2().isVisible());
-    EXPECT_EQ (overlays.messageBox.getNumQueuedMessages(), 1);
-    EXPECT_TRUE (processor.getErrors().getLines().isEmpty()) << "all taken at once";
+    EXPECT_EQ (overlays.messageBox.getNumQueuedMessages(), 0) << "one at a time";
+    EXPECT_EQ (processor.getErrors().getLines(),
+               juce::StringArray ("Necessary GL extensions could not be loaded"))
+        << "only the line shown is taken";
 
     expectNotice (overlays, "The channel configuration has changed.");
     EXPECT_EQ (processor.getMessages().getLines(), juce::StringArray ("Plugin latency has changed."))
@@ -185,4 +187,46 @@ TEST (MessageRelay, noticesForAClosedEditorWaitInTheList)
     connect (next, processor);
     EXPECT_EQ (next.noticeStrip.getText(), "The channel configuration has changed.");
     EXPECT_EQ (next.messageBox.getTextView().getText(), "Could not open file: /missing.tovi3");
+}
+
+TEST (MessageRelay, errorLinesAnEditorClosedBeforeShowingThemShowInTheNextEditor)
+{
+    // Closed with the first line on screen, or with it answered and the next in the box's queue.
+    for (const bool answered : {false, true})
+    {
+        SCOPED_TRACE (answered ? "answered" : "on screen");
+        TestProcessor processor;
+
+        for (const auto* text : {"first", "second", "third"})
+            processor.addErrorMessage (text);
+
+        {
+            Overlays overlays;
+            DesktopHost host (overlays);
+            connect (overlays, processor);
+            settle (overlays.switcher);
+            ASSERT_EQ (overlays.messageBox.getTextView().getText(), "first");
+
+            if (answered)
+            {
+                host.click (overlays.centreOf (overlays.messageBox.getButton1()));
+                EXPECT_EQ (overlays.messageBox.getNumQueuedMessages(), 1) << "shown after the box's pause";
+            }
+        }
+
+        EXPECT_EQ (processor.getErrors().getLines(), juce::StringArray ("second", "third"));
+
+        Overlays next;
+        DesktopHost host (next);
+        connect (next, processor);
+        settle (next.switcher);
+        EXPECT_EQ (next.messageBox.getTextView().getText(), "second");
+        EXPECT_EQ (processor.getErrors().getLines(), juce::StringArray ("third"));
+
+        host.click (next.centreOf (next.messageBox.getButton1()));
+        next.messageBox.delayEnded();
+        settle (next.switcher);
+        EXPECT_EQ (next.messageBox.getTextView().getText(), "third");
+        EXPECT_TRUE (processor.getErrors().getLines().isEmpty());
+    }
 }

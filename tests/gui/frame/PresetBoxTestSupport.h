@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace tovi::test::frame
 {
 
@@ -128,6 +130,26 @@ public:
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override { log.add ("preset loaded"); }
 };
+
+/** Plays blocks of 512 ones through the product, prepared by the test, for at least the given
+    time (one block at least), as a host does; answers the lowest and highest sample of the last
+    block's first channel. */
+inline juce::Range<float> playOnes (PresetProduct& product, double seconds)
+{
+    constexpr int blockSize = 512;
+    juce::AudioBuffer<float> block (2, blockSize);
+    const auto blocks = juce::jmax (1, (int) std::ceil (seconds * product.getSampleRate() / blockSize));
+
+    for (int i = 0; i < blocks; ++i)
+    {
+        for (int c = 0; c < block.getNumChannels(); ++c)
+            juce::FloatVectorOperations::fill (block.getWritePointer (c), 1.0f, blockSize);
+
+        product.runBlock (block);
+    }
+
+    return juce::Range<float>::findMinAndMax (block.getReadPointer (0), blockSize);
+}
 
 /** The box on a product, sized, with its list read; its dialogs and menus may open windows. */
 struct BoxOnProduct

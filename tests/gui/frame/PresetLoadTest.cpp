@@ -46,8 +46,11 @@ TEST (PresetLoad, aPresetLoadsOnThePresetSetterThreadBetweenAFadeOutAndAFadeIn)
     ASSERT_TRUE (fixture.waitForLoad());
     ASSERT_TRUE (drainPendingMessages());
 
+    // The loader queues the fade-in without waiting: the message thread waits for the fade-out only.
     EXPECT_EQ (product.log.get(),
-               juce::StringArray (fadeOf (0.1f), "load on Preset setter", fadeOf (0.3f), "preset loaded"));
+               juce::StringArray (fadeOf (0.1f), "load on Preset setter", "preset loaded"));
+    product.runQueuedJobs();
+    EXPECT_EQ (product.getOutputRamp().target, 1.0f) << "faded in";
     EXPECT_NEAR (product.gain->get(), 0.3f, 1.0e-6f);
     EXPECT_TRUE (product.lastLoadWasPresetLoad);
     EXPECT_FALSE (fixture.box.getWaitComponent().isVisible());
@@ -174,7 +177,8 @@ TEST (PresetLoad, aDamagedOrVanishedFileLeavesTheStateAndTheActivePresetAndSaysS
         EXPECT_TRUE (fixture.box.isModifiedMarkShown()) << c.path;
         EXPECT_EQ (product.takeErrors(),
                    juce::StringArray ("Could not load the preset \"" + juce::String (c.shown) + "\"."));
-        EXPECT_TRUE (product.log.get().contains (fadeOf (0.3f))) << c.path << ": the fade-in still follows";
+        product.runQueuedJobs();
+        EXPECT_EQ (product.getOutputRamp().target, 1.0f) << c.path << ": the fade-in still follows";
         EXPECT_TRUE (product.log.get().contains ("preset loaded")) << c.path;
     }
 }
@@ -274,4 +278,39 @@ TEST (PresetLoad, closingTheBoxWaitsForARunningLoad)
 
     EXPECT_TRUE (product.log.get().contains ("held load done")) << "the box went only after the load";
     ASSERT_TRUE (drainPendingMessages()) << "the load's end finds no box";
+}
+
+TEST (PresetLoad, theOutputComesBackAtItsLevelWhenTheBoxIsClosedDuringAHeldLoad)
+{
+    using Box = VantLib::PluginPresetBox;
+    PresetProduct product;
+    product.writePreset ("Hall.Tovi3Preset");
+    product.prepareLikeHost (48000.0, 512);
+    auto fixture = std::make_unique<BoxOnProduct> (product);
+    ASSERT_EQ (playOnes (product, 0.0), juce::Range<float> (1.0f, 1.0f));
+
+    product.holdsLoads = true;
+    ReleaseAtEnd releaseAtEnd{product};
+    fixture->box.selectPreset (0);
+    ASSERT_TRUE (product.loadHeld.wait (60000));
+    EXPECT_EQ (playOnes (product, 0.1), juce::Range<float>()) << "silent while the load runs";
+
+    // Closed as a host closes the editor with a track: the box waits for its loader, which goes on
+    // once asked to stop.
+    std::thread releaser (
+        [&product]
+        {
+            while (! product.heldLoader.load()->threadShouldExit())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            product.release.signal();
+        });
+
+    fixture.reset();
+    releaser.join();
+    ASSERT_TRUE (drainPendingMessages());
+
+    playOnes (product, (double) Box::loadFadeOutSeconds + (double) Box::loadFadeInSeconds);
+    EXPECT_EQ (playOnes (product, 0.0), juce::Range<float> (1.0f, 1.0f)) << "back at its level";
+    EXPECT_EQ (product.getOutputRamp().target, 1.0f);
 }

@@ -237,6 +237,7 @@ TEST (StandardFrame, linesQueuedBeforeTheCheckReachTheBoxesOnceTheRelayConnects)
     product.addMessage ("waited in the notice list");
     const DataHome writable (false);
     FramedEditor editor (product);
+    DesktopHost host (editor);
     ASSERT_TRUE (drainPendingMessages());
 
     EXPECT_TRUE (editor.messageBox().isIdle()) << "not before the check";
@@ -250,7 +251,12 @@ TEST (StandardFrame, linesQueuedBeforeTheCheckReachTheBoxesOnceTheRelayConnects)
 
     product.addErrorMessage ("came later");
     ASSERT_TRUE (drainPendingMessages());
-    EXPECT_EQ (editor.messageBox().getNumQueuedMessages(), 1) << "the relay stays connected";
+    EXPECT_EQ (editor.messageBox().getNumQueuedMessages(), 0) << "not before the one shown is answered";
+    EXPECT_EQ (product.getErrors().getLines(), juce::StringArray ("came later"));
+
+    auto& box = editor.messageBox();
+    host.click (editor.getLocalArea (&box, box.getButton1().getBounds()).getCentre().toFloat());
+    EXPECT_EQ (box.getNumQueuedMessages(), 1) << "the relay stays connected";
 }
 
 TEST (StandardFrame, aSnapshotShowsTheTopBarOverTheEditorWithThePresetOverlayOpen)

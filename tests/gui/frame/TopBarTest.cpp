@@ -493,6 +493,27 @@ TEST (TopBar, abSwitchesTheStatesWhileAEqualsBCopiesAndFlashes)
     EXPECT_NEAR (product.gain->get(), 0.75f, 1.0e-6f) << "both sides hold the copied settings";
 }
 
+TEST (TopBar, anABSwitchEndsWithTheOutputAtItsLevelThoughTheEditorClosesRightAfter)
+{
+    PresetProduct product;
+    product.prepareLikeHost (48000.0, 512);
+    auto editor = std::make_unique<FramedEditor> (product, FrameSettings{Flags::abElements, true});
+
+    {
+        DesktopHost host (*editor);
+        host.click (editor->centreOf (editor->topBar().abSwitchButton));
+    }
+
+    ASSERT_FALSE (product.isStateAActive());
+    editor.reset();
+    ASSERT_TRUE (drainPendingMessages());
+
+    // The processor's own fades of a state switch: out and in over 0.2 s each.
+    playOnes (product, 0.4);
+    EXPECT_EQ (playOnes (product, 0.0), juce::Range<float> (1.0f, 1.0f)) << "back at its level";
+    EXPECT_EQ (product.getOutputRamp().target, 1.0f);
+}
+
 TEST (TopBar, bypassActsOnlyOnASwitchThatBroadcastsAndBlinksWhileBypassed)
 {
     BypassProduct product;
