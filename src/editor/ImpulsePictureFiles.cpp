@@ -3,7 +3,10 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
+#include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -206,7 +209,7 @@ std::optional<PictureHeader> readGifPictureHeader (PictureByteCursor bytes)
         }
 
         if (introducer != ',')
-            continue;
+            return {};
 
         if (! bytes.canRead (9))
             return {};
@@ -399,10 +402,141 @@ juce::Image decodePictureJpeg (const void* data, size_t size)
     return image;
 }
 
-juce::Image decodeGifPicture (const void* data, size_t size)
+// GIF is decoded with giflib rather than JUCE's reader, which reads before its buffer. Only the
+// first image is read (the first frame of an animation), at the size of its own descriptor.
+
+struct PictureGifInput
 {
-    juce::MemoryInputStream stream (data, size, false);
-    return juce::GIFImageFormat().decodeImage (stream);
+    const juce::uint8* data;
+    size_t size;
+    size_t position;
+};
+
+int readPictureGifBytes (GifFileType* gif, GifByteType* out, int length)
+{
+    auto* input = static_cast<PictureGifInput*> (gif->UserData);
+    const auto count = juce::jmin ((size_t) juce::jmax (0, length), input->size - input->position);
+
+    if (count > 0)
+        std::memcpy (out, input->data + input->position, count);
+
+    input->position += count;
+    return (int) count;
+}
+
+/** Skips extensions up to the first image descriptor and reads it; the transparent colour of a
+    graphic control block before it is kept. False at the end of the bytes or on any error. */
+bool readFirstPictureGifDescriptor (GifFileType* gif, int& transparentIndex)
+{
+    for (;;)
+    {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+
+        if (DGifGetRecordType (gif, &record) == GIF_ERROR)
+            return false;
+
+        if (record == IMAGE_DESC_RECORD_TYPE)
+            return DGifGetImageDesc (gif) != GIF_ERROR;
+
+        if (record != EXTENSION_RECORD_TYPE)
+            return false;
+
+        int code = 0;
+        GifByteType* block = nullptr;
+
+        if (DGifGetExtension (gif, &code, &block) == GIF_ERROR)
+            return false;
+
+        if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4)
+        {
+            GraphicsControlBlock control{};
+
+            if (DGifExtensionToGCB (block[0], block + 1, &control) != GIF_ERROR)
+                transparentIndex = control.TransparentColor;
+        }
+
+        while (block != nullptr)
+            if (DGifGetExtensionNext (gif, &block) == GIF_ERROR)
+                return false;
+    }
+}
+
+/** The rows of the image as the file stores them (interlaced ones in their four passes), each
+    translated through the palette into premultiplied ARGB. False on any error. */
+bool readPictureGifRows (GifFileType* gif, const ColorMapObject& palette, int transparentIndex,
+                         const juce::Image::BitmapData& pixels)
+{
+    const auto width = gif->Image.Width, height = gif->Image.Height;
+    std::vector<GifPixelType> line ((size_t) width);
+    std::vector<int> rows;
+
+    if (gif->Image.Interlace)
+    {
+        for (const auto& [first, step] : {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}})
+            for (int y = first; y < height; y += step)
+                rows.push_back (y);
+    }
+    else
+    {
+        for (int y = 0; y < height; ++y)
+            rows.push_back (y);
+    }
+
+    for (const auto y : rows)
+    {
+        if (DGifGetLine (gif, line.data(), width) == GIF_ERROR)
+            return false;
+
+        for (int x = 0; x < width; ++x)
+        {
+            const auto index = (int) line[(size_t) x];
+            auto* pixel = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y));
+
+            // A pixel outside the palette is left transparent, as a transparent one is.
+            if (index == transparentIndex || index >= palette.ColorCount)
+            {
+                pixel->setARGB (0, 0, 0, 0);
+                continue;
+            }
+
+            const auto& colour = palette.Colors[index];
+            pixel->setARGB (0xff, colour.Red, colour.Green, colour.Blue);
+        }
+    }
+
+    return true;
+}
+
+juce::Image decodePictureGif (const void* data, size_t size)
+{
+    PictureGifInput input{static_cast<const juce::uint8*> (data), size, 0};
+    int error = D_GIF_SUCCEEDED;
+    auto* gif = DGifOpen (&input, readPictureGifBytes, &error);
+
+    if (gif == nullptr)
+        return {};
+
+    juce::Image image;
+    int transparentIndex = NO_TRANSPARENT_COLOR;
+
+    if (readFirstPictureGifDescriptor (gif, transparentIndex))
+    {
+        const auto width = gif->Image.Width, height = gif->Image.Height;
+        const auto* palette = gif->Image.ColorMap != nullptr ? gif->Image.ColorMap : gif->SColorMap;
+
+        if (palette != nullptr && palette->Colors != nullptr && width > 0 && height > 0 &&
+            width <= ImpulsePictureFiles::maxSide && height <= ImpulsePictureFiles::maxSide)
+        {
+            image = juce::Image (juce::Image::ARGB, width, height, false);
+            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+            if (! readPictureGifRows (gif, *palette, transparentIndex, pixels))
+                image = {};
+        }
+    }
+
+    DGifCloseFile (gif, &error);
+    return image;
 }
 
 } // namespace
@@ -438,7 +572,7 @@ juce::Image ImpulsePictureFiles::decode (const juce::MemoryBlock& bytes)
             image = decodePictureJpeg (bytes.getData(), bytes.getSize());
             break;
         case Format::gif:
-            image = decodeGifPicture (bytes.getData(), bytes.getSize());
+            image = decodePictureGif (bytes.getData(), bytes.getSize());
             break;
     }
 

@@ -296,8 +296,11 @@ void MainContentComponent::createLogo()
     const auto index = package->getIndexOfFileName ("metaData/logo.svg");
     std::unique_ptr<juce::InputStream> stream (index >= 0 ? package->createStreamForEntry (index) : nullptr);
 
+    // Read as SVG only: JUCE would hand any other bytes to its picture readers (GIF among them),
+    // and a package comes from outside.
     if (stream != nullptr)
-        logo = juce::Drawable::createFromImageDataStream (*stream);
+        if (const auto svg = juce::parseXMLIfTagMatches (stream->readEntireStreamAsString(), "svg"))
+            logo = juce::Drawable::createFromSVG (*svg);
 
     if (logo == nullptr)
     {

@@ -1,8 +1,10 @@
 #include "platform/DesktopLauncher.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -83,6 +85,12 @@ bool DesktopLauncher::startDetached (const juce::StringArray& command)
     if (nowhere < 0)
         return false;
 
+    // The highest descriptor the child may have to close, should close_range be missing.
+    rlimit limit{};
+    const auto lastDescriptor = ::getrlimit (RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                                    ? (int) std::min<rlim_t> (limit.rlim_cur, 65536)
+                                    : 65536;
+
     // The child starts the program in a grandchild and ends at once, so the program belongs to
     // init and never waits here to be reaped.
     const auto child = ::fork();
@@ -94,9 +102,24 @@ bool DesktopLauncher::startDetached (const juce::StringArray& command)
         if (grandchild != 0)
             ::_exit (grandchild < 0 ? 1 : 0);
 
+        // A session of its own: the program neither gets the host's terminal signals nor ends
+        // with the host's session.
+        ::setsid();
+
+        // dup2 onto itself would keep close-on-exec (a host without standard streams).
+        if (nowhere <= STDERR_FILENO)
+            ::fcntl (nowhere, F_SETFD, 0);
+
         ::dup2 (nowhere, STDIN_FILENO);
         ::dup2 (nowhere, STDOUT_FILENO);
         ::dup2 (nowhere, STDERR_FILENO);
+
+        // Only the standard streams go on: the host's devices, sockets and lock files stay with
+        // the host, whether or not they were opened close-on-exec.
+        if (::close_range (STDERR_FILENO + 1, ~0u, 0) != 0)
+            for (int fd = STDERR_FILENO + 1; fd < lastDescriptor; ++fd)
+                ::close (fd);
+
         ::execve (program.c_str(), argv.data(), environ);
         ::_exit (127);
     }

@@ -29,8 +29,8 @@ public:
     bool open (const juce::String& target) const;
 
     /** Starts the program (looked up in PATH unless its name holds a "/") with the arguments,
-        detached, its standard streams on /dev/null. False when the program is not found or
-        cannot be started. */
+        detached, in a session of its own, its standard streams on /dev/null and no other
+        descriptor open. False when the program is not found or cannot be started. */
     static bool startDetached (const juce::StringArray& command);
 
 private:

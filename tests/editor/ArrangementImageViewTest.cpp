@@ -53,6 +53,10 @@ TEST (ArrangementImageView, storedBytesWinElseTheFilesBesideTheImpulseInTheirOrd
     const Case cases[] = {
         {"stored png", pngBytes (40, 30), {"Hall.jpg", "Hall.png"}, storedSize},
         {"stored jpeg", jpegBytes (40, 30), {"Hall.jpg"}, storedSize},
+        {"stored gif",
+         encodeGif ({juce::Colours::red, juce::Colours::blue}, {plainGifFrame (40, 30, 1)}),
+         {"Hall.jpg"},
+         storedSize},
         {"1 stored byte", textBytes ("x"), {"Hall.jpg"}, none},
         {"4 stored bytes", textBytes ("\x89PNG"), {"Hall.jpg"}, none},
         {"stored bytes that do not decode", textBytes ("this is not a picture at all"), {"Hall.jpg"}, none},

@@ -4,19 +4,35 @@
 #include "support/AllocationCounter.h"
 #include "support/TemporaryHome.h"
 
+#include <functional>
+
 using namespace tovi::test::pictures;
 
 namespace
 {
 constexpr juce::int64 mebibyte = 1024 * 1024;
 
-// JUCE's GIF reader reads two bytes before its buffer when it starts on a picture's data (they
-// are never used), which stops a build with UBSan: there, GIF pictures are only refused.
-#if defined(TOVI_SANITIZED)
-constexpr bool gifsDecode = false;
-#else
-constexpr bool gifsDecode = true;
-#endif
+const std::vector<juce::Colour> gifColours{juce::Colour (0xffff0000), juce::Colour (0xff00ff00),
+                                           juce::Colour (0xff0000ff), juce::Colour (0xffffffff)};
+
+/** 5 x 11 palette indices: (x + 2 y) mod 4, so that every row and column differs from its
+    neighbours. */
+std::vector<GifPixelType> gifPattern (int width, int height)
+{
+    std::vector<GifPixelType> indices;
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            indices.push_back ((GifPixelType) ((x + 2 * y) % 4));
+
+    return indices;
+}
+
+/** Two frames of 6 x 4: the first all red, the second all blue. */
+juce::MemoryBlock animatedGif()
+{
+    return encodeGif (gifColours, {plainGifFrame (6, 4, 0), plainGifFrame (6, 4, 2)});
+}
 
 juce::MemoryBlock paddedTo (juce::MemoryBlock bytes, juce::int64 size)
 {
@@ -37,7 +53,7 @@ TEST (ImpulsePictureFiles, picturesDecodeOnlyWhenTheirHeaderDeclaresASizeWithinT
     const Case cases[] = {
         {"png", pngBytes (40, 30), 40, 30},
         {"jpeg", jpegBytes (24, 18), 24, 18},
-        {"gif", gifsDecode ? gifBytes() : juce::MemoryBlock(), gifsDecode ? 1 : 0, gifsDecode ? 1 : 0},
+        {"gif", gifBytes(), 1, 1},
         {"png 20000 x 20000", pngDeclaring (20000, 20000), 0, 0},
         {"png 8193 wide", pngDeclaring (8193, 10), 0, 0},
         {"png 4 billion high", pngDeclaring (10, -1), 0, 0},
@@ -64,6 +80,73 @@ TEST (ImpulsePictureFiles, picturesDecodeOnlyWhenTheirHeaderDeclaresASizeWithinT
     }
 }
 
+TEST (ImpulsePictureFiles, gifPicturesDecodeToTheColoursOfTheirFirstImage)
+{
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        int width, height; // 0: no picture
+        std::function<juce::Colour (int x, int y)> expected;
+    };
+
+    const auto patternColour = [] (int x, int y) { return gifColours[(size_t) ((x + 2 * y) % 4)]; };
+    GifFrame pattern{5, 11, gifPattern (5, 11)};
+    GifFrame interlaced = pattern;
+    interlaced.interlaced = true;
+    GifFrame holed = plainGifFrame (3, 2, 1);
+    holed.indices[4] = 3;
+    holed.transparentIndex = 3;
+    // The hand-made red pixel coded as index 3 of its two colours (codes clear, 3, end).
+    auto outsidePalette = gifBytes();
+    static_cast<juce::uint8*> (outsidePalette.getData())[39] = 0x5c;
+
+    auto valid = encodeGif (gifColours, {pattern});
+    auto corrupt = valid;
+
+    // The image data after the descriptor and its code size: bytes no LZW coder makes.
+    for (size_t i = valid.getSize() - 12; i < valid.getSize() - 1; ++i)
+        static_cast<juce::uint8*> (corrupt.getData())[i] = 0xff;
+
+    const Case cases[] = {
+        {"5 x 11", valid, 5, 11, patternColour},
+        {"interlaced", encodeGif (gifColours, {interlaced}), 5, 11, patternColour},
+        {"1 x 1", encodeGif (gifColours, {plainGifFrame (1, 1, 2)}), 1, 1,
+         [] (int, int) { return gifColours[2]; }},
+        {"hand-made 1 x 1 red", gifBytes(), 1, 1, [] (int, int) { return juce::Colour (0xffff0000); }},
+        {"animated: the first frame", animatedGif(), 6, 4, [] (int, int) { return gifColours[0]; }},
+        {"transparent pixel", encodeGif (gifColours, {holed}), 3, 2,
+         [] (int x, int y) { return x == 1 && y == 1 ? juce::Colour() : gifColours[1]; }},
+        {"index outside the palette", outsidePalette, 1, 1, [] (int, int) { return juce::Colour(); }},
+        {"8192 wide", encodeGif (gifColours, {plainGifFrame (8192, 1, 3)}), 8192, 1,
+         [] (int, int) { return gifColours[3]; }},
+        {"8193 wide", encodeGif (gifColours, {plainGifFrame (8193, 1, 3)}), 0, 0, nullptr},
+        {"truncated in the pixels", juce::MemoryBlock (valid.getData(), valid.getSize() - 8), 0, 0, nullptr},
+        {"corrupt pixels", corrupt, 0, 0, nullptr},
+        {"declared 20000 x 20000", gifDeclaring (20000, 20000), 0, 0, nullptr},
+        {"screen only", juce::MemoryBlock (valid.getData(), 13), 0, 0, nullptr},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto image = ImpulsePictureFiles::decode (c.bytes);
+        ASSERT_EQ (image.isValid(), c.width > 0) << c.name;
+
+        if (c.width == 0)
+            continue;
+
+        ASSERT_EQ (image.getWidth(), c.width) << c.name;
+        ASSERT_EQ (image.getHeight(), c.height) << c.name;
+        int wrong = 0;
+
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                wrong += image.getPixelAt (x, y).getARGB() != c.expected (x, y).getARGB() ? 1 : 0;
+
+        EXPECT_EQ (wrong, 0) << c.name;
+    }
+}
+
 TEST (ImpulsePictureFiles, aHostileHeaderIsRefusedBeforeAnyLargeAllocation)
 {
     if (! tovi::test::AllocationCounter::seesHeapCalls())
@@ -81,8 +164,7 @@ TEST (ImpulsePictureFiles, aHostileHeaderIsRefusedBeforeAnyLargeAllocation)
 
 TEST (ImpulsePictureFiles, cutPictureBytesNeverCrashTheDecoder)
 {
-    for (const auto& whole :
-         {pngBytes (40, 30), jpegBytes (24, 18), gifsDecode ? gifBytes() : juce::MemoryBlock()})
+    for (const auto& whole : {pngBytes (40, 30), jpegBytes (24, 18), gifBytes(), animatedGif()})
     {
         for (size_t length = 0; length < whole.getSize(); length += 1 + length / 16)
         {
@@ -125,9 +207,9 @@ TEST (ImpulsePictureFiles, pictureFilesAreTakenOnlyWhenTheyDecodeWithinSixteenMe
     const Case cases[] = {
         {"png", writeBytes (folder.getChildFile ("a.png"), png), true},
         {"jpeg", writeBytes (folder.getChildFile ("a.jpg"), jpegBytes (24, 18)), true},
-        {"gif",
-         writeBytes (folder.getChildFile ("a.gif"), gifsDecode ? gifBytes() : gifDeclaring (20000, 20000)),
-         gifsDecode},
+        {"gif", writeBytes (folder.getChildFile ("a.gif"), animatedGif()), true},
+        {"gif declared 20000 x 20000",
+         writeBytes (folder.getChildFile ("huge.gif"), gifDeclaring (20000, 20000)), false},
         {"png of exactly 16 MiB",
          writeBytes (folder.getChildFile ("full.png"), paddedTo (png, 16 * mebibyte)), true},
         {"png one byte longer",

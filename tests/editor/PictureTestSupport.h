@@ -6,6 +6,7 @@
 #include "impulse/ImpulseContainer.h"
 #include "support/WaveFileWriter.h"
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -61,6 +62,102 @@ inline juce::MemoryBlock gifBytes()
         0x2c, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00,                   // descriptor
         0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
     return {bytes, sizeof (bytes)};
+}
+
+/** One image of a GIF: its size, its palette indices row by row, and how it is stored. */
+struct GifFrame
+{
+    int width = 1, height = 1;
+    std::vector<GifPixelType> indices;
+    int transparentIndex = NO_TRANSPARENT_COLOR;
+    bool interlaced = false;
+};
+
+/** A GIF written with giflib's encoder: a screen of the first frame's size, a global palette of
+    the colours (padded to a power of two with black), then the frames, each after a graphic
+    control block; with more than one frame, a looping animation. */
+inline juce::MemoryBlock encodeGif (const std::vector<juce::Colour>& colours,
+                                    const std::vector<GifFrame>& frames)
+{
+    juce::MemoryOutputStream out;
+    int error = 0;
+    auto* gif = EGifOpen (
+        &out,
+        [] (GifFileType* file, const GifByteType* data, int length)
+        {
+            return static_cast<juce::MemoryOutputStream*> (file->UserData)->write (data, (size_t) length)
+                       ? length
+                       : 0;
+        },
+        &error);
+
+    if (gif == nullptr)
+    {
+        ADD_FAILURE() << "EGifOpen: " << error;
+        return {};
+    }
+
+    int paletteSize = 2;
+
+    while (paletteSize < (int) colours.size())
+        paletteSize *= 2;
+
+    std::vector<GifColorType> entries ((size_t) paletteSize, GifColorType{0, 0, 0});
+
+    for (size_t i = 0; i < colours.size(); ++i)
+        entries[i] = GifColorType{colours[i].getRed(), colours[i].getGreen(), colours[i].getBlue()};
+
+    auto* palette = GifMakeMapObject (paletteSize, entries.data());
+    EGifSetGifVersion (gif, true);
+    auto ok = EGifPutScreenDesc (gif, frames[0].width, frames[0].height, 8, 0, palette) != GIF_ERROR;
+
+    if (frames.size() > 1)
+    {
+        const GifByteType loop[] = {1, 0, 0};
+        ok = ok && EGifPutExtensionLeader (gif, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR &&
+             EGifPutExtensionBlock (gif, 11, "NETSCAPE2.0") != GIF_ERROR &&
+             EGifPutExtensionBlock (gif, 3, loop) != GIF_ERROR && EGifPutExtensionTrailer (gif) != GIF_ERROR;
+    }
+
+    for (const auto& frame : frames)
+    {
+        GraphicsControlBlock control{};
+        control.DisposalMode = DISPOSE_BACKGROUND;
+        control.DelayTime = 10;
+        control.TransparentColor = frame.transparentIndex;
+        GifByteType controlBytes[4] = {};
+        const auto controlSize = EGifGCBToExtension (&control, controlBytes);
+        ok = ok &&
+             EGifPutExtension (gif, GRAPHICS_EXT_FUNC_CODE, (int) controlSize, controlBytes) != GIF_ERROR;
+        ok = ok &&
+             EGifPutImageDesc (gif, 0, 0, frame.width, frame.height, frame.interlaced, nullptr) != GIF_ERROR;
+
+        // The encoder takes the rows in the order they are stored, which interlacing changes.
+        std::vector<int> rows;
+
+        for (const auto& [first, step] :
+             frame.interlaced ? std::vector<std::pair<int, int>>{{0, 8}, {4, 8}, {2, 4}, {1, 2}}
+                              : std::vector<std::pair<int, int>>{{0, 1}})
+            for (int y = first; y < frame.height; y += step)
+                rows.push_back (y);
+
+        auto indices = frame.indices;
+
+        for (const auto y : rows)
+            ok = ok &&
+                 EGifPutLine (gif, indices.data() + (size_t) (y * frame.width), frame.width) != GIF_ERROR;
+    }
+
+    ok = EGifCloseFile (gif, &error) != GIF_ERROR && ok;
+    GifFreeMapObject (palette);
+    EXPECT_TRUE (ok) << "giflib error " << error;
+    return out.getMemoryBlock();
+}
+
+/** A frame of one palette index everywhere. */
+inline GifFrame plainGifFrame (int width, int height, GifPixelType index)
+{
+    return {width, height, std::vector<GifPixelType> ((size_t) (width * height), index)};
 }
 
 /** The bytes with a 16-bit value written at offset. */

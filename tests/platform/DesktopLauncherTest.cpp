@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <thread>
 #include <vector>
 
@@ -75,4 +78,28 @@ TEST (DesktopLauncher, aMissingProgramDoesNotStart)
     EXPECT_FALSE (DesktopLauncher::startDetached ({folder.getChildFile ("missing").getFullPathName()}));
     EXPECT_FALSE (DesktopLauncher::startDetached ({folder.getFullPathName()})) << "a folder is no program";
     EXPECT_FALSE (DesktopLauncher::startDetached ({}));
+}
+
+TEST (DesktopLauncher, theProgramInheritsOnlyTheStandardStreamsAndLeadsASessionOfItsOwn)
+{
+    const auto folder = tovi::test::makeTemporaryFolder ("launcher");
+    const auto report = folder.getChildFile ("inherited.txt");
+
+    // Files a host holds without close-on-exec: at the next free number and at a high one.
+    const auto held = folder.getChildFile ("held.lock");
+    ASSERT_TRUE (held.create().wasOk());
+    const int lowDescriptor = ::open (held.getFullPathName().toRawUTF8(), O_RDWR);
+    ASSERT_GE (lowDescriptor, 3);
+    const int highDescriptor = ::dup2 (lowDescriptor, 200);
+    ASSERT_EQ (highDescriptor, 200);
+
+    const auto started =
+        DesktopLauncher::startDetached ({TOVI_LIST_OPEN_DESCRIPTORS, report.getFullPathName()});
+    ::close (lowDescriptor);
+    ::close (highDescriptor);
+    ASSERT_TRUE (started);
+    ASSERT_TRUE (waitForFile (report));
+
+    EXPECT_EQ (juce::StringArray::fromLines (report.loadFileAsString().trimEnd()).joinIntoString (" "),
+               "0 1 2 session leader");
 }

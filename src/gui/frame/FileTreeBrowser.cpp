@@ -53,12 +53,12 @@ FileTreeBrowser::FileTreeBrowser (const juce::String& wildcard, NamedRoots named
     , roots (std::move (namedRoots))
 {
     scanThread = std::make_unique<juce::TimeSliceThread> ("threadFileBrowser");
-    directoryList = std::make_unique<juce::DirectoryContentsList> (&fileFilter, *scanThread);
+    directoryList = std::make_unique<FolderContentsList> (&fileFilter, *scanThread);
     directoryList->setDirectory (juce::File ("/"), true, true);
 
     // Made while the list shows "/": the tree's hidden root item keeps that folder, so a file
     // anywhere can be selected through it whatever the list shows later.
-    fileTree = std::make_unique<juce::FileTreeComponent> (*directoryList);
+    fileTree = std::make_unique<FolderTree> (*directoryList);
     addAndMakeVisible (*fileTree);
 
     // Folder reading runs a little below normal priority; JUCE 7 has no finer step than low (and
@@ -275,8 +275,7 @@ void FileTreeBrowser::resized()
 
 //==============================================================================
 FileTreeBrowser::SelectDeeplyNestedFileTimer::SelectDeeplyNestedFileTimer (const juce::File& fileToSelect,
-                                                                           juce::FileTreeComponent& treeToUse,
-                                                                           int retries)
+                                                                           FolderTree& treeToUse, int retries)
     : retriesLeft (retries)
     , target (fileToSelect)
     , tree (&treeToUse)

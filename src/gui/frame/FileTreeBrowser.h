@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/frame/FolderContentsList.h"
+#include "gui/frame/FolderTree.h"
 #include "platform/SystemVolumeFolders.h"
 #include "shared/ScopedChangeListener.h"
 #include "skins/SkinColourReference.h"
@@ -15,8 +17,9 @@ namespace VantLib
 
 /** A folder tree with a path box above it: the box offers named roots, the user's home,
     documents and desktop folders and the mounted volumes, and a refresh button beside it rescans
-    the folder shown. The folder listings are read on the thread "threadFileBrowser", so a
-    large or slow folder never blocks the message thread; the tree fills in as they arrive.
+    the folder shown. The folder listings are read on the thread "threadFileBrowser", each
+    folder in one pass sorted batch by batch (FolderContentsList), so a large or slow folder never
+    blocks the message thread; the tree fills in as the batches arrive.
 
     For the same reason an openness state (the open folders, the selection and the scroll
     position) is applied ten times, 100 ms apart, so that folders listed late still open. The
@@ -39,8 +42,7 @@ public:
     class SelectDeeplyNestedFileTimer : public juce::Timer
     {
     public:
-        SelectDeeplyNestedFileTimer (const juce::File& fileToSelect, juce::FileTreeComponent& treeToUse,
-                                     int retries);
+        SelectDeeplyNestedFileTimer (const juce::File& fileToSelect, FolderTree& treeToUse, int retries);
         ~SelectDeeplyNestedFileTimer() override;
 
         void timerCallback() override;
@@ -53,7 +55,7 @@ public:
     private:
         int retriesLeft;
         const juce::File target;
-        const juce::Component::SafePointer<juce::FileTreeComponent> tree;
+        const juce::Component::SafePointer<FolderTree> tree;
 
         JUCE_DECLARE_NON_COPYABLE (SelectDeeplyNestedFileTimer)
     };
@@ -88,8 +90,8 @@ public:
 
     bool isRestoring() const noexcept { return restoreTicksLeft > 0; }
 
-    juce::FileTreeComponent& getFileTree() noexcept { return *fileTree; }
-    juce::DirectoryContentsList& getDirectoryList() noexcept { return *directoryList; }
+    FolderTree& getFileTree() noexcept { return *fileTree; }
+    FolderContentsList& getDirectoryList() noexcept { return *directoryList; }
     juce::ComboBox& getPathBox() noexcept { return *pathBox; }
     juce::ImageButton& getRefreshButton() noexcept { return *refreshButton; }
 
@@ -122,8 +124,8 @@ private:
 
     juce::WildcardFileFilter fileFilter;
     std::unique_ptr<juce::TimeSliceThread> scanThread;
-    std::unique_ptr<juce::DirectoryContentsList> directoryList;
-    std::unique_ptr<juce::FileTreeComponent> fileTree;
+    std::unique_ptr<FolderContentsList> directoryList;
+    std::unique_ptr<FolderTree> fileTree;
     std::unique_ptr<juce::ComboBox> pathBox;
     juce::Image refreshIcon;
     std::unique_ptr<juce::ImageButton> refreshButton;

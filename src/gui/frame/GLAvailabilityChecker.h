@@ -19,6 +19,12 @@ public:
     GLAvailabilityChecker (juce::OpenGLContext& contextToTry, std::function<void (bool)> onResult);
     ~GLAvailabilityChecker() override;
 
+    /** Whether a context of this pixel format can be made on the display the editors use (the
+        one DISPLAY names, as JUCE opens it): the X server answers for GLX and offers a
+        framebuffer configuration that fits. JUCE's context dereferences a missing configuration
+        on its OpenGL thread, so nothing may be attached without it. Message thread. */
+    static bool canCreateContext (const juce::OpenGLPixelFormat& format);
+
     void newOpenGLContextCreated() override;
     void renderOpenGL() override {}
     void openGLContextClosing() override {}

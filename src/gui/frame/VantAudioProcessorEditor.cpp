@@ -5,6 +5,8 @@
 #include "framework/PluginProperties.h"
 #include "gui/frame/ProductAddresses.h"
 
+#include <utility>
+
 namespace VantLib
 {
 namespace
@@ -17,7 +19,7 @@ const juce::String errorIndicatorKey{"OpenGLErrorIndicatorFlag"};
 VantAudioProcessorEditor::VantAudioProcessorEditor (juce::AudioProcessor* processorToUse)
     : processor (dynamic_cast<VantAudioProcessor*> (processorToUse))
 {
-    openGLContext.setPixelFormat (juce::OpenGLPixelFormat (8, 8, 16, 0));
+    openGLContext.setPixelFormat (openGLPixelFormat);
     openGLContext.setComponentPaintingEnabled (true);
     openGLSettingTimer.callback = [this] { applyOpenGLSetting(); };
     betaNoticeTimer.callback = [this] { showBetaNotice(); };
@@ -198,6 +200,14 @@ void VantAudioProcessorEditor::attachOpenGL()
     if (openGLContext.isAttached() && availabilityChecker == nullptr)
         return;
 
+    if (! GLAvailabilityChecker::canCreateContext (openGLPixelFormat))
+    {
+        if (! std::exchange (openGLMissingReported, true))
+            processor->addErrorMessage ("Necessary GL extensions could not be loaded");
+
+        return;
+    }
+
     processor->startOpenGLErrorDetection();
 
     if (auto* file = getPropertiesFile(); file != nullptr && file->getBoolValue (openGLCheckedKey, false))
@@ -214,6 +224,7 @@ void VantAudioProcessorEditor::attachOpenGL()
             if (auto* stillThere = editor.getComponent())
                 stillThere->openGLAvailabilityTested (available);
         });
+    ++openGLAttachments;
     addAndMakeVisible (*availabilityChecker);
 }
 
@@ -260,6 +271,7 @@ void VantAudioProcessorEditor::attachOpenGLNowIntern()
                                               });
     openGLContext.setRenderer (&renderer);
     openGLContext.attachTo (*this);
+    ++openGLAttachments;
     openGLContext.setContinuousRepainting (true);
 
     // A showing editor attaches at once: no native context means no OpenGL here (no GLX), and

@@ -28,7 +28,9 @@ namespace VantLib
     follows "ShowHints", one non-modal dialog, the "Editor" diagnostics section, the open-editor
     counts, the beta notice, the stored size ("GuiWidth"/"GuiHeight"), and OpenGL drawing.
 
-    OpenGL is attached only while "OpenGLEnabled" is set. Every attachment is guarded across runs
+    OpenGL is attached only while "OpenGLEnabled" is set, and only where the display offers GLX
+    and a framebuffer configuration for the editor's pixel format (without, the editor draws in
+    software and says so once). Every attachment is guarded across runs
     of the host: "OpenGLErrorIndicatorFlag" is saved as false before it and set true 5 s later
     (or when the last editor closes). The first editor of a later run that finds it still false
     turns OpenGL off and has the user told. The first attachment on a machine passes an
@@ -93,6 +95,9 @@ public:
     juce::OpenGLContext& getOpenGLContext() noexcept { return openGLContext; }
     MultiRenderer& getMultiRenderer() noexcept { return multiRenderer; }
 
+    /** How often this editor has attached its context, to itself or to an availability test. */
+    int getOpenGLAttachmentCount() const noexcept { return openGLAttachments; }
+
     /** The availability test in progress, or null. */
     GLAvailabilityChecker* getAvailabilityChecker() const noexcept { return availabilityChecker.get(); }
 
@@ -126,8 +131,11 @@ private:
     void placeComponents();
     void dismissOwnModalComponents();
 
+    const juce::OpenGLPixelFormat openGLPixelFormat{8, 8, 16, 0};
     juce::OpenGLContext openGLContext;
     std::unique_ptr<GLAvailabilityChecker> availabilityChecker;
+    int openGLAttachments = 0;
+    bool openGLMissingReported = false;
     MultiRenderer multiRenderer;
     juce::SharedResourcePointer<SkinDb::SkinStoreInternal> skinStore;
     ScopedChangeListener changeListener{"VantAudioProcessorEditor"};

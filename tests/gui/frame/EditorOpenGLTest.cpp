@@ -348,3 +348,47 @@ TEST (EditorOpenGL, aHostThatEndsDuringAnAttachmentCostsOneRunAndACleanCloseNone
         EXPECT_EQ (editor.getAvailabilityChecker(), nullptr);
     }
 }
+
+// Runs for real on a display without GLX, where ctest starts it (gui.EditorOpenGLWithoutGlx, see
+// without-glx.sh); on any other display it skips.
+TEST (EditorOpenGLWithoutGlx, theEditorDrawsInSoftwareSaysSoOnceAndNeverAttaches)
+{
+    if (isOpenGLAvailable())
+    {
+        if (std::getenv ("TOVI_DISPLAY_WITHOUT_GLX") != nullptr)
+            FAIL() << "the display meant to lack GLX offers it";
+
+        GTEST_SKIP() << "this display offers GLX";
+    }
+
+    EXPECT_FALSE (VantLib::GLAvailabilityChecker::canCreateContext (juce::OpenGLPixelFormat (8, 8, 16, 0)));
+
+    // Not yet checked on this machine (the availability test would attach), then checked (the
+    // editor itself would attach).
+    for (const bool checked : {false, true})
+    {
+        OpenGLFixture fixture (checked);
+        auto& editor = *fixture.editor;
+
+        editor.stepOpenGLSetting();
+        editor.attachOpenGL();
+        editor.restartOpenGLLater();
+        editor.stepOpenGLSetting();
+
+        EXPECT_EQ (editor.getOpenGLAttachmentCount(), 0) << checked;
+        EXPECT_EQ (editor.getAvailabilityChecker(), nullptr) << checked;
+        EXPECT_FALSE (editor.getOpenGLContext().isAttached()) << checked;
+        EXPECT_EQ (editor.openGLSetups, 0) << checked;
+        EXPECT_EQ (fixture.product.errors(),
+                   juce::StringArray ("Necessary GL extensions could not be loaded"))
+            << checked;
+        EXPECT_FALSE (fixture.product.isOpenGLErrorDetectionRunning()) << checked;
+
+        // Drawn in software: the window shows the editor's background.
+        const auto picture = editor.createComponentSnapshot (editor.getLocalBounds());
+        EXPECT_EQ (picture.getPixelAt (10, 10), ProbeEditor::background) << checked;
+        EXPECT_EQ (picture.getPixelAt (editor.getWidth() - 10, editor.getHeight() - 10),
+                   ProbeEditor::background)
+            << checked;
+    }
+}

@@ -447,48 +447,129 @@ TEST (FileTreeBrowser, aTimerForAFileItNeverFindsWorksItsBudgetThenDeletesItself
     EXPECT_TRUE (Timer::getLiveTimers().isEmpty());
 }
 
-TEST (FileTreeBrowser, tenThousandFilesListOnTheScanThreadWhileTheMessageThreadServesItsTimers)
+TEST (FileTreeBrowser, tenThousandFilesAreListedCompletelyInNaturalOrderInWholeBatches)
 {
     TreeBrowserFixture fixture;
     const auto big = fixture.folder.getChildFile ("Big");
-    ASSERT_TRUE (big.createDirectory());
+    ASSERT_TRUE (big.getChildFile ("Sub").createDirectory());
     constexpr int numFiles = 10000;
 
     for (int i = 0; i < numFiles; ++i)
+    {
         ASSERT_TRUE (big.getChildFile ("Impulse " + juce::String (i) + ".wav").create().wasOk());
+
+        if (i % 100 == 0)
+        {
+            ASSERT_TRUE (big.getChildFile ("Notes " + juce::String (i) + ".txt").create().wasOk());
+        }
+    }
 
     auto& list = fixture.browser->getDirectoryList();
     auto& tree = fixture.browser->getFileTree();
 
-    struct LoadWatch : public juce::Timer
+    // What the message thread sees at each change message: only whole batches, each sorted.
+    struct BatchWatch : public juce::ChangeListener
     {
-        explicit LoadWatch (juce::DirectoryContentsList& listToWatch)
+        explicit BatchWatch (VantLib::FolderContentsList& listToWatch)
             : list (listToWatch)
         {
+            list.addChangeListener (this);
         }
 
-        void timerCallback() override { ticksWhileLoading += list.isStillLoading() ? 1 : 0; }
+        ~BatchWatch() override { list.removeChangeListener (this); }
 
-        juce::DirectoryContentsList& list;
-        int ticksWhileLoading = 0;
+        void changeListenerCallback (juce::ChangeBroadcaster*) override
+        {
+            const auto entries = list.getEntries();
+            sizes.add ((int) entries->size());
+
+            for (size_t i = 1; i < entries->size(); ++i)
+                unsorted += (*entries)[i - 1].filename.compareNatural ((*entries)[i].filename) >= 0 ? 1 : 0;
+        }
+
+        VantLib::FolderContentsList& list;
+        juce::Array<int> sizes;
+        int unsorted = 0;
     } watch (list);
 
     fixture.browser->setRoot (big);
     EXPECT_TRUE (list.isStillLoading()) << "setRoot does not wait for the listing";
     EXPECT_EQ (tree.getRootItem()->getNumSubItems(), 0);
 
-    // JUCE's list sorts the whole list again for every file it adds, so 10,000 files take long
-    // to list: it is enough that the rows arrive while the message thread keeps ticking.
-    watch.startTimer (1);
-    const auto listedAll = [&]
-    { return ! list.isStillLoading() && tree.getRootItem()->getNumSubItems() == numFiles; };
-    EXPECT_TRUE (pumpMessagesUntil (
-        [&] {
-            return listedAll() || (watch.ticksWhileLoading >= 20 && tree.getRootItem()->getNumSubItems() > 0);
-        },
-        120000));
-    watch.stopTimer();
+    ASSERT_TRUE (pumpMessagesUntil (
+        [&] { return ! list.isStillLoading() && tree.getRootItem()->getNumSubItems() == numFiles + 1; },
+        600000));
+    ASSERT_TRUE (drainPendingMessages());
 
-    EXPECT_LE (tree.getRootItem()->getNumSubItems(), numFiles);
-    EXPECT_TRUE (listedAll() || watch.ticksWhileLoading >= 20);
+    // The folder first ("Sub" sorts after "Impulse ..." by name: folders are not put first), then
+    // the files in natural order: 0, 1, 2, ..., 9999.
+    juce::StringArray expected;
+
+    for (int i = 0; i < numFiles; ++i)
+        expected.add (big.getChildFile ("Impulse " + juce::String (i) + ".wav").getFullPathName());
+
+    expected.add (big.getChildFile ("Sub").getFullPathName());
+    juce::StringArray rows;
+
+    for (int i = 0; i < tree.getRootItem()->getNumSubItems(); ++i)
+        rows.add (tree.getRootItem()->getSubItem (i)->getUniqueName());
+
+    EXPECT_EQ (rows, expected);
+    EXPECT_EQ (watch.unsorted, 0);
+
+    // Batches of 256, 1024, 4096 and the rest: the list grows only by whole ones.
+    juce::Array<int> wholeBatches{0, 256, 256 + 1024, 256 + 1024 + 4096, numFiles + 1};
+
+    for (const auto size : watch.sizes)
+        EXPECT_TRUE (wholeBatches.contains (size)) << size;
+}
+
+TEST (FileTreeBrowser, aFolderWithUnreadableEntriesListsWhatItCan)
+{
+    TreeBrowserFixture fixture;
+    const auto mixed = fixture.folder.getChildFile ("Mixed");
+    const auto locked = mixed.getChildFile ("Locked");
+    writeEmptyFile (mixed.getChildFile ("A.wav"));
+    writeEmptyFile (mixed.getChildFile ("B.wav"));
+    writeEmptyFile (locked.getChildFile ("Hidden.wav"));
+    const auto secret = writeEmptyFile (mixed.getChildFile ("Secret.wav"));
+    const auto gone = mixed.getChildFile ("Gone.wav");
+    ASSERT_EQ (::symlink (mixed.getChildFile ("Missing.wav").getFullPathName().toRawUTF8(),
+                          gone.getFullPathName().toRawUTF8()),
+               0);
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+    ASSERT_EQ (::chmod (secret.getFullPathName().toRawUTF8(), 0), 0);
+    ScopedUnprivilegedUser::makeReachable (mixed);
+
+    juce::StringArray rows, lockedRows;
+    {
+        ScopedUnprivilegedUser otherUser;
+
+        if (! otherUser.isActive())
+            GTEST_SKIP() << "cannot act as an ordinary user here";
+
+        fixture.browser->setRoot (mixed);
+        ASSERT_TRUE (waitForListings (*fixture.browser, treeTestWildcard));
+
+        auto* root = fixture.browser->getFileTree().getRootItem();
+
+        for (int i = 0; i < root->getNumSubItems(); ++i)
+            rows.add (juce::File (root->getSubItem (i)->getUniqueName()).getFileName());
+
+        // The folder that cannot be read opens, and lists nothing.
+        if (auto* item = findItem (*fixture.browser, locked))
+        {
+            item->setOpen (true);
+            ASSERT_TRUE (waitForListings (*fixture.browser, treeTestWildcard));
+            lockedRows.add (juce::String (item->getNumSubItems()));
+        }
+    }
+
+    ::chmod (locked.getFullPathName().toRawUTF8(), 0700);
+    ::chmod (secret.getFullPathName().toRawUTF8(), 0600);
+
+    for (const auto* readable : {"A.wav", "B.wav", "Locked", "Secret.wav"})
+        EXPECT_TRUE (rows.contains (readable)) << readable << " in " << rows.joinIntoString (", ");
+
+    EXPECT_EQ (lockedRows, juce::StringArray ("0"));
 }

@@ -1,0 +1,1 @@
+tovi_add_benchmark (file_tree DEPENDS tovi_gui)
