@@ -502,6 +502,8 @@ TEST (EqualizerCurveDisplay, theReadoutGoesWheneverThePointerIsNoLongerOverTheDi
         EqualizerEditor editor;
         editor.processor.setBand (0, standardBell, 20.0, 3.0);
         editor.curves().updateCurves();
+        // Two steps: the mouse source ignores a move to where the last window left it.
+        editor.host->move (background - juce::Point<float> (10.0f, 10.0f));
         editor.host->move (background);
         ASSERT_GT (editor.base.readoutFrequency, 1.0f) << c.what;
 
