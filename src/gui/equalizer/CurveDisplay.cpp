@@ -126,7 +126,6 @@ public:
 
 private:
     using juce::ComponentMovementWatcher::componentMovedOrResized;
-    using juce::ComponentMovementWatcher::componentVisibilityChanged;
 
     void mouseExit (const juce::MouseEvent&) override
     {
@@ -134,11 +133,16 @@ private:
             display.clearReadout();
     }
 
-    void componentVisibilityChanged() override
+    // Any change of the display's or an ancestor's visibility, whatever the watcher last saw.
+    void componentVisibilityChanged (juce::Component& changed) override
     {
+        juce::ComponentMovementWatcher::componentVisibilityChanged (changed);
+
         if (! display.isShowing())
             display.clearReadout();
     }
+
+    void componentVisibilityChanged() override {}
 
     void componentPeerChanged() override {}
     void componentMovedOrResized (bool, bool) override {}
