@@ -59,8 +59,8 @@ void PresetBox::Item::paint (juce::Graphics& g)
 
     getLookAndFeel().drawTickBox (g, *this, 0.0f, 0.0f, (float) h, (float) h, isActive, true, false, false);
 
-    // Part after part on one line (the name, then its dimmed tags); the part that reaches the end
-    // of the row is cut with an ellipsis, and nothing follows it.
+    // The name, then its dimmed tags, on one line; the piece of text that reaches the end of the
+    // row is cut with an ellipsis, and nothing follows it.
     const auto text = getText();
     juce::Rectangle<int> remaining (h, 5, juce::jmax (w - 2 * h, 5) - 5, h - 5);
 
