@@ -574,3 +574,60 @@ TEST (EQPanel, aBandResetRunsOnTheAudioThreadWithoutHeapLocksOrWaitsAndTheHostLe
 
     processor.releaseResources();
 }
+
+TEST (EQPanel, theReadoutKeepsBelowTheFramesHeaderAndGoesWhenThePanelFoldsOrTheEditorCloses)
+{
+    EditorHarness harness;
+    auto host = std::make_unique<DesktopHost> (*harness.wrapper);
+    auto& frame = harness.editor().getEqualizerFrame();
+    auto& curves = eqPanelOf (harness).getDiagram().getCurveDisplay();
+    auto& base = harness.editor().getEqualizerBase();
+
+    // Low at the left: a gain below 0 dB is read at the top, under the title's end.
+    const auto pointer = [&]
+    {
+        return harness.wrapper->getLocalPoint (&curves, juce::Point<int> (60, curves.getHeight() * 3 / 4))
+            .toFloat();
+    };
+
+    // Two steps: the mouse source ignores a move to where it already is.
+    const auto hover = [&]
+    {
+        host->move (pointer() + juce::Point<float> (5.0f, 5.0f));
+        host->move (pointer());
+    };
+    hover();
+    ASSERT_GT (base.readoutFrequency, 1.0f);
+    ASSERT_LT (base.readoutGain, 0.0f);
+
+    const auto withReadout = tovi::test::takeSnapshot (frame, "readout");
+    curves.clearReadout();
+    const auto without = tovi::test::takeSnapshot (frame, "no readout");
+    juce::Rectangle<int> readout;
+
+    for (int y = 0; y < without.getHeight(); ++y)
+        for (int x = 0; x < without.getWidth(); ++x)
+            if (withReadout.getPixelAt (x, y) != without.getPixelAt (x, y))
+                readout =
+                    readout.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : readout.getUnion ({x, y, 1, 1});
+
+    ASSERT_FALSE (readout.isEmpty());
+    EXPECT_GE (readout.getY(), frame.headerHeight) << readout.toString();
+
+    // Folded away under the pointer, and opened again once the pointer has gone elsewhere.
+    hover();
+    ASSERT_GT (base.readoutFrequency, 1.0f);
+    harness.setKey ("ShowEqPanel", false);
+    EXPECT_EQ (base.readoutFrequency, -1.0f);
+    host->move ({5.0f, 5.0f});
+    harness.setKey ("ShowEqPanel", true);
+    EXPECT_EQ (base.readoutFrequency, -1.0f);
+
+    // Closed with the pointer over the curve and opened again.
+    hover();
+    ASSERT_GT (base.readoutFrequency, 1.0f);
+    host.reset();
+    harness.wrapper.reset();
+    harness.open();
+    EXPECT_EQ (harness.editor().getEqualizerBase().readoutFrequency, -1.0f);
+}

@@ -305,7 +305,6 @@ void DiagramWithAxes::showBubbleAtDraggedMarker()
         return;
 
     const auto& xAxis = display->getXAxis();
-    const auto displayOffset = parent->getLocalPoint (display.get(), juce::Point<int>());
 
     // Horizontal markers get no bubble; marker values are fractions, the bubble tells axis values.
     for (const auto* line : display->getCoordinateLines())
@@ -318,8 +317,11 @@ void DiagramWithAxes::showBubbleAtDraggedMarker()
             const double v = line->value.getValue();
             const auto text =
                 display->getBubbleText (xAxis.rangeStart + v * (xAxis.rangeEnd - xAxis.rangeStart));
-            const juce::Rectangle<int> target (displayOffset.x + (int) std::floor (*position) - 1,
-                                               displayOffset.y - markerBubbleRise, 3, 3);
+            // The marker's point on the display's top edge is converted as a whole, so that any
+            // zoom between display and parent applies to its position too.
+            const auto marker =
+                parent->getLocalPoint (display.get(), juce::Point<int> ((int) std::floor (*position), 0));
+            const juce::Rectangle<int> target (marker.x - 1, marker.y - markerBubbleRise, 3, 3);
 
             bubble.showAt (target, text, markerBubbleShowMs, false, false);
             bubble.toFront (false);

@@ -31,6 +31,8 @@ constexpr float selectedAreaAlpha = 0x54 / 255.0f;
 constexpr int readoutMargin = 50;
 constexpr int panelSlotHeight = 50;
 constexpr int minimumLabelDistance = 27;
+constexpr float noReadoutFrequency = -1.0f;
+constexpr float noReadoutGain = -10000.0f;
 
 /** A band's channel mode as the curves use it: values the core does not know act as 0. */
 int curveOfMode (int mode) noexcept
@@ -106,9 +108,53 @@ struct CurveBand
 } // namespace
 
 //==============================================================================
+/** Takes the read-out away once the pointer is no longer over the display: it left from the
+    display or from one of its children (a knob, the band panel; a drag that ends outside leaves
+    from there too), or the display stopped showing (folded, hidden, closed). JUCE tells only the
+    component under the pointer that it left, so the display alone would miss the children. */
+class CurveDisplay::ReadoutClearer : private juce::MouseListener, private juce::ComponentMovementWatcher
+{
+public:
+    explicit ReadoutClearer (CurveDisplay& displayToWatch)
+        : juce::ComponentMovementWatcher (&displayToWatch)
+        , display (displayToWatch)
+    {
+        display.addMouseListener (this, true);
+    }
+
+    ~ReadoutClearer() override { display.removeMouseListener (this); }
+
+private:
+    using juce::ComponentMovementWatcher::componentMovedOrResized;
+
+    void mouseExit (const juce::MouseEvent&) override
+    {
+        if (! display.isMouseOver (true))
+            display.clearReadout();
+    }
+
+    // Any change of the display's or an ancestor's visibility, whatever the watcher last saw.
+    void componentVisibilityChanged (juce::Component& changed) override
+    {
+        juce::ComponentMovementWatcher::componentVisibilityChanged (changed);
+
+        if (! display.isShowing())
+            display.clearReadout();
+    }
+
+    void componentVisibilityChanged() override {}
+
+    void componentPeerChanged() override {}
+    void componentMovedOrResized (bool, bool) override {}
+
+    CurveDisplay& display;
+};
+
+//==============================================================================
 CurveDisplay::CurveDisplay (Core& coreToShow, Base& baseToUse)
     : core (coreToShow)
     , base (baseToUse)
+    , readoutClearer (std::make_unique<ReadoutClearer> (*this))
 {
     for (int i = 0; i < core.getNumBands(); ++i)
         knobs.add (nullptr);
@@ -129,6 +175,9 @@ CurveDisplay::CurveDisplay (Core& coreToShow, Base& baseToUse)
 
 CurveDisplay::~CurveDisplay()
 {
+    // The base outlives the display: a display that goes leaves no read-out behind.
+    readoutClearer.reset();
+    base.setReadout (noReadoutFrequency, noReadoutGain);
     listeners.removeAllBroadcasters();
     refreshTimer.stopTimer();
     core.removeChangeListener (this);
@@ -652,13 +701,18 @@ void CurveDisplay::mouseMove (const juce::MouseEvent& e)
     }
 }
 
-void CurveDisplay::mouseExit (const juce::MouseEvent& e)
+void CurveDisplay::clearReadout()
 {
-    if (! base.hasReadout (-1.0f, -10000.0f))
+    if (! base.hasReadout (noReadoutFrequency, noReadoutGain))
     {
-        base.setReadout (-1.0f, -10000.0f);
+        base.setReadout (noReadoutFrequency, noReadoutGain);
         repaint (getLocalBounds().reduced (inset));
     }
+}
+
+void CurveDisplay::mouseExit (const juce::MouseEvent& e)
+{
+    clearReadout();
 
     if (! base.panelHoldTimer.isTimerRunning())
         base.setHoveredBand (-1);
@@ -860,6 +914,8 @@ void CurveDisplay::paintReadout (juce::Graphics& g)
     if (width >= 2 * readoutMargin + 2)
         x = juce::jlimit (readoutMargin, width - readoutMargin, x);
 
+    // At the top it keeps out of the strip the band panel keeps free (the frame's header).
+    const int readoutTop = base.panelTopOffset;
     g.setColour (linesAndText.getColour().withAlpha (readoutAlpha));
     const auto frequencyText = juce::String (frequency, 2) + "Hz";
     const auto gain = base.readoutGain;
@@ -868,14 +924,14 @@ void CurveDisplay::paintReadout (juce::Graphics& g)
     {
         // The read-out keeps to the half that the curve, or the band panel, leaves free.
         const bool panelShown = parameterPanel != nullptr && parameterPanel->isVisible();
-        const int top = (panelShown ? panelAtBottom : gain < 0.0f) ? 0 : height - readoutMargin;
+        const int top = (panelShown ? panelAtBottom : gain < 0.0f) ? readoutTop : height - readoutMargin;
         g.drawText (frequencyText, x - 50, top, 100, 25, juce::Justification::centred, true);
         g.drawText (juce::String (gain, 2) + "dB", x - 50, top + 25, 100, 25, juce::Justification::centred,
                     true);
     }
     else
     {
-        g.drawText (frequencyText, x - 50, 0, 100, 25, juce::Justification::centred, true);
+        g.drawText (frequencyText, x - 50, readoutTop, 100, 25, juce::Justification::centred, true);
     }
 }
 

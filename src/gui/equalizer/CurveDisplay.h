@@ -82,6 +82,9 @@ public:
     static double positionToFrequency (double position) noexcept;
     static double frequencyToPosition (double frequency) noexcept;
 
+    /** Takes the read-out away (frequency -1, gain -10000) and repaints when one was shown. */
+    void clearReadout();
+
     /** The selected band's parameter panel; null while no band is selected. */
     FilterBandParameterPanel* getParameterPanel() const noexcept { return parameterPanel.get(); }
 
@@ -125,6 +128,8 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
 private:
+    class ReadoutClearer;
+
     void computeCurves (int width, int height);
     void updateKnobs (int width, int height);
     void refreshCoordinateSystem();
@@ -159,6 +164,7 @@ private:
     SkinColourReference linesAndText{"Spectrum_Display_Lines_and_Text"};
     SkinColourReference backgroundTop{"Spectrum_Display_Background_Top"};
     SkinColourReference backgroundBottom{"Spectrum_Display_Background_Bottom"};
+    std::unique_ptr<ReadoutClearer> readoutClearer;
 
     JUCE_DECLARE_NON_COPYABLE (CurveDisplay)
 };

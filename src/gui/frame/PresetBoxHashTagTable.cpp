@@ -43,9 +43,12 @@ void PresetBox::HashTagTable::Tag::paint (juce::Graphics& g)
     if (selected)
         g.setColour (getTextColourOn (chipColour).withAlpha (alpha));
 
-    g.drawText (getName(),
-                juce::Rectangle<int> (3, 3, juce::jmax (getWidth() - 6, 0), juce::jmax (getHeight() - 6, 0)),
-                juce::Justification::centred, true);
+    // The chip is sized by the key's length, which a wide font can outgrow: the text is squeezed
+    // (down to JUCE's least horizontal scale) before it is cut with an ellipsis.
+    g.drawFittedText (
+        getName(),
+        juce::Rectangle<int> (3, 3, juce::jmax (getWidth() - 6, 0), juce::jmax (getHeight() - 6, 0)),
+        juce::Justification::centred, 1, juce::Font::getDefaultMinimumHorizontalScaleFactor());
 }
 
 //==============================================================================

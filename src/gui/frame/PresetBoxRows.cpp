@@ -2,6 +2,8 @@
 
 #include "gui/frame/HashTags.h"
 
+#include <cmath>
+
 namespace VantLib
 {
 
@@ -56,7 +58,22 @@ void PresetBox::Item::paint (juce::Graphics& g)
     const bool isActive = box.getActivePreset() == box.getPresetRelativePath (index);
 
     getLookAndFeel().drawTickBox (g, *this, 0.0f, 0.0f, (float) h, (float) h, isActive, true, false, false);
-    getText().draw (g, juce::Rectangle<int> (h, 5, juce::jmax (w - 2 * h, 5) - 5, h - 5).toFloat());
+
+    // The name, then its dimmed tags, on one line; the piece of text that reaches the end of the
+    // row is cut with an ellipsis, and nothing follows it.
+    const auto text = getText();
+    juce::Rectangle<int> remaining (h, 5, juce::jmax (w - 2 * h, 5) - 5, h - 5);
+
+    for (int i = 0; i < text.getNumAttributes() && ! remaining.isEmpty(); ++i)
+    {
+        const auto& attribute = text.getAttribute (i);
+        const auto part = text.getText().substring (attribute.range.getStart(), attribute.range.getEnd());
+        const auto width = (int) std::ceil (attribute.font.getStringWidthFloat (part));
+        g.setFont (attribute.font);
+        g.setColour (attribute.colour);
+        g.drawText (part, remaining.removeFromLeft (juce::jmin (width, remaining.getWidth())),
+                    juce::Justification::topLeft, true);
+    }
 }
 
 void PresetBox::Item::resized()

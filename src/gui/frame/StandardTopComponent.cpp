@@ -18,7 +18,6 @@ const juce::Identifier leftBarVisibleKey ("leftBarVisible");
 
 constexpr float statusFontHeight = 9.0f;
 constexpr float textFontHeight = 12.0f;
-constexpr juce::uint8 statusAlpha = 0x33;
 constexpr juce::uint8 textAlpha = 0x80;
 
 void setEdgeFlag (juce::Button& button, int flag, bool isSet)
@@ -308,7 +307,8 @@ void StandardTopComponent::paint (juce::Graphics& g)
 
     if (showStatus && rightGroupLeft >= 11)
     {
-        g.setColour (getContrastColour (statusAlpha));
+        // In the skin's own text colour: a faint contrast colour reads as grey on the bar.
+        g.setColour (statusColour.getColour());
         g.setFont (statusFontHeight);
         g.drawText (statusText, 0, h - 13, statusRight - 5, 9, juce::Justification::right, true);
     }

@@ -206,6 +206,7 @@ private:
     SkinColourReference gradientTop{"FlatDesign__Top_Gradient_1", juce::Colours::black};
     SkinColourReference gradientBottom{"FlatDesign__Top_Gradient_2", juce::Colours::black};
     SkinColourReference bottomLine{"FlatDesign__Top_Bottom_Line", juce::Colours::black};
+    SkinColourReference statusColour{"FlatDesign__Text", juce::Colours::white};
 
     juce::String statusText;
     int rightGroupLeft = 0;

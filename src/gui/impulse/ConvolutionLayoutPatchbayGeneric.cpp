@@ -12,6 +12,7 @@ namespace
 constexpr int defaultPatchbayWidth = 400;
 constexpr int defaultPatchbayHeight = 200;
 constexpr int trackNumberWidth = 30;
+constexpr float minimumNameFontHeight = 9.0f;
 
 /** The stored entries the view shows: those the engine takes (channels below its limit, an
     output of -1 for none), at most one slot numbering's worth per impulse channel. */
@@ -65,8 +66,23 @@ void ConvolutionLayoutPatchbayGeneric::ImpulseComponent::paint (juce::Graphics& 
 
     const auto width = getWidth();
     const auto numberWidth = std::min (width, trackNumberWidth);
-    g.drawText (item->location.getFileName(), 0, 0, std::max (width - trackNumberWidth, 0), getHeight(),
-                juce::Justification::centredLeft, true);
+    const auto name = item->location.getFileName();
+    const auto nameWidth = std::max (width - trackNumberWidth, 0);
+
+    // JUCE cuts a name without an ellipsis where fewer than three letters and the ellipsis fit:
+    // the font shrinks (not below minimumNameFontHeight) until they do.
+    auto font = g.getCurrentFont();
+    const auto fits = [&name, nameWidth] (const juce::Font& f)
+    {
+        return f.getStringWidthFloat (name) <= (float) nameWidth ||
+               f.getStringWidthFloat (name.substring (0, 3) + "...") <= (float) nameWidth;
+    };
+
+    while (font.getHeight() > minimumNameFontHeight && ! fits (font))
+        font = font.withHeight (std::max (minimumNameFontHeight, font.getHeight() - 0.5f));
+
+    g.setFont (font);
+    g.drawText (name, 0, 0, nameWidth, getHeight(), juce::Justification::centredLeft, true);
     g.drawText (juce::String (item->trackNumber + 1), width - numberWidth, 0, numberWidth, getHeight(),
                 juce::Justification::centred, true);
 }

@@ -316,7 +316,7 @@ void PatchBay::mouseUp (const juce::MouseEvent& e)
     endConnectionDrag (e);
 }
 
-void PatchBay::paint (juce::Graphics& g)
+void PatchBay::paintOverChildren (juce::Graphics& g)
 {
     const auto size = getPinSize();
 

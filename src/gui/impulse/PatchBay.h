@@ -98,7 +98,9 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
-    void paint (juce::Graphics& g) override;
+    /** The pins and their labels, over the cables (child components): a cable's end goes into
+        its pin and never covers the pin's label. */
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
 
     /** Every cable's visibility follows it (true at construction). */

@@ -6,7 +6,8 @@ namespace VantLib
 {
 
 /** The component that hosts a value bubble shown inside the editor for a component: its nearest
-    ancestor that is a plug-in editor or a top-level window; null when it has neither. */
+    ancestor that is the library's editor, a plug-in editor or a top-level window; null when it has
+    none of them. */
 juce::Component* findBubbleParent (juce::Component& component);
 
 } // namespace VantLib

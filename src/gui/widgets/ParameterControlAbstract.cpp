@@ -50,7 +50,23 @@ void ParameterControlAbstract::resized()
         nameLabel.setBounds (area.removeFromTop (juce::jmin (labelSize, area.getHeight())));
     }
 
+    fitNameLabelFont();
     setControlBounds (controlBorder.subtractedFrom (area));
+}
+
+void ParameterControlAbstract::fitNameLabelFont()
+{
+    const auto text = nameLabel.getText();
+    const auto room =
+        (float) nameLabel.getBorderSize().subtractedFrom (nameLabel.getLocalBounds()).getWidth();
+    const auto squeeze = juce::Font::getDefaultMinimumHorizontalScaleFactor();
+    auto font = nameLabel.getFont().withHeight (labelFontHeight);
+
+    while (font.getHeight() > minimumLabelFontHeight && font.getStringWidthFloat (text) * squeeze > room)
+        font = font.withHeight (juce::jmax (minimumLabelFontHeight, font.getHeight() - 0.5f));
+
+    if (font != nameLabel.getFont())
+        nameLabel.setFont (font);
 }
 
 void ParameterControlAbstract::setLabelSize (int newSize)

@@ -43,6 +43,12 @@ public:
     void setLink (AudioProcessorParameterLink* newLink) noexcept { link = newLink; }
     AudioProcessorParameterLink* getLink() const noexcept { return link; }
 
+    /** The name label's font height when its text fits, and the least it shrinks to where the
+        label is too narrow even with JUCE's horizontal squeeze (below that the text ends in an
+        ellipsis). */
+    static constexpr float labelFontHeight = 15.0f;
+    static constexpr float minimumLabelFontHeight = 10.0f;
+
     juce::Label& getNameLabel() noexcept { return nameLabel; }
     const juce::String& getControlName() const noexcept { return controlName; }
 
@@ -70,6 +76,7 @@ protected:
 
 private:
     void applyLabelColours();
+    void fitNameLabelFont();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterControlAbstract)
 };

@@ -2,6 +2,8 @@
 
 #include "DiagramTestSupport.h"
 
+#include "gui/frame/EditorTestSupport.h"
+
 using namespace tovi::test;
 using namespace tovi::test::diagrams;
 using tovi::test::widgets::DesktopHost;
@@ -448,4 +450,49 @@ TEST_F (DiagramAxesLabels, aDiagramWithGridLabelsAndThreeHandlesInTheImpulseDiag
     { return c.getAlpha() > 100 && c.getGreen() > 100 && c.getRed() < 60 && c.getBlue() < 60; };
     EXPECT_GT (countPixels (image, {0, 15, 25, 200}, isLabel), 0);
     EXPECT_GT (countPixels (image, {25, 215, 400, 15}, isLabel), 0);
+}
+
+TEST (DiagramWithAxesInZoomedEditor, theBubbleLivesInTheEditorBaseAtTheDraggedMarkerAtEveryZoom)
+{
+    for (const auto zoom : {1.0, 1.25, 2.0})
+    {
+        editor::EditorProduct product;
+        product.file().setValue ("ScaleFactor", zoom);
+        editor::ProbeWrapper wrapper (&product);
+        auto& content = *wrapper.getContent();
+
+        auto frame = makeFrame();
+        frame->setTopLeftPosition (300, 400);
+        content.addAndMakeVisible (*frame);
+        juce::Value marker (0.4);
+        frame->getDisplay().addMarkerLine (0, marker, {}, juce::Colours::red, 0);
+        DesktopHost host (wrapper);
+
+        // The marker at display pixel 80 is dragged 20 frame pixels right, to display pixel 100.
+        const auto inWindow = [&] (int x, int y)
+        { return wrapper.getLocalPoint (frame.get(), juce::Point<int> (x, y)).toFloat(); };
+        host.press (inWindow (105, bottomBandY));
+        host.dragTo (inWindow (125, bottomBandY));
+        ASSERT_DOUBLE_EQ (marker.getValue(), 0.5) << zoom;
+
+        juce::BubbleMessageComponent* bubble = nullptr;
+
+        for (auto* child : content.getChildren())
+            if (auto* b = dynamic_cast<juce::BubbleMessageComponent*> (child))
+                bubble = b;
+
+        ASSERT_NE (bubble, nullptr) << "in the editor base at " << zoom;
+        ASSERT_TRUE (bubble->isVisible());
+
+        // The arrow's tip points at 21 editor pixels above the marker's top: JUCE puts it in the
+        // middle of the bubble's width, 5 pixels above its bottom edge (a 15-pixel margin around the
+        // text, a 10-pixel arrow).
+        const auto markerTop = content.getLocalPoint (&frame->getDisplay(), juce::Point<int> (100, 0));
+        const auto bounds = bubble->getBounds();
+        EXPECT_NEAR (bounds.getCentreX(), markerTop.x, 2) << zoom;
+        EXPECT_NEAR (bounds.getBottom() - 5, markerTop.y - 21, 2) << zoom;
+        takeSnapshot (wrapper, "bubble at " + juce::String (juce::roundToInt (zoom * 100)) + " percent");
+
+        host.release (inWindow (125, bottomBandY));
+    }
 }

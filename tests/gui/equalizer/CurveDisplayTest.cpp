@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 using namespace tovi::test;
 using namespace tovi::test::equalizer_editor;
@@ -407,12 +409,13 @@ TEST (EqualizerCurveDisplay, theReadoutIsHalfTransparentAndKeeps50PixelsFromTheE
         juce::Rectangle<int> box;
     };
 
-    // A gain below 0 dB is read at the top, above it at the bottom; 20 Hz lies at x = 0.
+    // A gain below 0 dB is read at the top, below the 20 pixels kept free for the frame's header
+    // (the panel's top offset), above it at the bottom; 20 Hz lies at x = 0.
     const Case cases[] = {
-        {400, 20.0f, -3.0f, {0, 0, 100, 50}},
+        {400, 20.0f, -3.0f, {0, 20, 100, 50}},
         {400, 22050.0f, 3.0f, {300, diagramHeight - 50, 100, 50}},
-        {100, 20.0f, -3.0f, {0, 0, 50, 50}},
-        {400, 1000.0f, -10000.0f, {0, 0, 400, 25}},
+        {100, 20.0f, -3.0f, {0, 20, 50, 50}},
+        {400, 1000.0f, -10000.0f, {0, 20, 400, 25}},
     };
 
     for (const auto& c : cases)
@@ -438,6 +441,76 @@ TEST (EqualizerCurveDisplay, theReadoutIsHalfTransparentAndKeeps50PixelsFromTheE
                 strongest = std::max (strongest, (int) image.getPixelAt (x, y).getAlpha());
 
         EXPECT_NEAR (strongest, 0x80, 3);
+    }
+}
+
+TEST (EqualizerCurveDisplay, theReadoutGoesWheneverThePointerIsNoLongerOverTheDisplay)
+{
+    // Band 0 at 20 Hz: its knob reaches over the display's left edge, so the pointer can leave the
+    // display from the knob without crossing the curve's background.
+    struct Case
+    {
+        const char* what;
+        std::function<void (EqualizerEditor&)> leave;
+    };
+
+    const auto knob = [] (EqualizerEditor& e) { return e.knobCentre (0); };
+    const juce::Point<float> background (500.0f, 200.0f);
+    const std::vector<Case> cases{
+        {"left over the background",
+         [&] (EqualizerEditor& e) {
+             e.host->move ({-20.0f, background.y});
+         }},
+        {"left from a knob at the edge",
+         [&] (EqualizerEditor& e)
+         {
+             e.host->move (knob (e));
+             ASSERT_GT (e.base.readoutFrequency, 1.0f) << "the knob's read-out";
+             e.host->move ({-20.0f, knob (e).y});
+         }},
+        {"a knob drag released outside",
+         [&] (EqualizerEditor& e)
+         {
+             e.host->press (knob (e));
+             e.host->dragTo (knob (e) + juce::Point<float> (3.0f, 0.0f));
+             ASSERT_GT (e.base.readoutFrequency, 1.0f) << "the dragged knob's read-out";
+             e.host->dragTo ({-40.0f, 100.0f});
+             e.host->release ({-40.0f, 100.0f});
+         }},
+        {"the diagram hidden and shown again",
+         [] (EqualizerEditor& e)
+         {
+             e.diagram->setVisible (false);
+             e.diagram->setVisible (true);
+         }},
+        {"the frame around the display hidden and shown again",
+         [] (EqualizerEditor& e)
+         {
+             e.diagram->getAxesFrame().setVisible (false);
+             e.diagram->getAxesFrame().setVisible (true);
+         }},
+        {"the display closed while the base stays",
+         [] (EqualizerEditor& e)
+         {
+             e.host.reset();
+             e.diagram.reset();
+         }},
+    };
+
+    for (const auto& c : cases)
+    {
+        EqualizerEditor editor;
+        editor.processor.setBand (0, standardBell, 20.0, 3.0);
+        editor.curves().updateCurves();
+        // Two steps: the mouse source ignores a move to where the last window left it.
+        editor.host->move (background - juce::Point<float> (10.0f, 10.0f));
+        editor.host->move (background);
+        ASSERT_GT (editor.base.readoutFrequency, 1.0f) << c.what;
+
+        c.leave (editor);
+
+        EXPECT_EQ (editor.base.readoutFrequency, -1.0f) << c.what;
+        EXPECT_EQ (editor.base.readoutGain, -10000.0f) << c.what;
     }
 }
 
