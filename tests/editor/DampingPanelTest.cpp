@@ -212,7 +212,7 @@ TEST (DampingPanel, loadedStateWithoutOnSwitchShowsTheButtonOnAndBindsTheNewTree
     drainPendingMessages();
 
     EXPECT_TRUE (button->getToggleState());
-    EXPECT_TRUE (parameters.getBoolProperty ("DampingOn", false));
+    EXPECT_FALSE (parameters.tree.hasProperty ("DampingOn")) << "shown on, not written";
     auto* panel = dynamic_cast<DampingPanel*> (harness.editor().getDampingFrame().getContent());
     ASSERT_NE (panel, nullptr);
     EXPECT_DOUBLE_EQ (panel->getSlider (DampingPanel::highBand).getSlider().getValue(), -7.0);
