@@ -10,8 +10,8 @@
     "Stereo-In" are host parameters; decay, pitch, early-reflection threshold, direct-impulse
     mode and direction are settings of the convolution model, which the kernel build reads.
 
-    The settings' controls share one value with their property; a missing property is first
-    written with its default, uncounted, and the bindings are made again whenever the model's
+    The settings' controls share one value with their property; a missing property shows
+    its default and stays missing until the user sets it, and the bindings are made again whenever the model's
     parameter tree is replaced (a preset or a state was loaded). Message thread only.
 */
 class MainParameterPanel : public VantLib::FoldableComponentContent
