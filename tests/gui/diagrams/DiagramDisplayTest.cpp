@@ -167,7 +167,9 @@ TEST (DiagramDisplay, aRangeLongerThanTheAxisHasPixelsGetsNoMoreLinesThanPixels)
                 EXPECT_GE (records[i].value, c.start) << i;
 
                 if (! c.timeGrid)
+                {
                     EXPECT_EQ (records[i].value, std::round (records[i].value)) << i;
+                }
             }
         }
 }
