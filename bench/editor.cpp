@@ -326,8 +326,7 @@ bool measureThreadShares (Tovi3AudioProcessorWithEditor& processor, int settleMs
     const Span open (settleMs, measuredMs);
     const auto ticks = editor->getTickCount() - ticksBefore;
 
-    auto* equalizer =
-        dynamic_cast<Tovi3AudioProcessorEditor::EQPanel*> (editor->getEqualizerFrame().getContent());
+    auto* equalizer = dynamic_cast<EQPanel*> (editor->getEqualizerFrame().getContent());
     double framesPerSecond = 0.0;
 
     const auto playing = [&]

@@ -315,13 +315,25 @@ bool SpectrumAnalyzerConfiguration::getShowContour() const
 {
     return readBool (showContour, false);
 }
+float SpectrumAnalyzerConfiguration::readDisplayLevel (const juce::Identifier& key, float defaultValue) const
+{
+    // The displays draw a line per step of this range: a stored level is kept within the range
+    // the display range adjusts in.
+    const double value = readDouble (key, (double) defaultValue);
+
+    if (! std::isfinite (value))
+        return defaultValue;
+
+    return (float) juce::jlimit ((double) displayFloorLimitDb, (double) displayCeilingLimitDb, value);
+}
+
 float SpectrumAnalyzerConfiguration::getDisplayMinDb() const
 {
-    return readFloat (displayMinDb, defaultDisplayMinDb);
+    return readDisplayLevel (displayMinDb, defaultDisplayMinDb);
 }
 float SpectrumAnalyzerConfiguration::getDisplayMaxDb() const
 {
-    return readFloat (displayMaxDb, defaultDisplayMaxDb);
+    return readDisplayLevel (displayMaxDb, defaultDisplayMaxDb);
 }
 float SpectrumAnalyzerConfiguration::getAttackSpeed() const
 {

@@ -82,6 +82,8 @@ public:
     float getSmoothingAvg() const;
     int getGapSize() const;
     bool getShowContour() const;
+    /** The shown level range: a stored level beyond displayFloorLimitDb and displayCeilingLimitDb
+        is read as that limit, one that is no finite number as the default. */
     float getDisplayMinDb() const;
     float getDisplayMaxDb() const;
     float getAttackSpeed() const;
@@ -180,6 +182,7 @@ private:
     const juce::var* findProperty (const juce::Identifier& key) const;
     int readInt (const juce::Identifier& key, int defaultValue) const;
     float readFloat (const juce::Identifier& key, float defaultValue) const;
+    float readDisplayLevel (const juce::Identifier& key, float defaultValue) const;
     IntList readList (const juce::Identifier& key, std::vector<int> defaultValues, int fillValue) const;
 
     juce::Array<SpectrumAnalyzerThread*> registeredThreads;

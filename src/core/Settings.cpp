@@ -2,6 +2,9 @@
 
 #include "core/ValueTreePropertyValueSourceVant.h"
 
+#include <cmath>
+#include <limits>
+
 namespace VantLib
 {
 
@@ -43,7 +46,31 @@ bool Settings::getBoolProperty (const juce::Identifier& id, bool defaultValue) c
 int Settings::getInt (const juce::Identifier& id, int defaultValue) const
 {
     const juce::ScopedLock sl (lock);
-    return tree.hasProperty (id) ? static_cast<int> (tree[id]) : defaultValue;
+
+    if (! tree.hasProperty (id))
+        return defaultValue;
+
+    // A stored number beyond int's range is read as its nearest end, one that is none as the
+    // default, rather than cast out of range.
+    const auto& stored = tree[id];
+
+    if (stored.isDouble())
+    {
+        const auto value = static_cast<double> (stored);
+
+        if (! std::isfinite (value))
+            return defaultValue;
+
+        return static_cast<int> (juce::jlimit ((double) std::numeric_limits<int>::min(),
+                                               (double) std::numeric_limits<int>::max(), value));
+    }
+
+    if (stored.isInt64())
+        return static_cast<int> (juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                                               (juce::int64) std::numeric_limits<int>::max(),
+                                               static_cast<juce::int64> (stored)));
+
+    return static_cast<int> (stored);
 }
 
 double Settings::getDoubleProperty (const juce::Identifier& id, double defaultValue) const
@@ -166,16 +193,15 @@ void Settings::addMissingPropertyUncounted (const juce::Identifier& id, const ju
     if (tree.hasProperty (id))
         return;
 
-    // A child's tree lies inside its parents' trees, so their listeners count the write too.
-    std::vector<std::pair<Settings*, int>> counts;
-
+    // A child's tree lies inside its parents' trees, so their listeners hear the write too: none
+    // of them counts it or sends a change message, which the model would take for an edit.
     for (auto* s = this; s != nullptr; s = s->parent)
-        counts.emplace_back (s, s->changeCount.load());
+        s->fillingInDefault = true;
 
     tree.setProperty (id, defaultValue, nullptr);
 
-    for (const auto& [settings, count] : counts)
-        settings->changeCount = count;
+    for (auto* s = this; s != nullptr; s = s->parent)
+        s->fillingInDefault = false;
 }
 
 juce::Value Settings::getPropertyAsValue (const juce::Identifier& id)
@@ -260,6 +286,9 @@ void Settings::addDependentBroadcaster (juce::ChangeBroadcaster& broadcaster)
 
 void Settings::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
 {
+    if (fillingInDefault)
+        return;
+
     ++changeCount;
     sendChangeMessage();
 }

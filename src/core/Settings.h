@@ -58,9 +58,10 @@ public:
         Returns false, with no count and no message, when an equivalent tree is stored already. */
     bool setChildTree (const juce::Identifier& id, const juce::ValueTree& newTree);
 
-    /** Writes defaultValue into a missing property without counting it as a change (this object's
-        change counter and those of its parents are put back), for a view that binds a value to a
-        property it needs to exist. A property that exists is left alone. */
+    /** Writes defaultValue into a missing property without counting it as a change: neither this
+        object nor its parents count it or send a change message (values bound to the property
+        still hear it). For a view that binds a value to a property it needs to exist. A property
+        that exists is left alone. */
     void addMissingPropertyUncounted (const juce::Identifier& id, const juce::var& defaultValue);
 
     /** A value bound to one property of the current tree object. Remake it when
@@ -115,6 +116,7 @@ private:
     void detachChild (Settings& child);
 
     Settings* parent = nullptr;
+    bool fillingInDefault = false;
     std::map<juce::String, std::function<void()>> keyCallbacks;
     std::vector<juce::ChangeBroadcaster*> dependentBroadcasters;
     std::vector<Settings*> children;

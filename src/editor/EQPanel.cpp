@@ -11,13 +11,11 @@ constexpr const char* analyzerOnKey = "AnalyzerOn";
 constexpr int displayRanges[] = {24, 36, 48, 60, 72, 84};
 } // namespace
 
-Tovi3AudioProcessorEditor::EQPanel::EQPanel (Tovi3AudioProcessorEditor& editorToUse)
-    : editor (editorToUse)
+EQPanel::EQPanel (Tovi3AudioProcessor& processorToUse, VantLib::Equalizer::GUI::Base& equalizerBase)
+    : processor (processorToUse)
 {
-    auto& processor = editor.getReverbProcessor();
     diagram = std::make_unique<VantLib::Equalizer::GUI::DiagramWithAnalyzer> (
-        editor.getEqualizerBase(), processor.getAnalyzerConfiguration(), processor.getAnalyzerThread(), true,
-        0);
+        equalizerBase, processor.getAnalyzerConfiguration(), processor.getAnalyzerThread(), true, 0);
 
     auto& curves = diagram->getCurveDisplay();
     curves.drawLinesAtZeroPixel = false;
@@ -37,22 +35,21 @@ Tovi3AudioProcessorEditor::EQPanel::EQPanel (Tovi3AudioProcessorEditor& editorTo
     addAndMakeVisible (*diagram);
 }
 
-Tovi3AudioProcessorEditor::EQPanel::~EQPanel()
+EQPanel::~EQPanel()
 {
     listener.removeAllBroadcasters();
     diagram.reset();
 }
 
-void Tovi3AudioProcessorEditor::EQPanel::resized()
+void EQPanel::resized()
 {
     // An odd height puts the curve's 0 dB line on a pixel row of its own.
     diagram->setBounds (0, 0, getWidth(), juce::jmax (0, ((getHeight() + 1) / 2) * 2 - 1));
 }
 
-void Tovi3AudioProcessorEditor::EQPanel::followAnalyzerSwitch()
+void EQPanel::followAnalyzerSwitch()
 {
-    const auto on =
-        editor.getReverbProcessor().getPresetIndependentState()->getBoolProperty (analyzerOnKey, true);
+    const auto on = processor.getPresetIndependentState()->getBoolProperty (analyzerOnKey, true);
     auto& spectrum = diagram->getSpectrumDisplay();
 
     if (spectrum.isVisible() == on)
@@ -65,14 +62,13 @@ void Tovi3AudioProcessorEditor::EQPanel::followAnalyzerSwitch()
         return;
 
     spectrum.repaint();
-    auto& thread = editor.getReverbProcessor().getAnalyzerThread();
+    auto& thread = processor.getAnalyzerThread();
 
     if (! thread.isThreadRunning())
         thread.updateAnalyzer();
 }
 
-void Tovi3AudioProcessorEditor::EQPanel::showAsyncMenu (juce::Component::SafePointer<EQPanel> panel,
-                                                        juce::PopupMenu::Options options)
+void EQPanel::showAsyncMenu (juce::Component::SafePointer<EQPanel> panel, juce::PopupMenu::Options options)
 {
     if (panel == nullptr)
         return;
@@ -85,9 +81,8 @@ void Tovi3AudioProcessorEditor::EQPanel::showAsyncMenu (juce::Component::SafePoi
                                        });
 }
 
-juce::PopupMenu Tovi3AudioProcessorEditor::EQPanel::createMenu()
+juce::PopupMenu EQPanel::createMenu()
 {
-    auto& processor = editor.getReverbProcessor();
     auto& configuration = processor.getAnalyzerConfiguration();
 
     juce::PopupMenu menu;
@@ -114,9 +109,8 @@ juce::PopupMenu Tovi3AudioProcessorEditor::EQPanel::createMenu()
     return menu;
 }
 
-void Tovi3AudioProcessorEditor::EQPanel::menuItemChosen (int result)
+void EQPanel::menuItemChosen (int result)
 {
-    auto& processor = editor.getReverbProcessor();
 
     if (result >= resetTo4BandsItem && result <= resetTo6BandsItem)
     {
@@ -137,10 +131,9 @@ void Tovi3AudioProcessorEditor::EQPanel::menuItemChosen (int result)
     }
 }
 
-void Tovi3AudioProcessorEditor::EQPanel::resetBands (int numBands)
+void EQPanel::resetBands (int numBands)
 {
     using FadeLevelJob = VantLib::VantAudioProcessor::FadeLevelJob;
-    auto& processor = editor.getReverbProcessor();
 
     processor.queueJob (new FadeLevelJob (processor, 0.0f, (float) fadeOutSeconds));
 

@@ -1,7 +1,10 @@
 #pragma once
 
-#include "editor/Tovi3AudioProcessorEditor.h"
+#include "gui/equalizer/Base.h"
 #include "gui/equalizer/DiagramWithAnalyzer.h"
+#include "gui/frame/FoldableComponentContent.h"
+#include "reverb/Tovi3AudioProcessor.h"
+#include "shared/ScopedChangeListener.h"
 
 /** The "Equalizer" panel: the equaliser's curve editor over the live spectrum analyser, the
     analyser switched on and off by "AnalyzerOn" of the preset-independent state, and the panel's
@@ -11,7 +14,7 @@
     fade has played, and the output fades in again; the three are jobs of the processor's queue.
     Menus hold a weak reference to the panel and do nothing once it is gone. Message thread only.
 */
-class Tovi3AudioProcessorEditor::EQPanel : public VantLib::FoldableComponentContent
+class EQPanel : public VantLib::FoldableComponentContent
 {
 public:
     enum MenuItem
@@ -29,7 +32,7 @@ public:
 
     static constexpr double fadeOutSeconds = 0.05, fadeInSeconds = 0.15;
 
-    explicit EQPanel (Tovi3AudioProcessorEditor& editor);
+    EQPanel (Tovi3AudioProcessor& processor, VantLib::Equalizer::GUI::Base& equalizerBase);
     ~EQPanel() override;
 
     void resized() override;
@@ -53,7 +56,7 @@ private:
 
     VantLib::ScopedChangeListener listener{"EQPanel"};
     std::unique_ptr<VantLib::Equalizer::GUI::DiagramWithAnalyzer> diagram;
-    Tovi3AudioProcessorEditor& editor;
+    Tovi3AudioProcessor& processor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQPanel)
 };

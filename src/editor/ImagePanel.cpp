@@ -5,9 +5,9 @@
 #include "skins/SkinColourIds.h"
 #include "skins/SkinColourTools.h"
 
-Tovi3AudioProcessorEditor::ImagePanel::ImagePanel (Tovi3AudioProcessorEditor& owner)
-    : editor (owner)
-    , imageView (owner.getReverbProcessor().getMainData().getArrangement())
+ImagePanel::ImagePanel (Tovi3AudioProcessor& processorToUse)
+    : processor (processorToUse)
+    , imageView (processorToUse.getMainData().getArrangement())
 {
     addAndMakeVisible (imageView);
 
@@ -36,24 +36,24 @@ Tovi3AudioProcessorEditor::ImagePanel::ImagePanel (Tovi3AudioProcessorEditor& ow
     imageView.onImageChanged = [this] { updateLogos(); };
 }
 
-Tovi3AudioProcessorEditor::ImagePanel::~ImagePanel()
+ImagePanel::~ImagePanel()
 {
     listener.removeAllBroadcasters();
 }
 
-VantLib::ConvolutionPluginV2_MainData& Tovi3AudioProcessorEditor::ImagePanel::getMainData()
+VantLib::ConvolutionPluginV2_MainData& ImagePanel::getMainData()
 {
-    return editor.getReverbProcessor().getMainData();
+    return processor.getMainData();
 }
 
-void Tovi3AudioProcessorEditor::ImagePanel::queueMessage (const juce::String& text)
+void ImagePanel::queueMessage (const juce::String& text)
 {
     if (text.isNotEmpty())
-        editor.getReverbProcessor().addErrorMessage (text);
+        processor.addErrorMessage (text);
 }
 
 //==============================================================================
-void Tovi3AudioProcessorEditor::ImagePanel::updateLogos()
+void ImagePanel::updateLogos()
 {
     const auto& attributes = getMainData().getImpulseFileAttributes();
     const auto talo = attributes.getBoolProperty ("TALO", false);
@@ -67,18 +67,17 @@ void Tovi3AudioProcessorEditor::ImagePanel::updateLogos()
     descriptionButton.setVisible (attributes.getString ("Description", {}).isNotEmpty());
 }
 
-void Tovi3AudioProcessorEditor::ImagePanel::showDescription()
+void ImagePanel::showDescription()
 {
     queueMessage (getMainData().getImpulseFileAttributes().getString ("Description", {}));
 }
 
-void Tovi3AudioProcessorEditor::ImagePanel::setImpulseDescription (VantLib::Settings& attributes,
-                                                                   const juce::String& text)
+void ImagePanel::setImpulseDescription (VantLib::Settings& attributes, const juce::String& text)
 {
     attributes.setString ("Description", text);
 }
 
-void Tovi3AudioProcessorEditor::ImagePanel::applySkin()
+void ImagePanel::applySkin()
 {
     using namespace VantLib::SkinColourIds;
     VantLib::applySkinColoursToButton (*skin, descriptionButton, FlatDesign__Surface_Button_1,
@@ -86,7 +85,7 @@ void Tovi3AudioProcessorEditor::ImagePanel::applySkin()
                                        FlatDesign__Surface_Button_1_Text, 1.0f);
 }
 
-void Tovi3AudioProcessorEditor::ImagePanel::resized()
+void ImagePanel::resized()
 {
     const auto w = getWidth(), h = getHeight();
     using Corner = juce::Point<int>;
@@ -100,7 +99,7 @@ void Tovi3AudioProcessorEditor::ImagePanel::resized()
 }
 
 //==============================================================================
-juce::PopupMenu Tovi3AudioProcessorEditor::ImagePanel::createMenu (const juce::String& path)
+juce::PopupMenu ImagePanel::createMenu (const juce::String& path)
 {
     juce::PopupMenu menu;
     menu.addItem (changeImageItem, "Change image of " + path);
@@ -108,7 +107,7 @@ juce::PopupMenu Tovi3AudioProcessorEditor::ImagePanel::createMenu (const juce::S
     return menu;
 }
 
-void Tovi3AudioProcessorEditor::ImagePanel::onImageMouseDown (const juce::MouseEvent& e)
+void ImagePanel::onImageMouseDown (const juce::MouseEvent& e)
 {
     if (! (e.mods.isRightButtonDown() || e.mods.isCommandDown()))
         return;
@@ -132,7 +131,7 @@ void Tovi3AudioProcessorEditor::ImagePanel::onImageMouseDown (const juce::MouseE
                         });
 }
 
-void Tovi3AudioProcessorEditor::ImagePanel::onMenuResult (int result)
+void ImagePanel::onMenuResult (int result)
 {
     if (result == removeImageItem)
     {
@@ -143,8 +142,9 @@ void Tovi3AudioProcessorEditor::ImagePanel::onMenuResult (int result)
     if (result != changeImageItem)
         return;
 
-    chooser = std::make_unique<juce::FileChooser> ("Choose Image", juce::File(), "*.jpg;*.jpeg;*.png", false,
-                                                   false, &editor);
+    chooser =
+        std::make_unique<juce::FileChooser> ("Choose Image", juce::File(), "*.jpg;*.jpeg;*.png", false, false,
+                                             findParentComponentOfClass<juce::AudioProcessorEditor>());
 
     juce::Component::SafePointer<ImagePanel> panel (this);
     launchChooser (*chooser,
@@ -156,14 +156,14 @@ void Tovi3AudioProcessorEditor::ImagePanel::onMenuResult (int result)
                    });
 }
 
-void Tovi3AudioProcessorEditor::ImagePanel::onFileChosen (const juce::File& result)
+void ImagePanel::onFileChosen (const juce::File& result)
 {
     // Dismissed: an empty path would remove the stored picture.
     if (result != juce::File())
         setImageFromFile (result.getFullPathName());
 }
 
-void Tovi3AudioProcessorEditor::ImagePanel::setImageFromFile (const juce::String& path)
+void ImagePanel::setImageFromFile (const juce::String& path)
 {
     juce::MemoryBlock picture;
 
@@ -189,12 +189,12 @@ void Tovi3AudioProcessorEditor::ImagePanel::setImageFromFile (const juce::String
 }
 
 //==============================================================================
-bool Tovi3AudioProcessorEditor::ImagePanel::isInterestedInFileDrag (const juce::StringArray&)
+bool ImagePanel::isInterestedInFileDrag (const juce::StringArray&)
 {
     return true;
 }
 
-void Tovi3AudioProcessorEditor::ImagePanel::filesDropped (const juce::StringArray& files, int, int)
+void ImagePanel::filesDropped (const juce::StringArray& files, int, int)
 {
     const auto path = files[0];
 
@@ -208,7 +208,7 @@ void Tovi3AudioProcessorEditor::ImagePanel::filesDropped (const juce::StringArra
         setImageFromFile (path);
 }
 
-void Tovi3AudioProcessorEditor::ImagePanel::useTextFile (const juce::File& file)
+void ImagePanel::useTextFile (const juce::File& file)
 {
     const auto text = ImpulsePictureFiles::readTextFile (file);
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "editor/AudioFileArrangementImageComponent.h"
-#include "editor/Tovi3AudioProcessorEditor.h"
+#include "gui/frame/FoldableComponentContent.h"
+#include "reverb/Tovi3AudioProcessor.h"
+#include "shared/ScopedChangeListener.h"
+#include "skins/SkinStoreInternal.h"
 
 #include <functional>
 #include <memory>
@@ -16,8 +19,7 @@
     anything but one writable ".tovi3" file; messages go to the editor's message box. Only files
     that decode as pictures within ImpulsePictureFiles' limits are stored. Message thread only.
 */
-class Tovi3AudioProcessorEditor::ImagePanel : public VantLib::FoldableComponentContent,
-                                              public juce::FileDragAndDropTarget
+class ImagePanel : public VantLib::FoldableComponentContent, public juce::FileDragAndDropTarget
 {
 public:
     /** A logo fitted into the bottom-right corner, keeping its proportions. */
@@ -69,7 +71,7 @@ public:
     using ChooserLauncher =
         std::function<void (juce::FileChooser&, int flags, std::function<void (const juce::File&)> finished)>;
 
-    explicit ImagePanel (Tovi3AudioProcessorEditor& owner);
+    explicit ImagePanel (Tovi3AudioProcessor& processor);
     ~ImagePanel() override;
 
     void resized() override;
@@ -121,13 +123,13 @@ private:
     VantLib::ConvolutionPluginV2_MainData& getMainData();
 
     std::unique_ptr<juce::FileChooser> chooser;
-    Tovi3AudioProcessorEditor& editor;
+    Tovi3AudioProcessor& processor;
     VantLib::AudioFileArrangementImageComponent imageView;
     TALOLogo taloLogo;
     TALORetroLogo taloRetroLogo;
     TALONatureLogo taloNatureLogo;
     QuendtLogo quendtLogo;
-    VantLib::ScopedChangeListener listener{"Tovi3AudioProcessorEditor::ImagePanel"};
+    VantLib::ScopedChangeListener listener{"ImagePanel"};
     juce::TextButton descriptionButton{"i", "i"};
     juce::SharedResourcePointer<VantLib::SkinDb::SkinStoreInternal> skin;
 

@@ -61,39 +61,39 @@ void drawFittedLogo (juce::Graphics& g, const juce::Drawable* drawable, juce::Re
 }
 } // namespace
 
-Tovi3AudioProcessorEditor::ImagePanel::Logo::Logo (const char* svgText)
+ImagePanel::Logo::Logo (const char* svgText)
     : drawable (juce::Drawable::createFromImageData (svgText, strlen (svgText)))
 {
     // Decoration only: a click on a logo is a click on the picture below it.
     setInterceptsMouseClicks (false, false);
 }
 
-void Tovi3AudioProcessorEditor::ImagePanel::Logo::paint (juce::Graphics& g)
+void ImagePanel::Logo::paint (juce::Graphics& g)
 {
     drawFittedLogo (g, drawable.get(), getLocalBounds(), false);
 }
 
-Tovi3AudioProcessorEditor::ImagePanel::TALOLogo::TALOLogo()
+ImagePanel::TALOLogo::TALOLogo()
     : Logo (taloLogoSvg)
 {
 }
 
-Tovi3AudioProcessorEditor::ImagePanel::TALORetroLogo::TALORetroLogo()
+ImagePanel::TALORetroLogo::TALORetroLogo()
     : Logo (taloRetroLogoSvg)
 {
 }
 
-Tovi3AudioProcessorEditor::ImagePanel::TALONatureLogo::TALONatureLogo()
+ImagePanel::TALONatureLogo::TALONatureLogo()
     : Logo (taloNatureLogoSvg)
 {
 }
 
-Tovi3AudioProcessorEditor::ImagePanel::QuendtLogo::QuendtLogo()
+ImagePanel::QuendtLogo::QuendtLogo()
     : Logo (quendtLogoSvg)
 {
 }
 
-void Tovi3AudioProcessorEditor::ImagePanel::QuendtLogo::paint (juce::Graphics& g)
+void ImagePanel::QuendtLogo::paint (juce::Graphics& g)
 {
     drawFittedLogo (g, drawable.get(), getLocalBounds(), true);
 }

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-Tovi3AudioProcessorEditor::MainParameterPanel::MainParameterPanel (Tovi3AudioProcessorEditor& editorToUse)
-    : editor (editorToUse)
+MainParameterPanel::MainParameterPanel (Tovi3AudioProcessor& processorToUse)
+    : processor (processorToUse)
 {
     addParameterSlider ("PREDELAY");
     decaySlider = addSettingSlider ("Decay", -24.0, 24.0, " dB/s");
@@ -19,12 +19,12 @@ Tovi3AudioProcessorEditor::MainParameterPanel::MainParameterPanel (Tovi3AudioPro
     for (auto* control : controls)
         addAndMakeVisible (control);
 
-    auto& parameters = editor.getReverbProcessor().getMainData().getParameters();
+    auto& parameters = processor.getMainData().getParameters();
     listener.listenTo (parameters.stateReplacedBroadcaster, [this] { bindSettings(); });
     bindSettings();
 }
 
-Tovi3AudioProcessorEditor::MainParameterPanel::~MainParameterPanel()
+MainParameterPanel::~MainParameterPanel()
 {
     listener.removeAllBroadcasters();
 
@@ -32,18 +32,16 @@ Tovi3AudioProcessorEditor::MainParameterPanel::~MainParameterPanel()
         controls.removeLast();
 }
 
-VantLib::ParameterSlider*
-Tovi3AudioProcessorEditor::MainParameterPanel::addParameterSlider (const juce::String& parameterId)
+VantLib::ParameterSlider* MainParameterPanel::addParameterSlider (const juce::String& parameterId)
 {
-    auto* parameter = EditorParameters::find (editor.getReverbProcessor(), parameterId);
+    auto* parameter = EditorParameters::find (processor, parameterId);
     jassert (parameter != nullptr);
     auto control = std::make_unique<VantLib::ParameterSlider> (parameter, false);
     return static_cast<VantLib::ParameterSlider*> (controls.add (std::move (control)));
 }
 
-VantLib::ParameterSlider*
-Tovi3AudioProcessorEditor::MainParameterPanel::addSettingSlider (const juce::String& name, double minimum,
-                                                                 double maximum, const juce::String& suffix)
+VantLib::ParameterSlider* MainParameterPanel::addSettingSlider (const juce::String& name, double minimum,
+                                                                double maximum, const juce::String& suffix)
 {
     auto* control = static_cast<VantLib::ParameterSlider*> (
         controls.add (std::make_unique<VantLib::ParameterSlider> (name, false)));
@@ -54,8 +52,7 @@ Tovi3AudioProcessorEditor::MainParameterPanel::addSettingSlider (const juce::Str
     return control;
 }
 
-VantLib::ParameterChoiceButton*
-Tovi3AudioProcessorEditor::MainParameterPanel::addChoiceButton (const juce::StringArray& choices)
+VantLib::ParameterChoiceButton* MainParameterPanel::addChoiceButton (const juce::StringArray& choices)
 {
     auto* control = static_cast<VantLib::ParameterChoiceButton*> (
         controls.add (std::make_unique<VantLib::ParameterChoiceButton> ("", choices, 1)));
@@ -63,33 +60,24 @@ Tovi3AudioProcessorEditor::MainParameterPanel::addChoiceButton (const juce::Stri
     return control;
 }
 
-void Tovi3AudioProcessorEditor::MainParameterPanel::bindSettings()
+void MainParameterPanel::bindSettings()
 {
-    auto& parameters = editor.getReverbProcessor().getMainData().getParameters();
+    auto& parameters = processor.getMainData().getParameters();
 
-    const struct
-    {
-        const char* key;
-        juce::var defaultValue;
-        juce::Value& control;
-    } bindings[] = {
-        {"Pitch", 0.0, pitchSlider->getSlider().getValueObject()},
-        {"DecayPerSecond", 0.0, decaySlider->getSlider().getValueObject()},
-        {"EarlyReflectionsThreshold", 0.0, thresholdSlider->getSlider().getValueObject()},
-        {"DirectImpulseMode", 2, directModeButton->getValueObject()},
-        {"Direction", 1, directionButton->getValueObject()},
-    };
-
-    for (const auto& binding : bindings)
-        SettingsBinding::bind (parameters, binding.key, binding.defaultValue, binding.control);
+    // The sliders never write back their snapped view of a stored value.
+    SettingsBinding::bindSlider (parameters, "Pitch", 0.0, pitchSlider->getSlider());
+    SettingsBinding::bindSlider (parameters, "DecayPerSecond", 0.0, decaySlider->getSlider());
+    SettingsBinding::bindSlider (parameters, "EarlyReflectionsThreshold", 0.0, thresholdSlider->getSlider());
+    SettingsBinding::bind (parameters, "DirectImpulseMode", 2, directModeButton->getValueObject());
+    SettingsBinding::bind (parameters, "Direction", 1, directionButton->getValueObject());
 }
 
-int Tovi3AudioProcessorEditor::MainParameterPanel::marginFor (int width) noexcept
+int MainParameterPanel::marginFor (int width) noexcept
 {
     return juce::jmin (width / 40, 10);
 }
 
-void Tovi3AudioProcessorEditor::MainParameterPanel::resized()
+void MainParameterPanel::resized()
 {
     const auto w = getWidth(), h = getHeight();
 

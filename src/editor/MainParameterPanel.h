@@ -1,21 +1,23 @@
 #pragma once
 
-#include "editor/Tovi3AudioProcessorEditor.h"
+#include "gui/frame/FoldableComponentContent.h"
 #include "gui/widgets/ParameterChoiceButton.h"
 #include "gui/widgets/ParameterSlider.h"
+#include "reverb/Tovi3AudioProcessor.h"
+#include "shared/ScopedChangeListener.h"
 
 /** The "Basic" panel: the seven controls that shape the reverb as a whole. Pre-delay and
     "Stereo-In" are host parameters; decay, pitch, early-reflection threshold, direct-impulse
     mode and direction are settings of the convolution model, which the kernel build reads.
 
-    The settings' controls share one value with their property; a missing property is first
-    written with its default, uncounted, and the bindings are made again whenever the model's
+    The settings' controls share one value with their property; a missing property shows
+    its default and stays missing until the user sets it, and the bindings are made again whenever the model's
     parameter tree is replaced (a preset or a state was loaded). Message thread only.
 */
-class Tovi3AudioProcessorEditor::MainParameterPanel : public VantLib::FoldableComponentContent
+class MainParameterPanel : public VantLib::FoldableComponentContent
 {
 public:
-    explicit MainParameterPanel (Tovi3AudioProcessorEditor& editor);
+    explicit MainParameterPanel (Tovi3AudioProcessor& processor);
     ~MainParameterPanel() override;
 
     void resized() override;
@@ -40,7 +42,7 @@ private:
     VantLib::ParameterSlider* addParameterSlider (const juce::String& parameterId);
     void bindSettings();
 
-    Tovi3AudioProcessorEditor& editor;
+    Tovi3AudioProcessor& processor;
     juce::OwnedArray<juce::Component> controls;
     VantLib::ParameterChoiceButton* directModeButton = nullptr;
     VantLib::ParameterChoiceButton* directionButton = nullptr;

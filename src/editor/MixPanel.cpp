@@ -7,10 +7,9 @@
 
 #include <cmath>
 
-Tovi3AudioProcessorEditor::MixPanel::MixPanel (Tovi3AudioProcessorEditor& editorToUse)
-    : editor (editorToUse)
+MixPanel::MixPanel (Tovi3AudioProcessor& processorToUse)
+    : processor (processorToUse)
 {
-    auto& processor = editor.getReverbProcessor();
     dryFader =
         std::make_unique<VolumeParameterFader> (processor, EditorParameters::indexOf (processor, "Dry Gain"));
     wetFader =
@@ -53,22 +52,21 @@ Tovi3AudioProcessorEditor::MixPanel::MixPanel (Tovi3AudioProcessorEditor& editor
     addAndMakeVisible (wetButton);
 }
 
-Tovi3AudioProcessorEditor::MixPanel::~MixPanel()
+MixPanel::~MixPanel()
 {
     listener.removeAllBroadcasters();
     buttonListener.removeAll();
 }
 
-std::unique_ptr<VantLib::VuMeterArrayComponent> Tovi3AudioProcessorEditor::MixPanel::makeMeter()
+std::unique_ptr<VantLib::VuMeterArrayComponent> MixPanel::makeMeter()
 {
-    return std::make_unique<VantLib::VuMeterArrayComponent> (
-        false, 0, 5, juce::Colours::transparentBlack, true, false, &editor.getReverbProcessor(), true, false);
+    return std::make_unique<VantLib::VuMeterArrayComponent> (false, 0, 5, juce::Colours::transparentBlack,
+                                                             true, false, &processor, true, false);
 }
 
-void Tovi3AudioProcessorEditor::MixPanel::followSwitch (VantLib::OnOffButton& button, juce::Component& fader,
-                                                        const char* parameterId)
+void MixPanel::followSwitch (VantLib::OnOffButton& button, juce::Component& fader, const char* parameterId)
 {
-    auto* parameter = EditorParameters::findSwitch (editor.getReverbProcessor(), parameterId);
+    auto* parameter = EditorParameters::findSwitch (processor, parameterId);
     jassert (parameter != nullptr);
 
     const auto show = [&button, &fader, parameter]
@@ -83,13 +81,13 @@ void Tovi3AudioProcessorEditor::MixPanel::followSwitch (VantLib::OnOffButton& bu
                         [&button, parameter] { EditorParameters::flipSwitchOff (button, *parameter); });
 }
 
-void Tovi3AudioProcessorEditor::MixPanel::bindAutoGain()
+void MixPanel::bindAutoGain()
 {
-    SettingsBinding::bind (editor.getReverbProcessor().getMainData().getParameters(), "AutoGain", true,
+    SettingsBinding::bind (processor.getMainData().getParameters(), "AutoGain", true,
                            autoGainToggle->getToggleStateValue());
 }
 
-void Tovi3AudioProcessorEditor::MixPanel::applySkinColours()
+void MixPanel::applySkinColours()
 {
     using namespace VantLib::SkinColourIds;
     VantLib::applySkinColoursToButton (*skinStore, *autoGainToggle, FlatDesign__Surface_Button_2,
@@ -102,13 +100,13 @@ void Tovi3AudioProcessorEditor::MixPanel::applySkinColours()
             FlatDesign__Foldable_Panel_Text, FlatDesign__Foldable_Panel_Text, 1.0f);
 }
 
-juce::String Tovi3AudioProcessorEditor::MixPanel::getAutoGainText (float factor)
+juce::String MixPanel::getAutoGainText (float factor)
 {
     const auto silent = ! (std::isfinite (factor) && factor > 0.0f);
     return "Autogain " + VantLib::decibelsToText (silent, silent ? 0.0 : 20.0 * std::log10 ((double) factor));
 }
 
-void Tovi3AudioProcessorEditor::MixPanel::showAutoGain (float factor)
+void MixPanel::showAutoGain (float factor)
 {
     const auto text = getAutoGainText (factor);
 
@@ -119,14 +117,13 @@ void Tovi3AudioProcessorEditor::MixPanel::showAutoGain (float factor)
     autoGainToggle->repaint();
 }
 
-void Tovi3AudioProcessorEditor::MixPanel::updateMeters()
+void MixPanel::updateMeters()
 {
-    auto& processor = editor.getReverbProcessor();
     dryMeter->setLevels (processor.getDryLevelAnalyzer(), processor.getTotalNumInputChannels());
     wetMeter->setLevels (processor.getWetLevelAnalyzer(), processor.getTotalNumOutputChannels());
 }
 
-void Tovi3AudioProcessorEditor::MixPanel::resized()
+void MixPanel::resized()
 {
     const auto w = getWidth();
     const auto fullHeight = juce::jmax (0, getHeight() + 5);
@@ -166,7 +163,7 @@ void Tovi3AudioProcessorEditor::MixPanel::resized()
                            buttonHeight);
 }
 
-void Tovi3AudioProcessorEditor::MixPanel::paintHeader (juce::Graphics& g, juce::Rectangle<int> headerStrip)
+void MixPanel::paintHeader (juce::Graphics& g, juce::Rectangle<int> headerStrip)
 {
     g.setColour (headerTextColour.getColour().withAlpha ((juce::uint8) 0xB2));
     g.setFont (10.0f);

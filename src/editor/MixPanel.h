@@ -1,18 +1,24 @@
 #pragma once
 
-#include "editor/Tovi3AudioProcessorEditor.h"
 #include "gui/analyzer/VuMeterArrayComponent.h"
+#include "gui/frame/FoldableComponentContent.h"
 #include "gui/widgets/IconButtons.h"
 #include "gui/widgets/VolumeParameterFader.h"
+#include "reverb/Tovi3AudioProcessor.h"
+#include "shared/ScopedButtonListener.h"
+#include "shared/ScopedChangeListener.h"
+#include "skins/SkinColourIds.h"
+#include "skins/SkinColourReference.h"
+#include "skins/SkinStoreInternal.h"
 
 /** The "Mix" panel: a fader and a level meter each for the dry and the wet signal, an on/off
     button under each meter ("Dry Off", "Wet Off") and the auto-gain toggle, which shows the gain
     the impulse gets. The editor's timer feeds the meters (updateMeters). Message thread only.
 */
-class Tovi3AudioProcessorEditor::MixPanel : public VantLib::FoldableComponentContent
+class MixPanel : public VantLib::FoldableComponentContent
 {
 public:
-    explicit MixPanel (Tovi3AudioProcessorEditor& editor);
+    explicit MixPanel (Tovi3AudioProcessor& processor);
     ~MixPanel() override;
 
     void resized() override;
@@ -54,7 +60,7 @@ private:
     VantLib::ScopedChangeListener listener{"MixPanel"};
     VantLib::ScopedButtonListener buttonListener;
     juce::SharedResourcePointer<VantLib::SkinDb::SkinStoreInternal> skinStore;
-    Tovi3AudioProcessorEditor& editor;
+    Tovi3AudioProcessor& processor;
     VantLib::SkinColourReference headerTextColour{VantLib::SkinColourIds::FlatDesign__Foldable_Panel_Text};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MixPanel)

@@ -1,52 +1,67 @@
 #include "editor/SettingsBinding.h"
 
+#include "core/SettingsPropertyWithDefault.h"
+
 #include <cmath>
 
 namespace
 {
-/** The stored property as a slider within its range may show it. */
-class SettingsBindingRangedSource : public juce::Value::ValueSource, private juce::Value::Listener
+/** The stored property as a slider within its range shows it. */
+class SettingsBindingSliderSource : public juce::Value::ValueSource, private juce::Value::Listener
 {
 public:
-    SettingsBindingRangedSource (const juce::Value& storedValue, juce::Range<double> rangeToShow,
+    SettingsBindingSliderSource (const juce::Value& storedValue, juce::Slider& sliderToShowIn,
                                  double fallbackValue)
         : stored (storedValue)
-        , range (rangeToShow)
+        , slider (&sliderToShowIn)
         , fallback (fallbackValue)
     {
         stored.addListener (this);
     }
 
-    ~SettingsBindingRangedSource() override { stored.removeListener (this); }
+    ~SettingsBindingSliderSource() override { stored.removeListener (this); }
 
     juce::var getValue() const override
     {
+        const auto range = slider != nullptr ? slider->getRange() : juce::Range<double> (fallback, fallback);
         const auto value = stored.getValue();
         const auto isNumber = value.isDouble() || value.isInt() || value.isInt64();
 
         if (! isNumber || ! std::isfinite ((double) value))
-            return fallback;
+            return range.clipValue (fallback);
 
         return range.clipValue ((double) value);
     }
 
-    // The slider never writes back what it was shown, only a value the user set.
-    void setValue (const juce::var& newValue) override { stored = newValue; }
+    void setValue (const juce::var& newValue) override
+    {
+        // The slider writes back what it shows, snapped to its interval: no value of the user's.
+        if (slider != nullptr && (double) newValue == shownBySlider ((double) getValue()))
+            return;
+
+        stored = newValue;
+    }
 
 private:
+    /** The value as the slider snaps it to its interval. */
+    double shownBySlider (double value) const
+    {
+        const juce::NormalisableRange<double> range (slider->getMinimum(), slider->getMaximum(),
+                                                     slider->getInterval());
+        return range.snapToLegalValue (value);
+    }
+
     void valueChanged (juce::Value&) override { sendChangeMessage (false); }
 
     juce::Value stored;
-    const juce::Range<double> range;
+    juce::Component::SafePointer<juce::Slider> slider;
     const double fallback;
 };
 
 juce::Value boundSettingsProperty (VantLib::Settings& settings, const juce::Identifier& key,
                                    const juce::var& defaultValue)
 {
-    const juce::ScopedLock sl (settings.lock);
-    settings.addMissingPropertyUncounted (key, defaultValue);
-    return settings.getPropertyAsValue (key);
+    return VantLib::makePropertyValueWithDefault (settings, key, defaultValue);
 }
 } // namespace
 
@@ -61,9 +76,8 @@ void bind (VantLib::Settings& settings, const juce::Identifier& key, const juce:
 void bindSlider (VantLib::Settings& settings, const juce::Identifier& key, double defaultValue,
                  juce::Slider& slider)
 {
-    const juce::Range<double> range (slider.getMinimum(), slider.getMaximum());
-    auto* source = new SettingsBindingRangedSource (boundSettingsProperty (settings, key, defaultValue),
-                                                    range, range.clipValue (defaultValue));
+    auto* source = new SettingsBindingSliderSource (boundSettingsProperty (settings, key, defaultValue),
+                                                    slider, defaultValue);
     slider.getValueObject().referTo (juce::Value (source));
 }
 } // namespace SettingsBinding

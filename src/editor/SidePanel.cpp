@@ -114,7 +114,7 @@ void Tovi3AudioProcessorEditor::SidePanel::bindExpertSettings()
                            autoGainMethodBox.getSelectedIdAsValue());
 
     for (const auto& row : expertSliders)
-        SettingsBinding::bind (parameters, row.key, row.absentValue, (this->*row.slider).getValueObject());
+        SettingsBinding::bindSlider (parameters, row.key, row.absentValue, this->*row.slider);
 }
 
 void Tovi3AudioProcessorEditor::SidePanel::bindAttributes()
@@ -125,9 +125,6 @@ void Tovi3AudioProcessorEditor::SidePanel::bindAttributes()
         SettingsBinding::bind (attributes, row.key, false, (this->*row.toggle).getToggleStateValue());
 
     SettingsBinding::bind (attributes, sideDescriptionKey, juce::String(), descriptionLabel.getTextValue());
-
-    const juce::ScopedLock sl (attributes.lock);
-    attributes.addMissingPropertyUncounted (sideChangeableKey, false);
 }
 
 void Tovi3AudioProcessorEditor::SidePanel::updateAttributeAccess()

@@ -10,8 +10,8 @@
     file ("IR Attributes") with a button that writes them back into the file.
 
     Every control refers to its settings property through a juce::Value, so an edit writes the
-    property at once and a change of the property moves the control. A key that is absent gets
-    its default without counting as a change. The bindings are made again whenever the settings
+    property at once and a change of the property moves the control. A key that is absent shows
+    its default and stays absent until the user sets it. The bindings are made again whenever the settings
     replace their whole tree. Message thread only.
 */
 class Tovi3AudioProcessorEditor::SidePanel : public juce::Component

@@ -337,13 +337,13 @@ VantLib::FoldableComponentContent* Tovi3AudioProcessorEditor::createPanelContent
     // A frame whose panel is not made here holds an empty content, so folding and the
     // arrangement work for all nine.
     if (&panelFrame == &basicFrame)
-        return new MainParameterPanel (*this);
+        return new MainParameterPanel (*processor);
 
     if (&panelFrame == &mixFrame)
-        return mixPanel = new MixPanel (*this);
+        return mixPanel = new MixPanel (*processor);
 
     if (&panelFrame == &equalizerFrame)
-        return new EQPanel (*this);
+        return new EQPanel (*processor, *equalizerBase);
 
     //--------------------------------------------------------------------------
     if (&panelFrame == &modulationFrame)
@@ -361,7 +361,7 @@ VantLib::FoldableComponentContent* Tovi3AudioProcessorEditor::createPanelContent
 
     //--------------------------------------------------------------------------
     if (&panelFrame == &imageFrame)
-        return new ImagePanel (*this);
+        return new ImagePanel (*processor);
 
     return new VantLib::FoldableComponentContent();
 }

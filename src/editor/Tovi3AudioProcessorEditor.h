@@ -20,6 +20,8 @@
 
 #include <memory>
 
+class MixPanel;
+
 /** The reverb's editor: the impulse view across the top, nine foldable panels below it, the
     impulse browser column at their right and a hidden side panel at the right edge, inside the
     standard frame's top bar. The scaling wrapper holds it.
@@ -49,11 +51,7 @@ public:
     class IRSetupPanel;
     class Preferences;
     class PresetPanel;
-    class ImagePanel;
     class SidePanel;
-    class MainParameterPanel;
-    class MixPanel;
-    class EQPanel;
 
     using PanelFrame = VantLib::FoldableComponent<VantLib::FoldableComponentContent>;
     using BrowserFrame = VantLib::FoldableComponent<VantLib::IRFileBrowser>;

@@ -19,8 +19,8 @@ public:
     int getPreferredHeight() override { return preferredHeight; }
     void resized() override;
 
-    /** Binds the toggles to the current tree of the state, writing a missing key as on without
-        counting it as a change. */
+    /** Binds the toggles to the current tree of the state; a missing key shows on and stays
+        missing until a toggle is clicked. */
     void bindOptions();
 
     juce::ToggleButton& getKeepDryWetToggle() noexcept { return keepDryWetToggle; }

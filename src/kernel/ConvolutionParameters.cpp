@@ -1,5 +1,6 @@
 #include "kernel/ConvolutionParameters.h"
 
+#include "core/SettingsPropertyWithDefault.h"
 #include "kernel/ChannelMixLayout.h"
 
 namespace VantLib
@@ -128,9 +129,7 @@ double ConvolutionParameters::getEarlyReflectionsAnalysisWindowSizeMs() const
 
 juce::Value ConvolutionParameters::getEarlyReflectionsAnalysisWindowSizeValue()
 {
-    const juce::ScopedLock sl (lock);
-    addMissingPropertyUncounted (analysisWindowSizeKey, defaultAnalysisWindowSizeMs);
-    return getPropertyAsValue (analysisWindowSizeKey);
+    return makePropertyValueWithDefault (*this, analysisWindowSizeKey, defaultAnalysisWindowSizeMs);
 }
 
 double ConvolutionParameters::getDampingLow() const

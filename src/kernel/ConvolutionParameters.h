@@ -92,8 +92,8 @@ public:
     double getEarlyReflectionsPeakDistanceMs() const;
     double getEarlyReflectionsAnalysisWindowSizeMs() const;
 
-    /** A value bound to "EarlyReflectionsAnalysisWindowSizeMs"; a missing property is first
-        written as 300 without counting as a change. */
+    /** A value bound to "EarlyReflectionsAnalysisWindowSizeMs"; a missing property shows 300 and
+        stays missing until the value is set. */
     juce::Value getEarlyReflectionsAnalysisWindowSizeValue();
 
     /** "DampingLow", "DampingMid", "DampingHigh", each limited to [-60, 60]. */

@@ -1,5 +1,7 @@
 #include "kernel/ZoomSettings.h"
 
+#include "core/SettingsPropertyWithDefault.h"
+
 #include <cmath>
 
 namespace VantLib
@@ -41,16 +43,12 @@ ZoomRange ZoomSettings::getZoomRange() const
 
 juce::Value ZoomSettings::getZoomStartValue()
 {
-    const juce::ScopedLock sl (lock);
-    addMissingPropertyUncounted (zoomStartPositionKey, 0.0);
-    return getPropertyAsValue (zoomStartPositionKey);
+    return makePropertyValueWithDefault (*this, zoomStartPositionKey, 0.0);
 }
 
 juce::Value ZoomSettings::getZoomEndValue()
 {
-    const juce::ScopedLock sl (lock);
-    addMissingPropertyUncounted (zoomEndPositionKey, 1.0);
-    return getPropertyAsValue (zoomEndPositionKey);
+    return makePropertyValueWithDefault (*this, zoomEndPositionKey, 1.0);
 }
 
 } // namespace VantLib

@@ -27,8 +27,8 @@ public:
         its default) and at least 0.001 wide, so that no display maps through an empty range. */
     ZoomRange getZoomRange() const;
 
-    /** Values bound to the two properties; a missing property is first written as its default
-        (0, respectively 1) without counting as a change. */
+    /** Values bound to the two properties; a missing property shows its default (0, respectively
+        1) and stays missing until the value is set. */
     juce::Value getZoomStartValue();
     juce::Value getZoomEndValue();
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 using VantLib::Settings;
 
@@ -130,6 +131,22 @@ TEST (Settings, gettersConvertStoredValuesAndFallBackToDefaults)
 
     EXPECT_TRUE (settings.getBoolProperty ("absent", true));
     EXPECT_EQ (settings.getInt ("absent", -4), -4);
+
+    // A number beyond int's range is read as its nearest end, a stored NaN as the default.
+    const std::tuple<juce::var, int> outOfRange[] = {
+        {1.0e300, std::numeric_limits<int>::max()},
+        {-1.0e9 * 1.0e9, std::numeric_limits<int>::min()},
+        {(juce::int64) 1 << 40, std::numeric_limits<int>::max()},
+        {std::numeric_limits<double>::quiet_NaN(), -4},
+        {std::numeric_limits<double>::infinity(), -4},
+    };
+
+    for (const auto& [stored, expected] : outOfRange)
+    {
+        settings.tree.setProperty ("far", stored, nullptr);
+        EXPECT_EQ (settings.getInt ("far", -4), expected) << stored.toString();
+    }
+
     EXPECT_EQ (settings.getDoubleProperty ("absent", 1.5), 1.5);
     EXPECT_EQ (settings.getFloat ("absent", 0.1f), 0.1f);
     EXPECT_EQ (settings.getString ("absent", "x"), "x");
@@ -394,15 +411,30 @@ TEST (Settings, aMissingPropertyIsAddedUncountedInTheSettingsAndItsParentsAndAPr
     Settings child ("ChildSettings", parent);
     Settings grandchild ("GrandchildSettings", child);
     child.setIntProperty ("Other", 1);
+    deliverPendingMessages();
     const int parentCount = parent.changeCount.load(), childCount = child.changeCount.load();
+    MessageCounter parentMessages (parent), childMessages (child), grandchildMessages (grandchild);
+    struct ValueCounter : juce::Value::Listener
+    {
+        void valueChanged (juce::Value&) override { ++count; }
+        int count = 0;
+    } boundMessages;
+    auto bound = grandchild.getPropertyAsValue (key);
+    bound.addListener (&boundMessages);
 
     grandchild.addMissingPropertyUncounted (key, 0.25);
     grandchild.addMissingPropertyUncounted (key, 0.75);
+    deliverPendingMessages();
 
     EXPECT_TRUE (grandchild.tree[key].equalsWithSameType (0.25));
     EXPECT_EQ (grandchild.changeCount.load(), 0);
     EXPECT_EQ (child.changeCount.load(), childCount);
     EXPECT_EQ (parent.changeCount.load(), parentCount);
+    EXPECT_EQ (parentMessages.count + childMessages.count + grandchildMessages.count, 0)
+        << "a filled-in default is no edit of the model";
+    EXPECT_EQ (boundMessages.count, 1) << "a value bound to the property shows the default";
+    EXPECT_TRUE (bound.getValue().equalsWithSameType (0.25));
+    bound.removeListener (&boundMessages);
 
     grandchild.setDouble (key, 0.5);
     EXPECT_EQ (grandchild.changeCount.load(), 2) << "later writes count as before";

@@ -72,12 +72,11 @@ TEST (DampingPanel, freshStateShowsBandsFrequenciesAndOnWithoutCountingTheDefaul
     ASSERT_NE (harness.editor().getDampingFrame().getOnOffButton(), nullptr);
     EXPECT_TRUE (harness.editor().getDampingFrame().getOnOffButton()->getToggleState());
 
+    // Shown, not written: opening the editor changes nothing stored.
     for (const auto* key : dampingKeys)
-        EXPECT_TRUE (parameters.getStateCopy().hasProperty (key)) << key;
+        EXPECT_FALSE (parameters.getStateCopy().hasProperty (key)) << key;
 
     EXPECT_EQ (parameters.changeCount.load(), changes);
-    EXPECT_NEAR (parameters.getDoubleProperty ("DampingMidHighSeparationFrequenzyLog", 0.0),
-                 std::log (4000.0), 1.0e-12);
 
     // The band texts lose their unit below 200 px and get it back when widened.
     const struct
@@ -213,7 +212,7 @@ TEST (DampingPanel, loadedStateWithoutOnSwitchShowsTheButtonOnAndBindsTheNewTree
     drainPendingMessages();
 
     EXPECT_TRUE (button->getToggleState());
-    EXPECT_TRUE (parameters.getBoolProperty ("DampingOn", false));
+    EXPECT_FALSE (parameters.tree.hasProperty ("DampingOn")) << "shown on, not written";
     auto* panel = dynamic_cast<DampingPanel*> (harness.editor().getDampingFrame().getContent());
     ASSERT_NE (panel, nullptr);
     EXPECT_DOUBLE_EQ (panel->getSlider (DampingPanel::highBand).getSlider().getValue(), -7.0);

@@ -142,7 +142,7 @@ TEST (EQPanel, menuChoicesSwitchTheAnalyserItsKindAndItsRange)
     EXPECT_TRUE (spectrum.isVisible());
     EXPECT_FALSE (curves.isOpaque());
 
-    panel.menuItemChosen (Tovi3AudioProcessorEditor::EQPanel::analyzerEnabledItem);
+    panel.menuItemChosen (EQPanel::analyzerEnabledItem);
     tovi::test::drainPendingMessages();
     EXPECT_FALSE (state.getBoolProperty ("AnalyzerOn", true));
     EXPECT_FALSE (spectrum.isVisible());
@@ -150,7 +150,7 @@ TEST (EQPanel, menuChoicesSwitchTheAnalyserItsKindAndItsRange)
     EXPECT_TRUE (curves.isOpaque());
     tovi::test::takeSnapshot (harness.editor().getEqualizerFrame(), "equalizer analyser off");
 
-    panel.menuItemChosen (Tovi3AudioProcessorEditor::EQPanel::analyzerEnabledItem);
+    panel.menuItemChosen (EQPanel::analyzerEnabledItem);
     tovi::test::drainPendingMessages();
     EXPECT_TRUE (state.getBoolProperty ("AnalyzerOn", false));
     EXPECT_TRUE (spectrum.isVisible());
@@ -322,7 +322,7 @@ TEST (EQPanel, aBandResetFadesOutResetsAtSilenceAndFadesBackIn)
 
     ASSERT_NEAR (block.getSample (0, blockSize - 1), 0.5f, 1e-4f);
 
-    eqPanelOf (harness).menuItemChosen (Tovi3AudioProcessorEditor::EQPanel::resetTo5BandsItem);
+    eqPanelOf (harness).menuItemChosen (EQPanel::resetTo5BandsItem);
 
     std::vector<float> output;
     std::vector<int> bandsAfterBlock;
@@ -409,7 +409,7 @@ TEST (EQPanel, aResetChosenWhileNoAudioRunsCompletesThroughTheControlThread)
     auto& core = harness.processor->getEqualizer();
     core.resetToDefaultBands (true, 6);
 
-    eqPanelOf (harness).menuItemChosen (Tovi3AudioProcessorEditor::EQPanel::resetTo4BandsItem);
+    eqPanelOf (harness).menuItemChosen (EQPanel::resetTo4BandsItem);
 
     // The control thread runs the queue once the host has stopped calling for a second; the bound
     // only keeps a broken queue from hanging the test (a loaded machine takes well over 10 s).
@@ -477,8 +477,7 @@ TEST (EQPanel, aBandResetRunsOnTheAudioThreadWithoutHeapLocksOrWaitsAndTheHostLe
 
     // Warm-up on an audio thread: the engine settles and the pools of designs, kernels and jobs
     // fill as a reset's objects come back.
-    for (const int layout : {Tovi3AudioProcessorEditor::EQPanel::resetTo6BandsItem,
-                             Tovi3AudioProcessorEditor::EQPanel::resetTo4BandsItem})
+    for (const int layout : {EQPanel::resetTo6BandsItem, EQPanel::resetTo4BandsItem})
     {
         panel.menuItemChosen (layout);
         std::thread warmUp (
@@ -530,7 +529,7 @@ TEST (EQPanel, aBandResetRunsOnTheAudioThreadWithoutHeapLocksOrWaitsAndTheHostLe
     while (stage.load() != 1)
         std::this_thread::yield();
 
-    panel.menuItemChosen (Tovi3AudioProcessorEditor::EQPanel::resetTo5BandsItem);
+    panel.menuItemChosen (EQPanel::resetTo5BandsItem);
     stage = 2;
     audio.join();
 

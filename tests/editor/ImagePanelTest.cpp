@@ -14,7 +14,6 @@ using tovi::test::frame::chooseMenuItem;
 using tovi::test::frame::findOpenMenu;
 using tovi::test::frame::openMenuItems;
 using tovi::test::widgets::DesktopHost;
-using ImagePanel = Tovi3AudioProcessorEditor::ImagePanel;
 
 namespace
 {
@@ -91,7 +90,7 @@ struct PanelOnDesktop
     }
 
     EditorHarness harness;
-    ImagePanel panel{harness.editor()};
+    ImagePanel panel{*harness.processor};
     DesktopHost host{sizedPanel (panel)};
     juce::File folder = tovi::test::makeTemporaryFolder ("picture-panel");
     int chooserLaunches = 0, chooserFlags = 0;
@@ -550,7 +549,7 @@ TEST (ImagePanel, menuAndChooserAnswersArrivingAfterThePanelIsGoneDoNothing)
 
     std::function<void (const juce::File&)> finish;
     {
-        auto panel = std::make_unique<ImagePanel> (harness.editor());
+        auto panel = std::make_unique<ImagePanel> (*harness.processor);
         panel->launchChooser =
             [&finish] (juce::FileChooser&, int, std::function<void (const juce::File&)> done)
         { finish = std::move (done); };
@@ -562,7 +561,7 @@ TEST (ImagePanel, menuAndChooserAnswersArrivingAfterThePanelIsGoneDoNothing)
 
     juce::Component holder;
     holder.setSize (300, 200);
-    auto panel = std::make_unique<ImagePanel> (harness.editor());
+    auto panel = std::make_unique<ImagePanel> (*harness.processor);
     holder.addAndMakeVisible (*panel);
     sizedPanel (*panel);
     DesktopHost host (holder);

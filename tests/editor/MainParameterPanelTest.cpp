@@ -40,11 +40,9 @@ TEST (MainParameterPanel, absentSettingsShowTheirDefaultsWithoutCountingAChange)
                         {"DecayPerSecond", 0.0},
                         {"EarlyReflectionsThreshold", 0.0}};
 
+    // Shown, not written: opening the editor changes nothing stored.
     for (const auto& row : rows)
-    {
-        EXPECT_TRUE (parameters.tree.hasProperty (row.key)) << row.key;
-        EXPECT_EQ ((double) parameters.tree[row.key], (double) row.stored) << row.key;
-    }
+        EXPECT_FALSE (parameters.tree.hasProperty (row.key)) << row.key;
 
     EXPECT_EQ (mainPanelButtonText (panel.getDirectModeButton()), "Direct\nAll");
     EXPECT_EQ (mainPanelButtonText (panel.getDirectionButton()), "Forward");

@@ -66,11 +66,11 @@ TEST (ModulationPanel, freshStateShowsTheDefaultsWithoutCountingThemAndNoEffectP
     EXPECT_EQ (panel.getGainSlider().getControlName(), "Gain");
     EXPECT_EQ (panel.getDropInPanel(), nullptr);
 
+    // Shown, not written: opening the panel changes nothing stored.
     for (const auto* key : modulationKeys)
-        EXPECT_TRUE (parameters.getStateCopy().hasProperty (key)) << key;
+        EXPECT_FALSE (parameters.getStateCopy().hasProperty (key)) << key;
 
     EXPECT_EQ (parameters.changeCount.load(), changes);
-    EXPECT_EQ (parameters.getInt ("ModulationInsertPosition", -1), 1);
 
     // Targets outside the list select nothing; effects outside it show no panel.
     for (const int target : {0, 9})

@@ -20,19 +20,19 @@ Panel& panelOf (VantLib::FoldableComponent<VantLib::FoldableComponentContent>& f
     return *panel;
 }
 
-inline Tovi3AudioProcessorEditor::MainParameterPanel& mainPanelOf (EditorHarness& harness)
+inline MainParameterPanel& mainPanelOf (EditorHarness& harness)
 {
-    return panelOf<Tovi3AudioProcessorEditor::MainParameterPanel> (harness.editor().getBasicFrame());
+    return panelOf<MainParameterPanel> (harness.editor().getBasicFrame());
 }
 
-inline Tovi3AudioProcessorEditor::MixPanel& mixPanelOf (EditorHarness& harness)
+inline MixPanel& mixPanelOf (EditorHarness& harness)
 {
-    return panelOf<Tovi3AudioProcessorEditor::MixPanel> (harness.editor().getMixFrame());
+    return panelOf<MixPanel> (harness.editor().getMixFrame());
 }
 
-inline Tovi3AudioProcessorEditor::EQPanel& eqPanelOf (EditorHarness& harness)
+inline EQPanel& eqPanelOf (EditorHarness& harness)
 {
-    return panelOf<Tovi3AudioProcessorEditor::EQPanel> (harness.editor().getEqualizerFrame());
+    return panelOf<EQPanel> (harness.editor().getEqualizerFrame());
 }
 
 /** The centre of a component in the coordinates of the host's window (the wrapper). */

@@ -133,11 +133,11 @@ TEST (PresetOptions, aStateWithoutTheKeysShowsBothOnUncounted)
 
     EXPECT_TRUE (panel->getKeepDryWetToggle().getToggleState());
     EXPECT_TRUE (panel->getAdjustFormatToggle().getToggleState());
-    EXPECT_TRUE (state.getBoolProperty (keepKey, false));
-    EXPECT_TRUE (state.getBoolProperty (adjustKey, false));
+    // Shown, not written: opening the panel changes nothing stored.
+    EXPECT_FALSE (state.tree.hasProperty (keepKey) || state.tree.hasProperty (adjustKey));
     EXPECT_EQ (state.changeCount.load(), count);
 
-    // A load that lacks them again fills them in again, still uncounted.
+    // A load that lacks them again shows them on again, still uncounted.
     replaceOptions (state, {}, {});
     const auto afterLoad = state.changeCount.load();
     panel->bindOptions();

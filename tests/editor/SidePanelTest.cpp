@@ -99,7 +99,7 @@ TEST (SidePanel, oneChildPerRowThirtyPixelsHighTheDescriptionSeventy)
     EXPECT_EQ (fixture.panel.getAutoGainMethodBox().getName(), "AutoGainMethod");
 }
 
-TEST (SidePanel, absentKeysGetTheirDefaultsWithoutCountingAsChanges)
+TEST (SidePanel, absentKeysShowTheirDefaultsAndStayAbsent)
 {
     SidePanelOnDesktop fixture;
     auto& parameters = fixture.parameters();
@@ -137,16 +137,15 @@ TEST (SidePanel, absentKeysGetTheirDefaultsWithoutCountingAsChanges)
     const auto attributeChanges = attributes.changeCount.load();
     ASSERT_TRUE (tovi::test::drainPendingMessages());
 
+    // Shown, not written: opening the panel changes nothing stored.
     for (const auto& d : defaults)
     {
         const juce::ScopedLock sl (d.settings->lock);
-        ASSERT_TRUE (d.settings->tree.hasProperty (d.key)) << d.key;
-        const auto value = d.settings->tree[d.key];
-        EXPECT_TRUE (value == d.value && value.isString() == d.value.isString())
-            << d.key << " " << value.toString();
+        EXPECT_FALSE (d.settings->tree.hasProperty (d.key)) << d.key;
     }
 
-    EXPECT_TRUE (parameters.tree["AutoGainMethod"].isInt());
+    EXPECT_EQ (fixture.panel.getPeakDistanceSlider().getValue(), 2.0);
+    EXPECT_EQ (fixture.panel.getTaloToggle().getToggleState(), false);
     EXPECT_EQ (parameters.changeCount.load(), parameterChanges);
     EXPECT_EQ (attributes.changeCount.load(), attributeChanges);
     EXPECT_EQ (fixture.panel.getAutoGainMethodBox().getText(), "RMS white noise");

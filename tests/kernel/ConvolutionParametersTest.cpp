@@ -105,14 +105,15 @@ TEST (ConvolutionParameters, gettersLimitTheirValues)
     }
 }
 
-TEST (ConvolutionParameters, theAnalysisWindowValueWritesAMissingWindowUncountedAndIsBoundToIt)
+TEST (ConvolutionParameters, theAnalysisWindowValueShowsAMissingWindowAsItsDefaultAndIsBoundToIt)
 {
     const juce::Identifier key{"EarlyReflectionsAnalysisWindowSizeMs"};
     VantLib::ConvolutionParameters parameters;
     const int countBefore = parameters.changeCount.load();
 
     auto window = parameters.getEarlyReflectionsAnalysisWindowSizeValue();
-    EXPECT_TRUE (parameters.tree[key].equalsWithSameType (300.0));
+    EXPECT_FALSE (parameters.tree.hasProperty (key));
+    EXPECT_DOUBLE_EQ ((double) window.getValue(), 300.0);
     EXPECT_EQ (parameters.changeCount.load(), countBefore);
 
     window = 120.0;

@@ -59,15 +59,16 @@ INSTANTIATE_TEST_SUITE_P (
                        RangeCase{"notANumber", notANumber, notANumber, 0.0, 1.0, 1.0},
                        RangeCase{"infinite", zoomInfinity, -zoomInfinity, 0.0, 1.0, 1.0}));
 
-TEST (ZoomSettings, valuesWriteMissingDefaultsUncountedAndAreBoundToTheProperties)
+TEST (ZoomSettings, valuesShowMissingPropertiesAsTheirDefaultsAndAreBoundToTheProperties)
 {
     VantLib::ZoomSettings settings ("EarlyReflectionsZoomSettings");
 
     auto start = settings.getZoomStartValue();
     auto end = settings.getZoomEndValue();
 
-    EXPECT_TRUE (settings.tree[startKey].equalsWithSameType (0.0));
-    EXPECT_TRUE (settings.tree[endKey].equalsWithSameType (1.0));
+    EXPECT_FALSE (settings.tree.hasProperty (startKey) || settings.tree.hasProperty (endKey));
+    EXPECT_DOUBLE_EQ ((double) start.getValue(), 0.0);
+    EXPECT_DOUBLE_EQ ((double) end.getValue(), 1.0);
     EXPECT_EQ (settings.changeCount.load(), 0);
 
     start = 0.3;

@@ -32,6 +32,15 @@ constexpr std::array<DiagramTimeGridStep, 21> diagramTimeGridSteps{
 
 constexpr double minimumDiagramTimeGridSpacing = 30.0;
 
+/** A batch of grid lines has at most one line per pixel of its axis; a diagram without a size
+    yet gets a few, which its first layout replaces. */
+constexpr int fewestDiagramLinesAllowed = 32;
+
+double diagramLineLimit (int pixels) noexcept
+{
+    return (double) std::max (pixels, fewestDiagramLinesAllowed);
+}
+
 bool fitsOnDiagram (double value) noexcept
 {
     return std::isfinite (value) && std::abs (value) < farthestDiagramPosition;
@@ -182,7 +191,11 @@ void DiagramDisplay::updateDerivedAxisValues()
 void DiagramDisplay::addLine (std::unique_ptr<CoordinateLine> line)
 {
     coordinateLines.add (line.release());
+    linesAdded();
+}
 
+void DiagramDisplay::linesAdded()
+{
     // Grid lines first, so that markers are drawn over them; otherwise in order of addition.
     std::stable_partition (coordinateLines.begin(), coordinateLines.end(),
                            [] (const CoordinateLine* l) { return l->id < 0; });
@@ -210,9 +223,18 @@ void DiagramDisplay::addCoordinateLine (bool horizontal, const juce::String& lab
                                         juce::Colour colour, bool labelAtStartSide, double value,
                                         bool labelAtEndSide, bool normalised)
 {
+    appendGridLine (horizontal, label, showLabel, colour, labelAtStartSide, value, labelAtEndSide,
+                    normalised);
+    linesAdded();
+}
+
+void DiagramDisplay::appendGridLine (bool horizontal, const juce::String& label, bool showLabel,
+                                     juce::Colour colour, bool labelAtStartSide, double value,
+                                     bool labelAtEndSide, bool normalised)
+{
     auto line = makeLine (horizontal, label, showLabel, colour, labelAtStartSide, labelAtEndSide, normalised);
     line->value = value;
-    addLine (std::move (line));
+    coordinateLines.add (line.release());
 }
 
 void DiagramDisplay::addMarkerLine (int id, const juce::Value& source, const juce::String& label,
@@ -255,15 +277,30 @@ void DiagramDisplay::addCoordinateLinesInRange (juce::Colour colour, double star
     if (height / (range / step) > spacing + spacing / 2)
         step = 1.0;
 
-    const double first = start - (float) ((int) start % (int) step);
+    // Whole multiples of the step, so that the lines stay on whole numbers.
+    const double limit = diagramLineLimit (getHeight());
 
-    for (double v = first > start ? first : first + step; end > v; v += step)
+    if (range / step > limit)
+        step *= std::ceil (range / step / limit);
+
+    const double first = start - std::fmod (std::trunc (start), step);
+    int added = 0;
+
+    for (double v = first > start ? first : first + step; end > v && added < limit; v += step)
     {
         const double t = std::ceil (v) + 0.0; // + 0.0 turns -0 into 0
+
+        // Beyond this no screen shows the line.
+        if (! fitsOnDiagram (t))
+            break;
+
         const auto line = withScaledAlpha (colour, t == 0.0 ? 0.5 : 0.25);
-        addCoordinateLine (true, juce::String (juce::roundToInt (t)), true, line, true, (double) (float) t,
-                           true, false);
+        appendGridLine (true, juce::String (juce::roundToInt (t)), true, line, true, (double) (float) t, true,
+                        false);
+        ++added;
     }
+
+    linesAdded();
 }
 
 void DiagramDisplay::addTimeGridLines (juce::Colour colour, double start, double end)
@@ -278,8 +315,8 @@ void DiagramDisplay::addTimeGridLines (juce::Colour colour, double start, double
 
     const auto endLine = [&] (double value)
     {
-        addCoordinateLine (false, formatAxisValue (value), true, colour.withAlpha ((juce::uint8) 0x80), false,
-                           value, true, false);
+        appendGridLine (false, formatAxisValue (value), true, colour.withAlpha ((juce::uint8) 0x80), false,
+                        value, true, false);
     };
 
     endLine (start);
@@ -291,9 +328,24 @@ void DiagramDisplay::addTimeGridLines (juce::Colour colour, double start, double
         const double visibleLow = std::min (xAxis.visibleStart, xAxis.visibleEnd);
         const double visibleHigh = std::max (xAxis.visibleStart, xAxis.visibleEnd);
 
-        for (int j = (int) firstIndex; j <= (int) lastIndex; ++j)
+        // Only the steps within the visible range, and no more of them than the width can draw.
+        auto low = (juce::int64) firstIndex, high = (juce::int64) lastIndex;
+
+        if (fitsOnDiagram (visibleLow / chosen.step))
+            low = std::max (low, (juce::int64) std::floor (visibleLow / chosen.step) - 1);
+
+        if (fitsOnDiagram (visibleHigh / chosen.step))
+            high = std::min (high, (juce::int64) std::ceil (visibleHigh / chosen.step) + 1);
+
+        const double limit = diagramLineLimit (getWidth());
+        const auto stride = (juce::int64) std::max (1.0, std::ceil ((double) (high - low + 1) / limit));
+
+        if (stride > 1)
+            low = (juce::int64) std::ceil ((double) low / (double) stride) * stride;
+
+        for (auto j = low; j <= high; j += stride)
         {
-            const double v = j * chosen.step;
+            const double v = (double) j * chosen.step;
 
             if (std::abs (v - start) < diagramAxisEpsilon || std::abs (v - end) < diagramAxisEpsilon ||
                 v < visibleLow || v > visibleHigh)
@@ -303,12 +355,13 @@ void DiagramDisplay::addTimeGridLines (juce::Colour colour, double start, double
             const bool clearOfTheEnds =
                 start + chosen.step - 0.000001 <= v && v <= end - chosen.step + 0.000001;
 
-            addCoordinateLine (false, clearOfTheEnds ? formatAxisValue (v) : juce::String(), true,
-                               colour.withAlpha ((juce::uint8) (major ? 0x80 : 0x40)), false, v, true, false);
+            appendGridLine (false, clearOfTheEnds ? formatAxisValue (v) : juce::String(), true,
+                            colour.withAlpha ((juce::uint8) (major ? 0x80 : 0x40)), false, v, true, false);
         }
     }
 
     endLine (end);
+    linesAdded();
 }
 
 juce::String DiagramDisplay::formatAxisValue (double value)

@@ -96,11 +96,13 @@ public:
     void removeCoordinateLines (int id);
 
     /** Horizontal lines at whole numbers between two y values (level scales in dB), 12, 6, 3 or 1
-        apart as the height allows; the zero line stronger than the others. */
+        apart as the height allows; the zero line stronger than the others. Never more lines than
+        the height has pixels: a longer range takes a whole multiple of the step. */
     void addCoordinateLinesInRange (juce::Colour colour, double start, double end);
 
     /** Vertical lines over an x range in seconds: both ends, and lines at the finest step of a
-        fixed table that leaves more than 30 pixels between them, stronger at major steps. */
+        fixed table that leaves more than 30 pixels between them, stronger at major steps. Never
+        more lines than the width has pixels: a longer range takes every n-th step. */
     void addTimeGridLines (juce::Colour colour, double start, double end);
 
     /** The text of an axis label: 3, 2 or 1 decimals below 1, 10 and above, trailing zeros and
@@ -169,6 +171,10 @@ private:
                                               juce::Colour colour, bool labelAtStartSide, bool labelAtEndSide,
                                               bool normalised);
     void addLine (std::unique_ptr<CoordinateLine> line);
+    /** A grid line added without the sort and message; a batch of them ends with linesAdded. */
+    void appendGridLine (bool horizontal, const juce::String& label, bool showLabel, juce::Colour colour,
+                         bool labelAtStartSide, double value, bool labelAtEndSide, bool normalised);
+    void linesAdded();
     void updateDerivedAxisValues();
     void paintLines (juce::Graphics& g);
 

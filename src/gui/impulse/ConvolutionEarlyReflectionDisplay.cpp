@@ -15,6 +15,9 @@ namespace
 constexpr double earlyReflectionLeadIn = 0.05;
 
 constexpr double shortestEarlyReflectionWindow = 0.001;
+
+/** The longest analysis window the side panel sets: a stored longer one is shown at this length. */
+constexpr double longestEarlyReflectionWindow = 2.0;
 constexpr float earlyReflectionChannelLightness = 65.0f;
 
 /** How far outside the view a marker's centre may lie and still be drawn. */
@@ -81,7 +84,8 @@ void ConvolutionEarlyReflectionDisplay::updateRanges()
 
     const double preDelay = getPreDelaySeconds();
     const double window = (double) windowSizeMs.getValue() / 1000.0;
-    const double w = window > shortestEarlyReflectionWindow ? window : shortestEarlyReflectionWindow;
+    const double w = window > shortestEarlyReflectionWindow ? std::min (window, longestEarlyReflectionWindow)
+                                                            : shortestEarlyReflectionWindow;
     const auto zoom = mainData.getEarlyReflectionsZoom().getZoomRange();
 
     const double rangeStart = preDelay - earlyReflectionLeadIn;

@@ -1,5 +1,6 @@
 #include "gui/impulse/ConvolutionIRDisplay.h"
 
+#include "core/SettingsPropertyWithDefault.h"
 #include "skins/SkinColourIds.h"
 
 #include <algorithm>
@@ -59,14 +60,7 @@ void ConvolutionIRDisplay::updateMarkers()
 
     for (const auto& marker : irDisplayMarkers)
     {
-        juce::Value value;
-
-        {
-            const juce::ScopedLock sl (parameters.lock);
-            parameters.addMissingPropertyUncounted (marker.key, marker.defaultValue);
-            value = parameters.getPropertyAsValue (marker.key);
-        }
-
+        const auto value = makePropertyValueWithDefault (parameters, marker.key, marker.defaultValue);
         addMarkerLine (marker.id, value, {}, juce::Colour (0xffff0000), marker.direction);
     }
 }

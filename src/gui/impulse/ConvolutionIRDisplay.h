@@ -21,8 +21,8 @@ public:
     /** Rebuilds the axes and the generated lines; run it after replacing labelProvider. */
     void updateCoordinateLines();
 
-    /** Binds the begin and end markers to "BeginPosition" and "EndPosition" (a missing one is
-        written as 0, respectively 1, without counting as a change). */
+    /** Binds the begin and end markers to "BeginPosition" and "EndPosition" (a missing one shows
+        0, respectively 1, and stays missing until a marker is moved). */
     void updateMarkers();
 
     void resized() override;

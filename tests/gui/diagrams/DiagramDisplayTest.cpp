@@ -126,6 +126,54 @@ TEST (DiagramDisplay, levelLinesFollowTheStepTheHeightAllowsAndNeverLieOnTheStar
     }
 }
 
+TEST (DiagramDisplay, aRangeLongerThanTheAxisHasPixelsGetsNoMoreLinesThanPixels)
+{
+    struct Case
+    {
+        bool timeGrid;
+        double start, end;
+    };
+
+    // Each of these built a line per step (a billion and more) before.
+    const std::vector<Case> cases{
+        {false, -1.0e9, 0.0}, {false, 0.0, 1.0e9},   {false, -1.0e9, 1.0e300}, {false, -1000.5, 1.0e15},
+        {true, 0.0, 1.0e9},   {true, -1.0e9, 1.0e9}, {true, 0.0, 1.0e300},     {true, -5.0e8, 2.0},
+        {false, -120.0, 0.0}, {true, 0.0, 4.0},
+    };
+
+    for (const int pixels : {250, 1, 0})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (pixels) + " pixels, " + (c.timeGrid ? "time " : "level ") +
+                          juce::String (c.start) + " to " + juce::String (c.end));
+            auto diagram = makeDiagram (pixels, pixels);
+            diagram->setXAxisRange (c.start, c.end, c.start, c.end);
+
+            if (c.timeGrid)
+                diagram->addTimeGridLines (gridColour, c.start, c.end);
+            else
+                diagram->addCoordinateLinesInRange (gridColour, c.start, c.end);
+
+            const auto records = recordsOf (*diagram);
+            const auto ends = c.timeGrid ? 2 : 0;
+            EXPECT_LE ((int) records.size(), std::max (pixels, 32) + ends);
+            EXPECT_GE ((int) records.size(), c.timeGrid ? ends : 1);
+
+            // In order, on whole numbers for the level scale, each within the range.
+            for (size_t i = (size_t) (c.timeGrid ? 1 : 0);
+                 i + 1 + (size_t) (c.timeGrid ? 1 : 0) < records.size(); ++i)
+            {
+                EXPECT_LT (records[i].value, records[i + 1].value) << i;
+                EXPECT_GE (records[i].value, c.start) << i;
+
+                if (! c.timeGrid)
+                {
+                    EXPECT_EQ (records[i].value, std::round (records[i].value)) << i;
+                }
+            }
+        }
+}
+
 TEST (DiagramDisplay, theZeroLevelLineGetsHalfTheAlphaAndTheOthersAQuarterRounded)
 {
     for (const auto& [alpha, zero, other] :

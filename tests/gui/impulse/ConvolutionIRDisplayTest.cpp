@@ -301,7 +301,7 @@ TEST_F (WaveformDisplay, aStoredResolutionOfZeroOrNotANumberDrawsAsSixtyDecibels
     }
 }
 
-TEST_F (WaveformDisplay, aStateWithoutBeginPositionGetsZeroUncountedAndTheBeginMarkerAtTheLeft)
+TEST_F (WaveformDisplay, aStateWithoutBeginPositionShowsTheBeginMarkerAtTheLeftAndStoresNothing)
 {
     loadStereoNoise();
     startRenderer();
@@ -315,7 +315,7 @@ TEST_F (WaveformDisplay, aStateWithoutBeginPositionGetsZeroUncountedAndTheBeginM
     const int countAfterLoad = parameters.changeCount.load();
     ASSERT_TRUE (drainPendingMessages());
 
-    EXPECT_TRUE (parameters.tree["BeginPosition"].equalsWithSameType (0.0));
+    EXPECT_FALSE (parameters.tree.hasProperty ("BeginPosition"));
     EXPECT_EQ (parameters.changeCount.load(), countAfterLoad);
     EXPECT_EQ (display->getMarkerPixel (ConvolutionIRDisplay::beginMarkerId), 0);
     EXPECT_EQ (display->getMarkerPixel (ConvolutionIRDisplay::endMarkerId), 200);

@@ -1,0 +1,49 @@
+#include "core/SettingsPropertyWithDefault.h"
+
+namespace VantLib
+{
+namespace
+{
+class SettingsPropertyWithDefaultSource : public juce::Value::ValueSource, private juce::Value::Listener
+{
+public:
+    SettingsPropertyWithDefaultSource (const juce::Value& storedValue, const juce::var& defaultToShow)
+        : stored (storedValue)
+        , defaultValue (defaultToShow)
+    {
+        stored.addListener (this);
+    }
+
+    ~SettingsPropertyWithDefaultSource() override { stored.removeListener (this); }
+
+    juce::var getValue() const override
+    {
+        auto value = stored.getValue();
+        return value.isVoid() ? defaultValue : value;
+    }
+
+    void setValue (const juce::var& newValue) override
+    {
+        // A view writing back what it shows (the default of a missing property) stores nothing.
+        if (newValue == getValue())
+            return;
+
+        stored = newValue;
+    }
+
+private:
+    void valueChanged (juce::Value&) override { sendChangeMessage (false); }
+
+    juce::Value stored;
+    const juce::var defaultValue;
+};
+} // namespace
+
+juce::Value makePropertyValueWithDefault (Settings& settings, const juce::Identifier& id,
+                                          const juce::var& defaultValue)
+{
+    return juce::Value (
+        new SettingsPropertyWithDefaultSource (settings.getPropertyAsValue (id), defaultValue));
+}
+
+} // namespace VantLib
