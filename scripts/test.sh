@@ -3,19 +3,38 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (warnings in our code are errors), runs every
 # test (GUI tests under a virtual X server) and each benchmark once in its short smoke mode, then
 # builds the threading tests with ThreadSanitizer and runs them (TOVI_TSAN_TESTS=0 leaves that
-# out). At the end, even after a failure, it prints how long each step took.
+# out). At the end, even after a failure, it checks that no process it started is left (one whose
+# parent has gone, with a command line under the build folders or gsettings: it lists and ends
+# them, and fails) and prints how long each step took.
 #
 # Arguments go to the main ctest run (e.g. -R Name); with arguments, the benchmark and
 # ThreadSanitizer steps are left out. TOVI_JOBS sets the parallel jobs (default: every core).
 set -euo pipefail
+
+# Every process of this run carries this mark in its environment, this script too (started again
+# with it, so that its own subshells show it as well).
+if [ -z "${TOVI_TEST_RUN:-}" ]; then
+    export TOVI_TEST_RUN="$$-$(date +%s%N)"
+    exec bash "$0" "$@"
+fi
+
 cd "$(dirname "$0")/.."
 
-build=${TOVI_BUILD_DIR:-build-ci}
-tsan_build=${TOVI_TSAN_BUILD_DIR:-build-tsan}
+# The build folders, absolute or relative to the repository.
+absolute()
+{
+    case "$1" in
+        /*) echo "$1" ;;
+        *) echo "$PWD/$1" ;;
+    esac
+}
+
+build=$(absolute "${TOVI_BUILD_DIR:-build-ci}")
+tsan_build=$(absolute "${TOVI_TSAN_BUILD_DIR:-build-tsan}")
 jobs=${TOVI_JOBS:-$(nproc)}
 full_run=$([ $# -eq 0 ] && echo 1 || echo 0)
 # Virtual X servers, one for each test running at once (see tools/run-with-displays).
-resources="$PWD/$build/displays.json"
+resources="$build/displays.json"
 xvfb=("$PWD/tools/run-with-displays" "$jobs" "$resources")
 resource_file=(--resource-spec-file "$resources")
 flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVI_WERROR=ON
@@ -44,10 +63,55 @@ step()
     echo "== $1 ($((SECONDS - run_start)) s)"
 }
 
+
+# The processes of this run whose parent has gone (orphans, adopted by init or another reaper: a
+# parent without the mark) and whose command line lies under a build folder or is gsettings.
+leftover_processes()
+{
+    local stat pid parent command
+
+    for stat in /proc/[0-9]*/stat; do
+        pid=${stat#/proc/}
+        pid=${pid%/stat}
+        [ "$pid" != $$ ] || continue
+        grep -qzx "TOVI_TEST_RUN=$TOVI_TEST_RUN" "/proc/$pid/environ" 2>/dev/null || continue
+        parent=$(sed -E 's/^.*\) . ([0-9]+) .*$/\1/' "$stat" 2>/dev/null) || continue
+        if [ "$parent" != 1 ] &&
+            grep -qzx "TOVI_TEST_RUN=$TOVI_TEST_RUN" "/proc/$parent/environ" 2>/dev/null; then
+            continue
+        fi
+        command=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) || continue
+        case "$command" in
+            "$build"/* | "$tsan_build"/* | gsettings* | */gsettings*) echo "$pid $command" ;;
+        esac
+    done
+}
+
+check_leftover_processes()
+{
+    local left
+    left=$(leftover_processes)
+    [ -n "$left" ] || return 0
+    echo
+    echo "Processes started by this run are left (parent gone); they are ended now:"
+    echo "$left"
+    # Ended one by one, by the ids just listed.
+    while read -r pid _; do kill -9 "$pid" 2>/dev/null || true; done <<<"$left"
+    return 1
+}
+
 print_steps()
 {
     local status=$?
     end_step "$([ "$status" -ne 0 ] && echo " (failed)")"
+    step_name="leftover processes"
+    step_start=$SECONDS
+    if ! check_leftover_processes; then
+        end_step " (failed)"
+        [ "$status" -ne 0 ] || status=1
+    else
+        end_step
+    fi
     echo
     printf '%-36s %8s\n' "step" "seconds"
     for i in "${!step_names[@]}"; do
@@ -93,7 +157,7 @@ if [ "$full_run" = 1 ] && [ "${TOVI_TSAN_TESTS:-1}" != 0 ]; then
     # Only what the threading tests need; the factory presets are the ones the build above made.
     step "ThreadSanitizer build"
     cmake -S . -B "$tsan_build" "${flags[@]}" -DTOVI_TSAN=ON -DTOVI_BUILD_BENCHMARKS=OFF \
-        -DTOVI_FACTORY_PRESETS="$(cd "$build" && pwd)/src/reverb/factory-presets/FactoryPresets.bin"
+        -DTOVI_FACTORY_PRESETS="$build/src/reverb/factory-presets/FactoryPresets.bin"
     cmake --build "$tsan_build" -j "$jobs" --target tovi_threading_tests
 
     step "ThreadSanitizer tests"
