@@ -31,6 +31,7 @@ absolute()
 
 build=$(absolute "${TOVI_BUILD_DIR:-build-ci}")
 tsan_build=$(absolute "${TOVI_TSAN_BUILD_DIR:-build-tsan}")
+release_build=$(absolute "${TOVI_RELEASE_CHECK_DIR:-build-release-check}")
 jobs=${TOVI_JOBS:-$(nproc)}
 full_run=$([ $# -eq 0 ] && echo 1 || echo 0)
 # Virtual X servers, one for each test running at once (see tools/run-with-displays).
@@ -63,7 +64,6 @@ step()
     echo "== $1 ($((SECONDS - run_start)) s)"
 }
 
-
 # The processes of this run whose parent has gone (orphans, adopted by init or another reaper: a
 # parent without the mark) and whose command line lies under a build folder or is gsettings.
 leftover_processes()
@@ -82,7 +82,7 @@ leftover_processes()
         fi
         command=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) || continue
         case "$command" in
-            "$build"/* | "$tsan_build"/* | gsettings* | */gsettings*) echo "$pid $command" ;;
+            "$build"/* | "$tsan_build"/* | "$release_build"/* | gsettings* | */gsettings*) echo "$pid $command" ;;
         esac
     done
 }
@@ -151,6 +151,20 @@ if [ "$full_run" = 1 ]; then
     # The build is sanitized, so the figures only show that each benchmark runs; wrong results fail.
     step "benchmarks (smoke)"
     (cd "$build" && "${xvfb[@]}" ctest "${resource_file[@]}" --output-on-failure -V -L benchmark)
+fi
+
+if [ "$full_run" = 1 ]; then
+    # The release build's optimiser sees more (null dereferences through inlined calls) than the
+    # sanitized -O1 build: our own sources (libraries, tools, the plug-in's entry) compiled as in
+    # the release build, warnings as errors. JUCE, the tests and the benchmarks are left out, and
+    # the factory presets are the ones the build above made, so nothing is linked or run.
+    step "release build warnings"
+    cmake -S . -B "$release_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVI_WERROR=ON \
+        -DTOVI_BUILD_TESTS=OFF -DTOVI_BUILD_BENCHMARKS=OFF \
+        -DTOVI_FACTORY_PRESETS="$build/src/reverb/factory-presets/FactoryPresets.bin" >/dev/null
+    mapfile -t objects < <(ninja -C "$release_build" -t targets all |
+        sed -nE 's#^([^:]*\.o): .*#\1#p' | grep -Ev '^CMakeFiles/tovi_juce|juce_binarydata|Tovi3_VST')
+    ninja -C "$release_build" -j "$jobs" "${objects[@]}"
 fi
 
 if [ "$full_run" = 1 ] && [ "${TOVI_TSAN_TESTS:-1}" != 0 ]; then

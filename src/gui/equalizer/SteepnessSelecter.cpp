@@ -131,10 +131,12 @@ void SteepnessSelecter::resized()
         if (i < v - columns)
             edges |= juce::Button::ConnectedOnBottom;
 
-        if (shown[i]->getConnectedEdgeFlags() != edges)
+        auto& button = *shown.getUnchecked (i);
+
+        if (button.getConnectedEdgeFlags() != edges)
         {
-            shown[i]->setConnectedEdges (edges);
-            shown[i]->repaint();
+            button.setConnectedEdges (edges);
+            button.repaint();
         }
     }
 
