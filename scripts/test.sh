@@ -163,7 +163,7 @@ if [ "$full_run" = 1 ]; then
         -DTOVI_BUILD_TESTS=OFF -DTOVI_BUILD_BENCHMARKS=OFF \
         -DTOVI_FACTORY_PRESETS="$build/src/reverb/factory-presets/FactoryPresets.bin" >/dev/null
     mapfile -t objects < <(ninja -C "$release_build" -t targets all |
-        sed -nE 's#^([^:]*\.o): .*#\1#p' | grep -Ev '^CMakeFiles/tovi_juce|juce_binarydata|Tovi3_VST')
+        sed -nE 's#^([^:]*\.o): .*#\1#p' | grep -Ev '^CMakeFiles/tovi_juce|juce_binarydata|Tovi3_VST|Instarro.dir')
     ninja -C "$release_build" -j "$jobs" "${objects[@]}"
 fi
 
