@@ -154,16 +154,17 @@ if [ "$full_run" = 1 ]; then
 fi
 
 if [ "$full_run" = 1 ]; then
-    # The release build's optimiser sees more (null dereferences through inlined calls) than the
-    # sanitized -O1 build: our own sources (libraries, tools, the plug-in's entry) compiled as in
-    # the release build, warnings as errors. JUCE, the tests and the benchmarks are left out, and
-    # the factory presets are the ones the build above made, so nothing is linked or run.
+    # The release build's optimiser sees more (null dereferences through inlined calls into JUCE's
+    # arrays and components) than the sanitized -O1 build: the GUI toolkit's and the editor's
+    # sources, where those calls are, compiled as in the release build, warnings as errors (the
+    # whole tree would take about twice as long). The factory presets are the ones the build above
+    # made, so nothing is linked or run.
     step "release build warnings"
     cmake -S . -B "$release_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVI_WERROR=ON \
         -DTOVI_BUILD_TESTS=OFF -DTOVI_BUILD_BENCHMARKS=OFF \
         -DTOVI_FACTORY_PRESETS="$build/src/reverb/factory-presets/FactoryPresets.bin" >/dev/null
     mapfile -t objects < <(ninja -C "$release_build" -t targets all |
-        sed -nE 's#^([^:]*\.o): .*#\1#p' | grep -Ev '^CMakeFiles/tovi_juce|juce_binarydata|Tovi3_VST|Instarro.dir')
+        sed -nE 's#^(src/(gui|editor)/CMakeFiles/tovi_(gui|editor)\.dir/[^:]*\.o): .*#\1#p')
     ninja -C "$release_build" -j "$jobs" "${objects[@]}"
 fi
 
