@@ -13,7 +13,7 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev libssl-dev
     libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev libgif-dev zlib1g-dev
-    xvfb xauth fonts-dejavu-core fonts-dejavu-extra zip
+    xvfb xauth xsettingsd fonts-dejavu-core fonts-dejavu-extra zip
 )
 
 missing=()

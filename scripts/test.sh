@@ -3,19 +3,39 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (warnings in our code are errors), runs every
 # test (GUI tests under a virtual X server) and each benchmark once in its short smoke mode, then
 # builds the threading tests with ThreadSanitizer and runs them (TOVI_TSAN_TESTS=0 leaves that
-# out). At the end, even after a failure, it prints how long each step took.
+# out). At the end, even after a failure, it checks that no process it started is left (one whose
+# parent has gone, with a command line under the build folders or gsettings: it lists and ends
+# them, and fails) and prints how long each step took.
 #
 # Arguments go to the main ctest run (e.g. -R Name); with arguments, the benchmark and
 # ThreadSanitizer steps are left out. TOVI_JOBS sets the parallel jobs (default: every core).
 set -euo pipefail
+
+# Every process of this run carries this mark in its environment, this script too (started again
+# with it, so that its own subshells show it as well).
+if [ -z "${TOVI_TEST_RUN:-}" ]; then
+    export TOVI_TEST_RUN="$$-$(date +%s%N)"
+    exec bash "$0" "$@"
+fi
+
 cd "$(dirname "$0")/.."
 
-build=${TOVI_BUILD_DIR:-build-ci}
-tsan_build=${TOVI_TSAN_BUILD_DIR:-build-tsan}
+# The build folders, absolute or relative to the repository.
+absolute()
+{
+    case "$1" in
+        /*) echo "$1" ;;
+        *) echo "$PWD/$1" ;;
+    esac
+}
+
+build=$(absolute "${TOVI_BUILD_DIR:-build-ci}")
+tsan_build=$(absolute "${TOVI_TSAN_BUILD_DIR:-build-tsan}")
+release_build=$(absolute "${TOVI_RELEASE_CHECK_DIR:-build-release-check}")
 jobs=${TOVI_JOBS:-$(nproc)}
 full_run=$([ $# -eq 0 ] && echo 1 || echo 0)
 # Virtual X servers, one for each test running at once (see tools/run-with-displays).
-resources="$PWD/$build/displays.json"
+resources="$build/displays.json"
 xvfb=("$PWD/tools/run-with-displays" "$jobs" "$resources")
 resource_file=(--resource-spec-file "$resources")
 flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVI_WERROR=ON
@@ -44,10 +64,54 @@ step()
     echo "== $1 ($((SECONDS - run_start)) s)"
 }
 
+# The processes of this run whose parent has gone (orphans, adopted by init or another reaper: a
+# parent without the mark) and whose command line lies under a build folder or is gsettings.
+leftover_processes()
+{
+    local stat pid parent command
+
+    for stat in /proc/[0-9]*/stat; do
+        pid=${stat#/proc/}
+        pid=${pid%/stat}
+        [ "$pid" != $$ ] || continue
+        grep -qzx "TOVI_TEST_RUN=$TOVI_TEST_RUN" "/proc/$pid/environ" 2>/dev/null || continue
+        parent=$(sed -E 's/^.*\) . ([0-9]+) .*$/\1/' "$stat" 2>/dev/null) || continue
+        if [ "$parent" != 1 ] &&
+            grep -qzx "TOVI_TEST_RUN=$TOVI_TEST_RUN" "/proc/$parent/environ" 2>/dev/null; then
+            continue
+        fi
+        command=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) || continue
+        case "$command" in
+            "$build"/* | "$tsan_build"/* | "$release_build"/* | gsettings* | */gsettings*) echo "$pid $command" ;;
+        esac
+    done
+}
+
+check_leftover_processes()
+{
+    local left
+    left=$(leftover_processes)
+    [ -n "$left" ] || return 0
+    echo
+    echo "Processes started by this run are left (parent gone); they are ended now:"
+    echo "$left"
+    # Ended one by one, by the ids just listed.
+    while read -r pid _; do kill -9 "$pid" 2>/dev/null || true; done <<<"$left"
+    return 1
+}
+
 print_steps()
 {
     local status=$?
     end_step "$([ "$status" -ne 0 ] && echo " (failed)")"
+    step_name="leftover processes"
+    step_start=$SECONDS
+    if ! check_leftover_processes; then
+        end_step " (failed)"
+        [ "$status" -ne 0 ] || status=1
+    else
+        end_step
+    fi
     echo
     printf '%-36s %8s\n' "step" "seconds"
     for i in "${!step_names[@]}"; do
@@ -89,11 +153,26 @@ if [ "$full_run" = 1 ]; then
     (cd "$build" && "${xvfb[@]}" ctest "${resource_file[@]}" --output-on-failure -V -L benchmark)
 fi
 
+if [ "$full_run" = 1 ]; then
+    # The release build's optimiser sees more (null dereferences through inlined calls into JUCE's
+    # arrays and components) than the sanitized -O1 build: the GUI toolkit's and the editor's
+    # sources, where those calls are, compiled as in the release build, warnings as errors (the
+    # whole tree would take about twice as long). The factory presets are the ones the build above
+    # made, so nothing is linked or run.
+    step "release build warnings"
+    cmake -S . -B "$release_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVI_WERROR=ON \
+        -DTOVI_BUILD_TESTS=OFF -DTOVI_BUILD_BENCHMARKS=OFF \
+        -DTOVI_FACTORY_PRESETS="$build/src/reverb/factory-presets/FactoryPresets.bin" >/dev/null
+    mapfile -t objects < <(ninja -C "$release_build" -t targets all |
+        sed -nE 's#^(src/(gui|editor)/CMakeFiles/tovi_(gui|editor)\.dir/[^:]*\.o): .*#\1#p')
+    ninja -C "$release_build" -j "$jobs" "${objects[@]}"
+fi
+
 if [ "$full_run" = 1 ] && [ "${TOVI_TSAN_TESTS:-1}" != 0 ]; then
     # Only what the threading tests need; the factory presets are the ones the build above made.
     step "ThreadSanitizer build"
     cmake -S . -B "$tsan_build" "${flags[@]}" -DTOVI_TSAN=ON -DTOVI_BUILD_BENCHMARKS=OFF \
-        -DTOVI_FACTORY_PRESETS="$(cd "$build" && pwd)/src/reverb/factory-presets/FactoryPresets.bin"
+        -DTOVI_FACTORY_PRESETS="$build/src/reverb/factory-presets/FactoryPresets.bin"
     cmake --build "$tsan_build" -j "$jobs" --target tovi_threading_tests
 
     step "ThreadSanitizer tests"

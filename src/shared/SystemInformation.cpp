@@ -1,5 +1,7 @@
 #include "shared/SystemInformation.h"
 
+#include "ToviBuildTime.h"
+
 #include <cstdlib>
 #include <iterator>
 #include <pwd.h>
@@ -138,16 +140,12 @@ juce::String getPreferredLanguage (const SystemInformation::Sources& sources,
     return locale.first + "_" + locale.second;
 }
 
+/** The time the build was configured (local time), written by CMake into a generated header:
+    unlike __DATE__, a compiler cache cannot hand it back stale. */
 juce::Time getCompilationTime()
 {
-    const juce::String date (__DATE__), time (__TIME__);
-    const auto tokens = juce::StringArray::fromTokens (date, false);
-    const juce::StringArray months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-    return juce::Time (tokens[2].getIntValue(), juce::jmax (0, months.indexOf (tokens[0])),
-                       tokens[1].getIntValue(), time.substring (0, 2).getIntValue(),
-                       time.substring (3, 5).getIntValue(), 0, 0, true);
+    return juce::Time (ToviBuildTime::year, ToviBuildTime::month - 1, ToviBuildTime::day, ToviBuildTime::hour,
+                       ToviBuildTime::minute, 0, 0, true);
 }
 
 juce::String getEnvironmentVariableOfThisProcess (const char* name)

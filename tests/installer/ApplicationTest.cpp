@@ -1,5 +1,6 @@
 #include "TestInstallation.h"
 
+#include "support/ProgramRun.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -52,16 +53,18 @@ ScriptedRun runProgram (const TestInstallation& installation, const juce::String
     ::setenv ("TOVI_INSTARRO_SCRIPT", scriptFile.getFullPathName().toRawUTF8(), 1);
 
     ScriptedRun run;
-    juce::ChildProcess program;
     auto command = launcher;
     command.add (TOVI_INSTALLER_SCRIPTED_APP);
     command.addArray (arguments);
 
-    if (program.start (command))
+    // Read with a time limit: a program that hangs is killed, and the test fails on its exit code.
+    const auto program = tovi::test::runProgram (command, 60000);
+    EXPECT_FALSE (program.timedOut) << program.output;
+
+    if (program.started)
     {
-        run.output = program.readAllProcessOutput();
-        program.waitForProcessToFinish (60000);
-        run.exitCode = (int) program.getExitCode();
+        run.output = program.output;
+        run.exitCode = program.exitCode;
     }
 
     ::unsetenv ("TOVI_INSTARRO_SCRIPT");
@@ -171,8 +174,8 @@ TEST (InstallerProgram, WithoutADisplayItSaysSoOnOneLineAndEndsWithItsStartUpCod
     ASSERT_FALSE (juce::File ("/tmp/.X11-unix/X65000").exists());
 
     const Case cases[] = {
-        {{"env", "-u", "DISPLAY"}, "DISPLAY is not set (run it in a desktop session)"},
-        {{"env", "DISPLAY=:65000"}, "cannot open display :65000"},
+        {{"/usr/bin/env", "-u", "DISPLAY"}, "DISPLAY is not set (run it in a desktop session)"},
+        {{"/usr/bin/env", "DISPLAY=:65000"}, "cannot open display :65000"},
     };
 
     for (const auto& c : cases)

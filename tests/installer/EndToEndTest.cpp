@@ -6,6 +6,7 @@
 #include "shared/InstarroProperties.h"
 
 #include "support/FileSizeLimit.h"
+#include "support/ProgramRun.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -96,12 +97,12 @@ double renderTail (const juce::File& plugin, const juce::File& home, const juce:
     ::setenv ("XDG_CONFIG_HOME", configHome.getFullPathName().toRawUTF8(), 1);
     ::setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
 
-    juce::ChildProcess host;
-    const auto started = host.start (juce::StringArray{
-        hostProgram().getFullPathName(), "--plugin", plugin.getFullPathName(), "--input",
-        writeClick (folder).getFullPathName(), "--output", output.getFullPathName(), "--tail", "1"});
-    const auto log = started ? host.readAllProcessOutput() : juce::String();
-    const auto exitCode = started && host.waitForProcessToFinish (120000) ? (int) host.getExitCode() : -1;
+    const auto host = tovi::test::runProgram (
+        {hostProgram().getFullPathName(), "--plugin", plugin.getFullPathName(), "--input",
+         writeClick (folder).getFullPathName(), "--output", output.getFullPathName(), "--tail", "1"},
+        120000);
+    const auto& log = host.output;
+    const auto exitCode = host.started && ! host.timedOut ? host.exitCode : -1;
 
     for (int i = 0; i < variables.size(); ++i)
         ::setenv (variables[i].toRawUTF8(), previous[i].toRawUTF8(), 1);

@@ -413,10 +413,12 @@ TEST (InstallerFlowView, RowsAfterAgreeingShowTheirNamesAndTheUnavailableKindsDi
     const auto full = tovi::test::paintedOver (background, juce::Colour (0x40ffffff));
     const auto half = tovi::test::paintedOver (background, juce::Colour (0x20ffffff));
 
+    ASSERT_EQ (view.getInstallers().size(), 5);
+
     for (int i = 0; i < 5; ++i)
     {
-        const auto band =
-            view.getInstallers()[i]->getBounds().withTrimmedTop (45).withHeight (35).reduced (40, 5);
+        const auto& installer = *view.getInstallers().getUnchecked (i);
+        const auto band = installer.getBounds().withTrimmedTop (45).withHeight (35).reduced (40, 5);
         const auto dimmed = i == 1 || i == 4;
         EXPECT_EQ (tovi::test::countPixels (picture, band, tovi::test::isColour (dimmed ? half : full, 3)),
                    band.getWidth() * band.getHeight())

@@ -1,6 +1,7 @@
 #include "TestInstallation.h"
 #include "installer/PluginLocationInstaller.h"
 
+#include "support/ProgramRun.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -30,12 +31,12 @@ juce::String commandLineFor (const TestInstallation& installation)
 
 juce::String sha256sumOf (const juce::File& file)
 {
-    juce::ChildProcess tool;
+    const auto tool = tovi::test::runProgram ({"/usr/bin/sha256sum", file.getFullPathName()}, 60000);
 
-    if (! tool.start (juce::StringArray{"sha256sum", file.getFullPathName()}))
+    if (! tool.started || tool.timedOut || tool.exitCode != 0)
         return {};
 
-    return tool.readAllProcessOutput().upToFirstOccurrenceOf (" ", false, false);
+    return tool.output.upToFirstOccurrenceOf (" ", false, false);
 }
 
 TEST (InstallerStartup, RootRunWithoutArgumentsEndsByTheAnswerToTheFolderQuestion)

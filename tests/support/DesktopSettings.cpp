@@ -3,9 +3,13 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace tovi::test
@@ -112,10 +116,42 @@ void releaseDesktopSettings()
     desktopSettings = {};
 }
 
+namespace
+{
+/** Gives the display's shared settings service (tools/run-with-displays) another theme name: its
+    settings file rewritten, then SIGHUP makes it read the file again. */
+bool announceThroughSharedService (const char* name)
+{
+    const auto* folder = std::getenv ("TOVI_DESKTOP_SETTINGS_DIR");
+    const auto* displayName = std::getenv ("DISPLAY");
+
+    if (folder == nullptr || displayName == nullptr || displayName[0] != ':')
+        return false;
+
+    const auto number = std::to_string (std::atoi (displayName + 1));
+    const auto base = std::string (folder) + "/xsettings-" + number;
+    std::ifstream pidFile (base + ".pid");
+    long pid = 0;
+
+    if (! (pidFile >> pid) || pid <= 0)
+        return false;
+
+    {
+        std::ofstream settings (base + ".conf", std::ios::trunc);
+        settings << "Net/ThemeName \"" << name << "\"\nGdk/WindowScalingFactor 1\n";
+
+        if (! settings.flush())
+            return false;
+    }
+
+    return ::kill ((pid_t) pid, SIGHUP) == 0;
+}
+} // namespace
+
 bool announceDesktopThemeName (const char* name)
 {
     if (desktopSettings.display == nullptr)
-        return false;
+        return announceThroughSharedService (name);
 
     publishDesktopSettings (name);
     return true;

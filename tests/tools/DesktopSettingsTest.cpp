@@ -31,7 +31,7 @@ int desktopSettingsChildrenNamed (const juce::String& name)
 }
 } // namespace
 
-TEST (DesktopSettings, juceTakesTheThemeAndScaleFromTheTestProgramsSettingsManagerNotFromGsettings)
+TEST (DesktopSettings, juceTakesTheThemeAndScaleFromTheDisplaysSettingsManagerNotFromGsettings)
 {
     auto& desktop = juce::Desktop::getInstance();
     ASSERT_FALSE (desktop.isDarkModeActive());

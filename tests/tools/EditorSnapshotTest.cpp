@@ -1,4 +1,4 @@
-#include "tools/ProgramRun.h"
+#include "support/ProgramRun.h"
 #include "tools/ToolsTestSupport.h"
 
 #include "editor/Tovi3AudioProcessorEditorScaleWrapper.h"
@@ -30,10 +30,14 @@ void installSnapshotLibrary()
     (void) folder;
 }
 
+/** The host's wait for a ready editor (--ready-timeout), as long as the impulse view's build may
+    take here. */
+const juce::String hostReadyTimeoutSeconds (impulseBuildTimeoutMs / 1000);
+
 /** The host program's run; its own wait for the impulse view lies well within the time-out. */
-tovi::test::ProgramRun runHostProgram (const juce::StringArray& arguments)
+tovi::test::ProgramRun runHostProgram (const juce::StringArray& arguments, int timeoutMs = 400000)
 {
-    const auto run = tovi::test::runProgram (arguments, 400000);
+    const auto run = tovi::test::runProgram (arguments, timeoutMs);
     EXPECT_TRUE (run.started && ! run.timedOut) << run.output;
     return run;
 }
@@ -143,28 +147,63 @@ TEST (HostEditorSnapshot, bothFormatsWriteThePictureOfTheFreshEditorTakenFromThe
     const auto leastImpulsePixels = fresh.waveformArea.getWidth() * fresh.waveformArea.getHeight() / 5;
     EXPECT_GT (impulsePixels (fresh.picture, fresh), leastImpulsePixels);
 
+    juce::Image vstPicture;
+
     for (const auto& plugin : {tovi::test::getVstPlugin(), tovi::test::getVst3Plugin()})
     {
         const auto png = tovi::test::makeTemporaryFolder ("snapshot").getChildFile ("Tovi3 editor.png");
-        const auto run =
-            runHostProgram ({tovi::test::getHostProgram().getFullPathName(), "--plugin",
-                             plugin.getFullPathName(), "--editor-snapshot", png.getFullPathName()});
+        const auto run = runHostProgram ({tovi::test::getHostProgram().getFullPathName(), "--plugin",
+                                          plugin.getFullPathName(), "--editor-snapshot",
+                                          png.getFullPathName(), "--ready-timeout", hostReadyTimeoutSeconds});
 
         ASSERT_EQ (run.exitCode, 0) << run.output;
         EXPECT_TRUE (run.output.contains (png.getFullPathName())) << run.output;
+        EXPECT_FALSE (run.output.contains ("not ready")) << run.output;
 
         const auto picture = juce::ImageFileFormat::loadFrom (png);
         ASSERT_TRUE (picture.isValid()) << plugin.getFileName();
         ASSERT_EQ (picture.getBounds(), fresh.picture.getBounds()) << plugin.getFileName();
-        // In the VST3 module the impulse view, its tabs and the browser wait for a first change of
-        // their settings (its JUCE takes the host's thread for another than its message thread):
-        // until that is mended there, only the VST 2 picture is held against the fresh editor.
-        if (plugin.hasFileExtension ("vst3"))
-            continue;
-
         EXPECT_GT (impulsePixels (picture, fresh), leastImpulsePixels) << plugin.getFileName();
-        EXPECT_GE (shareOfEqualPixels (picture, fresh.picture, fresh.masks), 0.95) << plugin.getFileName();
+
+        // The VST3 editor shows what the VST 2 editor shows, the status line with the format's
+        // name left out.
+        if (plugin.hasFileExtension ("vst3"))
+            EXPECT_GE (shareOfEqualPixels (picture, vstPicture, fresh.masks), 0.95) << plugin.getFileName();
+        else
+            EXPECT_GE (shareOfEqualPixels (picture, fresh.picture, fresh.masks), 0.95)
+                << plugin.getFileName();
+
+        vstPicture = picture;
     }
+}
+
+TEST (HostEditorSnapshot, withoutAContentLibraryTheHostTakesThePictureAtTheTimeOutAndSaysWhy)
+{
+    // A home where no library was ever installed: the plug-in loads no impulse, so its impulse
+    // view never becomes ready.
+    const auto home = tovi::test::makeTemporaryFolder ("empty home");
+    const auto png = tovi::test::makeTemporaryFolder ("snapshot").getChildFile ("Tovi3 editor.png");
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto run = runHostProgram ({"/usr/bin/env", "HOME=" + home.getFullPathName(),
+                                      "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName(),
+                                      "XDG_DATA_HOME=" + home.getChildFile (".local/share").getFullPathName(),
+                                      tovi::test::getHostProgram().getFullPathName(), "--plugin",
+                                      tovi::test::getVstPlugin().getFullPathName(), "--editor-snapshot",
+                                      png.getFullPathName(), "--ready-timeout", "2", "--settle", "0"},
+                                     120000);
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (
+        run.output.contains ("The editor's impulse view was not ready within 2 s (--ready-timeout); its "
+                             "picture was taken anyway. The view has nothing to show when no impulse "
+                             "is loaded: is the content library missing (tovi_make_library or the "
+                             "installer puts it in place)?"))
+        << run.output;
+    EXPECT_TRUE (run.output.contains (png.getFullPathName())) << run.output;
+    EXPECT_EQ (juce::ImageFileFormat::loadFrom (png).getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+    // Loading the plug-in takes seconds in a sanitized build; the wait adds its 2 s, not minutes.
+    EXPECT_LT (seconds, 60.0) << run.output;
 }
 
 TEST (HostEditorSnapshot, withoutADisplayTheHostSaysSoAndWritesNothing)

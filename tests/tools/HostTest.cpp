@@ -1,4 +1,4 @@
-#include "tools/ProgramRun.h"
+#include "support/ProgramRun.h"
 #include "tools/ToolsTestSupport.h"
 
 #include "reverb/ParameterTable.h"

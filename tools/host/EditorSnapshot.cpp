@@ -2,32 +2,142 @@
 
 #include "host/XWindowGrab.h"
 
+#include <fstream>
+#include <string>
+#include <sys/types.h>
+#include <unistd.h>
+
 namespace ToviHost
 {
 namespace
 {
-/** The impulse view's build takes seconds, in a sanitized build ten or more. */
-constexpr double editorReadyTimeoutMs = 180000.0;
-constexpr int editorReadyPollMs = 20;
+constexpr int editorPollMs = 100;
 
-/** Runs the message loop until the plug-in says its editor is ready; false when it has not said
-    so by the time-out. A format that cannot be asked counts as ready. */
-bool waitUntilEditorIsReady (LoadedPlugin& plugin)
+/** The picture must stay the same this long, with the plug-in's threads nearly idle, before the
+    editor counts as settled: the impulse view's build keeps a thread busy without changing the
+    picture until it ends. */
+constexpr double settledMs = 800.0;
+constexpr double busyShareOfACore = 0.25;
+
+/** CPU seconds of every thread of this process but the calling one (the message thread, which
+    also takes the pictures). */
+double cpuSecondsOfOtherThreads()
 {
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + editorReadyTimeoutMs;
+    const auto self = (long) ::gettid();
+    const auto ticksPerSecond = (double) ::sysconf (_SC_CLK_TCK);
+    double seconds = 0.0;
 
-    for (;;)
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
+                                                            juce::File::findDirectories))
     {
-        const auto ready = plugin.isEditorReady();
+        if (entry.getFile().getFileName().getLargeIntValue() == self)
+            continue;
 
-        if (! ready.has_value() || *ready)
-            return true;
+        std::ifstream stream (entry.getFile().getChildFile ("stat").getFullPathName().toStdString());
+        std::string line;
+        std::getline (stream, line);
+        // "tid (name) state ..." with utime and stime the 12th and 13th fields after the name.
+        const auto fields = juce::StringArray::fromTokens (
+            juce::String (line).fromLastOccurrenceOf (")", false, false), false);
 
-        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (editorReadyPollMs);
+        if (fields.size() > 12)
+            seconds +=
+                (double) (fields[11].getLargeIntValue() + fields[12].getLargeIntValue()) / ticksPerSecond;
     }
+
+    return seconds;
+}
+
+/** Whether the editor counts as ready: the plug-in says so where the format can ask (VST 2, the
+    host's private query EditorReadyQuery), and in both formats its picture has stopped changing
+    while the plug-in's own threads are nearly idle. */
+class EditorReadiness
+{
+public:
+    EditorReadiness (LoadedPlugin& pluginToAsk, unsigned long windowToWatch, int width, int height)
+        : plugin (pluginToAsk)
+        , window (windowToWatch)
+        , pictureWidth (width)
+        , pictureHeight (height)
+    {
+    }
+
+    /** Runs the message loop until the editor is ready or the time-out has passed; false then. */
+    bool waitUntilReady (double timeoutMs)
+    {
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+        for (;;)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (editorPollMs);
+
+            if (isReady())
+                return true;
+
+            if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+                return false;
+        }
+    }
+
+    /** False when the plug-in said at the last look that its impulse view is not ready. */
+    bool didPluginSayReady() const noexcept { return pluginSaysReady; }
+
+private:
+    bool isReady()
+    {
+        const auto answer = plugin.isEditorReady();
+        pluginSaysReady = ! answer.has_value() || *answer;
+
+        std::vector<std::uint32_t> picture;
+        std::string reason;
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        const auto cpuSeconds = cpuSecondsOfOtherThreads();
+
+        if (! grabXWindow (window, pictureWidth, pictureHeight, picture, reason) || picture != lastPicture)
+        {
+            lastPicture = std::move (picture);
+            sameSinceMs = now;
+            cpuSecondsThen = cpuSeconds;
+            return false;
+        }
+
+        const auto spanMs = now - sameSinceMs;
+        const auto idle = (cpuSeconds - cpuSecondsThen) * 1000.0 < busyShareOfACore * spanMs;
+
+        if (! idle)
+        {
+            sameSinceMs = now;
+            cpuSecondsThen = cpuSeconds;
+        }
+
+        return pluginSaysReady && idle && spanMs >= settledMs;
+    }
+
+    LoadedPlugin& plugin;
+    const unsigned long window;
+    const int pictureWidth, pictureHeight;
+    std::vector<std::uint32_t> lastPicture;
+    double sameSinceMs = 0.0, cpuSecondsThen = 0.0;
+    bool pluginSaysReady = false;
+};
+
+juce::String describeNotReady (double timeoutSeconds, bool pluginSaidReady)
+{
+    auto seconds = juce::String (timeoutSeconds, 3);
+
+    while (seconds.containsChar ('.') && (seconds.endsWithChar ('0') || seconds.endsWithChar ('.')))
+        seconds = seconds.dropLastCharacters (1);
+
+    const auto within = " within " + seconds + " s (--ready-timeout)";
+    const auto what = pluginSaidReady
+                          ? "The editor did not settle" + within +
+                                " (its picture kept changing or the plug-in kept working): the impulse view "
+                                "may not be ready"
+                          : "The editor's impulse view was not ready" + within;
+
+    return what + "; its picture was taken anyway. The view has nothing to show when no impulse is "
+                  "loaded: is the content library missing (tovi_make_library or the installer puts it "
+                  "in place)?";
 }
 
 bool writePngFile (const juce::Image& picture, const juce::File& file, juce::String& error)
@@ -52,9 +162,11 @@ bool writePngFile (const juce::Image& picture, const juce::File& file, juce::Str
     return true;
 }
 
-/** The open editor's picture, once it is ready and has run for settleMs more. */
-bool takeEditorPicture (LoadedPlugin& plugin, int settleMs, std::vector<std::uint32_t>& pixels, int& width,
-                        int& height, juce::String& error, juce::String& warning)
+/** The open editor's picture, once it is ready (or the time-out has passed) and has run for
+    settleMs more. */
+bool takeEditorPicture (LoadedPlugin& plugin, const SnapshotTiming& timing,
+                        std::vector<std::uint32_t>& pixels, int& width, int& height, juce::String& error,
+                        juce::String& warning)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.getInstance().createEditorIfNeeded());
 
@@ -66,23 +178,31 @@ bool takeEditorPicture (LoadedPlugin& plugin, int settleMs, std::vector<std::uin
 
     allowWindowsWithoutWindowManager();
     editor->setTopLeftPosition (0, 0);
+    // No hover state in the picture: the pointer leaves the window's place before it appears, and
+    // its real place once it is there (a window manager may have moved it).
+    movePointerOutside (0, 0, editor->getWidth(), editor->getHeight());
     editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
     editor->setVisible (true);
-
-    if (! waitUntilEditorIsReady (plugin))
-        warning = "The editor's impulse view was not ready after " +
-                  juce::String (editorReadyTimeoutMs / 1000.0) + " s: its picture may show it empty";
-
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMs);
 
     width = editor->getWidth();
     height = editor->getHeight();
     auto* peer = editor->getPeer();
-    std::string reason;
+    const auto window =
+        peer != nullptr ? (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle() : 0ul;
 
-    const auto grabbed = peer != nullptr && width > 0 && height > 0 &&
-                         grabXWindow ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(),
-                                      width, height, pixels, reason);
+    if (window != 0)
+        movePointerOutsideWindow (window);
+
+    EditorReadiness readiness (plugin, window, width, height);
+
+    if (! readiness.waitUntilReady (timing.readyTimeoutSeconds * 1000.0))
+        warning = describeNotReady (timing.readyTimeoutSeconds, readiness.didPluginSayReady());
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (timing.settleMs);
+
+    std::string reason;
+    const auto grabbed = window != 0 && width > 0 && height > 0 && editor->getPeer() != nullptr &&
+                         grabXWindow (window, width, height, pixels, reason);
 
     editor->removeFromDesktop();
     editor.reset();
@@ -96,7 +216,7 @@ bool takeEditorPicture (LoadedPlugin& plugin, int settleMs, std::vector<std::uin
 } // namespace
 
 bool writeEditorSnapshot (LoadedPlugin& plugin, const RenderSettings& settings, const juce::File& file,
-                          int settleMs, juce::String& error, juce::String& warning)
+                          const SnapshotTiming& timing, juce::String& error, juce::String& warning)
 {
     auto& instance = plugin.getInstance();
     instance.setNonRealtime (! settings.realtime);
@@ -104,7 +224,7 @@ bool writeEditorSnapshot (LoadedPlugin& plugin, const RenderSettings& settings, 
 
     std::vector<std::uint32_t> pixels;
     int width = 0, height = 0;
-    const auto taken = takeEditorPicture (plugin, settleMs, pixels, width, height, error, warning);
+    const auto taken = takeEditorPicture (plugin, timing, pixels, width, height, error, warning);
     instance.releaseResources();
 
     if (! taken)

@@ -26,7 +26,7 @@ struct Options
     bool listParameters = false;
     int numInputs = -1, numOutputs = -1;
     juce::File chunk, saveChunk, input, output, editorSnapshot;
-    int settleMs = 1500;
+    SnapshotTiming snapshot;
     bool testSignal = false;
     bool rateGiven = false;
     RenderSettings render;
@@ -110,7 +110,9 @@ private:
         else if (option == "--editor-snapshot")
             options.editorSnapshot = nextFile();
         else if (option == "--settle")
-            options.settleMs = (int) nextNumber (0.0, 600000.0, true);
+            options.snapshot.settleMs = (int) nextNumber (0.0, 600000.0, true);
+        else if (option == "--ready-timeout")
+            options.snapshot.readyTimeoutSeconds = nextNumber (0.0, 3600.0);
         else
             problem = "Unknown option " + option;
     }
@@ -235,9 +237,13 @@ juce::String getHostUsage()
            "  --tail <seconds>         silence rendered after the input (default 3)\n"
            "  --tail-floor <dB>        end the tail sooner, once the last 100 ms lie <dB> below the peak\n"
            "  --realtime               render as a real-time host would (default: offline)\n"
-           "  --editor-snapshot <file.png>  prepare the plug-in as --rate and --block say, open its\n"
-           "                           editor on the X display, wait until its impulse view is built\n"
-           "                           (VST 2), let it run --settle more and write its picture\n"
+           "  --editor-snapshot <file.png>  prepare the plug-in as --rate and --block say, move the\n"
+           "                           pointer away, open its editor on the X display, wait until it\n"
+           "                           is ready (see --ready-timeout), let it run --settle more and\n"
+           "                           write its picture\n"
+           "  --ready-timeout <s>      wait at most this long for the editor to be ready: its impulse\n"
+           "                           view built (VST 2 asks the plug-in) and its picture no longer\n"
+           "                           changing; then take the picture anyway and say so (default 10)\n"
            "  --settle <ms>            how long the ready editor runs before its picture (default 1500)\n";
 }
 
@@ -327,7 +333,7 @@ int runHost (const juce::StringArray& arguments, juce::String& output, juce::Str
     {
         juce::String warning;
 
-        if (! writeEditorSnapshot (*plugin, options.render, options.editorSnapshot, options.settleMs, problem,
+        if (! writeEditorSnapshot (*plugin, options.render, options.editorSnapshot, options.snapshot, problem,
                                    warning))
             return fail (errors, problem);
 

@@ -110,4 +110,58 @@ bool grabXWindow (unsigned long window, int width, int height, std::vector<std::
     return true;
 }
 
+namespace
+{
+void movePointerOutsideRectangle (Display* display, int x, int y, int width, int height)
+{
+    const auto screen = DefaultScreen (display);
+    const auto screenWidth = DisplayWidth (display, screen), screenHeight = DisplayHeight (display, screen);
+    const int corners[4][2] = {
+        {screenWidth - 1, screenHeight - 1}, {0, screenHeight - 1}, {screenWidth - 1, 0}, {0, 0}};
+
+    for (const auto& corner : corners)
+    {
+        const auto inside =
+            corner[0] >= x && corner[0] < x + width && corner[1] >= y && corner[1] < y + height;
+
+        if (! inside)
+        {
+            XWarpPointer (display, None, RootWindow (display, screen), 0, 0, 0, 0, corner[0], corner[1]);
+            XSync (display, False);
+            return;
+        }
+    }
+}
+} // namespace
+
+void movePointerOutside (int x, int y, int width, int height)
+{
+    if (auto* display = XOpenDisplay (nullptr))
+    {
+        movePointerOutsideRectangle (display, x, y, width, height);
+        XCloseDisplay (display);
+    }
+}
+
+void movePointerOutsideWindow (unsigned long window)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return;
+
+    const auto previousHandler = XSetErrorHandler (ignoreGrabErrors);
+    XWindowAttributes attributes{};
+    Window child = 0;
+    int x = 0, y = 0;
+
+    if (XGetWindowAttributes (display, (Window) window, &attributes) != 0 &&
+        XTranslateCoordinates (display, (Window) window, attributes.root, 0, 0, &x, &y, &child) != 0)
+        movePointerOutsideRectangle (display, x, y, attributes.width, attributes.height);
+
+    XSync (display, False);
+    XSetErrorHandler (previousHandler);
+    XCloseDisplay (display);
+}
+
 } // namespace ToviHost

@@ -23,4 +23,10 @@ void allowWindowsWithoutWindowManager();
 bool grabXWindow (unsigned long window, int width, int height, std::vector<std::uint32_t>& pixels,
                   std::string& reason);
 
+/** Moves the pointer to a corner of the screen outside the given rectangle of the screen (or, with
+    a window, outside that window wherever it lies), so that nothing in it shows a hover state.
+    Nothing happens when the rectangle covers the whole screen or the display cannot be opened. */
+void movePointerOutside (int x, int y, int width, int height);
+void movePointerOutsideWindow (unsigned long window);
+
 } // namespace ToviHost

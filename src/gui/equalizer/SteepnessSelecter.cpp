@@ -105,9 +105,9 @@ void SteepnessSelecter::resized()
     const int w = getWidth(), h = getHeight();
     const bool tall = h >= steepnessTallFrom;
     const bool wide = w >= steepnessWideFrom;
-    buttons[5]->setVisible (tall);
-    buttons[6]->setVisible (tall);
-    buttons[7]->setVisible (tall && wide);
+    buttons.getUnchecked (5)->setVisible (tall);
+    buttons.getUnchecked (6)->setVisible (tall);
+    buttons.getUnchecked (7)->setVisible (tall && wide);
 
     const int columns = wide ? 3 : 2;
     juce::Array<juce::TextButton*> shown;
@@ -131,10 +131,12 @@ void SteepnessSelecter::resized()
         if (i < v - columns)
             edges |= juce::Button::ConnectedOnBottom;
 
-        if (shown[i]->getConnectedEdgeFlags() != edges)
+        auto& button = *shown.getUnchecked (i);
+
+        if (button.getConnectedEdgeFlags() != edges)
         {
-            shown[i]->setConnectedEdges (edges);
-            shown[i]->repaint();
+            button.setConnectedEdges (edges);
+            button.repaint();
         }
     }
 
@@ -185,7 +187,7 @@ juce::PopupMenu SteepnessSelecter::createMoreMenu() const
     juce::PopupMenu menu;
 
     for (int index = 4; index < numSlopeButtons; ++index)
-        if (! buttons[index]->isVisible())
+        if (! buttons.getUnchecked (index)->isVisible())
             menu.addItem (index, slopeMenuText (index), true, index == selectedIndex);
 
     for (int order = numSlopeButtons; order < maximumIndex; ++order)

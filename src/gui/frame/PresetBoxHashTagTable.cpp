@@ -76,7 +76,7 @@ void PresetBox::HashTagTable::setTags (const juce::Array<HashTag>& hashTags,
 
 int PresetBox::HashTagTable::getNeededHeight() const
 {
-    return (tags.isEmpty() ? 0 : tags.getLast()->getBottom()) + 5;
+    return (tags.isEmpty() ? 0 : tags.getUnchecked (tags.size() - 1)->getBottom()) + 5;
 }
 
 void PresetBox::HashTagTable::resized()

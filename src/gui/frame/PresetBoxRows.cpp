@@ -89,11 +89,13 @@ void PresetBox::Item::buttonClicked (juce::Button*)
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&optionsButton),
                         [row = juce::Component::SafePointer<Item> (this)] (int result)
                         {
-                            if (row == nullptr || result != deleteItemId)
+                            auto* item = row.getComponent();
+
+                            if (item == nullptr || result != deleteItemId)
                                 return;
 
-                            row->box.deletePreset (row->index);
-                            row->box.triggerAsyncUpdate();
+                            item->box.deletePreset (item->index);
+                            item->box.triggerAsyncUpdate();
                         });
 }
 

@@ -167,7 +167,7 @@ void ConvolutionIRDiagram::setEnvelopeToTheTop (int kind)
     if (kind < 0 || kind >= envelopeEditors.size())
         return;
 
-    envelopeEditors[kind]->toFront (false);
+    envelopeEditors.getUnchecked (kind)->toFront (false);
 
     if (const auto lineLabel = irDiagramKinds[(size_t) kind].lineLabel)
         waveformDisplay->labelProvider = [lineLabel] (double position) { return lineLabel (1.0 - position); };
@@ -178,7 +178,7 @@ void ConvolutionIRDiagram::setEnvelopeToTheTop (int kind)
 
     for (int i = 0; i < envelopeEditors.size(); ++i)
     {
-        auto* editor = envelopeEditors[i];
+        auto* editor = envelopeEditors.getUnchecked (i);
         const bool background = i != kind;
 
         if (editor->inBackground != background)

@@ -291,7 +291,7 @@ bool CategoryArrangerComponent::removeItemComponent (juce::Component* component)
 {
     for (auto index = entries.size(); --index >= 0;)
     {
-        if (entries[index]->component.get() != component)
+        if (entries.getUnchecked (index)->component.get() != component)
             continue;
 
         if (component != nullptr)

@@ -146,7 +146,12 @@ void InViewPortComponent::paint (juce::Graphics& g)
 
     for (auto* entry : shownEntries (arranger.getEntries()))
     {
-        const auto bounds = entry->component->getBounds();
+        const auto* component = entry->component.get();
+
+        if (component == nullptr)
+            continue;
+
+        const auto bounds = component->getBounds();
         const auto colour = entry->enabled ? textColour : textColour.withAlpha ((juce::uint8) 0x80);
 
         if (entry->caption.isNotEmpty())

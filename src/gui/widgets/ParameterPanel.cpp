@@ -79,9 +79,9 @@ void ParameterPanel::resized()
 
     for (int i = 0; i < rows.size(); ++i)
     {
-        if (rows[i]->isVisible())
+        if (auto* row = rows.getUnchecked (i); row->isVisible())
         {
-            visibleRows.add (rows[i]);
+            visibleRows.add (row);
             rowIndices.add (i);
         }
     }

@@ -101,8 +101,8 @@ std::optional<int> nextVisibleY (juce::Component& parent, juce::Component& child
     const auto& all = parent.getChildren();
 
     for (auto index = all.indexOf (&child) + 1; index < all.size(); ++index)
-        if (all[index]->isVisible())
-            return all[index]->getY();
+        if (const auto* sibling = all.getUnchecked (index); sibling->isVisible())
+            return sibling->getY();
 
     return std::nullopt;
 }

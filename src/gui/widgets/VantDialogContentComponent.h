@@ -155,11 +155,11 @@ private:
         auto width = 0;
         auto height = titleSpace;
 
-        if (content != nullptr)
+        if (auto* shown = content.getComponent())
         {
-            content->setTopLeftPosition (0, titleSpace);
-            width = content->getWidth();
-            height += content->getHeight();
+            shown->setTopLeftPosition (0, titleSpace);
+            width = shown->getWidth();
+            height += shown->getHeight();
         }
 
         const auto w1 = firstDefinition.width;
