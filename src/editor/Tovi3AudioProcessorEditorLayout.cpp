@@ -46,10 +46,17 @@ bool readLayoutFlag (const VantLib::Settings& state, const char* key, bool defau
     return hasLayoutValueType (value, defaultValue) ? (bool) value : defaultValue;
 }
 
+/** A stored size as a whole number of pixels within what an editor can be; anything else, NaN
+    included, reads as the key's default. */
 int readLayoutSize (const VantLib::Settings& state, const char* key, int defaultValue)
 {
     const auto value = readLayoutValue (state, key);
-    return hasLayoutValueType (value, defaultValue) ? (int) value : defaultValue;
+
+    if (! hasLayoutValueType (value, defaultValue))
+        return defaultValue;
+
+    const auto size = (double) value;
+    return size == size ? (int) juce::jlimit (-100000.0, 100000.0, size) : defaultValue;
 }
 
 const juce::FlexItem::Margin rowItemMargin{0.0f, 0.0f, 5.0f, 5.0f};
@@ -93,7 +100,10 @@ void Tovi3AudioProcessorEditor::layoutContent()
     const auto modulationMaximised =
         readLayoutFlag (state, "ModulationMaximized", false) && ! equalizerMaximised && ! browserMaximised;
     const auto normal = ! (browserMaximised || equalizerMaximised || modulationMaximised);
-    const auto browserWidth = normal ? (browserShown ? readLayoutSize (state, "IrBrowserSize", 265) : 30) : 0;
+    // A stored width outside the bar's range is used as stored, but never wider than the main area.
+    const auto storedBrowserWidth =
+        juce::jlimit (0, juce::jmax (0, mainW), readLayoutSize (state, "IrBrowserSize", 265));
+    const auto browserWidth = normal ? (browserShown ? storedBrowserWidth : 30) : 0;
 
     const auto right = impulseDiagram->getRight();
     const auto below = impulseDiagram->getBottom() + 10;

@@ -111,6 +111,7 @@ std::vector<StoredValue> storedValues()
         inSettings ("ShowPhase", equaliser),
         inSettings ("ShowSlider", equaliser),
         inSettings ("SidePanelSize", layout, true),
+        inSettings ("IrBrowserSize", layout, true),
     };
 }
 
