@@ -387,7 +387,7 @@ TEST (EQPanel, aBandResetEndsWithTheOutputAtItsLevelThoughTheEditorClosesRightAf
         runHostBlock (processor, block);
     };
 
-    eqPanelOf (harness).menuItemChosen (Tovi3AudioProcessorEditor::EQPanel::resetTo4BandsItem);
+    eqPanelOf (harness).menuItemChosen (EQPanel::resetTo4BandsItem);
     harness.wrapper.reset();
     ASSERT_TRUE (tovi::test::drainPendingMessages());
 

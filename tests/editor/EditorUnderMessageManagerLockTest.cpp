@@ -148,8 +148,7 @@ TEST (EditorUnderMessageManagerLock, showsTheStatesValuesAndSkinAsAnEditorBuiltO
         };
 
         auto& stereoInSlider = dynamic_cast<VantLib::ParameterSlider&> (
-            *panelOf<Tovi3AudioProcessorEditor::MainParameterPanel> (editor.getBasicFrame())
-                 .getControls()[6]);
+            *panelOf<MainParameterPanel> (editor.getBasicFrame()).getControls()[6]);
         ASSERT_NE (stereoInSlider.getParameter(), nullptr);
         auto& damping = panelOf<DampingPanel> (editor.getDampingFrame());
         auto& parameters = harness.processor->getMainData().getParameters();
