@@ -14,7 +14,8 @@ namespace
 using KernelRequests = VantLib::ConvolutionPluginV2_MainData::KernelProcessor;
 
 /** The host's state chunk as a tree, but for the editor's own window and panel layout (its size,
-    the open frames, the column widths), which the editor keeps in the preset-independent state. */
+    the open frames, the column widths), which the editor keeps in the preset-independent state,
+    and the fresh-state flag. */
 juce::ValueTree stateOf (juce::AudioProcessor& processor)
 {
     juce::MemoryBlock chunk;
@@ -24,6 +25,10 @@ juce::ValueTree stateOf (juce::AudioProcessor& processor)
     auto permanent = root.getChildWithName ("VantAudioProcessorData").getChildWithName ("PermanentData");
     EXPECT_TRUE (permanent.isValid());
     permanent.removeChild (permanent.getChildWithName ("PresetIndependentState"), nullptr);
+
+    // A new instance's state counts as fresh for its first seconds, however long a slow machine
+    // takes here: a clock's doing, not the editor's.
+    root.removeProperty ("StateIsFresh", nullptr);
     return root;
 }
 
