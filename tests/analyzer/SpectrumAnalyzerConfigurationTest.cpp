@@ -173,7 +173,7 @@ TEST (SpectrumAnalyzerConfiguration, numbersConvertAndEverythingElseReadsAsTheDe
         {"TimeBufferInMS", 7, timeBuffer, 7},
         {"TimeBufferInMS", "7", timeBuffer, 40},
         {"DisplayMinDb", -50, minDb, -50},
-        {"DisplayMinDb", 1.0e300, minDb, 60}, // levels are read within the display's limits
+        {"DisplayMinDb", 1.0e300, minDb, 60}, // levels are read within -120..60 dB
         {"DisplayMinDb", -1.0e9, minDb, -120},
         {"DisplayMinDb", nan, minDb, -72},
         {"DisplayMinDb", juce::MemoryBlock (4), minDb, -72},
