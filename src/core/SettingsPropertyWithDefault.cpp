@@ -7,9 +7,11 @@ namespace
 class SettingsPropertyWithDefaultSource : public juce::Value::ValueSource, private juce::Value::Listener
 {
 public:
-    SettingsPropertyWithDefaultSource (const juce::Value& storedValue, const juce::var& defaultToShow)
+    SettingsPropertyWithDefaultSource (const juce::Value& storedValue, const juce::var& defaultToShow,
+                                       std::function<bool (const juce::var&)> usable)
         : stored (storedValue)
         , defaultValue (defaultToShow)
+        , isUsable (std::move (usable))
     {
         stored.addListener (this);
     }
@@ -19,7 +21,7 @@ public:
     juce::var getValue() const override
     {
         auto value = stored.getValue();
-        return value.isVoid() ? defaultValue : value;
+        return value.isVoid() || (isUsable != nullptr && ! isUsable (value)) ? defaultValue : value;
     }
 
     void setValue (const juce::var& newValue) override
@@ -36,14 +38,16 @@ private:
 
     juce::Value stored;
     const juce::var defaultValue;
+    const std::function<bool (const juce::var&)> isUsable;
 };
 } // namespace
 
 juce::Value makePropertyValueWithDefault (Settings& settings, const juce::Identifier& id,
-                                          const juce::var& defaultValue)
+                                          const juce::var& defaultValue,
+                                          std::function<bool (const juce::var&)> isUsable)
 {
-    return juce::Value (
-        new SettingsPropertyWithDefaultSource (settings.getPropertyAsValue (id), defaultValue));
+    return juce::Value (new SettingsPropertyWithDefaultSource (settings.getPropertyAsValue (id), defaultValue,
+                                                               std::move (isUsable)));
 }
 
 } // namespace VantLib

@@ -121,16 +121,14 @@ Tovi3AudioProcessorEditor::Tovi3AudioProcessorEditor (juce::AudioProcessor* proc
     // rather than left to the registration.
     changeListener.listenTo (processor->getBarsBroadcaster(), [this] { layoutContent(); });
     layoutContent();
+    // A stored default layout is shown as stored at first, not opened up by the active effects.
+    autoOpenPanels = ! processor->getProperties().getValueTree ("PanelLayout").isValid();
     changeListener.listenTo (getLayoutState().stateReplacedBroadcaster, [this] { bindPanelLayout(); });
     bindPanelLayout();
     changeListener.listenTo (skinStore->getChangeBroadcaster(), [this] { applyFrameSkinColours(); });
     applyFrameSkinColours();
-
-    // A stored default layout is shown as stored, not opened up by the active effects.
-    autoOpenPanels = ! processor->getProperties().getValueTree ("PanelLayout").isValid();
     changeListener.listenTo (static_cast<juce::ChangeBroadcaster&> (*processor),
                              [this] { openActivePanels(); });
-    openActivePanels();
     autoOpenPanels = true;
 
     changeListener.listenTo (processor->getPresetLoadedBroadcaster(),
@@ -146,8 +144,8 @@ Tovi3AudioProcessorEditor::Tovi3AudioProcessorEditor (juce::AudioProcessor* proc
     addAndMakeVisible (*resizeCorner);
 
     const auto& tree = getLayoutState().tree;
-    setSize (storedEditorDimension (tree["GuiWidth"], defaultWidth, maximumWidth),
-             storedEditorDimension (tree["GuiHeight"], defaultHeight, maximumHeight));
+    setSizeFromState (storedEditorDimension (tree["GuiWidth"], defaultWidth, maximumWidth),
+                      storedEditorDimension (tree["GuiHeight"], defaultHeight, maximumHeight));
 
     startTimer (timerIntervalMs);
 }

@@ -110,11 +110,12 @@ public:
         invalid tree), 0 nothing. */
     static void panelLayoutDialogFinished (int result, Tovi3AudioProcessorEditor* editor);
 
-    /** Binds the layout keys (missing ones written with their defaults, uncounted) to the frames,
-        maximise buttons and drag bars. */
+    /** Binds the layout keys to the frames, maximise buttons and drag bars, then opens the frames
+        of the effects that are on; a missing key shows its default, and nothing is written. */
     void bindPanelLayout();
 
-    /** Opens the frames of the effects that are switched on; never folds one. */
+    /** Shows the frames of the effects that are switched on open, without storing it; never folds
+        one. */
     void openActivePanels();
 
     /** Gives the impulse browser the user's impulse folder and the content library as its roots

@@ -3,6 +3,8 @@
 
 #include "editor/Tovi3AudioProcessorEditor.h"
 
+#include "core/SettingsPropertyWithDefault.h"
+#include "editor/PanelOpenValueSource.h"
 #include "reverb/PanelLayout.h"
 
 namespace
@@ -57,6 +59,12 @@ int readLayoutSize (const VantLib::Settings& state, const char* key, int default
 
     const auto size = (double) value;
     return size == size ? (int) juce::jlimit (-100000.0, 100000.0, size) : defaultValue;
+}
+
+/** The source of a frame's open state once its key is bound. */
+PanelOpenValueSource* getOpenStateSource (VantLib::FoldableComponentAbstract& frame)
+{
+    return dynamic_cast<PanelOpenValueSource*> (&frame.openState.getValueSource());
 }
 
 const juce::FlexItem::Margin rowItemMargin{0.0f, 0.0f, 5.0f, 5.0f};
@@ -180,29 +188,21 @@ void Tovi3AudioProcessorEditor::bindPanelLayout()
 {
     auto& state = getLayoutState();
 
-    const auto bind = [&state] (const char* key, const juce::var& defaultValue, juce::Value& target)
+    // A missing key, or one of the wrong type, shows its default: binding writes nothing.
+    const auto storedOrDefault = [&state] (const char* key, const juce::var& defaultValue)
     {
-        juce::Value stored;
-        {
-            const juce::ScopedLock sl (state.lock);
-
-            // A value of the wrong type counts as missing: the key's default takes its place.
-            if (state.tree.hasProperty (key) && ! hasLayoutValueType (state.tree[key], defaultValue))
-            {
-                const auto changes = state.changeCount.load();
-                state.tree.removeProperty (key, nullptr);
-                state.changeCount = changes;
-            }
-
-            state.addMissingPropertyUncounted (key, defaultValue);
-            stored = state.getPropertyAsValue (key);
-        }
-        target.referTo (stored);
+        return VantLib::makePropertyValueWithDefault (state, key, defaultValue,
+                                                      [defaultValue] (const juce::var& value)
+                                                      { return hasLayoutValueType (value, defaultValue); });
     };
 
-    const auto bindFrame = [&bind] (const char* key, bool defaultValue, auto& panelFrame)
+    const auto bind = [&storedOrDefault] (const char* key, const juce::var& defaultValue, juce::Value& target)
+    { target.referTo (storedOrDefault (key, defaultValue)); };
+
+    const auto bindFrame = [&storedOrDefault] (const char* key, bool defaultValue, auto& panelFrame)
     {
-        bind (key, defaultValue, panelFrame.openState);
+        panelFrame.openState.referTo (
+            juce::Value (new PanelOpenValueSource (storedOrDefault (key, defaultValue))));
         panelFrame.updateOpenState();
     };
 
@@ -221,6 +221,9 @@ void Tovi3AudioProcessorEditor::bindPanelLayout()
     bindFrame ("ShowImagePanel", true, imageFrame);
     bind ("BrowserMaximized", false, imageFrame.getMinMaxButton()->getToggleStateValue());
     bind ("EQMaximized", false, equalizerFrame.getMinMaxButton()->getToggleStateValue());
+
+    // Frames opened for their effects went with the old binding.
+    openActivePanels();
 }
 
 void Tovi3AudioProcessorEditor::openActivePanels()
@@ -238,16 +241,21 @@ void Tovi3AudioProcessorEditor::openActivePanels()
         return false;
     };
 
-    auto& parameters = processor->getMainData().getParameters();
-    const bool active[] = {isOn ("EQBYPASS"), isOn ("DYNBYPASS"),
-                           parameters.getBoolProperty ("DampingOn", true),
-                           VantLib::getModulationTarget (parameters) != 1};
-    const char* keys[] = {"ShowEqPanel", "ShowDynamicsPanel", "ShowDampingPanel", "ShowModulationPanel"};
-    auto& state = getLayoutState();
+    // The frames open for this editor; the state keeps the user's own choice.
+    const auto openIf = [] (bool active, auto& panelFrame)
+    {
+        if (auto* source = getOpenStateSource (panelFrame); active && source != nullptr)
+        {
+            source->openUnstored();
+            panelFrame.updateOpenState();
+        }
+    };
 
-    for (size_t i = 0; i < std::size (keys); ++i)
-        if (active[i])
-            state.setBoolProperty (keys[i], true);
+    auto& parameters = processor->getMainData().getParameters();
+    openIf (isOn ("EQBYPASS"), equalizerFrame);
+    openIf (isOn ("DYNBYPASS"), dynamicsFrame);
+    openIf (parameters.getBoolProperty ("DampingOn", true), dampingFrame);
+    openIf (VantLib::getModulationTarget (parameters) != 1, modulationFrame);
 }
 
 //==============================================================================
@@ -281,6 +289,15 @@ void Tovi3AudioProcessorEditor::panelLayoutDialogFinished (int result, Tovi3Audi
             if (state.tree.hasProperty (key))
                 layout.setProperty (key, state.tree[key], nullptr);
     }
+
+    // Frames shown open for their effects are part of the layout the user sees.
+    for (const auto& [key, frame] : {std::pair<const char*, VantLib::FoldableComponentAbstract*> (
+                                         "ShowEqPanel", &editor->equalizerFrame),
+                                     {"ShowDynamicsPanel", &editor->dynamicsFrame},
+                                     {"ShowDampingPanel", &editor->dampingFrame},
+                                     {"ShowModulationPanel", &editor->modulationFrame}})
+        if (auto* source = getOpenStateSource (*frame); source != nullptr && source->isOpenedUnstored())
+            layout.setProperty (key, true, nullptr);
 
     properties.setValueTree ("PanelLayout", layout);
 }

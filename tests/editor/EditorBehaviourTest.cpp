@@ -167,7 +167,10 @@ TEST (EditorPanelLayoutDefault, yesStoresThePresentKeysWhichANewInstanceApplies)
 
     EXPECT_EQ (stored["ShowRoutingPanel"], juce::var (false));
     EXPECT_EQ (stored["IrBrowserSize"], juce::var (300));
-    EXPECT_EQ (stored.getNumProperties(), 12);
+    // The damping frame shows open as the damping is on: stored as the user sees it. The keys no
+    // one set keep their defaults.
+    EXPECT_EQ (stored["ShowDampingPanel"], juce::var (true));
+    EXPECT_EQ (stored.getNumProperties(), 3);
 
     // A new instance takes the stored keys; those the default lacks keep their built-in defaults.
     auto second = std::make_unique<Tovi3AudioProcessorWithEditor>();
@@ -214,9 +217,8 @@ TEST (EditorPanelLayoutDefault, unreadableStoredLayoutsApplyNothing)
         }
 
         EditorHarness harness;
-        auto& tree = harness.state().tree;
-        EXPECT_EQ (tree["ShowDampingPanel"], juce::var (true)) << text; // opened as the damping is on
-        EXPECT_EQ (tree["ShowMixPanel"], juce::var (true)) << text;
+        EXPECT_TRUE (harness.editor().getDampingFrame().isOpen()) << text; // opened as the damping is on
+        EXPECT_TRUE (harness.editor().getMixFrame().isOpen()) << text;
         EXPECT_EQ (harness.editor().getBrowserFrame().getWidth(), 260) << text;
     }
 }

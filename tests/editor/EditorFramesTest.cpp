@@ -192,7 +192,8 @@ TEST (EditorFrames, clicksFoldFramesOutsideTheirContentAndOverlayFramesOnlyInThe
     // A framed panel: a click on its content does nothing, one on its header folds it.
     auto mix = editor.getMixFrame().getBounds().toFloat();
     host.click ({mix.getCentreX(), mix.getCentreY()});
-    EXPECT_TRUE (state.getBoolProperty ("ShowMixPanel", false));
+    tovi::test::drainPendingMessages();
+    EXPECT_TRUE (editor.getMixFrame().isOpen());
     host.click ({mix.getCentreX(), mix.getY() + 10.0f});
     tovi::test::drainPendingMessages();
     EXPECT_FALSE (state.getBoolProperty ("ShowMixPanel", true));
@@ -207,7 +208,8 @@ TEST (EditorFrames, clicksFoldFramesOutsideTheirContentAndOverlayFramesOnlyInThe
     // An overlay frame: its header right of the 25 x 25 corner belongs to the content.
     auto eq = editor.getEqualizerFrame().getBounds().toFloat();
     host.click ({eq.getX() + 40.0f, eq.getY() + 10.0f});
-    EXPECT_TRUE (state.getBoolProperty ("ShowEqPanel", false));
+    tovi::test::drainPendingMessages();
+    EXPECT_TRUE (editor.getEqualizerFrame().isOpen());
     host.click ({eq.getX() + 24.0f, eq.getY() + 24.0f});
     tovi::test::drainPendingMessages();
     EXPECT_FALSE (state.getBoolProperty ("ShowEqPanel", true));
@@ -248,40 +250,72 @@ TEST (EditorFrames, anOffPanelIsHalfTransparentOrDimmedByItsOverlay)
         2);
 }
 
-TEST (EditorFrames, bindingWritesMissingDefaultsUncountedAndKeepsPresentKeys)
+TEST (EditorFrames, bindingWritesNothingAndShowsMissingOrWrongTypedKeysAsTheirDefaults)
 {
     EditorHarness harness;
+    auto& editor = harness.editor();
     auto& state = harness.state();
 
-    const juce::Identifier keys[] = {
-        "SidePanelSize",       "IrBrowserSize",        "ShowEqPanel",       "ShowBasicParametersPanel",
-        "ShowMixPanel",        "ShowFileBrowserPanel", "BrowserMaximized",  "ShowModulationPanel",
-        "ModulationMaximized", "ShowDampingPanel",     "ShowDynamicsPanel", "ShowRoutingPanel",
-        "ShowImagePanel",      "EQMaximized"};
-    const juce::var defaults[] = {150,   265,   true,  true,  true, true, false,
-                                  false, false, false, false, true, true, false};
+    // No effect on, so that none opens its frame.
+    setParameter (*harness.processor, "EQBYPASS", 1.0f);
+    setParameter (*harness.processor, "DYNBYPASS", 1.0f);
+    harness.processor->getMainData().getParameters().setBoolProperty ("DampingOn", false);
+    harness.processor->getMainData().getParameters().setIntProperty ("ModulationTarget", 1);
 
-    for (const auto& key : keys)
-        state.tree.removeProperty (key, nullptr);
+    const auto openOf = [] (VantLib::FoldableComponentAbstract& frame)
+    { return [&frame] { return juce::var (frame.isOpen()); }; };
+    const auto toggleOf = [] (auto& frame)
+    { return [&frame] { return juce::var (frame.getMinMaxButton()->getToggleState()); }; };
+    const auto barOf = [] (VantLib::DragBar& bar) { return [&bar] { return bar.value.getValue(); }; };
+
+    const struct
+    {
+        const char* key;
+        juce::var shown;
+        std::function<juce::var()> show;
+    } keys[] = {
+        {"SidePanelSize", 150, barOf (editor.getSidePanelBar())},
+        {"IrBrowserSize", 265, barOf (editor.getBrowserBar())},
+        {"ShowEqPanel", true, openOf (editor.getEqualizerFrame())},
+        {"ShowBasicParametersPanel", true, openOf (editor.getBasicFrame())},
+        {"ShowMixPanel", true, openOf (editor.getMixFrame())},
+        {"ShowFileBrowserPanel", true, openOf (editor.getBrowserFrame())},
+        {"BrowserMaximized", false, toggleOf (editor.getBrowserFrame())},
+        {"ShowModulationPanel", false, openOf (editor.getModulationFrame())},
+        {"ModulationMaximized", false, toggleOf (editor.getModulationFrame())},
+        {"ShowDampingPanel", false, openOf (editor.getDampingFrame())},
+        {"ShowDynamicsPanel", false, openOf (editor.getDynamicsFrame())},
+        {"ShowRoutingPanel", false, openOf (editor.getRoutingFrame())},
+        {"ShowImagePanel", true, openOf (editor.getImageFrame())},
+        {"EQMaximized", false, toggleOf (editor.getEqualizerFrame())},
+    };
+
+    for (const auto& k : keys)
+        state.tree.removeProperty (k.key, nullptr);
 
     state.tree.setProperty ("ShowRoutingPanel", false, nullptr);
     state.tree.setProperty ("IrBrowserSize", "wide", nullptr); // the wrong type reads as the default
+    state.tree.setProperty ("ShowMixPanel", "yes", nullptr);
+    const auto stored = state.tree.createCopy();
     const auto changes = state.changeCount.load();
 
-    harness.editor().bindPanelLayout();
+    editor.bindPanelLayout();
+    tovi::test::drainPendingMessages();
 
+    EXPECT_TRUE (state.tree.isEquivalentTo (stored)) << state.tree.toXmlString();
     EXPECT_EQ (state.changeCount.load(), changes);
 
-    for (size_t i = 0; i < std::size (keys); ++i)
-    {
-        const auto expected =
-            keys[i] == juce::Identifier ("ShowRoutingPanel") ? juce::var (false) : defaults[i];
-        EXPECT_TRUE (state.tree.hasProperty (keys[i])) << keys[i].toString();
-        EXPECT_EQ (state.tree[keys[i]], expected) << keys[i].toString();
-    }
+    for (const auto& k : keys)
+        EXPECT_EQ (k.show(), k.shown) << k.key;
 
-    EXPECT_FALSE (harness.editor().getRoutingFrame().isOpen());
-    EXPECT_EQ (harness.editor().getBrowserFrame().getWidth(), 260);
+    EXPECT_EQ (editor.getBrowserFrame().getWidth(), 260);
+
+    // A user's fold or open is stored, counted.
+    editor.getRoutingFrame().openState = true;
+    editor.getImageFrame().openState = false;
+    EXPECT_EQ (state.tree["ShowRoutingPanel"], juce::var (true));
+    EXPECT_EQ (state.tree["ShowImagePanel"], juce::var (false));
+    EXPECT_EQ (state.changeCount.load(), changes + 2);
 }
 
 TEST (EditorFrames, aChangedKeyMovesItsFrame)
@@ -328,18 +362,30 @@ TEST (EditorFrames, activeEffectsOpenTheirFramesButNeverFoldOne)
         parameters.setBoolProperty ("DampingOn", c.dampingOn);
         parameters.setIntProperty ("ModulationTarget", c.modulationTarget);
         state.setBoolProperty ("ShowEqPanel", false);
+        const auto stored = state.tree.createCopy();
         harness.open();
+        auto& editor = harness.editor();
 
-        EXPECT_EQ (state.getBoolProperty ("ShowEqPanel", false), c.eq);
-        EXPECT_EQ (state.getBoolProperty ("ShowDynamicsPanel", false), c.dynamics);
-        EXPECT_EQ (state.getBoolProperty ("ShowDampingPanel", false), c.damping);
-        EXPECT_EQ (state.getBoolProperty ("ShowModulationPanel", false), c.modulation);
+        EXPECT_EQ (editor.getEqualizerFrame().isOpen(), c.eq);
+        EXPECT_EQ (editor.getDynamicsFrame().isOpen(), c.dynamics);
+        EXPECT_EQ (editor.getDampingFrame().isOpen(), c.damping);
+        EXPECT_EQ (editor.getModulationFrame().isOpen(), c.modulation);
+        EXPECT_EQ (editor.getDampingFrame().getContent()->isVisible(), c.damping);
+
+        // Shown open, not stored: the state keeps what the user chose.
+        EXPECT_TRUE (state.tree.isEquivalentTo (stored)) << state.tree.toXmlString();
+
+        // A frame opened for its effect folds at the user's click; its key said folded already.
+        editor.getEqualizerFrame().openState = false;
+        EXPECT_FALSE (editor.getEqualizerFrame().isOpen());
+        EXPECT_TRUE (state.tree.isEquivalentTo (stored));
 
         // Open frames of effects that are off stay open.
         state.setBoolProperty ("ShowDynamicsPanel", true);
-        harness.editor().openActivePanels();
+        tovi::test::drainPendingMessages();
+        editor.openActivePanels();
         EXPECT_TRUE (state.getBoolProperty ("ShowDynamicsPanel", false));
-        EXPECT_TRUE (harness.editor().getDynamicsFrame().isOpen());
+        EXPECT_TRUE (editor.getDynamicsFrame().isOpen());
     }
 }
 

@@ -68,7 +68,7 @@ TEST (EditorHostSizing, anySizeFromNothingUpIsLaidOutOnceAndLeavesTheStoredSideP
 
             EXPECT_TRUE (settles (editor));
             EXPECT_EQ (editor.passes - before, 1);
-            EXPECT_EQ (harness.state().getInt ("SidePanelSize", 0), 150);
+            EXPECT_FALSE (harness.state().tree.hasProperty ("SidePanelSize")); // the fresh state has none
             EXPECT_EQ (harness.state().changeCount.load(), changes);
         }
 
@@ -99,7 +99,7 @@ TEST (EditorHostSizing, anXEmbedOrderOfCreationAtOnePixelEmbeddingAndResizeEndsA
     wrapper.setBounds (0, 0, 1020, 768);
     ASSERT_TRUE (settles (editor));
 
-    EXPECT_EQ (harness.state().getInt ("SidePanelSize", 0), 150);
+    EXPECT_FALSE (harness.state().tree.hasProperty ("SidePanelSize")); // the fresh state has none
     EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
     EXPECT_TRUE (editor.isShowing());
     EXPECT_EQ (editor.getBrowserFrame().getBounds(), juce::Rectangle<int> (750, 312, 260, 446));

@@ -1,6 +1,5 @@
-// Opening and closing the editor leaves the plug-in as it was: the saved state byte for byte (but
-// for the editor's own layout), the preset's "modified" flag, the model's change counter and the
-// kernel requests.
+// Opening and closing the editor leaves the plug-in as it was: the saved state byte for byte, the
+// preset's "modified" flag, the model's change counter and the kernel requests.
 
 #include "editor/PanelTestSupport.h"
 #include "support/ChangeCounter.h"
@@ -13,23 +12,26 @@ namespace
 {
 using KernelRequests = VantLib::ConvolutionPluginV2_MainData::KernelProcessor;
 
-/** The host's state chunk as a tree, but for the editor's own window and panel layout (its size,
-    the open frames, the column widths), which the editor keeps in the preset-independent state,
-    and the fresh-state flag. */
-juce::ValueTree stateOf (juce::AudioProcessor& processor)
+/** The host's state chunk, with the fresh-state flag at a fixed value: a new instance's state
+    counts as fresh for its first seconds, however long a slow machine takes here, a clock's doing
+    and not the editor's. */
+juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
 {
     juce::MemoryBlock chunk;
     processor.getStateInformation (chunk);
 
     auto root = juce::ValueTree::readFromData (chunk.getData(), chunk.getSize());
-    auto permanent = root.getChildWithName ("VantAudioProcessorData").getChildWithName ("PermanentData");
-    EXPECT_TRUE (permanent.isValid());
-    permanent.removeChild (permanent.getChildWithName ("PresetIndependentState"), nullptr);
+    EXPECT_TRUE (root.hasProperty ("StateIsFresh"));
+    root.setProperty ("StateIsFresh", false, nullptr);
 
-    // A new instance's state counts as fresh for its first seconds, however long a slow machine
-    // takes here: a clock's doing, not the editor's.
-    root.removeProperty ("StateIsFresh", nullptr);
-    return root;
+    juce::MemoryOutputStream stream;
+    root.writeToStream (stream);
+    return stream.getMemoryBlock();
+}
+
+juce::String textOf (const juce::MemoryBlock& state)
+{
+    return juce::ValueTree::readFromData (state.getData(), state.getSize()).toXmlString();
 }
 
 bool kernelRequestsIdle (KernelRequests& kernels)
@@ -55,20 +57,29 @@ bool playUntilKernelRequestsIdle (EditorHarness& harness)
         60000);
 }
 
-/** Opens the editor, lays it out at three sizes and closes it, three times over. */
-void openAndCloseThreeTimes (EditorHarness& harness)
+/** Opens the editor, lays it out at the given sizes (none: the size it opens at) and closes it,
+    three times over. */
+void openAndCloseThreeTimes (EditorHarness& harness, std::initializer_list<juce::Point<int>> sizes = {})
 {
     for (int round = 0; round < 3; ++round)
     {
         harness.open();
         drainPendingMessages();
 
-        for (const auto size :
-             {juce::Point<int> (1020, 768), juce::Point<int> (1600, 2040), juce::Point<int> (960, 740)})
+        for (const auto size : sizes)
         {
             harness.wrapper->setSize (size.x, size.y);
             drainPendingMessages();
         }
+
+        // The browser selects the impulse in use once its folders are listed: nothing it would
+        // remember, so its save stays unarmed.
+        using SelectionTimer = VantLib::FileTreeBrowser::SelectDeeplyNestedFileTimer;
+        EXPECT_TRUE (
+            tovi::test::pumpMessagesUntil ([] { return SelectionTimer::getLiveTimers().isEmpty(); }, 60000));
+        auto* browser = harness.editor().getBrowserFrame().getContent();
+        ASSERT_NE (browser, nullptr);
+        EXPECT_FALSE (browser->isTimerRunning());
 
         harness.editor().timerCallback();
         harness.wrapper.reset();
@@ -102,11 +113,27 @@ void expectOpeningChangesNothing (EditorHarness& harness, const char* what)
     EXPECT_EQ (parameterMessages.count, 0) << what;
     EXPECT_EQ (arrangementMessages.count, 0) << what;
 
-    // Every property of the same type and value, every node in its place.
+    // Every property of the same type and value in its order, every node in its place.
     const auto after = stateOf (processor);
-    EXPECT_TRUE (after.isEquivalentTo (before)) << what << "\nbefore:\n"
-                                                << before.toXmlString() << "\nafter:\n"
-                                                << after.toXmlString();
+    EXPECT_TRUE (after == before) << what << "\nbefore:\n"
+                                  << textOf (before) << "\nafter:\n"
+                                  << textOf (after);
+
+    // A resize is the user's or the host's: the last size is stored, and nothing else.
+    openAndCloseThreeTimes (harness, {{1020, 768}, {1600, 2040}, {990, 740}});
+    auto expected = juce::ValueTree::readFromData (before.getData(), before.getSize());
+    auto independent = expected.getChildWithName ("VantAudioProcessorData")
+                           .getChildWithName ("PermanentData")
+                           .getChildWithName ("PresetIndependentState");
+    ASSERT_TRUE (independent.isValid()) << what;
+    independent.setProperty ("GuiWidth", 990, nullptr);
+    independent.setProperty ("GuiHeight", 740, nullptr);
+    juce::MemoryOutputStream expectedStream;
+    expected.writeToStream (expectedStream);
+    const auto resized = stateOf (processor);
+    EXPECT_TRUE (resized == expectedStream.getMemoryBlock()) << what << "\nexpected:\n"
+                                                             << expected.toXmlString() << "\nafter:\n"
+                                                             << textOf (resized);
     EXPECT_FALSE (processor.isActivePresetModified()) << what;
     EXPECT_EQ (parameters.changeCount.load(), changes) << what;
     EXPECT_TRUE (kernelRequestsIdle (kernels))

@@ -95,7 +95,7 @@ IRFileBrowser::IRFileBrowser (IRFileBrowserSettings& settingsToUse, AudioFileArr
     setRootDirectories (userFolder, factoryFolder);
 
     if (! restoreRememberedState())
-        selectCurrentImpulse();
+        showCurrentImpulse();
 
     listener.listenTo (mainData.impulseFileWritten, [this] { treeBrowser->refresh(); });
 }
@@ -186,6 +186,12 @@ void IRFileBrowser::openFolderOfCurrentImpulse()
 
 void IRFileBrowser::selectCurrentImpulse()
 {
+    remembersState = true;
+    showCurrentImpulse();
+}
+
+void IRFileBrowser::showCurrentImpulse()
+{
     openFolderOfCurrentImpulse();
 
     const auto paths = arrangement.getDistinctFilePaths();
@@ -247,6 +253,10 @@ void IRFileBrowser::optionsMenuItemChosen (int itemId)
 //==============================================================================
 void IRFileBrowser::fileClicked (const juce::File& file, const juce::MouseEvent&)
 {
+    // The click has selected the item already.
+    remembersState = true;
+    startTimer (saveDelayMs);
+
     if (! settings.getBoolProperty (clickToLoadSettingKey, true) || ! file.existsAsFile())
         return;
 
@@ -297,7 +307,8 @@ juce::File IRFileBrowser::findSiblingWithSuffix (const juce::File& file, const j
 //==============================================================================
 void IRFileBrowser::selectionChanged()
 {
-    startTimer (saveDelayMs);
+    if (remembersState)
+        startTimer (saveDelayMs);
 }
 
 void IRFileBrowser::timerCallback()

@@ -53,7 +53,7 @@ public:
     void openFolderOfCurrentImpulse();
 
     /** openFolderOfCurrentImpulse, then selects the first impulse file once its folders have
-        been listed. */
+        been listed; from then on the tree's state is remembered. */
     void selectCurrentImpulse();
 
     /** The options menu, ticked from the settings. */
@@ -90,13 +90,15 @@ public:
     //==============================================================================
     void resized() override;
 
-    /** (Re)arms the one-second save of the tree's state. */
+    /** (Re)arms the one-second save of the tree's state once it is remembered: the state the
+        browser opens with (restored, or showing the impulse in use) is not stored until the user
+        clicks an item or the plug-in selects its impulse anew. */
     void selectionChanged() override;
 
     /** Stores the tree's state in the settings. */
     void timerCallback() override;
 
-    /** Loads the clicked file (and its set) when "Click to Load" is on. */
+    /** Loads the clicked file (and its set) when "Click to Load" is on; arms the save. */
     void fileClicked (const juce::File& file, const juce::MouseEvent& event) override;
 
     void fileDoubleClicked (const juce::File&) override {}
@@ -104,6 +106,7 @@ public:
 
 private:
     bool restoreRememberedState();
+    void showCurrentImpulse();
 
     std::unique_ptr<Look> look;
     juce::File userDirectory;
@@ -115,6 +118,7 @@ private:
     std::unique_ptr<FileTreeBrowser> treeBrowser;
     juce::SharedResourcePointer<SkinDb::SkinStoreInternal> store;
     ScopedChangeListener listener{"IRFileBrowser"};
+    bool remembersState = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IRFileBrowser)
 };

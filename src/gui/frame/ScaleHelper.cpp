@@ -111,15 +111,23 @@ void ScaleHelper::setScaleFactor (juce::PropertiesFile* properties, float factor
     }
 
     auto* content = container->getContent();
+    const juce::Component::SafePointer<ScalableContainer> safeContainer (container);
 
-    if (auto* wrapper = dynamic_cast<juce::AudioProcessorEditor*> (container->getParentComponent());
-        wrapper != nullptr && content != nullptr)
-        resizeScaledWrapper (*wrapper, *content, factor, limitToDisplay && mayLimitToDisplay, minimum);
+    {
+        // The content sees only the final size at the new factor, not the step the host is shown
+        // first, nor the new size at the old factor.
+        const ScalableContainer::ContentSizeHold hold (*container);
 
-    if (editor != nullptr && restartOpenGL)
-        editor->restartOpenGLLater();
+        if (auto* wrapper = dynamic_cast<juce::AudioProcessorEditor*> (container->getParentComponent());
+            wrapper != nullptr && content != nullptr)
+            resizeScaledWrapper (*wrapper, *content, factor, limitToDisplay && mayLimitToDisplay, minimum);
 
-    container->setScaleFactor (factor);
+        if (editor != nullptr && restartOpenGL)
+            editor->restartOpenGLLater();
+
+        if (safeContainer != nullptr)
+            safeContainer->setScaleFactor (factor);
+    }
 }
 
 void ScaleHelper::createScalePopup (juce::PopupMenu& menu, VantAudioProcessorEditor* editor)

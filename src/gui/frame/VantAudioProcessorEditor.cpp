@@ -90,14 +90,22 @@ void VantAudioProcessorEditor::resized()
     if (processor != nullptr && getConstrainer() != nullptr && processor->getPluginState() != nullptr &&
         getWidth() >= minimumStoredSize && getHeight() >= minimumStoredSize)
     {
-        if (auto* independentState = processor->getPresetIndependentState())
+        if (auto* independentState = processor->getPresetIndependentState();
+            independentState != nullptr && juce::Point<int> (getWidth(), getHeight()) != sizeInState)
         {
+            sizeInState = {getWidth(), getHeight()};
             independentState->setIntProperty ("GuiWidth", getWidth());
             independentState->setIntProperty ("GuiHeight", getHeight());
         }
     }
 
     layoutContent();
+}
+
+void VantAudioProcessorEditor::setSizeFromState (int width, int height)
+{
+    sizeInState = {width, height};
+    setSize (width, height);
 }
 
 juce::String VantAudioProcessorEditor::getDiagnosticsSection()

@@ -64,7 +64,7 @@ public:
     /** Lays out the children; resized calls it. */
     virtual void layoutContent() = 0;
 
-    /** Stores the size (when it is a real one), then lays out. */
+    /** Stores the size (when it is a real one and not the one the state gave), then lays out. */
     void resized() override;
 
     /** Starts OpenGL drawing, guarded by the error detection; through the availability test
@@ -108,6 +108,9 @@ public:
     juce::String getDiagnosticsSection();
 
 protected:
+    /** Sizes the editor as the state asks (or its defaults): opening at it stores nothing. */
+    void setSizeFromState (int width, int height);
+
     /** The delayed OpenGL re-evaluation and the beta notice; tests step them. */
     NestedTimerAutoStop& getOpenGLSettingTimer() noexcept { return openGLSettingTimer; }
     NestedTimerAutoStop& getBetaNoticeTimer() noexcept { return betaNoticeTimer; }
@@ -144,6 +147,7 @@ private:
     std::unique_ptr<VantToolTipWindow> toolTipWindow;
     VantAudioProcessor* const processor;
     Diagnostics diagnostics;
+    juce::Point<int> sizeInState{-1, -1};
 
     NestedTimerAutoStop openGLSettingTimer;
     NestedTimerAutoStop betaNoticeTimer;

@@ -56,8 +56,29 @@ void ScalableContainer::setScaleFactor (float newScale)
 
 void ScalableContainer::resized()
 {
-    if (content != nullptr && scales())
-        content->setBounds (0, 0, (int) ((float) getWidth() / scale), (int) ((float) getHeight() / scale));
+    if (content == nullptr || ! scales() || contentSizeHolds > 0)
+        return;
+
+    const auto unscaled = [this] (int contentSize, int size)
+    { return (int) ((float) contentSize * scale) == size ? contentSize : (int) ((float) size / scale); };
+
+    content->setBounds (0, 0, unscaled (content->getWidth(), getWidth()),
+                        unscaled (content->getHeight(), getHeight()));
+}
+
+//==============================================================================
+ScalableContainer::ContentSizeHold::ContentSizeHold (ScalableContainer& containerToHold)
+    : container (&containerToHold)
+{
+    ++containerToHold.contentSizeHolds;
+}
+
+ScalableContainer::ContentSizeHold::~ContentSizeHold()
+{
+    if (container == nullptr || --container->contentSizeHolds > 0)
+        return;
+
+    container->resized();
 }
 
 } // namespace VantLib

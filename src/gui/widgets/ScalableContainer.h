@@ -8,9 +8,10 @@ namespace VantLib
 {
 
 /** Shows one content component zoomed by a uniform factor: the content is laid out at the
-    container's size divided by the factor and drawn through a scale transform. The owner sizes
-    the container to the content's unscaled size times the factor. A factor of 0 or less (or
-    not a number) is kept but neither scales nor lays out the content.
+    container's size divided by the factor and drawn through a scale transform, and keeps its size
+    while that size times the factor (truncated) is the container's, so that a zoom loses no pixel.
+    The owner sizes the container to the content's unscaled size times the factor. A factor of 0
+    or less (or not a number) is kept but neither scales nor lays out the content.
 */
 class ScalableContainer : public juce::Component
 {
@@ -30,6 +31,20 @@ public:
 
     void resized() override;
 
+    /** While one exists, the container's own resizes leave the content alone (steps a host is
+        shown on the way to a size); the content is laid out when the last one goes. */
+    class ContentSizeHold
+    {
+    public:
+        explicit ContentSizeHold (ScalableContainer& containerToHold);
+        ~ContentSizeHold();
+
+    private:
+        juce::Component::SafePointer<ScalableContainer> container;
+
+        JUCE_DECLARE_NON_COPYABLE (ContentSizeHold)
+    };
+
 private:
     void show (juce::Component* contentToShow);
     bool scales() const noexcept;
@@ -37,6 +52,7 @@ private:
     std::unique_ptr<juce::Component> ownedContent;
     juce::Component* content = nullptr;
     float scale = -1.0f;
+    int contentSizeHolds = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScalableContainer)
 };

@@ -48,7 +48,7 @@ juce::StringArray fullPathsOf (std::initializer_list<juce::File> files)
 }
 } // namespace
 
-TEST (ImpulseBrowserState, aSelectionArmsAOneSecondSaveOfTheTreeWithItsRoot)
+TEST (ImpulseBrowserState, aSelectionAfterTheUsersClickArmsAOneSecondSaveOfTheTreeWithItsRoot)
 {
     BrowserOnModel model;
     const auto room = writeImpulse (model.user.getChildFile ("Room.wav"));
@@ -59,6 +59,14 @@ TEST (ImpulseBrowserState, aSelectionArmsAOneSecondSaveOfTheTreeWithItsRoot)
     ASSERT_TRUE (model.waitForListings());
     EXPECT_FALSE (browser.isTimerRunning());
 
+    // What the browser shows by itself when it opens is not remembered.
+    model.tree().getFileTree().setSelectedFile (model.user.getChildFile ("Halls"));
+    EXPECT_FALSE (browser.isTimerRunning());
+
+    // The user's click (which selects the item first) arms it, and so does every later selection.
+    browser.fileClicked (model.user.getChildFile ("Halls"), tovi::test::faders::mouseEventOn (browser, {}));
+    EXPECT_TRUE (browser.isTimerRunning());
+    browser.stopTimer();
     model.tree().getFileTree().setSelectedFile (room);
     EXPECT_TRUE (browser.isTimerRunning());
     EXPECT_EQ (browser.getTimerInterval(), 1000);

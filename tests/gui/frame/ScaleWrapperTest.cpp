@@ -3,6 +3,7 @@
 
 #include "EditorTestSupport.h"
 
+#include "gui/frame/ScaleHelper.h"
 #include "gui/widgets/PluginParameterAssociated.h"
 #include "skins/SkinColourReference.h"
 #include "support/ComponentSnapshot.h"
@@ -189,6 +190,37 @@ TEST (ScaleWrapper, aHostResizeGivesTheContentTheUnscaledSizeWithoutBouncingBack
     EXPECT_EQ (recorder.sizes, (std::vector<juce::Point<int>>{{1500, 1000}}));
     EXPECT_EQ (product.independentState.getInt ("GuiWidth", 0), 1200);
     EXPECT_EQ (product.independentState.getInt ("GuiHeight", 0), 800);
+}
+
+TEST (ScaleWrapper, aZoomKeepsTheContentsSizeToThePixelAndStoresNoStepOnTheWay)
+{
+    EditorProduct product;
+    product.independentState.setIntProperty ("GuiWidth", 1021);
+    product.independentState.setIntProperty ("GuiHeight", 767);
+    ProbeWrapper wrapper (&product);
+    auto& content = *wrapper.getContent();
+    ASSERT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 1021, 767));
+    SizeRecorder contentSizes (content);
+    const auto changes = product.independentState.changeCount.load();
+
+    // Odd sizes, which no factor but 1 and 2 maps to whole pixels and back.
+    for (const auto factor : {0.75f, 1.25f, 1.5f, 0.5f, 2.0f, 1.0f})
+    {
+        VantLib::ScaleHelper::setScaleFactor (&product.file(), factor, wrapper.getContainer(), false, false);
+        EXPECT_TRUE (drainPendingMessages());
+
+        EXPECT_EQ (wrapper.getContainer()->getScaleFactor(), factor);
+        EXPECT_EQ (juce::Point<int> (wrapper.getWidth(), wrapper.getHeight()),
+                   juce::Point<int> ((int) (1021.0f * factor), (int) (767.0f * factor)))
+            << factor;
+        EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 1021, 767)) << factor;
+    }
+
+    EXPECT_TRUE (contentSizes.sizes.empty())
+        << contentSizes.sizes.size() << " sizes, the first " << contentSizes.sizes.front().toString();
+    EXPECT_EQ (product.independentState.changeCount.load(), changes);
+    EXPECT_EQ (product.independentState.getInt ("GuiWidth", 0), 1021);
+    EXPECT_EQ (product.independentState.getInt ("GuiHeight", 0), 767);
 }
 
 TEST (ScaleWrapper, aSizeChangeOfTheContentResizesTheWrapperTwiceOnlyUnderWaveLab)
