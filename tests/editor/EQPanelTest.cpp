@@ -73,6 +73,31 @@ int eqTickedRange (const juce::PopupMenu& menu)
 
     return ticked;
 }
+
+/** The processor played as a host plays it, with only the dry signal on: its output shows the
+    level ramp of a faded operation on a steady input of 0.5. */
+struct DryLevelHost
+{
+    static constexpr int blockSize = 240;
+
+    explicit DryLevelHost (Tovi3AudioProcessorWithEditor& processorToPlay)
+        : processor (processorToPlay)
+    {
+        parameterOf (processor, "WETONOFF").setValueNotifyingHost (1.0f);
+        prepareAsHost (processor, 48000.0, blockSize);
+    }
+
+    void runBlock()
+    {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (block.getWritePointer (c), 0.5f, blockSize);
+
+        runHostBlock (processor, block);
+    }
+
+    Tovi3AudioProcessorWithEditor& processor;
+    juce::AudioBuffer<float> block{2, blockSize};
+};
 } // namespace
 
 TEST (EQPanel, theMenuOffersResetsRangesAndTheAnalyserWithTheirStates)
@@ -303,19 +328,10 @@ TEST (EQPanel, aBandResetFadesOutResetsAtSilenceAndFadesBackIn)
     core.resetToDefaultBands (true, 6);
     ASSERT_EQ (eqActiveBands (core), 6);
 
-    // Only the dry signal reaches the output, so the output shows the level ramp.
-    parameterOf (processor, "WETONOFF").setValueNotifyingHost (1.0f);
-    constexpr int blockSize = 240;
-    prepareAsHost (processor, 48000.0, blockSize);
-
-    juce::AudioBuffer<float> block (2, blockSize);
-    const auto runBlock = [&]
-    {
-        for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::fill (block.getWritePointer (c), 0.5f, blockSize);
-
-        runHostBlock (processor, block);
-    };
+    DryLevelHost host (processor);
+    const auto blockSize = DryLevelHost::blockSize;
+    auto& block = host.block;
+    const auto runBlock = [&host] { host.runBlock(); };
 
     for (int i = 0; i < 40; ++i)
         runBlock();
@@ -374,18 +390,10 @@ TEST (EQPanel, aBandResetEndsWithTheOutputAtItsLevelThoughTheEditorClosesRightAf
 {
     EditorHarness harness;
     auto& processor = *harness.processor;
-    parameterOf (processor, "WETONOFF").setValueNotifyingHost (1.0f);
-    constexpr int blockSize = 240;
-    prepareAsHost (processor, 48000.0, blockSize);
-
-    juce::AudioBuffer<float> block (2, blockSize);
-    const auto runBlock = [&]
-    {
-        for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::fill (block.getWritePointer (c), 0.5f, blockSize);
-
-        runHostBlock (processor, block);
-    };
+    DryLevelHost host (processor);
+    const auto blockSize = DryLevelHost::blockSize;
+    auto& block = host.block;
+    const auto runBlock = [&host] { host.runBlock(); };
 
     eqPanelOf (harness).menuItemChosen (EQPanel::resetTo4BandsItem);
     harness.wrapper.reset();

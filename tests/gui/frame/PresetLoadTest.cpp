@@ -29,6 +29,23 @@ int drawnPixels (const juce::Image& picture, juce::Rectangle<int> area)
 {
     return countPixels (picture, area, [] (juce::Colour c) { return c.getAlpha() != 0; });
 }
+
+/** Closes the box during a held load as a host closes the editor: the box waits for its loader,
+    whose load is released only once the loader has been asked to stop. */
+void closeDuringTheHeldLoad (std::unique_ptr<BoxOnProduct>& fixture, PresetProduct& product)
+{
+    std::thread releaser (
+        [&product]
+        {
+            while (! product.heldLoader.load()->threadShouldExit())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            product.release.signal();
+        });
+
+    fixture.reset();
+    releaser.join();
+}
 } // namespace
 
 TEST (PresetLoad, aPresetLoadsOnThePresetSetterThreadBetweenAFadeOutAndAFadeIn)
@@ -264,17 +281,7 @@ TEST (PresetLoad, closingTheBoxWaitsForARunningLoad)
     ASSERT_TRUE (product.loadHeld.wait (60000));
 
     // Released only once the box has begun to close (it asks its loader to stop first).
-    std::thread releaser (
-        [&product]
-        {
-            while (! product.heldLoader.load()->threadShouldExit())
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
-            product.release.signal();
-        });
-
-    fixture.reset();
-    releaser.join();
+    closeDuringTheHeldLoad (fixture, product);
 
     EXPECT_TRUE (product.log.get().contains ("held load done")) << "the box went only after the load";
     ASSERT_TRUE (drainPendingMessages()) << "the load's end finds no box";
@@ -295,19 +302,8 @@ TEST (PresetLoad, theOutputComesBackAtItsLevelWhenTheBoxIsClosedDuringAHeldLoad)
     ASSERT_TRUE (product.loadHeld.wait (60000));
     EXPECT_EQ (playOnes (product, 0.1), juce::Range<float>()) << "silent while the load runs";
 
-    // Closed as a host closes the editor with a track: the box waits for its loader, which goes on
-    // once asked to stop.
-    std::thread releaser (
-        [&product]
-        {
-            while (! product.heldLoader.load()->threadShouldExit())
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
-            product.release.signal();
-        });
-
-    fixture.reset();
-    releaser.join();
+    // Closed as a host closes the editor with a track.
+    closeDuringTheHeldLoad (fixture, product);
     ASSERT_TRUE (drainPendingMessages());
 
     playOnes (product, (double) Box::loadFadeOutSeconds + (double) Box::loadFadeInSeconds);
