@@ -25,16 +25,7 @@ juce::File findPictureBeside (const juce::File& impulseFile)
 AudioFileArrangementImageComponent::AudioFileArrangementImageComponent (
     AudioFileArrangement& arrangementToShow)
     : arrangement (arrangementToShow)
-    , imageRead (arrangementToShow,
-                 [this]
-                 {
-                     image = lookUpImage (arrangement);
-
-                     if (onImageChanged)
-                         onImageChanged();
-
-                     repaint();
-                 })
+    , imageRead (arrangementToShow, [this] { startLookUp(); })
 {
     listener.listenTo (arrangement, [this] { arrangementChanged(); });
     arrangementChanged();
@@ -43,6 +34,8 @@ AudioFileArrangementImageComponent::AudioFileArrangementImageComponent (
 AudioFileArrangementImageComponent::~AudioFileArrangementImageComponent()
 {
     listener.removeAllBroadcasters();
+    reader.removeAllJobs (true, -1);
+    cancelPendingUpdate();
 }
 
 void AudioFileArrangementImageComponent::arrangementChanged()
@@ -61,20 +54,71 @@ void AudioFileArrangementImageComponent::updateImage()
     imageRead.run();
 }
 
-juce::Image AudioFileArrangementImageComponent::lookUpImage (const AudioFileArrangement& arrangement)
+void AudioFileArrangementImageComponent::startLookUp()
 {
-    if (const auto stored = arrangement.getImpulseImage(); ! stored.isEmpty())
-        return stored.getSize() > 4 ? ImpulsePictureFiles::decode (stored) : juce::Image();
+    // A look-up not yet begun is superseded; one under way finishes unseen.
+    reader.removeAllJobs (false, 0);
+    const auto number = ++request;
 
-    const auto path = arrangement.getDistinctFilePaths()[0];
+    reader.addJob (
+        [this, number, source = findImageSource (arrangement)]
+        {
+            auto picture = readImage (source);
 
-    if (! juce::File::isAbsolutePath (path))
+            {
+                const juce::ScopedLock sl (readLock);
+                readRequest = number;
+                readPicture = std::move (picture);
+            }
+
+            triggerAsyncUpdate();
+        });
+}
+
+void AudioFileArrangementImageComponent::handleAsyncUpdate()
+{
+    {
+        const juce::ScopedLock sl (readLock);
+
+        if (readRequest != request || shownRequest == request)
+            return;
+
+        image = std::move (readPicture);
+        readPicture = {};
+        shownRequest = request;
+    }
+
+    if (onImageChanged)
+        onImageChanged();
+
+    repaint();
+}
+
+AudioFileArrangementImageComponent::ImageSource
+AudioFileArrangementImageComponent::findImageSource (const AudioFileArrangement& arrangement)
+{
+    const juce::ScopedLock sl (arrangement.getItemLock());
+    return {arrangement.getImpulseImagePath(), arrangement.getDistinctFilePaths()[0]};
+}
+
+juce::Image AudioFileArrangementImageComponent::readImage (const ImageSource& source)
+{
+    if (source.storedIn.isNotEmpty())
+        if (const auto stored = readImpulseImage (juce::File (source.storedIn)); ! stored.isEmpty())
+            return stored.getSize() > 4 ? ImpulsePictureFiles::decode (stored) : juce::Image();
+
+    if (! juce::File::isAbsolutePath (source.besides))
         return {};
 
-    if (const auto picture = findPictureBeside (juce::File (path)); picture != juce::File())
+    if (const auto picture = findPictureBeside (juce::File (source.besides)); picture != juce::File())
         return ImpulsePictureFiles::loadPictureFile (picture);
 
     return {};
+}
+
+juce::Image AudioFileArrangementImageComponent::lookUpImage (const AudioFileArrangement& arrangement)
+{
+    return readImage (findImageSource (arrangement));
 }
 
 void AudioFileArrangementImageComponent::paint (juce::Graphics& g)

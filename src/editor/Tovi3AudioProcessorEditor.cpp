@@ -137,7 +137,8 @@ Tovi3AudioProcessorEditor::Tovi3AudioProcessorEditor (juce::AudioProcessor* proc
                                  if (auto* browser = browserFrame.getContent())
                                      browser->selectCurrentImpulse();
                              });
-    changeListener.listenTo (mainData.getArrangement(), [this] { repaint(); });
+    // Only the line of file names shows the arrangement here; its views repaint themselves.
+    changeListener.listenTo (mainData.getArrangement(), [this] { repaint (getFileNamesArea()); });
 
     constrainer.setSizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     resizeCorner = std::make_unique<juce::ResizableCornerComponent> (this, &constrainer);
@@ -483,12 +484,15 @@ void Tovi3AudioProcessorEditor::applyFrameSkinColours()
 void Tovi3AudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.setColour (surfaceTextColour.getColour());
+    g.drawText (processor->getMainData().getArrangement().getFileNamesText(), getFileNamesArea(),
+                juce::Justification::centredLeft, true);
+}
 
+juce::Rectangle<int> Tovi3AudioProcessorEditor::getFileNamesArea() const
+{
     const auto top = frame.topBarHeight + 10;
     const auto right = earlyReflectionsDiagram->getRight() - 5;
-    const auto area = juce::Rectangle<int> (juce::Point<int> (25, top), juce::Point<int> (right, top + 10));
-    g.drawText (processor->getMainData().getArrangement().getFileNamesText(), area,
-                juce::Justification::centredLeft, true);
+    return {juce::Point<int> (25, top), juce::Point<int> (right, top + 10)};
 }
 
 void Tovi3AudioProcessorEditor::mouseDown (const juce::MouseEvent& e)

@@ -198,6 +198,8 @@ private:
     void updateEngineWarning();
     void updateCutNotice();
     void updateRefreshButton();
+    /** Where paint writes the arrangement's file names. */
+    juce::Rectangle<int> getFileNamesArea() const;
     /** isShowing, with the window system's minimised state asked only now and then. */
     bool isOnScreen();
     VantLib::PresetIndepenentState& getLayoutState();

@@ -586,13 +586,20 @@ AudioFileArrangement::createAudioBuffer (bool keepLevel, juce::String& errorText
 juce::MemoryBlock AudioFileArrangement::getImpulseImage() const
 {
     const juce::ScopedLock sl (itemLock);
+    const auto path = getImpulseImagePath();
+    return path.isNotEmpty() ? readImpulseImage (juce::File (path)) : juce::MemoryBlock();
+}
+
+juce::String AudioFileArrangement::getImpulseImagePath() const
+{
+    const juce::ScopedLock sl (itemLock);
 
     for (const auto* item : items)
     {
         juce::String ignored;
 
-        if (const auto path = item->location.resolveFile (ignored); path.isNotEmpty())
-            return readImpulseImage (juce::File (path));
+        if (auto path = item->location.resolveFile (ignored); path.isNotEmpty())
+            return path;
     }
 
     return {};

@@ -140,6 +140,9 @@ public:
     /** The picture of the first item's file; empty when it has none. */
     juce::MemoryBlock getImpulseImage() const;
 
+    /** The file getImpulseImage reads: the first item's that resolves; empty when none does. */
+    juce::String getImpulseImagePath() const;
+
     /** Writes the whole arrangement as one ".tovi3" file at the highest rate of its files.
         Nothing is written when the impulse could not be read completely; errorText says why. */
     void writeImpulseFile (const juce::File& file, juce::String& errorText, const Settings& attributes,

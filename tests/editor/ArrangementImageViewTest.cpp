@@ -7,6 +7,13 @@
 #include "support/MessageLoop.h"
 #include "support/TemporaryHome.h"
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 using namespace tovi::test::pictures;
 using VantLib::AudioFileArrangementImageComponent;
 
@@ -24,6 +31,12 @@ struct LibraryArrangement
                                        "ToviUserImpulsesDirectory"};
     VantLib::AudioFileArrangement arrangement{{&library}};
 };
+
+/** Runs the message loop until the view shows its newest look-up's picture. */
+bool lookUpShown (const AudioFileArrangementImageComponent& view)
+{
+    return tovi::test::pumpMessagesUntil ([&view] { return ! view.isLookUpPending(); }, 10000);
+}
 
 /** An arrangement of the given files, its change message delivered. */
 struct ViewArrangement : LibraryArrangement
@@ -118,6 +131,7 @@ TEST (ArrangementImageView, theViewLooksUpOnlyWhenTheFilesChange)
     juce::String error;
     ASSERT_TRUE (arrangement.setFiles ({first.getFullPathName()}, true, &error)) << error;
     ASSERT_TRUE (tovi::test::drainPendingMessages());
+    ASSERT_TRUE (lookUpShown (view));
     EXPECT_EQ (sizeOf (view.getImage()), juce::Point<int> (40, 30));
     EXPECT_EQ (changes, 1);
 
@@ -125,14 +139,17 @@ TEST (ArrangementImageView, theViewLooksUpOnlyWhenTheFilesChange)
     writeTovi3 (first, pngBytes (16, 12));
     arrangement.sendChangeMessage();
     ASSERT_TRUE (tovi::test::drainPendingMessages());
+    EXPECT_FALSE (view.isLookUpPending());
     EXPECT_EQ (sizeOf (view.getImage()), juce::Point<int> (40, 30));
     EXPECT_EQ (changes, 1);
 
     view.updateImage();
+    ASSERT_TRUE (lookUpShown (view));
     EXPECT_EQ (sizeOf (view.getImage()), juce::Point<int> (16, 12));
 
     ASSERT_TRUE (arrangement.setFiles ({second.getFullPathName()}, true, &error)) << error;
     ASSERT_TRUE (tovi::test::drainPendingMessages());
+    ASSERT_TRUE (lookUpShown (view));
     EXPECT_EQ (sizeOf (view.getImage()), juce::Point<int> (24, 18));
     EXPECT_EQ (changes, 3);
 }
@@ -158,6 +175,7 @@ TEST (ArrangementImageView, aPictureCoversTheViewCentredAndWithoutOneAGreyGradie
     juce::String error;
     ASSERT_TRUE (arrangement.setFiles ({impulse.getFullPathName()}, true, &error)) << error;
     ASSERT_TRUE (tovi::test::drainPendingMessages());
+    ASSERT_TRUE (lookUpShown (view));
     const auto picture = tovi::test::takeSnapshot (view, "picture");
 
     // Scale max (300 / 40, 200 / 30) = 7.5: 300 x 225, shifted up by 12.5. The green rows 0 to 6
@@ -175,5 +193,51 @@ TEST (ArrangementImageView, aPictureCoversTheViewCentredAndWithoutOneAGreyGradie
 
     ASSERT_TRUE (arrangement.setFiles ({bare.getFullPathName()}, true, &error)) << error;
     ASSERT_TRUE (tovi::test::drainPendingMessages());
+    ASSERT_TRUE (lookUpShown (view));
     EXPECT_FALSE (view.getImage().isValid());
+}
+
+TEST (ArrangementImageView, aPictureFileThatIsSlowToReadDoesNotHoldUpTheMessageThread)
+{
+    // A named pipe stands for a file on a slow disk: reading it waits until its writer writes.
+    const auto folder = tovi::test::makeTemporaryFolder ("lookup-slow");
+    const auto wave = writeWave (folder.getChildFile ("Room.wav"));
+    const auto pipe = folder.getChildFile ("Room.png");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    LibraryArrangement files;
+    AudioFileArrangementImageComponent view (files.arrangement);
+    juce::WaitableEvent lookUpStarted;
+    std::atomic<bool> startedBeforeWrite{false};
+
+    // The pipe opens for writing once its reader has opened it. The bytes follow when the message
+    // thread is back from starting the look-up; a look-up that read on the message thread gets
+    // them after a time-out.
+    std::thread writer (
+        [&]
+        {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+            int fd = -1;
+
+            while (fd < 0 && std::chrono::steady_clock::now() < giveUp)
+                if ((fd = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK)) < 0)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            ASSERT_GE (fd, 0);
+            ::fcntl (fd, F_SETFL, 0);
+            startedBeforeWrite = lookUpStarted.wait (10000);
+            const auto bytes = pngBytes (16, 12);
+            EXPECT_EQ (::write (fd, bytes.getData(), bytes.getSize()), (ssize_t) bytes.getSize());
+            ::close (fd);
+        });
+
+    juce::String error;
+    EXPECT_TRUE (files.arrangement.setFiles ({wave.getFullPathName()}, true, &error)) << error;
+    EXPECT_TRUE (tovi::test::drainPendingMessages());
+    lookUpStarted.signal();
+    EXPECT_TRUE (lookUpShown (view));
+    writer.join();
+
+    EXPECT_TRUE (startedBeforeWrite);
+    EXPECT_EQ (sizeOf (view.getImage()), juce::Point<int> (16, 12));
 }

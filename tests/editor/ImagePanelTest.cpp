@@ -6,6 +6,7 @@
 #include "gui/frame/MenuTestSupport.h"
 #include "support/ComponentSnapshot.h"
 #include "support/FileSizeLimit.h"
+#include "support/MessageLoop.h"
 #include "support/UnprivilegedUser.h"
 
 using namespace tovi::test::reverbeditor;
@@ -52,7 +53,15 @@ struct PanelOnDesktop
     {
         mainData().loadImpulseFiles (paths);
         ASSERT_TRUE (tovi::test::drainPendingMessages());
+        showPicture();
         messages();
+    }
+
+    /** Runs the message loop until the picture view shows its newest look-up. */
+    void showPicture()
+    {
+        ASSERT_TRUE (tovi::test::pumpMessagesUntil (
+            [this] { return ! panel.getImageView().isLookUpPending(); }, 10000));
     }
 
     /** The texts queued for the message box since the last call. */
@@ -371,6 +380,7 @@ TEST (ImagePanel, changingAndRemovingThePictureRewritesOnlyAPictureIntoAToviThre
         const auto storedBefore = readTovi3 (impulse);
 
         c.action (fixture);
+        fixture.showPicture();
 
         const auto expectedMessage = c.message (impulse);
         EXPECT_EQ (fixture.messages(),
