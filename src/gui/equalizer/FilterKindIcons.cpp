@@ -18,7 +18,15 @@ std::unique_ptr<juce::Drawable> createFilterKindIcon (int kind, bool darkBackgro
     if (data == nullptr || size <= 0)
         return nullptr;
 
-    return juce::Drawable::createFromImageData (data, (size_t) size);
+    // Decoded once and kept by JUCE's image cache: the buttons paint their icons often.
+    const auto image = juce::ImageCache::getFromMemory (data, size);
+
+    if (! image.isValid())
+        return nullptr;
+
+    auto icon = std::make_unique<juce::DrawableImage>();
+    icon->setImage (image);
+    return icon;
 }
 
 } // namespace VantLib::Equalizer::GUI
