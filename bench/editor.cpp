@@ -21,11 +21,11 @@
 // after each resize; the CPU time of the message thread in each layoutContent pass, as median and
 // 99th percentile.
 //
-// State loads: with the editor open and noise playing, a host thread loads 60 states, taking
-// turns between the church impulse and a plain wave file (so that every load changes the impulse
-// and starts a kernel build), 100 ms apart; the longest single callback of the message thread
-// (one message, or one round of timers, as a host's idle call runs them) while they load and for
-// a second after, beside their median.
+// State loads: with the editor open at its default size and noise playing, a host thread loads 60
+// states, taking turns between the church impulse and a plain wave file (so that every load
+// changes the impulse and starts a kernel build), 100 ms apart; the longest single callback of
+// the message thread (one message, or one round of timers, as a host's idle call runs them) while
+// they load and for a second after, beside their median.
 //
 // Run it by hand in a Release build under a display (xvfb-run -a); aims: below 1 % of a core idle,
 // below 5 % while playing, the longest callback during state loads below 20 ms. With --smoke (CI)
@@ -533,6 +533,14 @@ bool measureStateLoadStall (Tovi3AudioProcessorWithEditor& processor, int loads)
     }
 
     processor.setStateInformation (states[0].getData(), (int) states[0].getSize());
+
+    // At the default size, whatever size the layout measurement left stored.
+    if (auto* independent = processor.getPresetIndependentState())
+    {
+        independent->setIntProperty ("GuiWidth", Tovi3AudioProcessorEditor::defaultWidth);
+        independent->setIntProperty ("GuiHeight", Tovi3AudioProcessorEditor::defaultHeight);
+    }
+
     std::unique_ptr<juce::AudioProcessorEditor> wrapper (processor.createEditor());
     EditorWindow window (*wrapper);
     const NoiseFeeder feeder (processor);
@@ -571,9 +579,10 @@ bool measureStateLoadStall (Tovi3AudioProcessorWithEditor& processor, int loads)
     }
 
     std::sort (callbackMs.begin(), callbackMs.end());
-    std::printf ("message thread during %d state loads from a host thread, editor open, noise playing: "
-                 "%d callbacks, median %.3f ms, longest %.3f ms (aim: below 20 ms)\n",
-                 loads, (int) callbackMs.size(), callbackMs[callbackMs.size() / 2], callbackMs.back());
+    std::printf ("message thread during %d state loads from a host thread, editor open at %d x %d, noise "
+                 "playing: %d callbacks, median %.3f ms, longest %.3f ms (aim: below 20 ms)\n",
+                 loads, wrapper->getWidth(), wrapper->getHeight(), (int) callbackMs.size(),
+                 callbackMs[callbackMs.size() / 2], callbackMs.back());
     return true;
 }
 
