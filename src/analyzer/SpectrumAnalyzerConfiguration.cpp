@@ -317,8 +317,8 @@ bool SpectrumAnalyzerConfiguration::getShowContour() const
 }
 float SpectrumAnalyzerConfiguration::readDisplayLevel (const juce::Identifier& key, float defaultValue) const
 {
-    // The displays draw a line per step between the two levels: a stored level is kept between
-    // the lowest floor and the highest ceiling a display offers.
+    // The displays draw a grid line per step between the two levels, so a stored level is kept
+    // within -120..60 dB.
     const double value = readDouble (key, (double) defaultValue);
 
     if (! std::isfinite (value))
