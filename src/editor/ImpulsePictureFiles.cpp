@@ -298,8 +298,8 @@ juce::Image decodePicturePng (const void* data, size_t size)
     juce::Image image;
     png_uint_32 width = 0, height = 0;
 
-    if (info != nullptr && startPicturePng (png, info, width, height) && width > 0 && height > 0 &&
-        width <= ImpulsePictureFiles::maxSide && height <= ImpulsePictureFiles::maxSide)
+    if (info != nullptr && startPicturePng (png, info, width, height) &&
+        ImpulsePictureFiles::isWithinLimits (width, height))
     {
         image = juce::Image (juce::Image::ARGB, (int) width, (int) height, false);
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
@@ -324,6 +324,11 @@ juce::Image decodePicturePng (const void* data, size_t size)
     return image;
 }
 
+// A progressive picture keeps the coefficients of the whole image: 2 bytes a sample, up to three
+// full-size components. This leaves room for that at the largest size taken, and libjpeg refuses
+// (as an error) anything that would need more.
+constexpr long maxPictureJpegMemory = (long) ImpulsePictureFiles::maxPixels * 8;
+
 struct PictureJpegErrors
 {
     jpeg_error_mgr manager;
@@ -346,6 +351,7 @@ bool readPictureJpegHeader (jpeg_decompress_struct& jpeg, PictureJpegErrors& err
         return false;
 
     jpeg_create_decompress (&jpeg);
+    jpeg.mem->max_memory_to_use = maxPictureJpegMemory;
     jpeg_mem_src (&jpeg, static_cast<const unsigned char*> (data), (unsigned long) size);
     return jpeg_read_header (&jpeg, TRUE) == JPEG_HEADER_OK;
 }
@@ -383,9 +389,10 @@ juce::Image decodePictureJpeg (const void* data, size_t size)
 
     juce::Image image;
 
-    if (readPictureJpegHeader (jpeg, errors, data, size) && jpeg.image_width > 0 && jpeg.image_height > 0 &&
-        jpeg.image_width <= (JDIMENSION) ImpulsePictureFiles::maxSide &&
-        jpeg.image_height <= (JDIMENSION) ImpulsePictureFiles::maxSide && startPictureJpeg (jpeg, errors))
+    // The size is checked before libjpeg allocates for the image in jpeg_start_decompress.
+    if (readPictureJpegHeader (jpeg, errors, data, size) &&
+        ImpulsePictureFiles::isWithinLimits (jpeg.image_width, jpeg.image_height) &&
+        startPictureJpeg (jpeg, errors))
     {
         image = juce::Image (juce::Image::ARGB, (int) jpeg.output_width, (int) jpeg.output_height, false);
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
@@ -524,8 +531,8 @@ juce::Image decodePictureGif (const void* data, size_t size)
         const auto width = gif->Image.Width, height = gif->Image.Height;
         const auto* palette = gif->Image.ColorMap != nullptr ? gif->Image.ColorMap : gif->SColorMap;
 
-        if (palette != nullptr && palette->Colors != nullptr && width > 0 && height > 0 &&
-            width <= ImpulsePictureFiles::maxSide && height <= ImpulsePictureFiles::maxSide)
+        if (palette != nullptr && palette->Colors != nullptr &&
+            ImpulsePictureFiles::isWithinLimits (width, height))
         {
             image = juce::Image (juce::Image::ARGB, width, height, false);
             const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
@@ -542,6 +549,11 @@ juce::Image decodePictureGif (const void* data, size_t size)
 } // namespace
 
 //==================================================================================================
+bool ImpulsePictureFiles::isWithinLimits (juce::int64 width, juce::int64 height) noexcept
+{
+    return width > 0 && height > 0 && width <= maxSide && height <= maxSide && width * height <= maxPixels;
+}
+
 std::optional<ImpulsePictureFiles::Header> ImpulsePictureFiles::readHeader (const void* data, size_t size)
 {
     const PictureByteCursor bytes (data, size);
@@ -557,8 +569,7 @@ juce::Image ImpulsePictureFiles::decode (const juce::MemoryBlock& bytes)
 {
     const auto header = readHeader (bytes.getData(), bytes.getSize());
 
-    if (! header.has_value() || header->width <= 0 || header->height <= 0 || header->width > maxSide ||
-        header->height > maxSide)
+    if (! header.has_value() || ! isWithinLimits (header->width, header->height))
         return {};
 
     juce::Image image;
@@ -577,7 +588,7 @@ juce::Image ImpulsePictureFiles::decode (const juce::MemoryBlock& bytes)
     }
 
     // The decoder makes the image the header declares; anything else was not the header read here.
-    if (! image.isValid() || image.getWidth() > maxSide || image.getHeight() > maxSide)
+    if (! image.isValid() || ! isWithinLimits (image.getWidth(), image.getHeight()))
         return {};
 
     return image;

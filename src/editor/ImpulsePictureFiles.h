@@ -8,12 +8,14 @@
 
     Impulse files travel between users, and the pictures inside them or beside them come from
     anywhere: a picture is decoded only when its header declares a PNG, JPEG or GIF image of at
-    most maxSide × maxSide pixels, so a hostile header cannot make the decoder allocate more than
-    that; files are read only up to their limit. Message thread or any other; no state.
+    most maxSide pixels a side and maxPixels in all, checked before anything is allocated, so a
+    hostile header cannot make the decoder (or libjpeg's own buffers) allocate more than that;
+    files are read only up to their limit. Message thread or any other; no state.
 */
 struct ImpulsePictureFiles
 {
     static constexpr int maxSide = 8192;
+    static constexpr juce::int64 maxPixels = 4096 * 4096;
     static constexpr juce::int64 maxPictureFileBytes = 16 * 1024 * 1024;
     static constexpr juce::int64 maxTextFileBytes = 1024 * 1024;
 
@@ -33,6 +35,9 @@ struct ImpulsePictureFiles
     /** What the first bytes say: the format and the size of the image the decoder would make;
         none when they are not a PNG, JPEG or GIF header that can be read to its size. */
     static std::optional<Header> readHeader (const void* data, size_t size);
+
+    /** Whether a picture of this size is within maxSide and maxPixels. */
+    static bool isWithinLimits (juce::int64 width, juce::int64 height) noexcept;
 
     /** The picture, when the header is one of ours within the limits and the whole decodes. */
     static juce::Image decode (const juce::MemoryBlock& bytes);

@@ -6,6 +6,9 @@
 
 #include <functional>
 
+#include <jpeglib.h>
+#include <zlib.h>
+
 using namespace tovi::test::pictures;
 
 namespace
@@ -37,6 +40,128 @@ juce::MemoryBlock animatedGif()
 juce::MemoryBlock paddedTo (juce::MemoryBlock bytes, juce::int64 size)
 {
     bytes.setSize ((size_t) size, true);
+    return bytes;
+}
+
+juce::MemoryBlock bytesOf (std::initializer_list<int> values)
+{
+    juce::MemoryOutputStream out;
+
+    for (const auto value : values)
+        out.writeByte ((char) value);
+
+    return out.getMemoryBlock();
+}
+
+/** A PNG chunk: its length, its type, the data and the checksum of type and data. */
+juce::MemoryBlock pngChunk (const char* type, const juce::MemoryBlock& data)
+{
+    juce::MemoryBlock chunk (12 + data.getSize());
+    auto* bytes = static_cast<juce::uint8*> (chunk.getData());
+    writeBigEndian32 (bytes, (juce::uint32) data.getSize());
+    std::memcpy (bytes + 4, type, 4);
+    chunk.copyFrom (data.getData(), 8, data.getSize());
+    writeBigEndian32 (bytes + 8 + data.getSize(), pngChunkCrc (bytes + 4, 4 + data.getSize()));
+    return chunk;
+}
+
+/** A PNG of the signature, a header chunk declaring width × height (bit depth and colour type as
+    given) and one data chunk. */
+juce::MemoryBlock pngOf (int width, int height, int bitDepth, int colourType, const juce::MemoryBlock& data)
+{
+    juce::MemoryBlock header (13, true);
+    auto* fields = static_cast<juce::uint8*> (header.getData());
+    writeBigEndian32 (fields, (juce::uint32) width);
+    writeBigEndian32 (fields + 4, (juce::uint32) height);
+    fields[8] = (juce::uint8) bitDepth;
+    fields[9] = (juce::uint8) colourType;
+
+    auto png = bytesOf ({0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a});
+    png.append (pngChunk ("IHDR", header).getData(), 12 + 13);
+    const auto pixels = pngChunk ("IDAT", data);
+    png.append (pixels.getData(), pixels.getSize());
+    png.append (pngChunk ("IEND", {}).getData(), 12);
+    return png;
+}
+
+/** An 8-bit RGB PNG declaring width × height with no pixel data (45 bytes). */
+juce::MemoryBlock pngWithoutPixels (int width, int height)
+{
+    return pngOf (width, height, 8, 2, {});
+}
+
+/** A black 1-bit grey PNG of width × height: small to store, full size to decode. */
+juce::MemoryBlock blackPng (int width, int height)
+{
+    const auto rowBytes = 1 + (size_t) (width + 7) / 8;
+    const juce::MemoryBlock rows (rowBytes * (size_t) height, true);
+    auto packedSize = compressBound ((uLong) rows.getSize());
+    juce::MemoryBlock packed (packedSize);
+    EXPECT_EQ (compress2 (static_cast<Bytef*> (packed.getData()), &packedSize,
+                          static_cast<const Bytef*> (rows.getData()), (uLong) rows.getSize(), 9),
+               Z_OK);
+    packed.setSize (packedSize);
+    return pngOf (width, height, 1, 0, packed);
+}
+
+/** A JPEG of one component declaring width × height in a frame header of the given kind (0xc0
+    baseline, 0xc2 progressive), with a quantisation table and the first scan's header but no coded
+    data: all libjpeg reads before it allocates for the image (107 bytes). */
+juce::MemoryBlock jpegWithoutPixels (int frameMarker, int width, int height)
+{
+    // The start, then quantisation table 0: 8-bit values, all 1.
+    auto jpeg = bytesOf ({0xff, 0xd8, 0xff, 0xdb, 0x00, 0x43, 0x00});
+    juce::MemoryBlock table (64);
+    table.fillWith (1);
+    jpeg.append (table.getData(), table.getSize());
+
+    // The frame: 8-bit samples, the size, one component (number 1, sampled 1 x 1, table 0).
+    const auto frame = bytesOf ({0xff, frameMarker, 0x00, 0x0b, 0x08, height >> 8, height & 0xff, width >> 8,
+                                 width & 0xff, 0x01, 0x01, 0x11, 0x00});
+    jpeg.append (frame.getData(), frame.getSize());
+
+    // The scan of that component (coding tables 0), over the coefficients a first scan of its kind
+    // takes; then the end.
+    const auto lastCoefficient = frameMarker == 0xc2 ? 0 : 63;
+    const auto scan =
+        bytesOf ({0xff, 0xda, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, lastCoefficient, 0x00, 0xff, 0xd9});
+    jpeg.append (scan.getData(), scan.getSize());
+    return jpeg;
+}
+
+/** A grey progressive JPEG of three full-size components, written by libjpeg. */
+juce::MemoryBlock progressiveJpeg (int width, int height)
+{
+    jpeg_compress_struct jpeg{};
+    jpeg_error_mgr errors{};
+    jpeg.err = jpeg_std_error (&errors);
+    jpeg_create_compress (&jpeg);
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest (&jpeg, &data, &size);
+    jpeg.image_width = (JDIMENSION) width;
+    jpeg.image_height = (JDIMENSION) height;
+    jpeg.input_components = 3;
+    jpeg.in_color_space = JCS_RGB;
+    jpeg_set_defaults (&jpeg);
+
+    for (int c = 0; c < 3; ++c)
+        jpeg.comp_info[c].h_samp_factor = jpeg.comp_info[c].v_samp_factor = 1;
+
+    jpeg_simple_progression (&jpeg);
+    jpeg_start_compress (&jpeg, TRUE);
+    std::vector<JSAMPLE> row ((size_t) width * 3, 0x80);
+
+    while (jpeg.next_scanline < jpeg.image_height)
+    {
+        auto* rowPointer = row.data();
+        jpeg_write_scanlines (&jpeg, &rowPointer, 1);
+    }
+
+    jpeg_finish_compress (&jpeg);
+    jpeg_destroy_compress (&jpeg);
+    juce::MemoryBlock bytes (data, size);
+    std::free (data);
     return bytes;
 }
 } // namespace
@@ -159,6 +284,62 @@ TEST (ImpulsePictureFiles, aHostileHeaderIsRefusedBeforeAnyLargeAllocation)
         const auto image = ImpulsePictureFiles::decode (bytes);
         EXPECT_FALSE (image.isValid());
         EXPECT_LT (counter.getPeakBytes(), mebibyte);
+    }
+}
+
+// Also run on its own with AddressSanitizer refusing any allocation over 64 MiB (CMakeLists.txt).
+TEST (ImpulsePictureFiles, picturesOverSixteenMegapixelsAreRefusedBeforeAnyLargeAllocation)
+{
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    };
+
+    const Case cases[] = {
+        {"gif 8192 x 8192", gifDeclaring (8192, 8192)},
+        {"png 8192 x 8192", pngWithoutPixels (8192, 8192)},
+        {"baseline jpeg 8192 x 8192", jpegWithoutPixels (0xc0, 8192, 8192)},
+        {"progressive jpeg 8192 x 8192", jpegWithoutPixels (0xc2, 8192, 8192)},
+        {"gif 4097 x 4096", gifDeclaring (4097, 4096)},
+        {"png 8192 x 2049", pngWithoutPixels (8192, 2049)},
+        {"baseline jpeg 4096 x 4097", jpegWithoutPixels (0xc0, 4096, 4097)},
+        {"progressive jpeg 2049 x 8192", jpegWithoutPixels (0xc2, 2049, 8192)},
+    };
+
+    for (const auto& c : cases)
+    {
+        tovi::test::AllocationCounter counter;
+        EXPECT_FALSE (ImpulsePictureFiles::decode (c.bytes).isValid()) << c.name;
+
+        if (tovi::test::AllocationCounter::seesHeapCalls())
+        {
+            EXPECT_LT (counter.getPeakBytes(), mebibyte) << c.name;
+        }
+    }
+}
+
+TEST (ImpulsePictureFiles, picturesOfSixteenMegapixelsDecode)
+{
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        int width, height;
+    };
+
+    const Case cases[] = {
+        {"png 4096 x 4096", blackPng (4096, 4096), 4096, 4096},
+        {"png 8192 x 2048", blackPng (8192, 2048), 8192, 2048},
+        {"progressive jpeg 4096 x 4096, three full-size components", progressiveJpeg (4096, 4096), 4096,
+         4096},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto image = ImpulsePictureFiles::decode (c.bytes);
+        EXPECT_EQ (image.getWidth(), c.width) << c.name;
+        EXPECT_EQ (image.getHeight(), c.height) << c.name;
     }
 }
 
