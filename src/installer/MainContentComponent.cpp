@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 using VantLib::Platform::FolderLocations;
 
 namespace
@@ -65,6 +67,31 @@ juce::int64 sizeOfExisting (const juce::File& target)
             total += fileStatus->st_size;
 
     return total;
+}
+
+// JUCE's SVG parser decodes a picture element's data or linked file with its own picture
+// readers, which no outside picture may reach: every one goes, at any depth, whatever its prefix.
+void removePictureElements (juce::XmlElement& svg)
+{
+    std::vector<juce::XmlElement*> toVisit{&svg};
+
+    while (! toVisit.empty())
+    {
+        auto* parent = toVisit.back();
+        toVisit.pop_back();
+
+        for (auto* child = parent->getFirstChildElement(); child != nullptr;)
+        {
+            auto* next = child->getNextElement();
+
+            if (child->getTagNameWithoutNamespace().equalsIgnoreCase ("image"))
+                parent->removeChildElement (child, true);
+            else
+                toVisit.push_back (child);
+
+            child = next;
+        }
+    }
 }
 } // namespace
 
@@ -296,11 +323,16 @@ void MainContentComponent::createLogo()
     const auto index = package->getIndexOfFileName ("metaData/logo.svg");
     std::unique_ptr<juce::InputStream> stream (index >= 0 ? package->createStreamForEntry (index) : nullptr);
 
-    // Read as SVG only: JUCE would hand any other bytes to its picture readers (GIF among them),
-    // and a package comes from outside.
+    // Read as SVG only, without its pictures: JUCE would hand any other bytes to its picture
+    // readers (GIF among them), and a package comes from outside.
     if (stream != nullptr)
+    {
         if (const auto svg = juce::parseXMLIfTagMatches (stream->readEntireStreamAsString(), "svg"))
+        {
+            removePictureElements (*svg);
             logo = juce::Drawable::createFromSVG (*svg);
+        }
+    }
 
     if (logo == nullptr)
     {

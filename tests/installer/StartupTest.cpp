@@ -352,6 +352,72 @@ TEST (InstallerStartup, PictureLogoIsDrawnAsItIs)
     EXPECT_EQ (view->getLogo()->getDrawableBounds(), juce::Rectangle<float> (0.0f, 0.0f, 200.0f, 40.0f));
 }
 
+namespace
+{
+// A GIF of one red pixel, which JUCE's GIF reader decodes (reading before its buffer as it
+// starts, which the sanitizers stop).
+const unsigned char redPixelGif[] = {'G',  'I',  'F',  '8',  '9',  'a',  0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                                     0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0xff, 0x2c, 0x00, 0x00, 0x00, 0x00,
+                                     0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+
+int countPictures (const juce::Component& drawable)
+{
+    auto count = dynamic_cast<const juce::DrawableImage*> (&drawable) != nullptr ? 1 : 0;
+
+    for (const auto* child : drawable.getChildren())
+        count += countPictures (*child);
+
+    return count;
+}
+} // namespace
+
+TEST (InstallerStartup, PicturesInsideTheLogoAreLeftOut)
+{
+    const auto folder = tovi::test::makeTemporaryFolder ("logo-pictures");
+    const auto gifFile = folder.getChildFile ("pixel.gif");
+    ASSERT_TRUE (gifFile.replaceWithData (redPixelGif, sizeof (redPixelGif)));
+
+    // JUCE takes a data URI of PNG or JPEG only, then decodes whatever the bytes are.
+    const auto dataUri =
+        "data:image/png;base64," + juce::Base64::toBase64 (redPixelGif, sizeof (redPixelGif));
+    const juce::String place = R"(x="0" y="0" width="20" height="20" )";
+
+    struct Case
+    {
+        const char* name;
+        juce::String picture;
+    };
+
+    const Case cases[] = {
+        {"data URI", "<image " + place + "xlink:href=\"" + dataUri + "\"/>"},
+        {"linked file in a group in a group",
+         "<g><g><image " + place + "xlink:href=\"" + gifFile.getFullPathName() + "\"/></g></g>"},
+        {"drawn through a use element", "<defs><image id=\"pixel\" " + place + "xlink:href=\"" + dataUri +
+                                            "\"/></defs><use xlink:href=\"#pixel\"/>"},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto logo =
+            juce::String (R"(<svg xmlns="http://www.w3.org/2000/svg" )"
+                          R"(xmlns:xlink="http://www.w3.org/1999/xlink" width="200" height="40">)"
+                          R"(<rect x="0" y="0" width="200" height="40" fill="#ff0000"/>)") +
+            c.picture + "</svg>";
+        TestInstallation installation (RunKind::allUsers);
+        installation.installPackage (
+            tovi::test::with (tovi::test::soundPackage(), "metaData/logo.svg", logo));
+
+        const auto view = installation.start (commandLineFor (installation));
+
+        EXPECT_TRUE (installation.presenter.boxes.empty()) << c.name;
+        ASSERT_NE (view->getLogo(), nullptr) << c.name;
+        EXPECT_EQ (dynamic_cast<const juce::DrawablePath*> (view->getLogo()), nullptr) << c.name;
+        EXPECT_EQ (view->getLogo()->getDrawableBounds(), juce::Rectangle<float> (0.0f, 0.0f, 200.0f, 40.0f))
+            << c.name;
+        EXPECT_EQ (countPictures (*view->getLogo()), 0) << c.name;
+    }
+}
+
 TEST (InstallerStartup, CommandLineTokensAreTakenAsPlainText)
 {
     struct Case
