@@ -34,8 +34,6 @@ AudioFileArrangementImageComponent::AudioFileArrangementImageComponent (
 AudioFileArrangementImageComponent::~AudioFileArrangementImageComponent()
 {
     listener.removeAllBroadcasters();
-    reader.removeAllJobs (true, -1);
-    cancelPendingUpdate();
 }
 
 void AudioFileArrangementImageComponent::arrangementChanged()
@@ -56,37 +54,12 @@ void AudioFileArrangementImageComponent::updateImage()
 
 void AudioFileArrangementImageComponent::startLookUp()
 {
-    // A look-up not yet begun is superseded; one under way finishes unseen.
-    reader.removeAllJobs (false, 0);
-    const auto number = ++request;
-
-    reader.addJob (
-        [this, number, source = findImageSource (arrangement)]
-        {
-            auto picture = readImage (source);
-
-            {
-                const juce::ScopedLock sl (readLock);
-                readRequest = number;
-                readPicture = std::move (picture);
-            }
-
-            triggerAsyncUpdate();
-        });
+    reader.read ([source = findImageSource (arrangement)] { return readImage (source); });
 }
 
-void AudioFileArrangementImageComponent::handleAsyncUpdate()
+void AudioFileArrangementImageComponent::showPicture (juce::Image picture)
 {
-    {
-        const juce::ScopedLock sl (readLock);
-
-        if (readRequest != request || shownRequest == request)
-            return;
-
-        image = std::move (readPicture);
-        readPicture = {};
-        shownRequest = request;
-    }
+    image = std::move (picture);
 
     if (onImageChanged)
         onImageChanged();

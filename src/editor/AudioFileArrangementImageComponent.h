@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/BackgroundPictureReader.h"
 #include "gui/impulse/ArrangementReadRetry.h"
 #include "impulse/AudioFileArrangement.h"
 #include "shared/ScopedChangeListener.h"
@@ -15,11 +16,12 @@ namespace VantLib
     beside it; a grey gradient when there is none. The picture covers the whole component, cut at
     two sides. It is looked up again when the arrangement's files change (not when only the
     stored picture does: whoever rewrites the file calls updateImage): the files to read are taken
-    as soon as the arrangement's lock is free (ArrangementReadRetry), and read and decoded on a
-    thread of the component's own; the message thread shows the newest look-up's picture when it
-    is done. Message thread only.
+    as soon as the arrangement's lock is free (ArrangementReadRetry), and read and decoded by a
+    BackgroundPictureReader, so a read that never ends holds up neither a later look-up nor the
+    component's destruction; the message thread shows the newest look-up's picture when it is
+    done. Message thread only.
 */
-class AudioFileArrangementImageComponent : public juce::Component, private juce::AsyncUpdater
+class AudioFileArrangementImageComponent : public juce::Component
 {
 public:
     explicit AudioFileArrangementImageComponent (AudioFileArrangement& arrangementToShow);
@@ -35,7 +37,10 @@ public:
     void updateImage();
 
     /** Whether a look-up has not yet shown its picture. */
-    bool isLookUpPending() const noexcept { return shownRequest != request || imageRead.isRetryPending(); }
+    bool isLookUpPending() const noexcept { return reader.isPending() || imageRead.isRetryPending(); }
+
+    /** The reader of the look-ups (tests step its retries). */
+    BackgroundPictureReader& getReader() noexcept { return reader; }
 
     /** The picture shown; null when there is none. */
     const juce::Image& getImage() const noexcept { return image; }
@@ -66,21 +71,14 @@ public:
 private:
     void arrangementChanged();
     void startLookUp();
-    void handleAsyncUpdate() override;
+    void showPicture (juce::Image picture);
 
     juce::Image image;
     AudioFileArrangement& arrangement;
+    BackgroundPictureReader reader{[this] (juce::Image picture) { showPicture (std::move (picture)); }};
     ArrangementReadRetry imageRead;
     ScopedChangeListener listener{"AudioFileArrangementImageComponent"};
     juce::int64 lastHashCode = 0;
-
-    // The newest look-up started and the one shown (message thread); the newest one read, with
-    // its picture, under readLock.
-    int request = 0, shownRequest = 0;
-    juce::CriticalSection readLock;
-    int readRequest = 0;
-    juce::Image readPicture;
-    juce::ThreadPool reader{1};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioFileArrangementImageComponent)
 };

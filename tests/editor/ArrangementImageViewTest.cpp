@@ -9,13 +9,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 using namespace tovi::test::pictures;
 using VantLib::AudioFileArrangementImageComponent;
+using VantLib::BackgroundPictureReader;
 
 namespace
 {
@@ -48,6 +52,116 @@ struct ViewArrangement : LibraryArrangement
         tovi::test::drainPendingMessages();
     }
 };
+
+/** A picture beside an impulse that a read waits on for ever: a named pipe, opened for writing
+    (never written) once a read has opened it. Closing the writer's end ends the reads. */
+class HungPicture
+{
+public:
+    explicit HungPicture (const juce::File& file)
+        : path (file.getFullPathName())
+    {
+        file.getParentDirectory().createDirectory();
+        EXPECT_EQ (::mkfifo (path.toRawUTF8(), 0600), 0);
+    }
+
+    ~HungPicture() { release(); }
+
+    /** Waits until a read has opened the pipe (10 s at most) and holds the writer's end. */
+    bool awaitReader()
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+
+        while (std::chrono::steady_clock::now() < giveUp)
+        {
+            if (const auto fd = ::open (path.toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+            {
+                writer = fd;
+                return true;
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        return false;
+    }
+
+    /** Closes the writer's end, once. Any thread. */
+    void release()
+    {
+        if (const auto fd = writer.exchange (-1); fd >= 0)
+            ::close (fd);
+    }
+
+    /** Ends a read waiting to open the pipe: opens the writer's end and closes it. Any thread. */
+    void pulse() const
+    {
+        if (const auto fd = ::open (path.toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+            ::close (fd);
+    }
+
+private:
+    const juce::String path;
+    std::atomic<int> writer{-1};
+};
+
+/** Releases a hung picture when the test has not stopped it within 20 s (past the 10 s a test waits
+    for a picture to show), and from then on ends every read of it, so that code that waits for the
+    reads ends, and the test fails instead of hanging. */
+class HungPictureRelease
+{
+public:
+    explicit HungPictureRelease (HungPicture& picture)
+        : thread (
+              [this, &picture]
+              {
+                  std::unique_lock<std::mutex> sl (lock);
+                  const auto isStopped = [this] { return stopRequested; };
+
+                  if (stopped.wait_for (sl, std::chrono::seconds (20), isStopped))
+                      return;
+
+                  released = true;
+                  picture.release();
+
+                  while (! stopped.wait_for (sl, std::chrono::milliseconds (10), isStopped))
+                      picture.pulse();
+              })
+    {
+    }
+
+    ~HungPictureRelease() { stop(); }
+
+    /** Stops the watch; returns whether it had to release the picture. */
+    bool stop()
+    {
+        if (thread.joinable())
+        {
+            {
+                const std::lock_guard<std::mutex> sl (lock);
+                stopRequested = true;
+            }
+
+            stopped.notify_one();
+            thread.join();
+        }
+
+        return released;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable stopped;
+    bool stopRequested = false, released = false;
+    std::thread thread;
+};
+
+/** Waits until no picture read of the process is under way (10 s at most). */
+bool noReadUnderWay()
+{
+    return tovi::test::pumpMessagesUntil ([] { return BackgroundPictureReader::getReadsUnderWay() == 0; },
+                                          10000);
+}
 } // namespace
 
 TEST (ArrangementImageView, storedBytesWinElseTheFilesBesideTheImpulseInTheirOrder)
@@ -240,4 +354,96 @@ TEST (ArrangementImageView, aPictureFileThatIsSlowToReadDoesNotHoldUpTheMessageT
 
     EXPECT_TRUE (startedBeforeWrite);
     EXPECT_EQ (sizeOf (view.getImage()), juce::Point<int> (16, 12));
+}
+
+TEST (ArrangementImageView, aReadThatNeverEndsHoldsUpNeitherALaterPictureNorTheViewsEnd)
+{
+    const auto folder = tovi::test::makeTemporaryFolder ("lookup-hung");
+    const auto hung = writeWave (folder.getChildFile ("hung/Room.wav"));
+    HungPicture pipe (folder.getChildFile ("hung/Room.png"));
+    const auto later = writeTovi3 (folder.getChildFile ("Later.tovi3"), pngBytes (24, 18));
+
+    LibraryArrangement files;
+    auto view = std::make_unique<AudioFileArrangementImageComponent> (files.arrangement);
+    HungPictureRelease release (pipe);
+    juce::String error;
+
+    ASSERT_TRUE (files.arrangement.setFiles ({hung.getFullPathName()}, true, &error)) << error;
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
+    ASSERT_TRUE (pipe.awaitReader());
+
+    ASSERT_TRUE (files.arrangement.setFiles ({later.getFullPathName()}, true, &error)) << error;
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
+    EXPECT_TRUE (lookUpShown (*view));
+    EXPECT_EQ (sizeOf (view->getImage()), juce::Point<int> (24, 18));
+
+    // The newest look-up waits on the pipe as the view goes.
+    ASSERT_TRUE (files.arrangement.setFiles ({hung.getFullPathName()}, true, &error)) << error;
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
+    EXPECT_TRUE (view->isLookUpPending());
+    view.reset();
+    EXPECT_FALSE (release.stop()) << "the view waited for the read";
+
+    // The reads end after the view: they must touch nothing of it.
+    pipe.release();
+    EXPECT_TRUE (noReadUnderWay());
+}
+
+TEST (ArrangementImageView, aLookUpWaitsWhileFourReadsHangAndIsDroppedWhenNoneEndsInTime)
+{
+    const auto folder = tovi::test::makeTemporaryFolder ("lookup-bound");
+    const auto later = writeTovi3 (folder.getChildFile ("Later.tovi3"), pngBytes (24, 18));
+    const auto last = writeTovi3 (folder.getChildFile ("Last.tovi3"), pngBytes (16, 12));
+    std::vector<std::unique_ptr<HungPicture>> pipes;
+
+    ASSERT_TRUE (noReadUnderWay());
+    LibraryArrangement files;
+    AudioFileArrangementImageComponent view (files.arrangement);
+    auto& reader = view.getReader();
+    int changes = 0;
+    view.onImageChanged = [&changes] { ++changes; };
+    juce::String error;
+
+    for (int i = 0; i < BackgroundPictureReader::maxReadsUnderWay; ++i)
+    {
+        const auto subfolder = folder.getChildFile ("hung" + juce::String (i));
+        const auto impulse = writeWave (subfolder.getChildFile ("Room.wav"));
+        pipes.push_back (std::make_unique<HungPicture> (subfolder.getChildFile ("Room.png")));
+        ASSERT_TRUE (files.arrangement.setFiles ({impulse.getFullPathName()}, true, &error)) << error;
+        ASSERT_TRUE (tovi::test::drainPendingMessages());
+        ASSERT_TRUE (pipes.back()->awaitReader());
+    }
+
+    EXPECT_EQ (BackgroundPictureReader::getReadsUnderWay(), BackgroundPictureReader::maxReadsUnderWay);
+
+    // No read can start: the look-up is tried again, then dropped.
+    ASSERT_TRUE (files.arrangement.setFiles ({later.getFullPathName()}, true, &error)) << error;
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
+    EXPECT_TRUE (view.isLookUpPending());
+    int tries = 1;
+
+    for (; view.isLookUpPending() && tries < BackgroundPictureReader::maxTries; ++tries)
+        reader.timerCallback();
+
+    EXPECT_FALSE (view.isLookUpPending());
+    EXPECT_FALSE (view.getImage().isValid());
+    EXPECT_EQ (changes, 1);
+
+    // One read ends: the waiting look-up starts at its next try.
+    ASSERT_TRUE (files.arrangement.setFiles ({last.getFullPathName()}, true, &error)) << error;
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
+    EXPECT_TRUE (view.isLookUpPending());
+    pipes.front()->release();
+    ASSERT_TRUE (tovi::test::pumpMessagesUntil (
+        []
+        { return BackgroundPictureReader::getReadsUnderWay() < BackgroundPictureReader::maxReadsUnderWay; },
+        10000));
+    reader.timerCallback();
+    EXPECT_TRUE (lookUpShown (view));
+    EXPECT_EQ (sizeOf (view.getImage()), juce::Point<int> (16, 12));
+
+    for (auto& pipe : pipes)
+        pipe->release();
+
+    EXPECT_TRUE (noReadUnderWay());
 }
