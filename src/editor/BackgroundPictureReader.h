@@ -19,8 +19,8 @@ namespace VantLib
     Each read runs on a new thread and hands its picture over through state the thread shares with
     the reader; nothing else of the reader is touched there. A newer read supersedes an older one,
     whose picture is then never shown. At most maxReadsUnderWay reads run at once in the process,
-    finished or not: a read that finds them all taken waits, is tried again every retryMs and is
-    dropped (as a read that found no picture) after maxTries. The destructor joins the threads
+    superseded and hung ones included: a read that finds them all taken waits, is tried again every
+    retryMs and is dropped (as a read that found no picture) after maxTries. The destructor joins the threads
     that have finished and leaves the others running; as those run the code of this library,
     the library then stays loaded for the rest of the process. Message thread only.
 */
