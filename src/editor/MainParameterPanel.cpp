@@ -64,7 +64,7 @@ void MainParameterPanel::bindSettings()
 {
     auto& parameters = processor.getMainData().getParameters();
 
-    // The sliders never write back their snapped view of a stored value.
+    // The sliders store only the values the user sets.
     SettingsBinding::bindSlider (parameters, "Pitch", 0.0, pitchSlider->getSlider());
     SettingsBinding::bindSlider (parameters, "DecayPerSecond", 0.0, decaySlider->getSlider());
     SettingsBinding::bindSlider (parameters, "EarlyReflectionsThreshold", 0.0, thresholdSlider->getSlider());

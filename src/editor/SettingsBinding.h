@@ -17,8 +17,12 @@ void bind (VantLib::Settings& settings, const juce::Identifier& key, const juce:
 
 /** Points the slider's value at the property through a view that shows a stored value that is no
     finite number as the default and one outside the slider's present range at its nearer end.
-    What the slider writes back of what it shows (clipped, or snapped to its interval) is not
-    stored: only a value the user sets is. */
+    The slider holds the value in effect as it is, between two of its steps too, and its text
+    shows it with the decimals of the step or as many more as the value needs (0.25 on a slider
+    in steps of 0.1 reads "0.25"); what it writes back of that value is not stored, every value
+    the user sets is. Set the slider's range first: the binding keeps its ends, interval and skew
+    and sets its decimals, while a range set later would store the value in effect snapped to a
+    step. */
 void bindSlider (VantLib::Settings& settings, const juce::Identifier& key, double defaultValue,
                  juce::Slider& slider);
 } // namespace SettingsBinding

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -85,6 +87,16 @@ bool DesktopLauncher::startDetached (const juce::StringArray& command)
     if (nowhere < 0)
         return false;
 
+    // The program starts with no signal blocked and each at its default action, whatever the
+    // host's thread blocks or the host ignores: a browser that kept them could ignore a plain kill.
+    // Until the child has reset them every signal stays blocked, so none reaches a handler of the
+    // host's in the child.
+    sigset_t allSignals, noSignals, hostMask;
+    ::sigfillset (&allSignals);
+    ::sigemptyset (&noSignals);
+    struct sigaction defaultAction = {};
+    defaultAction.sa_handler = SIG_DFL;
+
     // The highest descriptor the child may have to close, should close_range be missing.
     rlimit limit{};
     const auto lastDescriptor = ::getrlimit (RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
@@ -93,6 +105,7 @@ bool DesktopLauncher::startDetached (const juce::StringArray& command)
 
     // The child starts the program in a grandchild and ends at once, so the program belongs to
     // init and never waits here to be reaped.
+    ::pthread_sigmask (SIG_SETMASK, &allSignals, &hostMask);
     const auto child = ::fork();
 
     if (child == 0)
@@ -101,6 +114,13 @@ bool DesktopLauncher::startDetached (const juce::StringArray& command)
 
         if (grandchild != 0)
             ::_exit (grandchild < 0 ? 1 : 0);
+
+        // sigaction refuses SIGKILL, SIGSTOP and the C library's own signals, which no host
+        // can ignore.
+        for (int number = 1; number < NSIG; ++number)
+            ::sigaction (number, &defaultAction, nullptr);
+
+        ::sigprocmask (SIG_SETMASK, &noSignals, nullptr);
 
         // A session of its own: the program neither gets the host's terminal signals nor ends
         // with the host's session.
@@ -124,6 +144,7 @@ bool DesktopLauncher::startDetached (const juce::StringArray& command)
         ::_exit (127);
     }
 
+    ::pthread_sigmask (SIG_SETMASK, &hostMask, nullptr);
     ::close (nowhere);
 
     if (child < 0)

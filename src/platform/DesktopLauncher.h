@@ -30,7 +30,8 @@ public:
 
     /** Starts the program (looked up in PATH unless its name holds a "/") with the arguments,
         detached, in a session of its own, its standard streams on /dev/null and no other
-        descriptor open. False when the program is not found or cannot be started. */
+        descriptor open, no signal blocked and every signal at its default action. False when the
+        program is not found or cannot be started. */
     static bool startDetached (const juce::StringArray& command);
 
 private:

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <thread>
@@ -102,4 +104,35 @@ TEST (DesktopLauncher, theProgramInheritsOnlyTheStandardStreamsAndLeadsASessionO
 
     EXPECT_EQ (juce::StringArray::fromLines (report.loadFileAsString().trimEnd()).joinIntoString (" "),
                "0 1 2 session leader");
+}
+
+TEST (DesktopLauncher, theProgramStartsWithNoSignalBlockedOrIgnoredWhateverTheHostsThreadHad)
+{
+    const auto folder = tovi::test::makeTemporaryFolder ("launcher");
+    const auto report = folder.getChildFile ("signals.txt");
+
+    // A host that ignores SIGPIPE, launching from a thread that blocks SIGTERM (the thread's mask
+    // goes with it; the disposition is put back after).
+    struct sigaction ignore = {}, hostAction = {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ (::sigaction (SIGPIPE, &ignore, &hostAction), 0);
+
+    bool started = false;
+    std::thread launching (
+        [&]
+        {
+            sigset_t terminate;
+            ::sigemptyset (&terminate);
+            ::sigaddset (&terminate, SIGTERM);
+
+            if (::pthread_sigmask (SIG_BLOCK, &terminate, nullptr) == 0)
+                started = DesktopLauncher::startDetached ({TOVI_LIST_SIGNAL_STATE, report.getFullPathName()});
+        });
+    launching.join();
+    ::sigaction (SIGPIPE, &hostAction, nullptr);
+
+    ASSERT_TRUE (started);
+    ASSERT_TRUE (waitForFile (report));
+    EXPECT_EQ (report.loadFileAsString(),
+               juce::String ("SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n"));
 }

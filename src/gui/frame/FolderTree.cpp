@@ -36,6 +36,12 @@ void FolderTree::setSelectedFile (const juce::File& file)
         root->selectFile (file);
 }
 
+bool FolderTree::keyPressed (const juce::KeyPress& key)
+{
+    const juce::ScopedValueSetter<bool> pressing (handlingKeyPress, true);
+    return juce::FileTreeComponent::keyPressed (key);
+}
+
 void FolderTree::sendMouseClickMessage (const juce::File& file, const juce::MouseEvent& event)
 {
     if (! contents.getDirectory().exists())

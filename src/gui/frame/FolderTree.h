@@ -43,8 +43,15 @@ public:
 
     FolderContentsList& getContentsList() noexcept { return contents; }
 
+    /** Whether a key press is being handled now: a selection that changes meanwhile is the
+        user's. */
+    bool isHandlingKeyPress() const noexcept { return handlingKeyPress; }
+
+    bool keyPressed (const juce::KeyPress& key) override;
+
 private:
     FolderContentsList& contents;
+    bool handlingKeyPress = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FolderTree)
 };

@@ -307,6 +307,10 @@ juce::File IRFileBrowser::findSiblingWithSuffix (const juce::File& file, const j
 //==============================================================================
 void IRFileBrowser::selectionChanged()
 {
+    // The arrow keys choose as a click does.
+    if (treeBrowser->getFileTree().isHandlingKeyPress())
+        remembersState = true;
+
     if (remembersState)
         startTimer (saveDelayMs);
 }

@@ -92,7 +92,7 @@ public:
 
     /** (Re)arms the one-second save of the tree's state once it is remembered: the state the
         browser opens with (restored, or showing the impulse in use) is not stored until the user
-        clicks an item or the plug-in selects its impulse anew. */
+        clicks an item or selects one with the keys, or the plug-in selects its impulse anew. */
     void selectionChanged() override;
 
     /** Stores the tree's state in the settings. */

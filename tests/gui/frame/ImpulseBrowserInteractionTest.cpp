@@ -94,3 +94,39 @@ TEST (ImpulseBrowserInteraction, thePathBoxIsChosenByMouse)
     ASSERT_TRUE (model.waitForListings());
     EXPECT_NE (findItem (model.tree(), model.factory.getChildFile ("Church.wav")), nullptr);
 }
+
+TEST (ImpulseBrowserInteraction, theArrowKeysMoveTheSelectionAndArmItsSaveAsAClickDoes)
+{
+    BrowserOnModel model;
+    const auto first = writeImpulse (model.user.getChildFile ("A Room.wav"));
+    const auto second = writeImpulse (model.user.getChildFile ("B Hall.wav"));
+    model.load ({first});
+    auto& browser = model.makeBrowser();
+    DesktopHost host (browser);
+    auto& tree = model.tree().getFileTree();
+
+    // Opening selects the impulse in use: nothing to remember.
+    ASSERT_TRUE (model.waitForListings());
+    ASSERT_TRUE (model.runSelectionTimers());
+    ASSERT_EQ (tree.getSelectedFile(), first);
+    EXPECT_FALSE (browser.isTimerRunning());
+
+    tree.grabKeyboardFocus();
+    ASSERT_TRUE (tree.hasKeyboardFocus (true));
+
+    host.pressKey (juce::KeyPress (juce::KeyPress::downKey));
+    EXPECT_EQ (tree.getSelectedFile(), second);
+    EXPECT_TRUE (browser.isTimerRunning());
+    EXPECT_EQ (browser.getTimerInterval(), 1000);
+
+    browser.timerCallback();
+    EXPECT_FALSE (browser.isTimerRunning());
+    // JUCE's item identifier: the unique names from the root down, their "/" written as backslashes.
+    const auto state = model.mainData.getBrowserSettings().getFileBrowserOpennessState();
+    EXPECT_EQ (state.getChildWithName ("SELECTED")["id"].toString(),
+               "/\\/" + second.getFullPathName().replaceCharacter ('/', '\\'));
+
+    host.pressKey (juce::KeyPress (juce::KeyPress::upKey));
+    EXPECT_EQ (tree.getSelectedFile(), first);
+    EXPECT_TRUE (browser.isTimerRunning());
+}

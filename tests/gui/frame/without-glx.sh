@@ -5,6 +5,8 @@
 set -euo pipefail
 
 dir=$(mktemp -d)
+# Made here: the background server's own redirection may come after the first read below.
+: >"$dir/display"
 Xvfb -displayfd 3 -extension GLX -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$dir"' EXIT
