@@ -144,13 +144,13 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 step "tests"
-(cd "$build" && "${xvfb[@]}" ctest "${resource_file[@]}" --output-on-failure -j "$jobs" -LE benchmark "$@")
+(cd "$build" && "${xvfb[@]}" ctest "${resource_file[@]}" --no-tests=error --output-on-failure -j "$jobs" -LE benchmark "$@")
 
 if [ "$full_run" = 1 ]; then
     # Their output in the log: the convolution engine's cost beside zita-convolver's, among others.
     # The build is sanitized, so the figures only show that each benchmark runs; wrong results fail.
     step "benchmarks (smoke)"
-    (cd "$build" && "${xvfb[@]}" ctest "${resource_file[@]}" --output-on-failure -V -L benchmark)
+    (cd "$build" && "${xvfb[@]}" ctest "${resource_file[@]}" --no-tests=error --output-on-failure -V -L benchmark)
 fi
 
 if [ "$full_run" = 1 ]; then
@@ -177,7 +177,7 @@ if [ "$full_run" = 1 ] && [ "${TOVI_TSAN_TESTS:-1}" != 0 ]; then
 
     step "ThreadSanitizer tests"
     export TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1:suppressions=$PWD/tests/support/tsan-suppressions.txt}
-    (cd "$tsan_build" && "${xvfb[@]}" ctest "${resource_file[@]}" --output-on-failure -j "$jobs" -L threading)
+    (cd "$tsan_build" && "${xvfb[@]}" ctest "${resource_file[@]}" --no-tests=error --output-on-failure -j "$jobs" -L threading)
 fi
 
 end_step
