@@ -5,7 +5,8 @@
 # path, then writes the picture of the plug-in's editor beside it and prints its path.
 #
 # It prints its steps and the two paths; what the set-up, CMake, the build and the library
-# generator print goes to a log file, whose path is printed when a step fails.
+# generator print goes to a log file, whose path is printed when a step fails, and so does the log
+# of the host's plug-in hosting (JUCE's "Attempting to load VST", ...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -47,7 +48,7 @@ demo="$build/demo/Tovi3 demo.wav"
 mkdir -p "$(dirname "$demo")"
 # The tail lasts until the reverberation lies 90 dB below the demo's peak, at most 10 s. The host
 # prints the file's full path when it has written it.
-"$build/tools/tovi_host" --plugin "$build/plugin/Tovi3_artefacts/Release/VST/Tovi3.so" \
+"$build/tools/tovi_host" --plugin "$build/plugin/Tovi3_artefacts/Release/VST/Tovi3.so" --log "$log" \
     --test-signal --tail 10 --tail-floor 90 --output "$demo"
 
 # The editor's picture, taken from the X server; without a display, on a virtual one with its
@@ -57,4 +58,4 @@ picture="$build/demo/Tovi3 editor.png"
 display=()
 [ -n "${DISPLAY:-}" ] || display=(tools/run-with-displays 1 "$build/displays.json")
 "${display[@]}" "$build/tools/tovi_host" --plugin "$build/plugin/Tovi3_artefacts/Release/VST/Tovi3.so" \
-    --editor-snapshot "$picture"
+    --log "$log" --editor-snapshot "$picture"

@@ -144,27 +144,28 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 step "tests"
-(cd "$build" && "${xvfb[@]}" ctest "${resource_file[@]}" --output-on-failure -j "$jobs" -LE benchmark "$@")
+(cd "$build" && "${xvfb[@]}" ctest "${resource_file[@]}" --no-tests=error --output-on-failure -j "$jobs" -LE benchmark "$@")
 
 if [ "$full_run" = 1 ]; then
     # Their output in the log: the convolution engine's cost beside zita-convolver's, among others.
     # The build is sanitized, so the figures only show that each benchmark runs; wrong results fail.
     step "benchmarks (smoke)"
-    (cd "$build" && "${xvfb[@]}" ctest "${resource_file[@]}" --output-on-failure -V -L benchmark)
+    (cd "$build" && "${xvfb[@]}" ctest "${resource_file[@]}" --no-tests=error --output-on-failure -V -L benchmark)
 fi
 
 if [ "$full_run" = 1 ]; then
     # The release build's optimiser sees more (null dereferences through inlined calls into JUCE's
-    # arrays and components) than the sanitized -O1 build: the GUI toolkit's and the editor's
-    # sources, where those calls are, compiled as in the release build, warnings as errors (the
-    # whole tree would take about twice as long). The factory presets are the ones the build above
-    # made, so nothing is linked or run.
+    # arrays and components and GoogleTest's comparisons) than the sanitized -O1 build: the GUI
+    # toolkit's, the editor's and the tests' sources, where those calls are, compiled as in the
+    # release build, warnings as errors. The factory presets are the ones the build above made. The
+    # test programs are not linked, but the tools' and the installer's tests have the plug-ins and
+    # the package built first.
     step "release build warnings"
     cmake -S . -B "$release_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVI_WERROR=ON \
-        -DTOVI_BUILD_TESTS=OFF -DTOVI_BUILD_BENCHMARKS=OFF \
+        -DTOVI_BUILD_TESTS=ON -DTOVI_BUILD_BENCHMARKS=OFF \
         -DTOVI_FACTORY_PRESETS="$build/src/reverb/factory-presets/FactoryPresets.bin" >/dev/null
-    mapfile -t objects < <(ninja -C "$release_build" -t targets all |
-        sed -nE 's#^(src/(gui|editor)/CMakeFiles/tovi_(gui|editor)\.dir/[^:]*\.o): .*#\1#p')
+    mapfile -t objects < <(ninja -C "$release_build" -t targets all | sed -nE \
+        's#^((src/(gui|editor)/CMakeFiles/tovi_(gui|editor)|tests/[^/]+/CMakeFiles/tovi_[a-z_]+_tests)\.dir/[^:]*\.o): .*#\1#p')
     ninja -C "$release_build" -j "$jobs" "${objects[@]}"
 fi
 
@@ -177,7 +178,7 @@ if [ "$full_run" = 1 ] && [ "${TOVI_TSAN_TESTS:-1}" != 0 ]; then
 
     step "ThreadSanitizer tests"
     export TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1:suppressions=$PWD/tests/support/tsan-suppressions.txt}
-    (cd "$tsan_build" && "${xvfb[@]}" ctest "${resource_file[@]}" --output-on-failure -j "$jobs" -L threading)
+    (cd "$tsan_build" && "${xvfb[@]}" ctest "${resource_file[@]}" --no-tests=error --output-on-failure -j "$jobs" -L threading)
 fi
 
 end_step

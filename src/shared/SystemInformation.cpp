@@ -1,6 +1,6 @@
 #include "shared/SystemInformation.h"
 
-#include "ToviBuildTime.h"
+#include "shared/ToviBuildTime.h"
 
 #include <cstdlib>
 #include <iterator>
@@ -140,12 +140,10 @@ juce::String getPreferredLanguage (const SystemInformation::Sources& sources,
     return locale.first + "_" + locale.second;
 }
 
-/** The time the build was configured (local time), written by CMake into a generated header:
-    unlike __DATE__, a compiler cache cannot hand it back stale. */
 juce::Time getCompilationTime()
 {
-    return juce::Time (ToviBuildTime::year, ToviBuildTime::month - 1, ToviBuildTime::day, ToviBuildTime::hour,
-                       ToviBuildTime::minute, 0, 0, true);
+    const auto built = getToviBuildTime();
+    return juce::Time (built.year, built.month - 1, built.day, built.hour, built.minute, 0, 0, true);
 }
 
 juce::String getEnvironmentVariableOfThisProcess (const char* name)

@@ -3,6 +3,7 @@
 
 #include "analyzer/AnalyzerTestSupport.h"
 #include "analyzer/SpectrumAnalyzerFFT.h"
+#include "support/CheckedAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -281,7 +282,7 @@ TEST (SpectrumAnalysis, columnsBetweenBinsRepeatTheLevelBeforeThemAndAreEmptyAbo
 
     // The empty columns draw no bar.
     ASSERT_EQ (result->segments[1].getNumRectangles(), 1);
-    EXPECT_EQ (result->segments[1].getRectangle (0).getWidth(), 6.0f);
+    EXPECT_EQ (tovi::test::elementAt (result->segments, 1).getRectangle (0).getWidth(), 6.0f);
 }
 
 TEST (SpectrumAnalysis, aGapSizeBlanksTheColumnsBeforeALoneBin)
@@ -393,11 +394,11 @@ TEST (SpectrumAnalysis, twoChannelsOfEqualLevelGiveAOnePixelTopAndTheFullBarForB
 
     const int upperSet = result->segments[1].isEmpty() ? 2 : 1;
     ASSERT_EQ (result->segments[upperSet].getNumRectangles(), 1);
-    expectRectangle (result->segments[upperSet].getRectangle (0),
+    expectRectangle (tovi::test::elementAt (result->segments, upperSet).getRectangle (0),
                      juce::Rectangle<float> (0.0f, y, 2.0f, 1.0f));
     EXPECT_TRUE (result->segments[3 - upperSet].isEmpty());
     ASSERT_EQ (result->segments[3].getNumRectangles(), 1);
-    expectRectangle (result->segments[3].getRectangle (0),
+    expectRectangle (tovi::test::elementAt (result->segments, 3).getRectangle (0),
                      juce::Rectangle<float> (0.0f, y, 2.0f, height - y + 1.0f));
 }
 
@@ -483,14 +484,14 @@ TEST (SpectrumAnalysis, highlightStripsSitAboveEveryBar)
     const auto result = f.analyze();
 
     ASSERT_EQ (result->segments[1].getNumRectangles(), 1);
-    const auto bar = result->segments[1].getRectangle (0);
+    const auto bar = tovi::test::elementAt (result->segments, 1).getRectangle (0);
     const float distances[] = {4.5f, 3.0f, 1.5f};
 
     for (size_t layer = 0; layer < 3; ++layer)
     {
         ASSERT_EQ (result->shadowLayers[layer].size(), result->segments.size());
         ASSERT_EQ (result->shadowLayers[layer][1].getNumRectangles(), 1);
-        EXPECT_EQ (result->shadowLayers[layer][1].getRectangle (0),
+        EXPECT_EQ (tovi::test::elementAt (result->shadowLayers[layer], 1).getRectangle (0),
                    juce::Rectangle<float> (bar.getX(), bar.getY() - distances[layer], bar.getWidth(), 1.5f));
     }
 
@@ -568,7 +569,7 @@ TEST (SpectrumAnalysis, aPeakThatIsNotFoundAgainFadesOverItsHoldTime)
 
     for (int block = 1; block <= 5; ++block)
     {
-        const auto peak = f.analyze (12000)->peaks[0][0];
+        const auto peak = tovi::test::elementAt (tovi::test::elementAt (f.analyze (12000)->peaks, 0), 0);
 
         if (block < 5)
         {
@@ -590,9 +591,12 @@ TEST (SpectrumAnalysis, aChangedSelectionStartsThePeakSearchAfresh)
     f.analyze();
     f.setChannel (0, {0.1f, 0.5f, 0.0f, 0.1f});
 
-    EXPECT_FLOAT_EQ (f.analyze()->peaks[0][0].position, (float) std::log (4000.0))
+    EXPECT_FLOAT_EQ (tovi::test::elementAt (tovi::test::elementAt (f.analyze()->peaks, 0), 0).position,
+                     (float) std::log (4000.0))
         << "the stronger peak is held";
-    EXPECT_FLOAT_EQ (f.analyze (480, true)->peaks[0][0].position, (float) std::log (2000.0));
+    EXPECT_FLOAT_EQ (
+        tovi::test::elementAt (tovi::test::elementAt (f.analyze (480, true)->peaks, 0), 0).position,
+        (float) std::log (2000.0));
 }
 
 TEST (SpectrumAnalysis, aFrozenAnalyserDrawsItsKeptSpectraAgainWithoutAnalysing)

@@ -107,7 +107,7 @@ std::vector<double> impulseResponse (Filter& filter, int channel, int length)
 {
     std::vector<std::vector<double>> buffers (static_cast<size_t> (filter.getNumChannels()),
                                               std::vector<double> (static_cast<size_t> (length), 0.0));
-    buffers[static_cast<size_t> (channel)][0] = 1.0;
+    buffers.at (static_cast<size_t> (channel)).at (0) = 1.0;
 
     std::vector<double*> pointers;
     for (auto& b : buffers)

@@ -168,7 +168,7 @@ TEST (SmoothedFamilyGlides, twoPolePoleKeepsItsDistanceWhileItsAngleGlides)
     for (int i = 1; i <= 16; ++i)
     {
         processOne (smoothed, 0.1);
-        const auto pole = smoothed.glidingDesign.getPoleZeros()[0].poles.first;
+        const auto pole = smoothed.glidingDesign.getPoleZeros().at (0).poles.first;
         EXPECT_NEAR (std::abs (pole), 0.9, 1e-12) << i;
         EXPECT_NEAR (std::abs (std::arg (pole)), pi / 4.0 + pi / 2.0 * i / 16.0, 1e-12) << i;
     }

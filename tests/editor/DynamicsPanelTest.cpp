@@ -3,6 +3,7 @@
 #include "editor/DynamicsPanel.h"
 #include "editor/PanelRowsTestSupport.h"
 #include "gui/widgets/ParameterChoiceButton.h"
+#include "support/CheckedAccess.h"
 #include "support/ComponentSnapshot.h"
 
 using namespace tovi::test::reverbeditor;
@@ -42,7 +43,8 @@ struct DynamicsEditor
 
     juce::Button& modeButton (VantLib::ParameterPanel& rows)
     {
-        auto* button = dynamic_cast<VantLib::ParameterChoiceButton*> (rows.getRows()[0]->getControl());
+        auto* button = dynamic_cast<VantLib::ParameterChoiceButton*> (
+            tovi::test::objectAt (rows.getRows(), 0).getControl());
         EXPECT_NE (button, nullptr);
         return button->getButton();
     }
@@ -71,7 +73,8 @@ TEST (DynamicsPanel, freshInstanceShowsTheCompressorWithItsMeterAndTheFrameSwitc
     EXPECT_FALSE (panel.getGateIndicator().isVisible());
     ASSERT_NE (frame.getOnOffButton(), nullptr);
     EXPECT_FALSE (frame.getOnOffButton()->getToggleState());
-    EXPECT_EQ (panel.getCompressorPanel().getRows()[0]->getControl()->getControlName(), "Mode");
+    EXPECT_EQ (tovi::test::objectAt (panel.getCompressorPanel().getRows(), 0).getControl()->getControlName(),
+               "Mode");
     EXPECT_EQ (editor.modeButton (panel.getCompressorPanel()).getButtonText(), "Comp");
 
     // The meter takes the right fifth, the rows the rest.

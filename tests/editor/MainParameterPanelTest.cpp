@@ -1,5 +1,6 @@
 #include "editor/PanelTestSupport.h"
 
+#include "support/CheckedAccess.h"
 #include "support/ComponentSnapshot.h"
 
 using namespace tovi::test::reverbeditor;
@@ -215,23 +216,26 @@ TEST (MainParameterPanel, theMarginFollowsTheWidthUpToTenAndTheControlsFillTwoRo
     {
         panel.setSize (c.width, c.height);
         const auto m = c.margin;
-        EXPECT_EQ (controls[0]->getPosition(), juce::Point<int> (m, m)) << c.width;
+        EXPECT_EQ (tovi::test::objectAt (controls, 0).getPosition(), juce::Point<int> (m, m)) << c.width;
 
         for (int i = 1; i < 4; ++i)
-            EXPECT_EQ (controls[i]->getY(), m) << c.width << " control " << i;
+            EXPECT_EQ (tovi::test::objectAt (controls, i).getY(), m) << c.width << " control " << i;
 
-        const auto secondRow = controls[4]->getY();
-        EXPECT_GT (secondRow, controls[0]->getBottom()) << c.width;
-        EXPECT_EQ (controls[4]->getX(), m) << c.width;
+        const auto secondRow = tovi::test::objectAt (controls, 4).getY();
+        EXPECT_GT (secondRow, tovi::test::objectAt (controls, 0).getBottom()) << c.width;
+        EXPECT_EQ (tovi::test::objectAt (controls, 4).getX(), m) << c.width;
 
         for (int i = 5; i < 7; ++i)
-            EXPECT_EQ (controls[i]->getY(), secondRow) << c.width << " control " << i;
+            EXPECT_EQ (tovi::test::objectAt (controls, i).getY(), secondRow) << c.width << " control " << i;
 
         // The last three stretch across the second row; the outer margin is m on every side.
-        EXPECT_NEAR (controls[6]->getRight(), c.width - m, 1) << c.width;
-        EXPECT_NEAR (controls[3]->getRight(), c.width - m, 1) << c.width;
-        EXPECT_NEAR (controls[6]->getBottom(), c.height - m, 1) << c.width;
-        EXPECT_NEAR (controls[5]->getX() - controls[4]->getRight(), 2 * m, 1) << c.width;
+        EXPECT_NEAR (tovi::test::objectAt (controls, 6).getRight(), c.width - m, 1) << c.width;
+        EXPECT_NEAR (tovi::test::objectAt (controls, 3).getRight(), c.width - m, 1) << c.width;
+        EXPECT_NEAR (tovi::test::objectAt (controls, 6).getBottom(), c.height - m, 1) << c.width;
+        EXPECT_NEAR (tovi::test::objectAt (controls, 5).getX() -
+                         tovi::test::objectAt (controls, 4).getRight(),
+                     2 * m, 1)
+            << c.width;
     }
 
     harness.editor().layoutContent();

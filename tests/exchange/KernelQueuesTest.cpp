@@ -74,6 +74,7 @@ TYPED_TEST (KernelRing, itemsComeOutInTheOrderTheyWentIn)
         {
             Counted* item = nullptr;
             ASSERT_TRUE (ring.pop (item));
+            ASSERT_NE (item, nullptr);
             EXPECT_EQ (item->id, expected);
             delete item;
         }

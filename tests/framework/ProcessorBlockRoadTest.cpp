@@ -569,10 +569,13 @@ TEST (ProcessorMidiDelayPieces, eventsWaitAcrossPiecesCutByAJob)
 //==============================================================================
 namespace
 {
+// The block's fields side by side: GCC 12 at -O3 sees an uninitialised vector in a MidiBlock
+// nested in the case list's temporaries.
 struct MidiSplitCase
 {
     const char* name;
-    MidiBlock block;
+    int numSamples;
+    std::vector<std::pair<int, int>> events;
     std::vector<int> expectedLengths;
     Pieces expected;
 };
@@ -594,7 +597,7 @@ TEST_P (ProcessorMidiSplit, pieceIsCutAtEventPositions)
     processor.splitsAtMidi = true;
     processor.prepareLikeHost (48000.0, 512);
 
-    const auto pieces = runMidi (processor, {c.block});
+    const auto pieces = runMidi (processor, {{c.numSamples, c.events}});
 
     EXPECT_EQ (std::vector<int> (processor.pieceLengths.begin(),
                                  processor.pieceLengths.begin() + processor.numPieces),
@@ -605,13 +608,11 @@ TEST_P (ProcessorMidiSplit, pieceIsCutAtEventPositions)
 INSTANTIATE_TEST_SUITE_P (
     Cases, ProcessorMidiSplit,
     ::testing::Values (
-        MidiSplitCase{"twoEvents", {64, {{10, 60}, {20, 62}}}, {10, 10, 44}, {{}, {{0, 60}}, {{0, 62}}}},
-        MidiSplitCase{"eventAtTheStart", {64, {{0, 60}, {5, 62}}}, {5, 59}, {{{0, 60}}, {{0, 62}}}},
-        MidiSplitCase{"eventsAtOnePositionStayTogether",
-                      {64, {{10, 60}, {10, 62}}},
-                      {10, 54},
-                      {{}, {{0, 60}, {0, 62}}}},
-        MidiSplitCase{"eventOnTheLastSample", {64, {{63, 60}}}, {63, 1}, {{}, {{0, 60}}}}),
+        MidiSplitCase{"twoEvents", 64, {{10, 60}, {20, 62}}, {10, 10, 44}, {{}, {{0, 60}}, {{0, 62}}}},
+        MidiSplitCase{"eventAtTheStart", 64, {{0, 60}, {5, 62}}, {5, 59}, {{{0, 60}}, {{0, 62}}}},
+        MidiSplitCase{
+            "eventsAtOnePositionStayTogether", 64, {{10, 60}, {10, 62}}, {10, 54}, {{}, {{0, 60}, {0, 62}}}},
+        MidiSplitCase{"eventOnTheLastSample", 64, {{63, 60}}, {63, 1}, {{}, {{0, 60}}}}),
     [] (const ::testing::TestParamInfo<MidiSplitCase>& item) { return std::string (item.param.name); });
 
 TEST (ProcessorMidiSplitOff, pieceWithEventsIsOneCallWhenTheProductDoesNotSplit)

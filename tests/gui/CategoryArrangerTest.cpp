@@ -3,6 +3,7 @@
 #include "WidgetTestSupport.h"
 
 #include "skins/SkinColourIds.h"
+#include "support/CheckedAccess.h"
 
 #include <memory>
 #include <vector>
@@ -290,7 +291,8 @@ TEST (CategoryArranger, removingEntriesAndOwnedLabels)
     arranger.addItem ("Header", {}, 20, 300, 1, juce::BorderSize<int> (0));
     arranger.setCategories ({1});
 
-    auto* label = dynamic_cast<juce::Label*> (arranger.getEntries().getLast()->component.get());
+    auto* label = dynamic_cast<juce::Label*> (
+        tovi::test::objectAt (arranger.getEntries(), arranger.getEntries().size() - 1).component.get());
     ASSERT_NE (label, nullptr);
     EXPECT_EQ (label->getName(), "__Label__");
     EXPECT_EQ (label->getText(), "Header");
@@ -378,7 +380,8 @@ TEST (CategoryArranger, blinkingEntriesGetAFrameAndDisabledOnesAFadedCaption)
     EXPECT_FALSE (disabled.isEnabled());
 
     arranger.startBlinking (20);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return arranger.getEntries()[0]->blinkState; }, 20000));
+    ASSERT_TRUE (pumpMessagesUntil (
+        [&] { return tovi::test::objectAt (arranger.getEntries(), 0).blinkState; }, 20000));
     arranger.stopBlinking();
 
     const auto picture = takeSnapshot (arranger.getContent(), "blink");

@@ -6,6 +6,7 @@
 #include "WidgetTestSupport.h"
 
 #include "parameters/AudioProcessorParameterDB.h"
+#include "support/CheckedAccess.h"
 
 #include <cmath>
 #include <memory>
@@ -41,7 +42,10 @@ struct SixRows
         }
     }
 
-    juce::Rectangle<int> rowBounds (int row) const { return panel.getRows()[row]->getBounds(); }
+    juce::Rectangle<int> rowBounds (int row) const
+    {
+        return tovi::test::objectAt (panel.getRows(), row).getBounds();
+    }
 
     SkinStore store;
     std::vector<std::unique_ptr<AudioParameterFloatWithChangeBroadcoaster>> parameters;
@@ -89,8 +93,8 @@ TEST (ParameterPanel, choosesTheControlByTheParametersType)
     EXPECT_NE (dynamic_cast<ParameterSlider*> (controlOf (&real)), nullptr);
     EXPECT_NE (dynamic_cast<ParameterSlider*> (controlOf (&level)), nullptr);
 
-    EXPECT_EQ (panel.getRows()[1]->getControl()->getControlName(), "Five");
-    EXPECT_EQ (panel.getRows()[5]->getControl()->getControlName(), "Level");
+    EXPECT_EQ (tovi::test::objectAt (panel.getRows(), 1).getControl()->getControlName(), "Five");
+    EXPECT_EQ (tovi::test::objectAt (panel.getRows(), 5).getControl()->getControlName(), "Level");
 }
 
 TEST (ParameterPanel, sixRowsOnTwoLinesFillTheGridInThreeColumns)
@@ -138,7 +142,7 @@ TEST (ParameterPanel, hiddenRowsTakeNoRoomAndTheColumnsCountTheVisibleOnes)
     six.panel.setLines (2);
     six.panel.setSize (320, 200);
 
-    six.panel.getRows()[2]->setVisible (false);
+    tovi::test::objectAt (six.panel.getRows(), 2).setVisible (false);
     six.panel.triggerAsyncUpdate();
     ASSERT_TRUE (drainPendingMessages());
 
@@ -165,7 +169,7 @@ TEST (ParameterPanel, weightsStayWithTheirRowsWhenARowIsHidden)
     six.panel.setLines (2);
     six.panel.setSize (320, 200);
 
-    six.panel.getRows()[2]->setVisible (false);
+    tovi::test::objectAt (six.panel.getRows(), 2).setVisible (false);
     six.panel.triggerAsyncUpdate();
     ASSERT_TRUE (drainPendingMessages());
 

@@ -177,33 +177,72 @@ TEST (HostEditorSnapshot, bothFormatsWriteThePictureOfTheFreshEditorTakenFromThe
     }
 }
 
-TEST (HostEditorSnapshot, withoutAContentLibraryTheHostTakesThePictureAtTheTimeOutAndSaysWhy)
+TEST (HostEditorSnapshot, withoutAContentLibraryBothFormatsSayThatNoImpulseIsLoaded)
 {
-    // A home where no library was ever installed: the plug-in loads no impulse, so its impulse
-    // view never becomes ready.
+    // A home where no library was ever installed: the plug-in loads no impulse, which its state
+    // chunk tells the host in both formats.
     const auto home = tovi::test::makeTemporaryFolder ("empty home");
-    const auto png = tovi::test::makeTemporaryFolder ("snapshot").getChildFile ("Tovi3 editor.png");
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    const auto run = runHostProgram ({"/usr/bin/env", "HOME=" + home.getFullPathName(),
-                                      "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName(),
-                                      "XDG_DATA_HOME=" + home.getChildFile (".local/share").getFullPathName(),
-                                      tovi::test::getHostProgram().getFullPathName(), "--plugin",
-                                      tovi::test::getVstPlugin().getFullPathName(), "--editor-snapshot",
-                                      png.getFullPathName(), "--ready-timeout", "2", "--settle", "0"},
-                                     120000);
-    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
 
-    EXPECT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_TRUE (
-        run.output.contains ("The editor's impulse view was not ready within 2 s (--ready-timeout); its "
-                             "picture was taken anyway. The view has nothing to show when no impulse "
-                             "is loaded: is the content library missing (tovi_make_library or the "
-                             "installer puts it in place)?"))
-        << run.output;
-    EXPECT_TRUE (run.output.contains (png.getFullPathName())) << run.output;
-    EXPECT_EQ (juce::ImageFileFormat::loadFrom (png).getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
-    // Loading the plug-in takes seconds in a sanitized build; the wait adds its 2 s, not minutes.
-    EXPECT_LT (seconds, 60.0) << run.output;
+    for (const auto& plugin : {tovi::test::getVstPlugin(), tovi::test::getVst3Plugin()})
+    {
+        const auto png = tovi::test::makeTemporaryFolder ("snapshot").getChildFile ("Tovi3 editor.png");
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto run = runHostProgram (
+            {"/usr/bin/env", "HOME=" + home.getFullPathName(),
+             "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName(),
+             "XDG_DATA_HOME=" + home.getChildFile (".local/share").getFullPathName(),
+             tovi::test::getHostProgram().getFullPathName(), "--plugin", plugin.getFullPathName(),
+             "--editor-snapshot", png.getFullPathName(), "--ready-timeout", "2", "--settle", "0"},
+            120000);
+        const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.output.contains (
+            "The plug-in has no impulse loaded, so its impulse view has nothing to show: is the content "
+            "library missing (tovi_make_library or the installer puts it in place)?"))
+            << plugin.getFileName() << "\n"
+            << run.output;
+        EXPECT_TRUE (run.output.contains (png.getFullPathName())) << run.output;
+        EXPECT_EQ (juce::ImageFileFormat::loadFrom (png).getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+        // Loading the plug-in takes seconds in a sanitized build; the wait adds its 2 s at most.
+        EXPECT_LT (seconds, 60.0) << run.output;
+    }
+}
+
+TEST (HostEditorSnapshot, pastTheTimeOutWithAnImpulseLoadedTheHostNamesWhatItSawAndBlamesNoLibrary)
+{
+    installSnapshotLibrary();
+
+    // No time to wait: the picture is taken before the editor can be ready, in VST 2 before the
+    // plug-in calls its impulse view ready or, should it be that quick, before the picture has held
+    // still long enough.
+    const std::pair<juce::File, juce::StringArray> cases[] = {
+        {tovi::test::getVstPlugin(),
+         {"The plug-in did not say that its editor's impulse view was ready within 0 s (--ready-timeout); "
+          "its picture was taken anyway.",
+          "The editor did not settle within 0 s (--ready-timeout): its picture kept changing or the plug-in "
+          "kept working; its picture was taken anyway."}},
+        {tovi::test::getVst3Plugin(),
+         {"The editor did not settle within 0 s (--ready-timeout): its picture kept changing or the plug-in "
+          "kept working; its picture was taken anyway."}},
+    };
+
+    for (const auto& [plugin, causes] : cases)
+    {
+        const auto png = tovi::test::makeTemporaryFolder ("snapshot").getChildFile ("Tovi3 editor.png");
+        const auto run = runHostProgram ({tovi::test::getHostProgram().getFullPathName(), "--plugin",
+                                          plugin.getFullPathName(), "--editor-snapshot",
+                                          png.getFullPathName(), "--ready-timeout", "0", "--settle", "0"});
+
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (std::any_of (causes.begin(), causes.end(),
+                                  [&] (auto& cause) { return run.output.contains (cause); }))
+            << plugin.getFileName() << "\n"
+            << run.output;
+        EXPECT_FALSE (run.output.contains ("impulse loaded")) << run.output;
+        EXPECT_FALSE (run.output.contains ("content library")) << run.output;
+        EXPECT_TRUE (png.existsAsFile()) << run.output;
+    }
 }
 
 TEST (HostEditorSnapshot, withoutADisplayTheHostSaysSoAndWritesNothing)

@@ -519,16 +519,26 @@ TEST (Host, testSignalFadesOutToSilenceInsteadOfStoppingDead)
 TEST (HostCommandLine, demoAsTheReadmeRendersItEndsNinetyDecibelsBelowItsPeakOrTenSecondsOn)
 {
     hostInstalledLibrary();
-    const auto output = tovi::test::makeTemporaryFolder ("demo").getChildFile ("Tovi3 demo.wav");
+    const auto folder = tovi::test::makeTemporaryFolder ("demo");
+    const auto output = folder.getChildFile ("Tovi3 demo.wav");
+    const auto log = folder.getChildFile ("run.log");
+    ASSERT_TRUE (log.replaceWithText ("configure: done\n", false, false, "\n"));
 
-    // The command of scripts/run.sh.
-    const auto program =
-        tovi::test::runProgram ({tovi::test::getHostProgram().getFullPathName(), "--plugin",
-                                 tovi::test::getVstPlugin().getFullPathName(), "--test-signal", "--tail",
-                                 "10", "--tail-floor", "90", "--output", output.getFullPathName()},
-                                120000);
+    // The command of scripts/run.sh: JUCE's hosting log goes after what the log already holds, the
+    // terminal shows the host's own lines only.
+    const auto plugin = tovi::test::getVstPlugin().getFullPathName();
+    const auto program = tovi::test::runProgram (
+        {tovi::test::getHostProgram().getFullPathName(), "--plugin", plugin, "--log", log.getFullPathName(),
+         "--test-signal", "--tail", "10", "--tail-floor", "90", "--output", output.getFullPathName()},
+        120000);
     ASSERT_TRUE (program.started && ! program.timedOut) << program.output;
     ASSERT_EQ (program.exitCode, 0) << program.output;
+    EXPECT_TRUE (
+        log.loadFileAsString().startsWith ("configure: done\nAttempting to load VST: " + plugin + "\n"))
+        << log.loadFileAsString();
+    EXPECT_FALSE (program.output.contains ("VST:")) << program.output;
+    EXPECT_EQ (program.output.trimEnd().fromLastOccurrenceOf ("\n", false, false), output.getFullPathName())
+        << program.output;
 
     juce::WavAudioFormat wav;
     const std::unique_ptr<juce::AudioFormatReader> reader (

@@ -48,14 +48,27 @@ double cpuSecondsOfOtherThreads()
     return seconds;
 }
 
+/** Whether the plug-in's state chunk (the same in both formats) names an impulse: its
+    arrangement of impulse files holds an item. */
+bool chunkNamesAnImpulse (const juce::MemoryBlock& chunk)
+{
+    const auto arrangement = juce::ValueTree::readFromData (chunk.getData(), chunk.getSize())
+                                 .getChildWithName ("ConvolutionPluginMainData")
+                                 .getChildWithName ("AudioFileArrangement");
+    return arrangement.getChildWithName ("Item").isValid();
+}
+
 /** Whether the editor counts as ready: the plug-in says so where the format can ask (VST 2, the
-    host's private query EditorReadyQuery), and in both formats its picture has stopped changing
-    while the plug-in's own threads are nearly idle. */
+    host's private query EditorReadyQuery; without an impulse its impulse view never is), and in
+    both formats its picture has stopped changing while the plug-in's own threads are nearly
+    idle. */
 class EditorReadiness
 {
 public:
-    EditorReadiness (LoadedPlugin& pluginToAsk, unsigned long windowToWatch, int width, int height)
+    EditorReadiness (LoadedPlugin& pluginToAsk, bool askPlugin, unsigned long windowToWatch, int width,
+                     int height)
         : plugin (pluginToAsk)
+        , asksPlugin (askPlugin)
         , window (windowToWatch)
         , pictureWidth (width)
         , pictureHeight (height)
@@ -85,7 +98,7 @@ public:
 private:
     bool isReady()
     {
-        const auto answer = plugin.isEditorReady();
+        const auto answer = asksPlugin ? plugin.isEditorReady() : std::nullopt;
         pluginSaysReady = ! answer.has_value() || *answer;
 
         std::vector<std::uint32_t> picture;
@@ -114,6 +127,7 @@ private:
     }
 
     LoadedPlugin& plugin;
+    const bool asksPlugin;
     const unsigned long window;
     const int pictureWidth, pictureHeight;
     std::vector<std::uint32_t> lastPicture;
@@ -121,23 +135,32 @@ private:
     bool pluginSaysReady = false;
 };
 
-juce::String describeNotReady (double timeoutSeconds, bool pluginSaidReady)
+/** What the host saw that leaves the picture without an impulse or taken too soon; empty when
+    the editor was ready with an impulse loaded. */
+juce::String describeProblems (bool impulseNamed, bool ready, bool pluginSaidReady, double timeoutSeconds)
 {
-    auto seconds = juce::String (timeoutSeconds, 3);
+    juce::StringArray problems;
 
-    while (seconds.containsChar ('.') && (seconds.endsWithChar ('0') || seconds.endsWithChar ('.')))
-        seconds = seconds.dropLastCharacters (1);
+    if (! impulseNamed)
+        problems.add ("The plug-in has no impulse loaded, so its impulse view has nothing to show: is the "
+                      "content library missing (tovi_make_library or the installer puts it in place)?");
 
-    const auto within = " within " + seconds + " s (--ready-timeout)";
-    const auto what = pluginSaidReady
-                          ? "The editor did not settle" + within +
-                                " (its picture kept changing or the plug-in kept working): the impulse view "
-                                "may not be ready"
-                          : "The editor's impulse view was not ready" + within;
+    if (! ready)
+    {
+        auto seconds = juce::String (timeoutSeconds, 3);
 
-    return what + "; its picture was taken anyway. The view has nothing to show when no impulse is "
-                  "loaded: is the content library missing (tovi_make_library or the installer puts it "
-                  "in place)?";
+        while (seconds.containsChar ('.') && (seconds.endsWithChar ('0') || seconds.endsWithChar ('.')))
+            seconds = seconds.dropLastCharacters (1);
+
+        const auto within = " within " + seconds + " s (--ready-timeout)";
+        problems.add ((pluginSaidReady
+                           ? "The editor did not settle" + within +
+                                 ": its picture kept changing or the plug-in kept working"
+                           : "The plug-in did not say that its editor's impulse view was ready" + within) +
+                      "; its picture was taken anyway.");
+    }
+
+    return problems.joinIntoString ("\n");
 }
 
 bool writePngFile (const juce::Image& picture, const juce::File& file, juce::String& error)
@@ -193,10 +216,12 @@ bool takeEditorPicture (LoadedPlugin& plugin, const SnapshotTiming& timing,
     if (window != 0)
         movePointerOutsideWindow (window);
 
-    EditorReadiness readiness (plugin, window, width, height);
-
-    if (! readiness.waitUntilReady (timing.readyTimeoutSeconds * 1000.0))
-        warning = describeNotReady (timing.readyTimeoutSeconds, readiness.didPluginSayReady());
+    // The host loads no impulse itself: what the state names when the editor opens stays.
+    const auto impulseNamed = chunkNamesAnImpulse (plugin.getChunk());
+    EditorReadiness readiness (plugin, impulseNamed, window, width, height);
+    const auto ready = readiness.waitUntilReady (timing.readyTimeoutSeconds * 1000.0);
+    warning =
+        describeProblems (impulseNamed, ready, readiness.didPluginSayReady(), timing.readyTimeoutSeconds);
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (timing.settleMs);
 

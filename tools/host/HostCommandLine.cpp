@@ -25,7 +25,7 @@ struct Options
     juce::File plugin;
     bool listParameters = false;
     int numInputs = -1, numOutputs = -1;
-    juce::File chunk, saveChunk, input, output, editorSnapshot;
+    juce::File chunk, saveChunk, input, output, editorSnapshot, log;
     SnapshotTiming snapshot;
     bool testSignal = false;
     bool rateGiven = false;
@@ -113,6 +113,8 @@ private:
             options.snapshot.settleMs = (int) nextNumber (0.0, 600000.0, true);
         else if (option == "--ready-timeout")
             options.snapshot.readyTimeoutSeconds = nextNumber (0.0, 3600.0);
+        else if (option == "--log")
+            options.log = nextFile();
         else
             problem = "Unknown option " + option;
     }
@@ -217,6 +219,38 @@ int fail (juce::String& errors, const juce::String& message)
     errors << message << "\n";
     return exitFailed;
 }
+
+/** JUCE's own log lines (its plug-in hosting says what it loads and opens) appended to a file
+    instead of standard error, while this exists. */
+class LogFile final : public juce::Logger
+{
+public:
+    explicit LogFile (const juce::File& file)
+        : stream (file)
+    {
+        if (stream.openedOk())
+            juce::Logger::setCurrentLogger (this);
+    }
+
+    ~LogFile() override
+    {
+        if (juce::Logger::getCurrentLogger() == this)
+            juce::Logger::setCurrentLogger (nullptr);
+    }
+
+    bool openedOk() const { return stream.openedOk(); }
+
+    void logMessage (const juce::String& message) override
+    {
+        const juce::ScopedLock sl (lock);
+        stream << message << "\n";
+        stream.flush();
+    }
+
+private:
+    juce::CriticalSection lock;
+    juce::FileOutputStream stream;
+};
 } // namespace
 
 juce::String getHostUsage()
@@ -244,7 +278,9 @@ juce::String getHostUsage()
            "  --ready-timeout <s>      wait at most this long for the editor to be ready: its impulse\n"
            "                           view built (VST 2 asks the plug-in) and its picture no longer\n"
            "                           changing; then take the picture anyway and say so (default 10)\n"
-           "  --settle <ms>            how long the ready editor runs before its picture (default 1500)\n";
+           "  --settle <ms>            how long the ready editor runs before its picture (default 1500)\n"
+           "  --log <file>             append JUCE's own log lines (what its plug-in hosting loads and\n"
+           "                           opens) to this file instead of standard error\n";
 }
 
 int runHost (const juce::StringArray& arguments, juce::String& output, juce::String& errors)
@@ -261,9 +297,14 @@ int runHost (const juce::StringArray& arguments, juce::String& output, juce::Str
     auto options = *parsed;
 
     // Everything that can be checked before the plug-in runs is checked first.
-    for (const auto& file : {options.output, options.saveChunk, options.editorSnapshot})
+    for (const auto& file : {options.output, options.saveChunk, options.editorSnapshot, options.log})
         if (file != juce::File() && ! canWriteFile (file, problem))
             return fail (errors, problem);
+
+    std::optional<LogFile> log;
+
+    if (options.log != juce::File() && ! log.emplace (options.log).openedOk())
+        return fail (errors, "Couldn't write the file " + options.log.getFullPathName());
 
     if (std::string reason; options.editorSnapshot != juce::File() && ! canOpenXDisplay (reason))
         return fail (errors, "Can't open the editor for its picture: " + juce::String (reason));

@@ -40,7 +40,7 @@ public:
     void applyOptionsMenuResult (int result);
 
     int getTopEnvelope() const noexcept { return topEnvelope; }
-    EnvelopeComponent& getEnvelopeEditor (int kind) { return *envelopeEditors[kind]; }
+    EnvelopeComponent& getEnvelopeEditor (int kind) { return *envelopeEditors.getUnchecked (kind); }
     ConvolutionIRDisplay& getWaveformDisplay() noexcept { return *waveformDisplay; }
     DiagramWithAxes& getAxesFrame() noexcept { return *axesFrame; }
     ZoomBar& getZoomBar() noexcept { return zoomBar; }

@@ -8,6 +8,7 @@
 
 #include "gui/WidgetTestSupport.h"
 #include "gui/frame/MenuTestSupport.h"
+#include "support/CheckedAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -229,7 +230,7 @@ TEST (MeterFacilities, aRightClickOpensTheRangeMenuAndAClickOnTheLabelsResetsThe
     ASSERT_EQ (analyzer.getMaxPeak (0), 0.5f);
 
     host.move ({100, 20});
-    EXPECT_TRUE (array.getChildren().getLast()->isVisible())
+    EXPECT_TRUE (tovi::test::objectAt (array.getChildren(), array.getChildren().size() - 1).isVisible())
         << "the reset label shows while the mouse is over the labels";
     host.click ({100, 20});
     array.setLevels (analyzer, 2);
@@ -246,5 +247,5 @@ TEST (MeterFacilities, aRightClickOpensTheRangeMenuAndAClickOnTheLabelsResetsThe
     }
 
     host.move ({100, 200});
-    EXPECT_FALSE (array.getChildren().getLast()->isVisible());
+    EXPECT_FALSE (tovi::test::objectAt (array.getChildren(), array.getChildren().size() - 1).isVisible());
 }

@@ -17,6 +17,7 @@
 #include "gui/WidgetTestSupport.h"
 #include "skins/SkinTestSupport.h"
 
+#include "support/CheckedAccess.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +94,7 @@ public:
 
     juce::AudioProcessorParameter& parameter (int band, int field)
     {
-        return *getParameters()[parameterIndex (band, field)];
+        return tovi::test::objectAt (getParameters(), parameterIndex (band, field));
     }
 
     Core::Filter& band (int index) { return core.getBand (index); }

@@ -135,6 +135,7 @@ TEST (EqualizerSlopeChooser, theGridHasTwoColumnsUpTo100PixelsAndThreeAboveWithJ
         for (int i = 0; i < v; ++i)
         {
             auto* button = dynamic_cast<juce::Button*> (shown[(size_t) i]);
+            ASSERT_NE (button, nullptr);
             EXPECT_EQ (button->getBounds(),
                        juce::Rectangle<int> (i % c.columns * cellW, i / c.columns * cellH, cellW, cellH))
                 << what << ", " << button->getButtonText();

@@ -3,6 +3,7 @@
 #include "gui/WidgetTestSupport.h"
 #include "gui/frame/PresetBoxHashTagTable.h"
 #include "gui/frame/PresetBoxRows.h"
+#include "support/CheckedAccess.h"
 
 using namespace tovi::test;
 using namespace tovi::test::frame;
@@ -135,8 +136,8 @@ TEST (PresetBoxView, theTagTableListsEveryTagOnceSortedAsChipsOfEightPixelsPerCh
     }
 
     EXPECT_EQ (keys, juce::StringArray ("dark", "long", "vocal"));
-    EXPECT_EQ (table.getTags()[0]->getPosition(), juce::Point<int> (3, 3));
-    EXPECT_EQ (table.getTags()[1]->getPosition(), juce::Point<int> (3 + 38 + 3 + 3, 3));
+    EXPECT_EQ (tovi::test::objectAt (table.getTags(), 0).getPosition(), juce::Point<int> (3, 3));
+    EXPECT_EQ (tovi::test::objectAt (table.getTags(), 1).getPosition(), juce::Point<int> (3 + 38 + 3 + 3, 3));
 
     // One row of chips: 3 + 25 + 5 high, the table 2 pixels lower and 2 shorter.
     EXPECT_EQ (table.getBounds(), juce::Rectangle<int> (0, 27, boxWidth, 31));

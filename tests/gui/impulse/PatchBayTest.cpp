@@ -1,6 +1,7 @@
 #include "PatchbayTestSupport.h"
 
 #include "support/ChangeCounter.h"
+#include "support/CheckedAccess.h"
 
 using namespace tovi::test;
 using namespace tovi::test::impulse;
@@ -208,16 +209,16 @@ TEST (PatchBay, cablesFollowCablesVisibleExceptTheOneBeingDragged)
     GenericBay fixture;
     fixture.connect (sourceA, targetA);
     ASSERT_TRUE (drainPendingMessages());
-    EXPECT_TRUE (fixture.bay.getCables()[0]->isVisible());
+    EXPECT_TRUE (tovi::test::objectAt (fixture.bay.getCables(), 0).isVisible());
 
     fixture.bay.cablesVisible = false;
     ASSERT_TRUE (drainPendingMessages());
-    EXPECT_FALSE (fixture.bay.getCables()[0]->isVisible());
+    EXPECT_FALSE (tovi::test::objectAt (fixture.bay.getCables(), 0).isVisible());
 
     fixture.connect (sourceB, targetB);
     ASSERT_TRUE (drainPendingMessages());
     ASSERT_EQ (fixture.bay.getCables().size(), 2);
-    EXPECT_FALSE (fixture.bay.getCables()[1]->isVisible()) << "later cables too";
+    EXPECT_FALSE (tovi::test::objectAt (fixture.bay.getCables(), 1).isVisible()) << "later cables too";
 
     fixture.host.press (fixture.at (sourceA));
     fixture.host.dragTo (fixture.at (emptySpace));
@@ -228,8 +229,8 @@ TEST (PatchBay, cablesFollowCablesVisibleExceptTheOneBeingDragged)
     fixture.host.release (fixture.at (emptySpace));
     fixture.bay.cablesVisible = true;
     ASSERT_TRUE (drainPendingMessages());
-    EXPECT_TRUE (fixture.bay.getCables()[0]->isVisible());
-    EXPECT_TRUE (fixture.bay.getCables()[1]->isVisible());
+    EXPECT_TRUE (tovi::test::objectAt (fixture.bay.getCables(), 0).isVisible());
+    EXPECT_TRUE (tovi::test::objectAt (fixture.bay.getCables(), 1).isVisible());
 }
 
 TEST (PatchBay, aPinOfItemZeroIsRefused)

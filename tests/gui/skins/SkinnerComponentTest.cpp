@@ -1,6 +1,7 @@
 #include "SkinnerTestSupport.h"
 
 #include "gui/skins/AppearanceMenu.h"
+#include "support/CheckedAccess.h"
 
 #include <map>
 
@@ -92,15 +93,16 @@ TEST_F (SkinnerTest, theColoursTabHasOneRowPerUsedColourOfTheClientsGroupsLabell
         ASSERT_LT (index, (int) expected.size());
         const auto& row = expected[(size_t) index];
         SCOPED_TRACE (row.caption);
+        auto& field = tovi::test::objectAt (fields, index);
 
-        EXPECT_EQ (entry->component.get(), fields[index]);
-        EXPECT_EQ (fields[index]->getColourId(), row.id);
+        EXPECT_EQ (entry->component.get(), &field);
+        EXPECT_EQ (field.getColourId(), row.id);
         EXPECT_EQ (entry->caption, row.caption);
-        EXPECT_EQ (fields[index]->getColour(), juce::Colour (row.shown));
+        EXPECT_EQ (field.getColour(), juce::Colour (row.shown));
 
         // Spacing 3 all round, after the 200 pixels of the caption column.
         const juce::Rectangle<int> bounds (203, 3 + 36 * index, 194, 30);
-        EXPECT_EQ (fields[index]->getBounds(), bounds);
+        EXPECT_EQ (field.getBounds(), bounds);
 
         const auto area = inEditor (editor, bounds);
         const auto caption = inEditor (editor, {0, bounds.getY(), 200, 30});
@@ -111,11 +113,11 @@ TEST_F (SkinnerTest, theColoursTabHasOneRowPerUsedColourOfTheClientsGroupsLabell
             << "the field shows the colour";
 
         // The picker of a click offers alpha for colours whose default is not opaque.
-        hosted.host.click (pointOf (editor, *fields[index], {5, 5}));
-        ASSERT_NE (fields[index]->getSelector(), nullptr);
+        hosted.host.click (pointOf (editor, field, {5, 5}));
+        ASSERT_NE (field.getSelector(), nullptr);
         int visibleSliders = 0;
 
-        for (auto* child : fields[index]->getSelector()->getChildren())
+        for (auto* child : field.getSelector()->getChildren())
             visibleSliders += dynamic_cast<juce::Slider*> (child) != nullptr && child->isVisible() ? 1 : 0;
 
         EXPECT_EQ (visibleSliders, row.alphaSlider ? 4 : 3);
@@ -135,7 +137,7 @@ TEST_F (SkinnerTest, aColourTypedIntoItsFieldReachesTheStoreAndStarsTheSelectedP
     auto& editor = hosted.editor;
     hosted.showTab ("Colours");
 
-    auto& field = *editor.getColourFields()[1];
+    auto& field = tovi::test::objectAt (editor.getColourFields(), 1);
     ASSERT_EQ (field.getColourId(), Ids::FlatDesign__Default_Background);
     hosted.click (field.getLabel());
     auto* textEditor = field.getLabel().getCurrentTextEditor();
@@ -353,7 +355,10 @@ TEST_F (SkinnerTest, theAdjustRowsAreBuiltButTheirTabIsNotShown)
         if (! entry->categoryIds.contains (SkinnerComponent::adjustCategory))
             continue;
 
-        if (auto* label = dynamic_cast<juce::Label*> (entry->component.get()))
+        auto* component = entry->component.get();
+        ASSERT_NE (component, nullptr);
+
+        if (auto* label = dynamic_cast<juce::Label*> (component))
         {
             labels.add (label->getText());
             EXPECT_EQ (entry->size, 30);
@@ -361,12 +366,12 @@ TEST_F (SkinnerTest, theAdjustRowsAreBuiltButTheirTabIsNotShown)
         }
         else
         {
-            sliderRows.push_back (entry->component.get());
+            sliderRows.push_back (component);
             EXPECT_EQ (entry->size, 25);
             EXPECT_EQ (entry->margins, juce::BorderSize<int> (10, 10, 20, 10));
         }
 
-        EXPECT_FALSE (entry->component->isVisible());
+        EXPECT_FALSE (component->isVisible());
     }
 
     ASSERT_EQ (sliderRows.size(), expected.size());
