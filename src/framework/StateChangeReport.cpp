@@ -36,6 +36,19 @@ void VantAudioProcessor::StateChangeReport::stop()
     cancelPendingUpdate();
 }
 
+void VantAudioProcessor::StateChangeReport::beginHostLoad()
+{
+    const juce::ScopedLock sl (lock);
+    ++hostLoads;
+}
+
+void VantAudioProcessor::StateChangeReport::endHostLoad()
+{
+    const juce::ScopedLock sl (lock);
+    --hostLoads;
+    takeCurrentStateAsReported();
+}
+
 void VantAudioProcessor::StateChangeReport::takeCurrentStateAsReported()
 {
     const juce::ScopedLock sl (lock);
@@ -58,7 +71,8 @@ void VantAudioProcessor::StateChangeReport::handleAsyncUpdate()
     {
         const juce::ScopedLock sl (lock);
 
-        if (! reportedState.isValid())
+        // A look during a host load (a message loop run inside it) waits for its end.
+        if (! reportedState.isValid() || hostLoads > 0)
             return;
 
         auto current = processor.createReportedState();

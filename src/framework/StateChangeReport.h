@@ -30,8 +30,10 @@ public:
     /** Detaches from every broadcaster and drops a look not yet run. */
     void stop();
 
-    /** The state as it is now is the host's own (it has just loaded it): nothing to report. */
-    void takeCurrentStateAsReported();
+    /** Around a state load by the host: nothing is reported meanwhile, and the state loaded is
+        the host's own, nothing to report. */
+    void beginHostLoad();
+    void endHostLoad();
 
     void setVstHostCallback (std::function<juce::VSTCallbackHandler::VstHostCallbackType>&& callback);
 
@@ -40,6 +42,7 @@ public:
     static constexpr juce::int32 audioMasterUpdateDisplay = 42;
 
 private:
+    void takeCurrentStateAsReported();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void handleAsyncUpdate() override;
 
@@ -49,6 +52,7 @@ private:
     /** Guards reportedState, which a host load on another thread replaces. */
     juce::CriticalSection lock;
     juce::ValueTree reportedState;
+    int hostLoads = 0;
 
     /** Set once by the VST 2 wrapper, on the message thread, before any report. */
     std::function<juce::VSTCallbackHandler::VstHostCallbackType> vstHostCallback;

@@ -199,10 +199,10 @@ juce::ValueTree VantAudioProcessor::makeAuxSendState()
 //==============================================================================
 void VantAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The host has what it loads: that is no change to tell it about.
+    stateChangeReport->beginHostLoad();
     applyStateData (data, sizeInBytes, true, false);
-
-    // The host has what it loaded: that is no change to tell it about.
-    stateChangeReport->takeCurrentStateAsReported();
+    stateChangeReport->endHostLoad();
 }
 
 bool VantAudioProcessor::applyStateData (const void* data, int sizeInBytes, bool fromHost, bool isPresetLoad)

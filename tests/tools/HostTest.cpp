@@ -1,3 +1,5 @@
+#include "support/DesktopWindows.h"
+#include "support/MessageLoop.h"
 #include "support/ProgramRun.h"
 #include "tools/ToolsTestSupport.h"
 
@@ -614,4 +616,52 @@ TEST (HostCommandLine, audioFileHoldingLessThanItsHeaderClaimsIsRenderedAsFarAsI
             EXPECT_EQ (reader->lengthInSamples, cut ? held : claimed);
         }
     }
+}
+
+// JUCE's hosting hears a VST3 plug-in's "set dirty" as a non-parameter state change; its VST 2
+// hosting, built on headers that number audioMasterUpdateDisplay otherwise, hears no report.
+TEST (Host, neitherAStateAVst3HostLoadsNorTheEditorOpenedAndClosedIsReportedAsAChange)
+{
+    tovi::test::allowDesktopWindows();
+
+    // A factory preset: another impulse and other oversampling settings than a new instance's.
+    juce::MemoryBlock preset;
+
+    {
+        Tovi3AudioProcessor processor;
+        preset = processor.getFactoryPresetNames()[7].data;
+    }
+
+    auto plugin = load (tovi::test::getVst3Plugin());
+    ASSERT_NE (plugin, nullptr);
+    auto& instance = plugin->getInstance();
+    instance.prepareToPlay (hostSampleRate, hostBlockSize);
+    tovi::test::drainPendingMessages();
+    const auto reportsBefore = plugin->getStateChangeReports();
+
+    plugin->setChunk (preset);
+    tovi::test::drainPendingMessages();
+
+    for (int round = 0; round < 3; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+
+        // JUCE's VST3 window answers the plug-in window's configure event with a message to
+        // itself, which must arrive before the window goes.
+        for (int pass = 0; pass < 3; ++pass)
+            tovi::test::drainPendingMessages();
+
+        editor->removeFromDesktop();
+        editor.reset();
+        tovi::test::drainPendingMessages();
+    }
+
+    // The plug-in's look at its state, then the wrapper's hand-over to the host.
+    tovi::test::drainPendingMessages();
+    tovi::test::drainPendingMessages();
+    EXPECT_EQ (plugin->getStateChangeReports(), reportsBefore);
+    instance.releaseResources();
 }
