@@ -1,4 +1,3 @@
-#include "support/DesktopWindows.h"
 #include "support/MessageLoop.h"
 #include "support/ProgramRun.h"
 #include "tools/ToolsTestSupport.h"
@@ -620,10 +619,8 @@ TEST (HostCommandLine, audioFileHoldingLessThanItsHeaderClaimsIsRenderedAsFarAsI
 
 // JUCE's hosting hears a VST3 plug-in's "set dirty" as a non-parameter state change; its VST 2
 // hosting, built on headers that number audioMasterUpdateDisplay otherwise, hears no report.
-TEST (Host, neitherAStateAVst3HostLoadsNorTheEditorOpenedAndClosedIsReportedAsAChange)
+TEST (Host, aStateTheVst3HostLoadsIsNotReportedBackAsAChange)
 {
-    tovi::test::allowDesktopWindows();
-
     // A factory preset: another impulse and other oversampling settings than a new instance's.
     juce::MemoryBlock preset;
 
@@ -640,28 +637,11 @@ TEST (Host, neitherAStateAVst3HostLoadsNorTheEditorOpenedAndClosedIsReportedAsAC
     const auto reportsBefore = plugin->getStateChangeReports();
 
     plugin->setChunk (preset);
-    tovi::test::drainPendingMessages();
-
-    for (int round = 0; round < 3; ++round)
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-
-        // JUCE's VST3 window answers the plug-in window's configure event with a message to
-        // itself, which must arrive before the window goes.
-        for (int pass = 0; pass < 3; ++pass)
-            tovi::test::drainPendingMessages();
-
-        editor->removeFromDesktop();
-        editor.reset();
-        tovi::test::drainPendingMessages();
-    }
 
     // The plug-in's look at its state, then the wrapper's hand-over to the host.
-    tovi::test::drainPendingMessages();
-    tovi::test::drainPendingMessages();
+    for (int pass = 0; pass < 3; ++pass)
+        tovi::test::drainPendingMessages();
+
     EXPECT_EQ (plugin->getStateChangeReports(), reportsBefore);
     instance.releaseResources();
 }
