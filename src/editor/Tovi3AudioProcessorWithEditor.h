@@ -5,7 +5,7 @@
 /** The reverb processor as the plug-in ships it: with its editor (the scaling wrapper around the
     reverb editor), which the host owns and deletes, and the editor's preset options. A VST 2 host
     may ask whether the editor's impulse view is ready (EditorReadyQuery). */
-class Tovi3AudioProcessorWithEditor : public Tovi3AudioProcessor, public juce::VSTCallbackHandler
+class Tovi3AudioProcessorWithEditor : public Tovi3AudioProcessor
 {
 public:
     using Tovi3AudioProcessor::Tovi3AudioProcessor;

@@ -7,6 +7,7 @@
 #include "framework/PluginProperties.h"
 #include "framework/QueueControlThread.h"
 #include "framework/ScopedParameterChangeTimer.h"
+#include "framework/StateChangeReport.h"
 #include "platform/ProcessorFeatures.h"
 #include "shared/MessageThread.h"
 #include "shared/ValueTreeJson.h"
@@ -82,12 +83,7 @@ VantAudioProcessor::VantAudioProcessor (const Options& options)
          {&subBlockMidi, &splitMidiCurrent, &midiDelayCarried, &midiDelayIncoming, &midiDelayNext})
         midi->ensureSize (midiBufferReserveBytes);
 
-    oversamplingListener.listenTo (
-        oversamplingConfiguration,
-        [this] {
-            updateHostDisplay (
-                juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
-        });
+    stateChangeReport = std::make_unique<StateChangeReport> (*this);
 
     parameterRefreshTimer.callback = [this] { refreshParameters(); };
     preparationRetryTimer.callback = [this] { retryFailedPreparation(); };
@@ -104,7 +100,7 @@ VantAudioProcessor::VantAudioProcessor (const Options& options)
 
 VantAudioProcessor::~VantAudioProcessor()
 {
-    oversamplingListener.removeAllBroadcasters();
+    stateChangeReport->stop();
     parameterRefreshTimer.stopTimer();
     preparationRetryTimer.stopTimer();
     tellDeletionListeners();

@@ -55,6 +55,7 @@ class PresetIndepenentState;
     prepare or wait for another lock.
 */
 class VantAudioProcessor : public juce::AudioProcessor,
+                           public juce::VSTCallbackHandler,
                            public DeletionBroadcaster,
                            public ChannelNamesCallback,
                            public FileAccessCallback
@@ -77,6 +78,7 @@ public:
     class QueueControlThread;
     class FreshStateTimer;
     class ScopedParameterChangeTimer;
+    class StateChangeReport;
 
     /** One per process, held by every instance. */
     class Shared
@@ -151,6 +153,15 @@ public:
         the layout). */
     void processorLayoutsChanged() override;
 
+    //==============================================================================
+    // juce::VSTCallbackHandler
+    /** 0 to every vendor-specific call; the product answers its own. */
+    juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
+                                                           void* ptr, float opt) override;
+
+    /** Keeps the VST 2 host's callback for the reports of state changes. */
+    void handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback) override;
+
     /** Whether an Audio Unit host should run the plug-in at high resolution; kept in
         "PermanentData". */
     virtual bool forcesAudioUnitHighResolution() const { return forceAudioUnitHighResolution; }
@@ -186,6 +197,9 @@ public:
     virtual bool usesStandardStateFormat() { return true; }
     virtual bool fadesOnPresetLoad() { return true; }
     virtual void getCustomStateInformation (juce::MemoryBlock& destData) { juce::ignoreUnused (destData); }
+    /** Takes out of the state tree what the host is not told about when it changes: the parts of
+        the product's editor's own layout and the like (see StateChangeReport). */
+    virtual void removeUnreportedState (juce::ValueTree& root) { juce::ignoreUnused (root); }
     virtual void setCustomStateInformation (const void* data, int sizeInBytes)
     {
         juce::ignoreUnused (data, sizeInBytes);
@@ -248,6 +262,21 @@ public:
 
     //==============================================================================
     // State loads, presets, A/B compare and the default state
+    /** Starts telling the host about changes of the stored state outside the host parameters
+        (see StateChangeReport), announced by the given broadcasters, the oversampling
+        configuration and the plug-in and preset-independent states; the state of this moment is
+        the host's. The product calls it at the end of its construction with every further
+        broadcaster of what its chunk stores, and stopReportingStateChanges first thing in its
+        destructor, before those broadcasters go. */
+    void startReportingStateChanges (const juce::Array<juce::ChangeBroadcaster*>& broadcasters);
+    void stopReportingStateChanges();
+
+    /** The state tree as StateChangeReport compares it: the chunk's tree without the host
+        parameters, the fresh-state and preset-modified flags, the editor size and what the
+        product's removeUnreportedState takes out. A custom state format gives its bytes as a
+        property. */
+    juce::ValueTree createReportedState();
+
     /** The one reader behind every state load, suspended while it runs. fromHost lets the chunk
         restore what only the host may restore (permanent data, the aux send, the active channel
         count); isPresetLoad is handed to the product's hooks. Data that is no readable chunk only
@@ -563,6 +592,9 @@ private:
     //==============================================================================
     // State chunk
 
+    /** The tree the standard chunk is written from, made under stateLock. */
+    juce::ValueTree createStateTree();
+
     /** Parses and applies a chunk under stateLock; the caller holds prepareLock. False when the
         data is no readable chunk. */
     bool readStateData (const void* data, int sizeInBytes, bool fromHost, bool isPresetLoad);
@@ -729,7 +761,7 @@ private:
     AuxSend<float>::Ptr activeAuxSend, inactiveAuxSend;
     AuxManager<float> auxManager;
 
-    ScopedChangeListener oversamplingListener{"VantAudioProcessor"};
+    std::unique_ptr<StateChangeReport> stateChangeReport;
 
     /** Set when a preparation threw; the block road is silent until one succeeds. */
     std::atomic<bool> preparationFailed{false};

@@ -2,8 +2,10 @@
 
 #include "framework/VantAudioProcessor.h"
 
+#include "core/PluginState.h"
 #include "core/PresetIndepenentState.h"
 #include "framework/FreshStateTimer.h"
+#include "framework/StateChangeReport.h"
 #include "platform/BoundedValueTreeReader.h"
 
 #include <cmath>
@@ -62,6 +64,19 @@ void VantAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         return;
     }
 
+    juce::MemoryBlock chunk;
+
+    {
+        juce::MemoryOutputStream stream (chunk, false);
+        createStateTree().writeToStream (stream);
+    }
+
+    destData = std::move (chunk);
+}
+
+juce::ValueTree VantAudioProcessor::createStateTree()
+{
+    const juce::ScopedLock stateSl (stateLock);
     juce::ValueTree root ("Data");
     root.setProperty ("StateIsFresh", stateIsFresh.load(), nullptr);
     root.setProperty ("KelvarnVersionNumber", versionNumberOf (getVersionString()), nullptr);
@@ -103,15 +118,59 @@ void VantAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     root.appendChild (parameters, nullptr);
     saveState (root);
+    return root;
+}
 
-    juce::MemoryBlock chunk;
-
+juce::ValueTree VantAudioProcessor::createReportedState()
+{
+    if (! usesStandardStateFormat())
     {
-        juce::MemoryOutputStream stream (chunk, false);
-        root.writeToStream (stream);
+        juce::MemoryBlock chunk;
+        getStateInformation (chunk);
+        juce::ValueTree custom ("CustomState");
+        custom.setProperty ("chunk", chunk, nullptr);
+        return custom;
     }
 
-    destData = std::move (chunk);
+    auto root = createStateTree();
+    root.removeProperty ("StateIsFresh", nullptr);
+    root.removeChild (root.getChildWithName ("Parameters"), nullptr);
+
+    auto permanent = root.getChildWithName ("VantAudioProcessorData").getChildWithName ("PermanentData");
+    permanent.removeProperty ("activePresetModified", nullptr);
+
+    // The editor's size is the user's or the host's choice of a window, no change of the sound.
+    auto independent = permanent.getChildWithName ("PresetIndependentState");
+    independent.removeProperty ("GuiWidth", nullptr);
+    independent.removeProperty ("GuiHeight", nullptr);
+
+    removeUnreportedState (root);
+    return root;
+}
+
+//==============================================================================
+void VantAudioProcessor::startReportingStateChanges (
+    const juce::Array<juce::ChangeBroadcaster*>& broadcasters)
+{
+    auto all = broadcasters;
+    all.add (&oversamplingConfiguration, getPluginState(), getPresetIndependentState());
+    stateChangeReport->start (all);
+}
+
+void VantAudioProcessor::stopReportingStateChanges()
+{
+    stateChangeReport->stop();
+}
+
+juce::pointer_sized_int
+VantAudioProcessor::handleVstManufacturerSpecific (juce::int32, juce::pointer_sized_int, void*, float)
+{
+    return 0;
+}
+
+void VantAudioProcessor::handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback)
+{
+    stateChangeReport->setVstHostCallback (std::move (callback));
 }
 
 juce::ValueTree VantAudioProcessor::makeAuxSendState()
@@ -140,7 +199,10 @@ juce::ValueTree VantAudioProcessor::makeAuxSendState()
 //==============================================================================
 void VantAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The host has what it loads: that is no change to tell it about.
+    stateChangeReport->beginHostLoad();
     applyStateData (data, sizeInBytes, true, false);
+    stateChangeReport->endHostLoad();
 }
 
 bool VantAudioProcessor::applyStateData (const void* data, int sizeInBytes, bool fromHost, bool isPresetLoad)

@@ -129,6 +129,9 @@ public:
     /** Replaces the attributes by what the impulse file says about itself. */
     static void loadImpulseFileAttributes (const juce::String& path, Settings& attributes);
 
+    /** What writeState saves, as its broadcasters: the arrangement and the six settings. */
+    juce::Array<juce::ChangeBroadcaster*> getStateBroadcasters();
+
     /** Replaces the settings by their tree inside a "ConvolutionPluginMainData" tree (emptied
         when it has none). */
     static void restoreSettingsFromState (Settings& settings, const juce::ValueTree& state);

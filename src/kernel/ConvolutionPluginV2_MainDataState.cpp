@@ -272,6 +272,16 @@ void ConvolutionPluginV2_MainData::readState (const juce::ValueTree& state, bool
         transitionProcessor->flushIncomingKernels();
 }
 
+juce::Array<juce::ChangeBroadcaster*> ConvolutionPluginV2_MainData::getStateBroadcasters()
+{
+    juce::Array<juce::ChangeBroadcaster*> broadcasters{&arrangement};
+
+    for (auto* settings : getStateSettings())
+        broadcasters.add (settings);
+
+    return broadcasters;
+}
+
 std::array<Settings*, 6> ConvolutionPluginV2_MainData::getStateSettings()
 {
     return {&parameters,        &impulseFileAttributes, &browserSettings,

@@ -11,13 +11,13 @@ class IRFileBrowserSettings : public Settings
 {
 public:
     IRFileBrowserSettings()
-        : Settings ("IRFileBrowserSettings")
+        : Settings (type)
     {
         addDependentBroadcaster (browserBroadcaster);
     }
 
     /** A copy of the remembered state of the browser's folder tree; invalid when none is stored. */
-    juce::ValueTree getFileBrowserOpennessState() const { return getChildTree (opennessStateKey()); }
+    juce::ValueTree getFileBrowserOpennessState() const { return getChildTree (opennessStateKey); }
 
     /** Stores a copy of the tree state (an invalid one empties it); sends a change message only
         when that changed what is stored. */
@@ -28,13 +28,15 @@ public:
         if (! state.isValid() && ! getFileBrowserOpennessState().isValid())
             return;
 
-        setChildTree (opennessStateKey(), state.createCopy());
+        setChildTree (opennessStateKey, state.createCopy());
     }
 
     juce::ChangeBroadcaster browserBroadcaster;
 
-private:
-    static juce::Identifier opennessStateKey() { return "FileBrowserOpennessState"; }
+    static inline const juce::Identifier type{"IRFileBrowserSettings"};
+
+    /** The remembered tree's wrapper node, a child of the settings' tree. */
+    static inline const juce::Identifier opennessStateKey{"FileBrowserOpennessState"};
 };
 
 } // namespace VantLib

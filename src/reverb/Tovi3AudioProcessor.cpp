@@ -1,5 +1,6 @@
 #include "reverb/Tovi3AudioProcessor.h"
 
+#include "equalizer/EqualizerCoreEqSettings.h"
 #include "reverb/PanelLayout.h"
 #include "skins/SkinClientSetUp.h"
 
@@ -89,10 +90,16 @@ Tovi3AudioProcessor::Tovi3AudioProcessor (const VantLib::Platform::FolderLocatio
     getStateInformation (alternateState);
     storeDefaultState();
     defaultStateStore.callback = [this] { storeDefaultState(); };
+
+    auto stateBroadcasters = mainData->getStateBroadcasters();
+    stateBroadcasters.add (equalizer.get(), &equalizer->getSettings(), analyzerConfiguration.get());
+    startReportingStateChanges (stateBroadcasters);
 }
 
 Tovi3AudioProcessor::~Tovi3AudioProcessor()
 {
+    stopReportingStateChanges();
+
     // Queued jobs and builds use the parts below.
     stopControlThread();
     mainData->stopKernelBuilds();

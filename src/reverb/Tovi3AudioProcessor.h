@@ -65,9 +65,11 @@ public:
     {
     public:
         PresetIndepenent()
-            : PresetIndepenentState ("PresetIndependentState", 1020, 768)
+            : PresetIndepenentState (type, 1020, 768)
         {
         }
+
+        static inline const juce::Identifier type{"PresetIndependentState"};
     };
 
     /** The plug-in's properties file "Tovi3.settings", one object per process shared by all
@@ -124,6 +126,9 @@ public:
     SkinStoreInfo getSkinStoreInfo() override;
     void saveState (juce::ValueTree& data) override;
     void loadState (const juce::ValueTree& data, bool isPresetLoad) override;
+
+    /** The editor's panel layout and the impulse browser's remembered tree: the editor's own. */
+    void removeUnreportedState (juce::ValueTree& root) override;
 
     /** The 55 factory presets compiled into the plug-in, in their order. */
     juce::Array<FactoryPreset> getFactoryPresetNames() override;

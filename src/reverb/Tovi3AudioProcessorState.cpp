@@ -2,6 +2,8 @@
 
 #include "reverb/Tovi3AudioProcessor.h"
 
+#include "reverb/PanelLayout.h"
+
 namespace
 {
 const juce::Identifier apiLevelKey{"Tovi3StateAPILevel"};
@@ -23,6 +25,20 @@ void Tovi3AudioProcessor::saveState (juce::ValueTree& data)
     data.appendChild (mainData->writeState(), nullptr);
     data.appendChild (equalizer->writeState(), nullptr);
     data.appendChild (analyzerConfiguration->getStateCopy(), nullptr);
+}
+
+void Tovi3AudioProcessor::removeUnreportedState (juce::ValueTree& root)
+{
+    auto independent = root.getChildWithName ("VantAudioProcessorData")
+                           .getChildWithName ("PermanentData")
+                           .getChildWithName (PresetIndepenent::type);
+
+    for (const auto& key : createDefaultPanelLayout())
+        independent.removeProperty (key, nullptr);
+
+    using BrowserSettings = VantLib::IRFileBrowserSettings;
+    auto browser = root.getChildWithName (mainDataType).getChildWithName (BrowserSettings::type);
+    browser.removeChild (browser.getChildWithName (BrowserSettings::opennessStateKey), nullptr);
 }
 
 void Tovi3AudioProcessor::loadState (const juce::ValueTree& data, bool isPresetLoad)

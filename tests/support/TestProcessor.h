@@ -67,7 +67,10 @@ public:
         addParameter (
             mix = new juce::AudioParameterFloat (juce::ParameterID ("MIX", 1), "Mix", 0.0f, 1.0f, 1.0f));
         addParameter (plain = new PlainParameter());
+        startReportingStateChanges ({});
     }
+
+    ~TestProcessor() override { stopReportingStateChanges(); }
 
     /** Prepares as a host does: rate and block size first, then prepareToPlay. */
     void prepareLikeHost (double sampleRate, int samplesPerBlock)

@@ -1,3 +1,4 @@
+#include "support/MessageLoop.h"
 #include "support/ProgramRun.h"
 #include "tools/ToolsTestSupport.h"
 
@@ -624,4 +625,33 @@ TEST (HostCommandLine, audioFileHoldingLessThanItsHeaderClaimsIsRenderedAsFarAsI
             EXPECT_EQ (reader->lengthInSamples, cut ? held : claimed);
         }
     }
+}
+
+// JUCE's hosting hears a VST3 plug-in's "set dirty" as a non-parameter state change; its VST 2
+// hosting, built on headers that number audioMasterUpdateDisplay otherwise, hears no report.
+TEST (Host, aStateTheVst3HostLoadsIsNotReportedBackAsAChange)
+{
+    // A factory preset: another impulse and other oversampling settings than a new instance's.
+    juce::MemoryBlock preset;
+
+    {
+        Tovi3AudioProcessor processor;
+        preset = processor.getFactoryPresetNames()[7].data;
+    }
+
+    auto plugin = load (tovi::test::getVst3Plugin());
+    ASSERT_NE (plugin, nullptr);
+    auto& instance = plugin->getInstance();
+    instance.prepareToPlay (hostSampleRate, hostBlockSize);
+    tovi::test::drainPendingMessages();
+    const auto reportsBefore = plugin->getStateChangeReports();
+
+    plugin->setChunk (preset);
+
+    // The plug-in's look at its state, then the wrapper's hand-over to the host.
+    for (int pass = 0; pass < 3; ++pass)
+        tovi::test::drainPendingMessages();
+
+    EXPECT_EQ (plugin->getStateChangeReports(), reportsBefore);
+    instance.releaseResources();
 }

@@ -103,13 +103,24 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load (const juce::File& path, double
         return {};
     }
 
+    plugin->instance->addListener (&plugin->stateReports);
     return plugin;
 }
 
 LoadedPlugin::~LoadedPlugin()
 {
     // The instance goes before the formats that made it.
+    if (instance != nullptr)
+        instance->removeListener (&stateReports);
+
     instance.reset();
+}
+
+void LoadedPlugin::StateReportCounter::audioProcessorChanged (juce::AudioProcessor*,
+                                                              const ChangeDetails& details)
+{
+    if (details.nonParameterStateChanged)
+        ++count;
 }
 
 //==============================================================================

@@ -54,6 +54,11 @@ public:
 
     std::vector<ParameterInfo> getParameters();
 
+    /** The plug-in's reports that its state changed outside the parameters, counted since it
+        was loaded: what JUCE's hosting hears as a non-parameter state change (a VST3 plug-in's
+        "set dirty"). Message thread. */
+    int getStateChangeReports() const noexcept { return stateReports.count; }
+
     /** Whether the open editor's impulse view has built its display, as the plug-in answers a
         VST 2 host (EditorReadyQuery); none where the format has no way to ask. Message thread
         only. */
@@ -65,7 +70,17 @@ private:
     bool offerVstArrangement (int numInputs, int numOutputs);
     static juce::AudioProcessor::BusesLayout makeLayout (int numInputs, int numOutputs);
 
+    /** Counts the instance's non-parameter state changes. */
+    struct StateReportCounter : public juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
+
+        int count = 0;
+    };
+
     juce::AudioPluginFormatManager formats;
+    StateReportCounter stateReports;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     Format format = Format::vst;
 };

@@ -1,0 +1,93 @@
+#include "framework/StateChangeReport.h"
+
+namespace VantLib
+{
+
+VantAudioProcessor::StateChangeReport::StateChangeReport (VantAudioProcessor& owner)
+    : processor (owner)
+{
+}
+
+VantAudioProcessor::StateChangeReport::~StateChangeReport()
+{
+    stop();
+}
+
+void VantAudioProcessor::StateChangeReport::start (const juce::Array<juce::ChangeBroadcaster*>& broadcasters)
+{
+    for (auto* broadcaster : broadcasters)
+    {
+        if (broadcaster != nullptr && ! sources.contains (broadcaster))
+        {
+            sources.add (broadcaster);
+            broadcaster->addChangeListener (this);
+        }
+    }
+
+    takeCurrentStateAsReported();
+}
+
+void VantAudioProcessor::StateChangeReport::stop()
+{
+    for (auto* broadcaster : sources)
+        broadcaster->removeChangeListener (this);
+
+    sources.clear();
+    cancelPendingUpdate();
+}
+
+void VantAudioProcessor::StateChangeReport::beginHostLoad()
+{
+    const juce::ScopedLock sl (lock);
+    ++hostLoads;
+}
+
+void VantAudioProcessor::StateChangeReport::endHostLoad()
+{
+    const juce::ScopedLock sl (lock);
+    --hostLoads;
+    takeCurrentStateAsReported();
+}
+
+void VantAudioProcessor::StateChangeReport::takeCurrentStateAsReported()
+{
+    const juce::ScopedLock sl (lock);
+    reportedState = processor.createReportedState();
+}
+
+void VantAudioProcessor::StateChangeReport::setVstHostCallback (
+    std::function<juce::VSTCallbackHandler::VstHostCallbackType>&& callback)
+{
+    vstHostCallback = std::move (callback);
+}
+
+void VantAudioProcessor::StateChangeReport::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    triggerAsyncUpdate();
+}
+
+void VantAudioProcessor::StateChangeReport::handleAsyncUpdate()
+{
+    {
+        const juce::ScopedLock sl (lock);
+
+        // A look during a host load (a message loop run inside it) waits for its end.
+        if (! reportedState.isValid() || hostLoads > 0)
+            return;
+
+        auto current = processor.createReportedState();
+
+        if (current.isEquivalentTo (reportedState))
+            return;
+
+        reportedState = std::move (current);
+    }
+
+    processor.updateHostDisplay (
+        juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
+
+    if (vstHostCallback)
+        vstHostCallback (audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
+}
+
+} // namespace VantLib

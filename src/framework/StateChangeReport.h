@@ -1,0 +1,63 @@
+#pragma once
+
+#include "framework/VantAudioProcessor.h"
+
+namespace VantLib
+{
+
+/** Tells the host when the state the chunk stores outside the host parameters has changed, so
+    that it marks its project modified and saves the chunk again.
+
+    Any change message of the listened broadcasters asks for a look on the message thread; the
+    changes made before that look runs are one burst and give one report. The look compares the
+    processor's reported state (the chunk without what is no change of the user's: the host
+    parameters, the fresh-state flag, the editor's own layout) with the one last reported or
+    loaded by the host, and reports only a difference: updateHostDisplay with a non-parameter
+    state change (a VST3 host's "set dirty"), and a VST 2 host's audioMasterUpdateDisplay, which
+    JUCE's VST 2 wrapper never sends for it.
+
+    Nothing is reported before start(), which takes the state of that moment as the host's.
+*/
+class VantAudioProcessor::StateChangeReport : private juce::ChangeListener, private juce::AsyncUpdater
+{
+public:
+    explicit StateChangeReport (VantAudioProcessor& owner);
+    ~StateChangeReport() override;
+
+    /** Listens to the broadcasters and takes the current state as the host's. */
+    void start (const juce::Array<juce::ChangeBroadcaster*>& broadcasters);
+
+    /** Detaches from every broadcaster and drops a look not yet run. */
+    void stop();
+
+    /** Around a state load by the host: nothing is reported meanwhile, and the state loaded is
+        the host's own, nothing to report. */
+    void beginHostLoad();
+    void endHostLoad();
+
+    void setVstHostCallback (std::function<juce::VSTCallbackHandler::VstHostCallbackType>&& callback);
+
+    /** VST 2's audioMasterUpdateDisplay. The FST headers JUCE is built with here know it only
+        by a placeholder number, so the interface's own value is written out. */
+    static constexpr juce::int32 audioMasterUpdateDisplay = 42;
+
+private:
+    void takeCurrentStateAsReported();
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void handleAsyncUpdate() override;
+
+    VantAudioProcessor& processor;
+    juce::Array<juce::ChangeBroadcaster*> sources;
+
+    /** Guards reportedState, which a host load on another thread replaces. */
+    juce::CriticalSection lock;
+    juce::ValueTree reportedState;
+    int hostLoads = 0;
+
+    /** Set once by the VST 2 wrapper, on the message thread, before any report. */
+    std::function<juce::VSTCallbackHandler::VstHostCallbackType> vstHostCallback;
+
+    JUCE_DECLARE_NON_COPYABLE (StateChangeReport)
+};
+
+} // namespace VantLib
