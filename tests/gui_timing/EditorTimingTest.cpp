@@ -37,6 +37,10 @@ TEST (EditorTiming, theBetaNoticeComesThreeSecondsAfterOpening)
 
 TEST (EditorTiming, openGLIsTakenUpASecondAfterOpeningUntilTheMachineIsChecked)
 {
+    // Also keeps the GL driver the check loads from being unloaded, with what it holds, before
+    // the leak check at exit.
+    isOpenGLAvailable();
+
     EditorProduct product;
     writeOpenGLState (product.file(), true, false, {});
     ProbeEditor editor (&product, false);
