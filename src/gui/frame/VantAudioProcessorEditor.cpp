@@ -3,6 +3,7 @@
 #include "core/PluginState.h"
 #include "core/PresetIndepenentState.h"
 #include "framework/PluginProperties.h"
+#include "gui/frame/HostXErrorFilter.h"
 #include "gui/frame/ProductAddresses.h"
 
 #include <utility>
@@ -19,6 +20,9 @@ const juce::String errorIndicatorKey{"OpenGLErrorIndicatorFlag"};
 VantAudioProcessorEditor::VantAudioProcessorEditor (juce::AudioProcessor* processorToUse)
     : processor (dynamic_cast<VantAudioProcessor*> (processorToUse))
 {
+    // Before any window of ours exists: a race on the host's windows must not end the host.
+    HostXErrorFilter::install();
+
     openGLContext.setPixelFormat (openGLPixelFormat);
     openGLContext.setComponentPaintingEnabled (true);
     openGLSettingTimer.callback = [this] { applyOpenGLSetting(); };

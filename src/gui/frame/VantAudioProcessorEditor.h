@@ -26,7 +26,8 @@ namespace VantLib
 
     It holds what every editor shares: the shared look and skin store, a tooltip window that
     follows "ShowHints", one non-modal dialog, the "Editor" diagnostics section, the open-editor
-    counts, the beta notice, the stored size ("GuiWidth"/"GuiHeight"), and OpenGL drawing.
+    counts, the beta notice, the stored size ("GuiWidth"/"GuiHeight"), and OpenGL drawing. The
+    first editor installs the HostXErrorFilter, so that X errors of JUCE's never end the host.
 
     OpenGL is attached only while "OpenGLEnabled" is set, and only where the display offers GLX
     and a framebuffer configuration for the editor's pixel format (without, the editor draws in
