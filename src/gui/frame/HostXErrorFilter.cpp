@@ -4,9 +4,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "gui/frame/HostXErrorFilter.h"
+#include "platform/LoadedLibrary.h"
 
 #include <atomic>
-#include <dlfcn.h>
 
 namespace VantLib
 {
@@ -53,15 +53,6 @@ XErrorHandler currentHandler()
     XSetErrorHandler (current);
     return current;
 }
-
-// Takes another reference to this module that is never given back.
-void holdModuleInMemory()
-{
-    Dl_info info;
-
-    if (dladdr (reinterpret_cast<void*> (&filterError), &info) != 0 && info.dli_fname != nullptr)
-        dlopen (info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
 } // namespace
 
 JUCE_IMPLEMENT_SINGLETON (HostXErrorFilter)
@@ -97,7 +88,7 @@ HostXErrorFilter::~HostXErrorFilter()
             {
                 XSetErrorHandler (current);
                 handlerOverFilter = current;
-                holdModuleInMemory();
+                Platform::keepThisLibraryLoaded();
             }
         }
     }
