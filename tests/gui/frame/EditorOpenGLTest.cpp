@@ -298,6 +298,9 @@ TEST (EditorOpenGL, turningOpenGLOffInOneEditorDetachesEveryOpenEditor)
     ASSERT_TRUE (first.attach());
     second->stepOpenGLSetting();
     ASSERT_TRUE (second->getOpenGLContext().isAttached());
+    // Both contexts drawing: a context detached while Mesa still sets it up may crash the driver.
+    ASSERT_TRUE (pumpMessagesUntil (
+        [&] { return first.editor->probeRenderer.frames > 0 && second->probeRenderer.frames > 0; }, 30000));
 
     first.product.setOpenGLEnabled (false);
 
