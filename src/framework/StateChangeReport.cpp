@@ -1,5 +1,7 @@
 #include "framework/StateChangeReport.h"
 
+#include <utility>
+
 namespace VantLib
 {
 
@@ -34,6 +36,7 @@ void VantAudioProcessor::StateChangeReport::stop()
 
     sources.clear();
     cancelPendingUpdate();
+    stopTimer();
 }
 
 void VantAudioProcessor::StateChangeReport::beginHostLoad()
@@ -52,7 +55,16 @@ void VantAudioProcessor::StateChangeReport::endHostLoad()
 void VantAudioProcessor::StateChangeReport::takeCurrentStateAsReported()
 {
     const juce::ScopedLock sl (lock);
-    reportedState = processor.createReportedState();
+    auto current = processor.createReportedStateIfFree();
+
+    if (current.isValid())
+    {
+        reportedState = std::move (current);
+        return;
+    }
+
+    takeNextAsReported = true;
+    triggerAsyncUpdate();
 }
 
 void VantAudioProcessor::StateChangeReport::setVstHostCallback (
@@ -66,16 +78,34 @@ void VantAudioProcessor::StateChangeReport::changeListenerCallback (juce::Change
     triggerAsyncUpdate();
 }
 
+void VantAudioProcessor::StateChangeReport::timerCallback()
+{
+    stopTimer();
+    handleAsyncUpdate();
+}
+
 void VantAudioProcessor::StateChangeReport::handleAsyncUpdate()
 {
     {
         const juce::ScopedLock sl (lock);
 
         // A look during a host load (a message loop run inside it) waits for its end.
-        if (! reportedState.isValid() || hostLoads > 0)
+        if (hostLoads > 0 || (! reportedState.isValid() && ! takeNextAsReported))
             return;
 
-        auto current = processor.createReportedState();
+        auto current = processor.createReportedStateIfFree();
+
+        if (! current.isValid())
+        {
+            startTimer (retryMs);
+            return;
+        }
+
+        if (std::exchange (takeNextAsReported, false))
+        {
+            reportedState = std::move (current);
+            return;
+        }
 
         if (current.isEquivalentTo (reportedState))
             return;

@@ -16,9 +16,14 @@ namespace VantLib
     state change (a VST3 host's "set dirty"), and a VST 2 host's audioMasterUpdateDisplay, which
     JUCE's VST 2 wrapper never sends for it.
 
+    The look never waits for a lock of the state: while a build, a file read or a load holds one,
+    it is tried again every retryMs.
+
     Nothing is reported before start(), which takes the state of that moment as the host's.
 */
-class VantAudioProcessor::StateChangeReport : private juce::ChangeListener, private juce::AsyncUpdater
+class VantAudioProcessor::StateChangeReport : private juce::ChangeListener,
+                                              private juce::AsyncUpdater,
+                                              private juce::Timer
 {
 public:
     explicit StateChangeReport (VantAudioProcessor& owner);
@@ -41,10 +46,13 @@ public:
         by a placeholder number, so the interface's own value is written out. */
     static constexpr juce::int32 audioMasterUpdateDisplay = 42;
 
+    static constexpr int retryMs = 50;
+
 private:
     void takeCurrentStateAsReported();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void handleAsyncUpdate() override;
+    void timerCallback() override;
 
     VantAudioProcessor& processor;
     juce::Array<juce::ChangeBroadcaster*> sources;
@@ -53,6 +61,10 @@ private:
     juce::CriticalSection lock;
     juce::ValueTree reportedState;
     int hostLoads = 0;
+
+    // Set when a host load ended while the state was busy: the next look takes the state as the
+    // host's instead of comparing it.
+    bool takeNextAsReported = false;
 
     /** Set once by the VST 2 wrapper, on the message thread, before any report. */
     std::function<juce::VSTCallbackHandler::VstHostCallbackType> vstHostCallback;

@@ -200,6 +200,14 @@ public:
     /** Takes out of the state tree what the host is not told about when it changes: the parts of
         the product's editor's own layout and the like (see StateChangeReport). */
     virtual void removeUnreportedState (juce::ValueTree& root) { juce::ignoreUnused (root); }
+    /** Runs write holding the locks the product's saveState takes when none of them is held
+        elsewhere now, and says whether it ran: the message thread's look at the state then never
+        waits for a build or a file read. */
+    virtual bool callWithStateLocksIfFree (const std::function<void()>& write)
+    {
+        write();
+        return true;
+    }
     virtual void setCustomStateInformation (const void* data, int sizeInBytes)
     {
         juce::ignoreUnused (data, sizeInBytes);
@@ -276,6 +284,10 @@ public:
         product's removeUnreportedState takes out. A custom state format gives its bytes as a
         property. */
     juce::ValueTree createReportedState();
+
+    /** The same, or an invalid tree when stateLock or a lock of the product's state is held
+        elsewhere now. */
+    juce::ValueTree createReportedStateIfFree();
 
     /** The one reader behind every state load, suspended while it runs. fromHost lets the chunk
         restore what only the host may restore (permanent data, the aux send, the active channel

@@ -148,6 +148,17 @@ juce::ValueTree VantAudioProcessor::createReportedState()
     return root;
 }
 
+juce::ValueTree VantAudioProcessor::createReportedStateIfFree()
+{
+    const juce::ScopedTryLock stateSl (stateLock);
+    juce::ValueTree state;
+
+    if (stateSl.isLocked())
+        callWithStateLocksIfFree ([&] { state = createReportedState(); });
+
+    return state;
+}
+
 //==============================================================================
 void VantAudioProcessor::startReportingStateChanges (
     const juce::Array<juce::ChangeBroadcaster*>& broadcasters)

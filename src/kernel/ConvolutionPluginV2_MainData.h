@@ -132,6 +132,10 @@ public:
     /** What writeState saves, as its broadcasters: the arrangement and the six settings. */
     juce::Array<juce::ChangeBroadcaster*> getStateBroadcasters();
 
+    /** Runs write holding the locks writeState takes when neither is held elsewhere now, and says
+        whether it ran. */
+    bool callWithStateLocksIfFree (const std::function<void()>& write);
+
     /** Replaces the settings by their tree inside a "ConvolutionPluginMainData" tree (emptied
         when it has none). */
     static void restoreSettingsFromState (Settings& settings, const juce::ValueTree& state);

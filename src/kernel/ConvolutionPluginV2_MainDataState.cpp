@@ -282,6 +282,22 @@ juce::Array<juce::ChangeBroadcaster*> ConvolutionPluginV2_MainData::getStateBroa
     return broadcasters;
 }
 
+bool ConvolutionPluginV2_MainData::callWithStateLocksIfFree (const std::function<void()>& write)
+{
+    const juce::ScopedTryLock sl (arrangementLock);
+
+    if (! sl.isLocked())
+        return false;
+
+    const juce::ScopedTryLock itemLock (arrangement.getItemLock());
+
+    if (! itemLock.isLocked())
+        return false;
+
+    write();
+    return true;
+}
+
 std::array<Settings*, 6> ConvolutionPluginV2_MainData::getStateSettings()
 {
     return {&parameters,        &impulseFileAttributes, &browserSettings,

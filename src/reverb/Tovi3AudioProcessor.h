@@ -129,6 +129,7 @@ public:
 
     /** The editor's panel layout and the impulse browser's remembered tree: the editor's own. */
     void removeUnreportedState (juce::ValueTree& root) override;
+    bool callWithStateLocksIfFree (const std::function<void()>& write) override;
 
     /** The 55 factory presets compiled into the plug-in, in their order. */
     juce::Array<FactoryPreset> getFactoryPresetNames() override;

@@ -41,6 +41,11 @@ void Tovi3AudioProcessor::removeUnreportedState (juce::ValueTree& root)
     browser.removeChild (browser.getChildWithName (BrowserSettings::opennessStateKey), nullptr);
 }
 
+bool Tovi3AudioProcessor::callWithStateLocksIfFree (const std::function<void()>& write)
+{
+    return mainData->callWithStateLocksIfFree (write);
+}
+
 void Tovi3AudioProcessor::loadState (const juce::ValueTree& data, bool isPresetLoad)
 {
     // Only a chunk of this product's form replaces the impulse: anything else that happens to
