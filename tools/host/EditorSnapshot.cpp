@@ -1,6 +1,7 @@
 #include "host/EditorSnapshot.h"
 
 #include "host/XWindowGrab.h"
+#include "platform/BoundedValueTreeReader.h"
 
 #include <fstream>
 #include <string>
@@ -52,7 +53,8 @@ double cpuSecondsOfOtherThreads()
     arrangement of impulse files holds an item. */
 bool chunkNamesAnImpulse (const juce::MemoryBlock& chunk)
 {
-    const auto arrangement = juce::ValueTree::readFromData (chunk.getData(), chunk.getSize())
+    const auto arrangement = VantLib::Platform::BoundedValueTreeReader{}
+                                 .read (chunk.getData(), chunk.getSize())
                                  .getChildWithName ("ConvolutionPluginMainData")
                                  .getChildWithName ("AudioFileArrangement");
     return arrangement.getChildWithName ("Item").isValid();
