@@ -2,6 +2,12 @@
 
 #include <utility>
 
+// The VST 2 interface as JUCE's wrapper sees it (cmake/vst2).
+namespace Vst2
+{
+#include <pluginterfaces/vst2.x/aeffectx.h>
+}
+
 namespace VantLib
 {
 
@@ -117,7 +123,7 @@ void VantAudioProcessor::StateChangeReport::handleAsyncUpdate()
         juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
 
     if (vstHostCallback)
-        vstHostCallback (audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
+        vstHostCallback (Vst2::audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
 }
 
 } // namespace VantLib

@@ -42,10 +42,6 @@ public:
 
     void setVstHostCallback (std::function<juce::VSTCallbackHandler::VstHostCallbackType>&& callback);
 
-    /** VST 2's audioMasterUpdateDisplay. The FST headers JUCE is built with here know it only
-        by a placeholder number, so the interface's own value is written out. */
-    static constexpr juce::int32 audioMasterUpdateDisplay = 42;
-
     static constexpr int retryMs = 50;
 
 private:
