@@ -63,8 +63,8 @@ target_link_libraries (tovi_juce
         ${CMAKE_DL_LIBS})
 find_package (Threads REQUIRED)
 
-# The VST 2 hosting code sees the interface through cmake/vst2 (FST with one record at the
-# interface's full size, as the plug-in wrapper does); only that source, so nothing else changes.
+# The VST 2 hosting code sees the interface through cmake/vst2 (FST with the interface's numbers
+# and records, as the plug-in wrapper does); only that source, so nothing else changes.
 get_target_property (juce_processors_module juce::juce_audio_processors INTERFACE_JUCE_MODULE_PATH)
 set_source_files_properties (${juce_processors_module}/juce_audio_processors/juce_audio_processors.cpp
                              PROPERTIES INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR}/cmake/vst2)
@@ -72,3 +72,28 @@ set_source_files_properties (${juce_processors_module}/juce_audio_processors/juc
 # SYSTEM: our warnings (tovi_warnings) are about our code, not JUCE's headers.
 target_include_directories (tovi_juce SYSTEM INTERFACE $<TARGET_PROPERTY:tovi_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions (tovi_juce INTERFACE $<TARGET_PROPERTY:tovi_juce,COMPILE_DEFINITIONS>)
+
+# tovi_plugin_formats (<plug-in> <formats>...)
+# What a juce_add_plugin target on tovi_juce needs in every format:
+# - tovi_juce already says JUCE_STANDALONE_APPLICATION=0; JUCE's own definition for plug-ins means
+#   the same but would repeat the macro with another text.
+# - Each module keeps its copy of JUCE and of our libraries to itself: only the entry points are
+#   exported, so a host that links JUCE too never binds to the plug-in's copy, nor it to the host's.
+# - The format targets compile JUCE's wrapper sources only, which warn about the VST 2 headers.
+# - Hosts look for "<name>.so" for a VST 2 module, as they do on the other systems for the bundle.
+function (tovi_plugin_formats plugin)
+    foreach (property IN ITEMS COMPILE_DEFINITIONS INTERFACE_COMPILE_DEFINITIONS)
+        get_target_property (definitions ${plugin} ${property})
+        list (REMOVE_ITEM definitions "JUCE_STANDALONE_APPLICATION=JucePlugin_Build_Standalone")
+        set_property (TARGET ${plugin} PROPERTY ${property} ${definitions})
+    endforeach()
+
+    foreach (format IN LISTS ARGN)
+        target_link_options (${plugin}_${format} PRIVATE "LINKER:--exclude-libs,ALL")
+        target_compile_options (${plugin}_${format} PRIVATE -w)
+    endforeach()
+
+    if ("VST" IN_LIST ARGN)
+        set_target_properties (${plugin}_VST PROPERTIES PREFIX "")
+    endif()
+endfunction()

@@ -1,6 +1,7 @@
 #include "support/MessageLoop.h"
 #include "support/ProgramRun.h"
 #include "tools/ToolsTestSupport.h"
+#include "tools/Vst2TestHost.h"
 
 #include "reverb/ParameterTable.h"
 
@@ -178,23 +179,26 @@ TEST (Host, noInputIsRefusedUnderVst2AndHeardAsSilenceWhenAVst3HostSwitchesTheIn
 
 TEST (Host, tailIsUnknownUnderVst2AndTheImpulseLengthAndTwoSecondsUnderVst3)
 {
-    const auto impulse = tovi::test::readLibraryFile (hostInstalledLibrary(), "Church true stereo.tovi3");
-
-    for (const auto& path : {tovi::test::getVstPlugin(), tovi::test::getVst3Plugin()})
+    // VST 2 asked by the interface's own number (effGetTailSize), not through JUCE's hosting, which
+    // shares the plug-in's headers.
     {
-        auto plugin = load (path);
-        ASSERT_NE (plugin, nullptr);
-        auto& instance = plugin->getInstance();
-        instance.prepareToPlay (hostSampleRate, hostBlockSize);
-
-        const double expected = plugin->getFormat() == LoadedPlugin::Format::vst3
-                                    ? impulse.getNumSamples() / hostSampleRate + 2.0
-                                    : 0.0;
-        EXPECT_NEAR (instance.getTailLengthSeconds(), expected, 1.0 / hostSampleRate)
-            << plugin->getFormatName();
-
-        instance.releaseResources();
+        hostInstalledLibrary();
+        tovi::test::Vst2TestHost host (tovi::test::getVstPlugin(), hostSampleRate, hostBlockSize);
+        ASSERT_TRUE (host.isOpen());
+        host.resume();
+        EXPECT_EQ (host.dispatch (tovi::test::Vst2TestHost::effGetTailSize), 0);
     }
+
+    const auto impulse = tovi::test::readLibraryFile (hostInstalledLibrary(), "Church true stereo.tovi3");
+    auto plugin = load (tovi::test::getVst3Plugin());
+    ASSERT_NE (plugin, nullptr);
+    auto& instance = plugin->getInstance();
+    instance.prepareToPlay (hostSampleRate, hostBlockSize);
+
+    EXPECT_NEAR (instance.getTailLengthSeconds(), impulse.getNumSamples() / hostSampleRate + 2.0,
+                 1.0 / hostSampleRate);
+
+    instance.releaseResources();
 }
 
 TEST (Host, chunkSavedThroughTheHostBringsTheImpulseBackInANewInstance)
@@ -628,7 +632,7 @@ TEST (HostCommandLine, audioFileHoldingLessThanItsHeaderClaimsIsRenderedAsFarAsI
 }
 
 // JUCE's hosting hears a VST3 plug-in's "set dirty" as a non-parameter state change; its VST 2
-// hosting, built on headers that number audioMasterUpdateDisplay otherwise, hears no report.
+// hosting hears audioMasterUpdateDisplay as a change of programs and parameters only.
 TEST (Host, aStateTheVst3HostLoadsIsNotReportedBackAsAChange)
 {
     // A factory preset: another impulse and other oversampling settings than a new instance's.

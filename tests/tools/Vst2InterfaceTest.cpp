@@ -1,0 +1,207 @@
+#include "support/MessageLoop.h"
+#include "tools/ToolsTestSupport.h"
+#include "tools/Vst2TestHost.h"
+
+#include "host/LoadedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using tovi::test::Vst2TestHost;
+
+namespace
+{
+constexpr double interfaceSampleRate = 48000.0;
+constexpr int interfaceBlockSize = 512;
+constexpr int callbackTimeoutMs = 10000;
+
+/** FST numbers what it does not know 100000 + its line. */
+constexpr std::int32_t placeholderBase = 100000;
+
+/** The reverb, with its default impulse installed for the running user, and the test plug-in whose
+    state is its latency. */
+struct Module
+{
+    const char* name;
+    juce::File path;
+    bool latencyInState;
+};
+
+Module tovi3()
+{
+    tovi::test::installLibraryForThisUser ({"Church true stereo.tovi3", "Living Room true stereo.tovi3"});
+    return {"Tovi3", tovi::test::getVstPlugin(), false};
+}
+
+Module latencyTestPlugin()
+{
+    return {"LatencyTest", juce::File (TOVI_TEST_LATENCY_PLUGIN), true};
+}
+
+/** The test plug-in's state: its latency as a little-endian int32. */
+juce::MemoryBlock latencyState (int samples)
+{
+    juce::MemoryBlock state;
+    juce::MemoryOutputStream (state, false).writeInt (samples);
+    return state;
+}
+
+juce::AudioBuffer<float> noise (int numSamples)
+{
+    juce::Random random (7);
+    juce::AudioBuffer<float> buffer (2, numSamples);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (c, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
+
+    return buffer;
+}
+
+float largestInterfaceDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    float largest = 0.0f;
+
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            largest = std::max (largest, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+
+    return largest;
+}
+
+std::vector<std::int32_t> placeholdersAmong (const std::vector<std::int32_t>& opcodes)
+{
+    std::vector<std::int32_t> found;
+    std::copy_if (opcodes.begin(), opcodes.end(), std::back_inserter (found),
+                  [] (std::int32_t opcode) { return opcode >= placeholderBase; });
+    return found;
+}
+} // namespace
+
+TEST (Vst2Interface, hostBypassByItsNumberPassesTheInputThroughUnchanged)
+{
+    Vst2TestHost host (tovi3().path, interfaceSampleRate, interfaceBlockSize);
+    ASSERT_TRUE (host.isOpen());
+    ASSERT_EQ (host.getEffect().initialDelay, 0);
+    host.resume();
+
+    // Wet once the default impulse has loaded.
+    const auto input = noise (interfaceBlockSize * 16);
+    const auto deadline = juce::Time::getMillisecondCounter() + callbackTimeoutMs;
+
+    while (largestInterfaceDifference (host.process (input), input) < 0.01f)
+        ASSERT_LT (juce::Time::getMillisecondCounter(), deadline) << "the reverb never turned wet";
+
+    host.dispatch (Vst2TestHost::effSetBypass, 0, 1);
+    host.process (input); // past the plug-in's own fade
+
+    EXPECT_EQ (largestInterfaceDifference (host.process (input), input), 0.0f);
+
+    host.dispatch (Vst2TestHost::effSetBypass, 0, 0);
+    host.process (input);
+    EXPECT_GT (largestInterfaceDifference (host.process (input), input), 0.01f) << "wet again";
+}
+
+// Every pin is active and placed by its speaker; the first of a stereo pair says so.
+TEST (Vst2Interface, everyPinIsActiveAndTheirPairIsStereo)
+{
+    constexpr std::int32_t everyPin = Vst2TestHost::pinIsActive | Vst2TestHost::pinUseSpeaker;
+    constexpr std::int32_t expectedFlags[] = {everyPin | Vst2TestHost::pinIsStereo, everyPin};
+
+    for (const auto& module : {tovi3(), latencyTestPlugin()})
+    {
+        Vst2TestHost host (module.path, interfaceSampleRate, interfaceBlockSize);
+        ASSERT_TRUE (host.isOpen()) << module.name;
+
+        for (const auto opcode : {Vst2TestHost::effGetInputProperties, Vst2TestHost::effGetOutputProperties})
+        {
+            const int pins = opcode == Vst2TestHost::effGetInputProperties ? host.getEffect().numInputs
+                                                                           : host.getEffect().numOutputs;
+            ASSERT_EQ (pins, 2) << module.name;
+
+            for (int pin = 0; pin < pins; ++pin)
+            {
+                Vst2TestHost::PinProperties properties{};
+                EXPECT_EQ (host.dispatch (opcode, pin, 0, &properties), 1) << module.name << " pin " << pin;
+                EXPECT_EQ (properties.flags, expectedFlags[pin])
+                    << module.name << " opcode " << opcode << " pin " << pin;
+            }
+        }
+    }
+}
+
+TEST (Vst2Interface, noCallbackThroughAWholeSessionCarriesAPlaceholderNumber)
+{
+    for (const auto& module : {tovi3(), latencyTestPlugin()})
+    {
+        Vst2TestHost host (module.path, interfaceSampleRate, interfaceBlockSize);
+        ASSERT_TRUE (host.isOpen()) << module.name;
+        host.resume();
+        host.process (noise (interfaceBlockSize * 8));
+
+        host.setChunk (host.getChunk());
+
+        // The test plug-in announces its latency change, by whichever number.
+        if (module.latencyInState)
+        {
+            host.setChunk (latencyState (64));
+            EXPECT_TRUE (host.waitForCallback (
+                [] (std::int32_t opcode)
+                { return opcode == Vst2TestHost::audioMasterIOChanged || opcode >= placeholderBase; },
+                callbackTimeoutMs));
+        }
+
+        host.process (noise (interfaceBlockSize * 8));
+        host.dispatch (Vst2TestHost::effIdle);
+        host.dispatch (Vst2TestHost::effEditIdle);
+        host.close();
+
+        EXPECT_TRUE (placeholdersAmong (host.getCallbacks()).empty())
+            << module.name << ": " << testing::PrintToString (placeholdersAmong (host.getCallbacks()));
+    }
+}
+
+TEST (Vst2Interface, aStateThatChangesTheLatencyIsFollowedByIOChangedWithTheNewDelay)
+{
+    Vst2TestHost host (latencyTestPlugin().path, interfaceSampleRate, interfaceBlockSize);
+    ASSERT_TRUE (host.isOpen());
+    host.resume();
+    ASSERT_EQ (host.getEffect().initialDelay, 0);
+
+    host.setChunk (latencyState (123));
+
+    EXPECT_TRUE (host.waitForCallback (
+        [] (std::int32_t opcode) { return opcode == Vst2TestHost::audioMasterIOChanged; }, callbackTimeoutMs))
+        << "callbacks: " << testing::PrintToString (host.getCallbacks());
+    EXPECT_EQ (host.getEffect().initialDelay, 123);
+}
+
+TEST (Vst2Interface, theTailIsAnsweredToItsOwnNumber)
+{
+    Vst2TestHost host (latencyTestPlugin().path, interfaceSampleRate, interfaceBlockSize);
+    ASSERT_TRUE (host.isOpen());
+    host.resume();
+
+    // The test plug-in's tail: a quarter of a second.
+    EXPECT_EQ (host.dispatch (Vst2TestHost::effGetTailSize), 12000);
+}
+
+TEST (Vst2Interface, theHeadlessHostFollowsTheLatencyAPluginAnnounces)
+{
+    juce::String error;
+    auto plugin = ToviHost::LoadedPlugin::load (latencyTestPlugin().path, interfaceSampleRate,
+                                                interfaceBlockSize, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    auto& instance = plugin->getInstance();
+    instance.prepareToPlay (interfaceSampleRate, interfaceBlockSize);
+    ASSERT_EQ (instance.getLatencySamples(), 0);
+
+    plugin->setChunk (latencyState (321));
+
+    // The plug-in announces it from its own message thread.
+    EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return instance.getLatencySamples() == 321; },
+                                                callbackTimeoutMs))
+        << "the host's instance still reports " << instance.getLatencySamples();
+    instance.releaseResources();
+}
