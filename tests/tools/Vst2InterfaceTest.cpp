@@ -19,8 +19,8 @@ constexpr int callbackTimeoutMs = 10000;
 /** FST numbers what it does not know 100000 + its line. */
 constexpr std::int32_t placeholderBase = 100000;
 
-/** The reverb, with its default impulse installed for the running user, and the test plug-in whose
-    state is its latency. */
+/** The reverb, with its default impulse installed for the running user, and the test plug-ins whose
+    state is their latency: one through JUCE's wrapper, one written with the interface's numbers. */
 struct Module
 {
     const char* name;
@@ -37,6 +37,11 @@ Module tovi3()
 Module latencyTestPlugin()
 {
     return {"LatencyTest", juce::File (TOVI_TEST_LATENCY_PLUGIN), true};
+}
+
+Module rawLatencyPlugin()
+{
+    return {"RawLatency", juce::File (TOVI_TEST_RAW_LATENCY_PLUGIN), true};
 }
 
 /** The test plug-in's state: its latency as a little-endian int32. */
@@ -187,21 +192,26 @@ TEST (Vst2Interface, theTailIsAnsweredToItsOwnNumber)
     EXPECT_EQ (host.dispatch (Vst2TestHost::effGetTailSize), 12000);
 }
 
+// JUCE's plug-in agrees with JUCE's hosting on whatever numbers their shared headers give; the raw
+// plug-in speaks the interface's own.
 TEST (Vst2Interface, theHeadlessHostFollowsTheLatencyAPluginAnnounces)
 {
-    juce::String error;
-    auto plugin = ToviHost::LoadedPlugin::load (latencyTestPlugin().path, interfaceSampleRate,
-                                                interfaceBlockSize, error);
-    ASSERT_NE (plugin, nullptr) << error;
-    auto& instance = plugin->getInstance();
-    instance.prepareToPlay (interfaceSampleRate, interfaceBlockSize);
-    ASSERT_EQ (instance.getLatencySamples(), 0);
+    for (const auto& module : {latencyTestPlugin(), rawLatencyPlugin()})
+    {
+        juce::String error;
+        auto plugin =
+            ToviHost::LoadedPlugin::load (module.path, interfaceSampleRate, interfaceBlockSize, error);
+        ASSERT_NE (plugin, nullptr) << module.name << ": " << error;
+        auto& instance = plugin->getInstance();
+        instance.prepareToPlay (interfaceSampleRate, interfaceBlockSize);
+        ASSERT_EQ (instance.getLatencySamples(), 0) << module.name;
 
-    plugin->setChunk (latencyState (321));
+        plugin->setChunk (latencyState (321));
 
-    // The plug-in announces it from its own message thread.
-    EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return instance.getLatencySamples() == 321; },
-                                                callbackTimeoutMs))
-        << "the host's instance still reports " << instance.getLatencySamples();
-    instance.releaseResources();
+        // The JUCE plug-in announces it from its own message thread.
+        EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return instance.getLatencySamples() == 321; },
+                                                    callbackTimeoutMs))
+            << module.name << ": the host's instance still reports " << instance.getLatencySamples();
+        instance.releaseResources();
+    }
 }

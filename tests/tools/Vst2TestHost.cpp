@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstddef>
 #include <dlfcn.h>
 #include <utility>
 
@@ -13,13 +12,6 @@ namespace tovi::test
 {
 namespace
 {
-static_assert (offsetof (Vst2TestHost::Effect, initialDelay) == 80);
-static_assert (offsetof (Vst2TestHost::Effect, uniqueID) == 112);
-static_assert (offsetof (Vst2TestHost::Effect, processReplacing) == 120);
-static_assert (sizeof (Vst2TestHost::PinProperties) == 128);
-
-constexpr std::int32_t effectMagic = 0x56737450; // 'VstP'
-
 /** The host whose instance is being made: the plug-in calls back before its record exists. */
 std::atomic<Vst2TestHost*> hostOpening{nullptr};
 } // namespace

@@ -3,10 +3,11 @@
 // A VST 2 host of the tests' own, written with the interface's numbers: JUCE's hosting shares the
 // plug-in's headers (cmake/vst2), so it agrees with the plug-in on any number they get wrong.
 
+#include "support/Vst2Interface.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <condition_variable>
-#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -14,75 +15,9 @@
 namespace tovi::test
 {
 
-class Vst2TestHost
+class Vst2TestHost : public Vst2Interface
 {
 public:
-    // The interface's numbers, written out here.
-    enum EffectOpcode : std::int32_t
-    {
-        effOpen = 0,
-        effClose = 1,
-        effSetSampleRate = 10,
-        effSetBlockSize = 11,
-        effMainsChanged = 12,
-        effEditIdle = 19,
-        effGetChunk = 23,
-        effSetChunk = 24,
-        effGetInputProperties = 33,
-        effGetOutputProperties = 34,
-        effSetBypass = 44,
-        effGetTailSize = 52,
-        effIdle = 53
-    };
-
-    enum HostOpcode : std::int32_t
-    {
-        audioMasterVersion = 1,
-        audioMasterIOChanged = 13,
-        audioMasterUpdateDisplay = 42
-    };
-
-    enum PinFlag : std::int32_t
-    {
-        pinIsActive = 1,
-        pinIsStereo = 2,
-        pinUseSpeaker = 4
-    };
-
-    struct Effect;
-    using HostCallback = std::intptr_t (*) (Effect*, std::int32_t, std::int32_t, std::intptr_t, void*, float);
-    using Dispatcher = std::intptr_t (*) (Effect*, std::int32_t, std::int32_t, std::intptr_t, void*, float);
-    using ProcessReplacing = void (*) (Effect*, float**, float**, std::int32_t);
-
-    /** The interface's AEffect record. */
-    struct Effect
-    {
-        std::int32_t magic;
-        Dispatcher dispatcher;
-        void* process;
-        void* setParameter;
-        void* getParameter;
-        std::int32_t numPrograms, numParams, numInputs, numOutputs, flags;
-        std::intptr_t hostReserved, reserved2;
-        std::int32_t initialDelay, realQualities, offQualities;
-        float ioRatio;
-        void* object;
-        void* user;
-        std::int32_t uniqueID, version;
-        ProcessReplacing processReplacing;
-        void* processDoubleReplacing;
-        char future[56];
-    };
-
-    /** The interface's VstPinProperties record. */
-    struct PinProperties
-    {
-        char label[64];
-        std::int32_t flags, arrangementType;
-        char shortLabel[8];
-        char future[48];
-    };
-
     /** Loads the module and opens one instance (effOpen, rate and block size); check isOpen(). */
     Vst2TestHost (const juce::File& module, double sampleRate, int blockSize);
 

@@ -1,0 +1,94 @@
+#pragma once
+
+// The VST 2 interface as the tests write it themselves, with its own numbers: the records and the
+// opcodes their host and plug-in use, independent of the headers JUCE is built with (cmake/vst2).
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tovi::test
+{
+
+struct Vst2Interface
+{
+    enum EffectOpcode : std::int32_t
+    {
+        effOpen = 0,
+        effClose = 1,
+        effSetSampleRate = 10,
+        effSetBlockSize = 11,
+        effMainsChanged = 12,
+        effEditIdle = 19,
+        effGetChunk = 23,
+        effSetChunk = 24,
+        effGetInputProperties = 33,
+        effGetOutputProperties = 34,
+        effSetBypass = 44,
+        effGetTailSize = 52,
+        effIdle = 53,
+        effGetVstVersion = 58
+    };
+
+    enum HostOpcode : std::int32_t
+    {
+        audioMasterVersion = 1,
+        audioMasterIOChanged = 13,
+        audioMasterUpdateDisplay = 42
+    };
+
+    enum EffectFlag : std::int32_t
+    {
+        effFlagsCanReplacing = 1 << 4,
+        effFlagsProgramChunks = 1 << 5
+    };
+
+    static constexpr std::int32_t effectMagic = 0x56737450; // 'VstP'
+
+    enum PinFlag : std::int32_t
+    {
+        pinIsActive = 1,
+        pinIsStereo = 2,
+        pinUseSpeaker = 4
+    };
+
+    struct Effect;
+    using HostCallback = std::intptr_t (*) (Effect*, std::int32_t, std::int32_t, std::intptr_t, void*, float);
+    using Dispatcher = std::intptr_t (*) (Effect*, std::int32_t, std::int32_t, std::intptr_t, void*, float);
+    using ProcessReplacing = void (*) (Effect*, float**, float**, std::int32_t);
+
+    /** The interface's AEffect record. */
+    struct Effect
+    {
+        std::int32_t magic;
+        Dispatcher dispatcher;
+        void* process;
+        void* setParameter;
+        void* getParameter;
+        std::int32_t numPrograms, numParams, numInputs, numOutputs, flags;
+        std::intptr_t hostReserved, reserved2;
+        std::int32_t initialDelay, realQualities, offQualities;
+        float ioRatio;
+        void* object;
+        void* user;
+        std::int32_t uniqueID, version;
+        ProcessReplacing processReplacing;
+        void* processDoubleReplacing;
+        char future[56];
+    };
+
+    /** The interface's VstPinProperties record. */
+    struct PinProperties
+    {
+        char label[64];
+        std::int32_t flags, arrangementType;
+        char shortLabel[8];
+        char future[48];
+    };
+};
+
+static_assert (offsetof (Vst2Interface::Effect, initialDelay) == 80);
+static_assert (offsetof (Vst2Interface::Effect, uniqueID) == 112);
+static_assert (offsetof (Vst2Interface::Effect, processReplacing) == 120);
+static_assert (sizeof (Vst2Interface::PinProperties) == 128);
+
+} // namespace tovi::test
