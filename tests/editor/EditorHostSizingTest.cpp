@@ -1,5 +1,6 @@
 #include "editor/ReverbEditorTestSupport.h"
 
+#include "gui/frame/ScaleHelper.h"
 #include "support/DesktopWindows.h"
 
 using namespace tovi::test::reverbeditor;
@@ -42,6 +43,46 @@ bool settles (const CountingEditor& editor)
 
     return false;
 }
+
+/** The window a VST3 host keeps for the editor: asked for a size when the editor changes its own,
+    it takes it later, no smaller than its own least size (say, for a bar of controls above the
+    editor), and gives the editor the size it took. */
+class HostWindow : public juce::Component
+{
+public:
+    HostWindow (juce::Component& editorToHold, juce::Point<int> leastSizeToUse)
+        : editor (editorToHold)
+        , leastSize (leastSizeToUse)
+    {
+        addAndMakeVisible (editor);
+        setSize (editor.getWidth(), editor.getHeight());
+    }
+
+    ~HostWindow() override { removeChildComponent (&editor); }
+
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (child == &editor && ! givingSize)
+            juce::MessageManager::callAsync (
+                [safeThis = SafePointer<HostWindow> (this), asked = editor.getBounds()]
+                {
+                    if (safeThis != nullptr)
+                        safeThis->take (asked);
+                });
+    }
+
+private:
+    void take (juce::Rectangle<int> asked)
+    {
+        const juce::ScopedValueSetter<bool> giving (givingSize, true);
+        setSize (juce::jmax (asked.getWidth(), leastSize.x), juce::jmax (asked.getHeight(), leastSize.y));
+        editor.setBounds (getLocalBounds());
+    }
+
+    juce::Component& editor;
+    const juce::Point<int> leastSize;
+    bool givingSize = false;
+};
 
 /** The sizes a host may give before the full one: Ardour embeds at 1 x 1, and every width below the
     side panel's minimum once made the layout write and re-run for ever. */
@@ -130,4 +171,34 @@ TEST (EditorHostSizing, aStoredSidePanelWiderThanTheEditorAllowsIsDrawnAtTheLimi
     }
 
     EXPECT_EQ (harness.state().getInt ("SidePanelSize", 0), 900);
+}
+
+TEST (EditorHostSizing, aZoomTo75AndBackInAHostThatKeepsItsWindowLargerComesBackToTheSizeItLeft)
+{
+    EditorHarness harness (false);
+    auto& file = *harness.processor->getPluginProperties()->propertiesFile;
+    file.setValue ("ScaleFactor", 1.0);
+    harness.open();
+
+    {
+        // 100 % -> 75 % asks for 765 x 576; the host keeps 766 x 580.
+        HostWindow host (*harness.wrapper, {766, 580});
+        drainPendingMessages();
+
+        for (const auto factor : {0.75f, 1.0f})
+        {
+            VantLib::ScaleHelper::setScaleFactor (&file, factor, harness.wrapper->getContainer(), false,
+                                                  false);
+            drainPendingMessages();
+        }
+
+        EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+        EXPECT_EQ (host.getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+        EXPECT_EQ (harness.state().getInt ("GuiWidth", 1020), 1020);
+        EXPECT_EQ (harness.state().getInt ("GuiHeight", 768), 768);
+    }
+
+    // The next editor opens at the size the first left.
+    harness.open();
+    EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
 }

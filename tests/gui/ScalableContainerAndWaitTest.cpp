@@ -75,6 +75,49 @@ TEST (ScalableContainer, laysTheContentOutAtTheUnscaledSizeAndDrawsItScaled)
     EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 333, 200));
 }
 
+TEST (ScalableContainer, afterAZoomASizeAFewPixelsOffIsTheHostsAnswerUntilTheContentFollowsAnother)
+{
+    struct Step
+    {
+        juce::Point<int> containerSize, contentSize;
+    };
+
+    // The content at 1020 x 768, zoomed to 75 %: 765 x 576 asked for.
+    const Step steps[] = {
+        {{766, 580}, {1020, 768}}, // a host's answer, within the tolerance: the zoom's size stays
+        {{765 - 8, 576}, {1020, 768}},
+        {{800, 600}, {1066, 800}}, // beyond it, the content follows
+        {{801, 602}, {1068, 802}}, // and from then on to the pixel
+    };
+
+    Content content;
+    content.setSize (1020, 768);
+    ScalableContainer container (content);
+
+    // As a zoom is applied: the content sees only the new size at the new factor.
+    const auto zoom = [&] (float factor, juce::Point<int> size)
+    {
+        const ScalableContainer::ContentSizeHold hold (container);
+        container.setSize (size.x, size.y);
+        container.setScaleFactor (factor);
+    };
+
+    zoom (0.75f, {765, 576});
+    ASSERT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+
+    for (const auto& step : steps)
+    {
+        container.setSize (step.containerSize.x, step.containerSize.y);
+        EXPECT_EQ (juce::Point<int> (content.getWidth(), content.getHeight()), step.contentSize)
+            << step.containerSize.toString();
+    }
+
+    // The next zoom's answer is taken as one again.
+    zoom (1.0f, {1068, 802});
+    container.setSize (1068 + 1, 802 + 4);
+    EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 1068, 802));
+}
+
 TEST (ScalableContainer, aFactorOfZeroOrLessLeavesTheContentAsItWas)
 {
     for (const auto factor : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()})

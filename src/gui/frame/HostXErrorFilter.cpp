@@ -6,6 +6,7 @@
 #include "gui/frame/HostXErrorFilter.h"
 #include "platform/LoadedLibrary.h"
 
+#include <array>
 #include <atomic>
 
 namespace VantLib
@@ -14,15 +15,22 @@ namespace
 {
 // Read by the handler, which runs on whichever thread meets the error.
 std::atomic<::Display*> ownDisplay{nullptr};
-std::atomic<XErrorHandler> previousHandler{nullptr};
 std::atomic<int> droppedErrors{0};
 
-// The handler found over the filter when it was removed, which may still call it: a later filter
-// under that same handler only takes the connection again, or the two would call each other.
+// The handler below each place the filter holds in the chain, the latest place last. A filter
+// removed under another handler keeps its place (that handler may still call it); a filter
+// started again over a third handler takes another place above, and an error that comes back
+// down to the filter goes on from its next place down, so every handler is called once.
+constexpr int maximumPlaces = 8;
+std::array<std::atomic<XErrorHandler>, maximumPlaces> handlersBelow{};
+std::atomic<int> places{0};
+
+// The handler found over the filter when it was removed: a later filter under that same handler
+// still holds its place there, or the two would call each other.
 XErrorHandler handlerOverFilter = nullptr;
 
-// Whether the filter is already passing an error on, on this thread.
-thread_local bool passingOn = false;
+// How many places of the filter pass an error on, on this thread.
+thread_local int placesPassingOn = 0;
 
 int filterError (::Display* display, XErrorEvent* event)
 {
@@ -32,15 +40,17 @@ int filterError (::Display* display, XErrorEvent* event)
         return 0;
     }
 
-    // A chain that leads back here has passed the error to every handler once.
-    if (passingOn)
+    // Past the lowest place the chain leads back here: every handler has had the error once.
+    const auto place = places.load() - 1 - placesPassingOn;
+
+    if (place < 0)
         return 0;
 
-    if (auto previous = previousHandler.load())
+    if (auto below = handlersBelow[(size_t) place].load())
     {
-        passingOn = true;
-        const auto result = previous (display, event);
-        passingOn = false;
+        ++placesPassingOn;
+        const auto result = below (display, event);
+        --placesPassingOn;
         return result;
     }
 
@@ -65,13 +75,21 @@ HostXErrorFilter::HostXErrorFilter()
         return;
 
     ownDisplay = display;
+    const auto current = currentHandler();
+    const auto heldPlaces = places.load();
 
-    if (handlerOverFilter == nullptr || currentHandler() != handlerOverFilter)
+    // A place still held on top, or under the handler found over the filter at its removal, serves
+    // again; past the last place, the filter keeps the ones it has.
+    const auto placeHolds = heldPlaces > 0 && (current == filterError || current == handlerOverFilter);
+
+    if (! placeHolds && heldPlaces < maximumPlaces)
     {
-        handlerOverFilter = nullptr;
-        previousHandler = XSetErrorHandler (filterError);
+        handlersBelow[(size_t) heldPlaces] = current;
+        places = heldPlaces + 1;
+        XSetErrorHandler (filterError);
     }
 
+    handlerOverFilter = nullptr;
     installed = true;
 }
 
@@ -82,14 +100,17 @@ HostXErrorFilter::~HostXErrorFilter()
         // JUCE's connection closes next; a later one may get the same address.
         ownDisplay = nullptr;
 
-        if (handlerOverFilter == nullptr)
+        // Only the place on top can be given up: the handlers over a lower one may still call it.
+        if (const auto top = places.load() - 1; top >= 0 && currentHandler() == filterError)
         {
-            if (auto current = XSetErrorHandler (previousHandler.load()); current != filterError)
-            {
-                XSetErrorHandler (current);
-                handlerOverFilter = current;
-                Platform::keepThisLibraryLoaded();
-            }
+            XSetErrorHandler (handlersBelow[(size_t) top].load());
+            places = top;
+        }
+
+        if (places.load() > 0)
+        {
+            handlerOverFilter = currentHandler();
+            Platform::keepThisLibraryLoaded();
         }
     }
 

@@ -19,7 +19,9 @@ namespace VantLib
     would without the plug-in. It is installed by the first editor and stays for as long as JUCE's
     connection does (the window of the host's embedding outlives the editor); it is removed when
     JUCE shuts down. A host that has since put its own handler over the filter keeps it, and the
-    filter stays with the module held in memory, since that handler may still call it.
+    filter stays with the module held in memory, since that handler may still call it. Each module
+    has a filter of its own (the VST 2 and VST3 plug-ins in one host): started and removed in any
+    order, they pass every error of the host to each handler once.
 
     Message thread (or under the message manager's lock).
 */

@@ -46,6 +46,7 @@ void ScalableContainer::setScaleFactor (float newScale)
         return;
 
     scale = newScale;
+    keepsZoomedSize = true;
 
     // A transform without an inverse would break every coordinate conversion of the content.
     if (content != nullptr && scales())
@@ -59,11 +60,24 @@ void ScalableContainer::resized()
     if (content == nullptr || ! scales() || contentSizeHolds > 0)
         return;
 
-    const auto unscaled = [this] (int contentSize, int size)
-    { return (int) ((float) contentSize * scale) == size ? contentSize : (int) ((float) size / scale); };
+    const auto zoomed = [this] (int contentSize) { return (int) ((float) contentSize * scale); };
+    const auto width = content->getWidth();
+    const auto height = content->getHeight();
 
-    content->setBounds (0, 0, unscaled (content->getWidth(), getWidth()),
-                        unscaled (content->getHeight(), getHeight()));
+    // A host may answer the size a zoom asks for with one a few pixels off (its own rounding, or
+    // a window it keeps larger): the zoom's size stays, or a round trip would not come back.
+    const auto nearZoomed = [&] (int contentSize, int size)
+    { return std::abs (zoomed (contentSize) - size) <= hostAnswerTolerance; };
+
+    if (keepsZoomedSize && nearZoomed (width, getWidth()) && nearZoomed (height, getHeight()))
+        return;
+
+    keepsZoomedSize = false;
+
+    const auto unscaled = [&] (int contentSize, int size)
+    { return zoomed (contentSize) == size ? contentSize : (int) ((float) size / scale); };
+
+    content->setBounds (0, 0, unscaled (width, getWidth()), unscaled (height, getHeight()));
 }
 
 //==============================================================================

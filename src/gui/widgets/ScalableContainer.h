@@ -10,8 +10,10 @@ namespace VantLib
 /** Shows one content component zoomed by a uniform factor: the content is laid out at the
     container's size divided by the factor and drawn through a scale transform, and keeps its size
     while that size times the factor (truncated) is the container's, so that a zoom loses no pixel.
-    The owner sizes the container to the content's unscaled size times the factor. A factor of 0
-    or less (or not a number) is kept but neither scales nor lays out the content.
+    After a zoom, until the content is laid out at another size, it also keeps its size in a
+    container up to hostAnswerTolerance pixels off that, as hosts answer a zoom's size. The owner
+    sizes the container to the content's unscaled size times the factor. A factor of 0 or less (or
+    not a number) is kept but neither scales nor lays out the content.
 */
 class ScalableContainer : public juce::Component
 {
@@ -23,6 +25,9 @@ public:
     explicit ScalableContainer (juce::Component& contentToShow);
 
     ~ScalableContainer() override;
+
+    /** How far, in pixels of the container, a host's answer to a zoom may be off its size. */
+    static constexpr int hostAnswerTolerance = 8;
 
     void setScaleFactor (float newScale);
     float getScaleFactor() const noexcept { return scale; }
@@ -52,6 +57,7 @@ private:
     std::unique_ptr<juce::Component> ownedContent;
     juce::Component* content = nullptr;
     float scale = -1.0f;
+    bool keepsZoomedSize = false;
     int contentSizeHolds = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScalableContainer)

@@ -1,10 +1,15 @@
 // The X error filter of the editors: an error on JUCE's own display connection never reaches the
 // host's error handler, one on the host's connection still does, and the host's handler is back
-// in place once JUCE shuts down, unless the host has put another one over the filter.
+// in place once JUCE shuts down, unless the host has put another one over the filter; the filters
+// of two modules (the VST 2 and VST3 plug-ins in one host), in any order, pass each error on once.
 
 #include "EditorTestSupport.h"
 
 #include "gui/frame/HostXErrorFilter.h"
+
+#include <dlfcn.h>
+#include <functional>
+#include <map>
 
 // Last, and the file is kept out of unity batches: Xlib's macros reach nothing else.
 #include <X11/Xlib.h>
@@ -126,6 +131,37 @@ void destroyUnderJuceAndWalkUp (JuceWindow& window, JuceWindow& other, ::Display
     window.getPeer()->toBehind (other.getPeer());
     roundTripOfJuce();
 }
+
+/** The filter of another module with a JUCE of its own, as the plug-in of the other format in the
+    same host has it. The module stays loaded to the end of the process, as its filter asks. */
+struct OtherModule
+{
+    OtherModule()
+        : library (dlopen (TOVI_OTHER_FILTER_MODULE, RTLD_NOW | RTLD_LOCAL))
+        , openFirstEditor (function ("openFirstEditor"))
+        , removeLastInstance (function ("removeLastInstance"))
+    {
+    }
+
+    using Function = void (*)();
+
+    Function function (const char* name) const
+    {
+        return library != nullptr ? reinterpret_cast<Function> (dlsym (library, name)) : nullptr;
+    }
+
+    void* library;
+    Function openFirstEditor, removeLastInstance;
+};
+
+/** One error on the host's connection: how many times the host's handler and the layered one saw it. */
+std::pair<size_t, int> callsForAnErrorOfTheHost (::Display* hostDisplay)
+{
+    errorsOfHost.clear();
+    layeredCalls = 0;
+    queryTreeOfAGoneWindow (hostDisplay);
+    return {errorsOfHost.size(), layeredCalls};
+}
 } // namespace
 
 TEST (HostXErrorFilter, anErrorOnJucesConnectionNeverReachesTheHostWhileOneOnTheHostsConnectionDoes)
@@ -206,4 +242,60 @@ TEST (HostXErrorFilter, aHandlerTheHostPutOverTheFilterStaysAndAStartOfJuceAfter
     queryTreeOfAGoneWindow (host.display);
     EXPECT_EQ (layeredCalls, 1);
     EXPECT_EQ (errorsOfHost.size(), 1u);
+}
+
+// Run in a process of its own: the other module's filter stays in the chain to the end of it.
+TEST (HostXErrorFilter, filtersOfTwoModulesStartedAndRemovedInAnyOrderPassEachErrorOfTheHostOnce)
+{
+    HostProcess host;
+    ASSERT_NE (host.display, nullptr);
+    OtherModule vst2;
+    ASSERT_NE (vst2.openFirstEditor, nullptr) << dlerror();
+    ASSERT_NE (vst2.removeLastInstance, nullptr);
+
+    EditorProduct product;
+    std::unique_ptr<ProbeEditor> vst3Editor;
+    bool layered = false;
+
+    // The VST 2 plug-in in the module, the VST3 one in this program (each JUCE removes its filter
+    // as it shuts down), and the host's handler layered over whatever is there, which it takes
+    // off only while on top, as GTK's error traps do.
+    const std::map<char, std::function<void()>> steps{
+        {'A', [&] { vst2.openFirstEditor(); }},
+        {'a', [&] { vst2.removeLastInstance(); }},
+        {'B', [&] { vst3Editor = std::make_unique<ProbeEditor> (&product); }},
+        {'b',
+         [&]
+         {
+             vst3Editor.reset();
+             VantLib::HostXErrorFilter::remove();
+         }},
+        {'L',
+         [&]
+         {
+             belowLayeredHandler = XSetErrorHandler (layeredHandler);
+             layered = true;
+         }},
+        {'l',
+         [&]
+         {
+             ASSERT_EQ (currentHandler(), &layeredHandler);
+             XSetErrorHandler (belowLayeredHandler);
+             layered = false;
+         }},
+    };
+
+    // Each ends with no plug-in left and the host's handler alone in place.
+    for (const std::string sequence : {"ABabAa", "BAbaBb", "ABaLAablBbAa"})
+    {
+        for (size_t i = 0; i < sequence.size(); ++i)
+        {
+            const auto trace = sequence + " up to " + std::to_string (i + 1);
+            steps.at (sequence[i])();
+            EXPECT_EQ (callsForAnErrorOfTheHost (host.display), std::make_pair (size_t (1), layered ? 1 : 0))
+                << trace;
+        }
+
+        EXPECT_EQ (currentHandler(), &hostHandler) << sequence;
+    }
 }
