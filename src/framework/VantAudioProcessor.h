@@ -227,6 +227,9 @@ public:
     virtual juce::String getAdditionalAboutText() = 0;
     virtual juce::String getTopBarText() { return {}; }
     virtual juce::Array<FactoryPreset> getFactoryPresetNames() { return {}; }
+    /** The delay of the product's output, which is all the base reports to the host: the block
+        road passes no audio through the oversampling managers, so their latency is not in it. A
+        product that runs its audio through a manager adds the manager's latency here. */
     virtual int getExtraLatencySamples (double sampleRate)
     {
         juce::ignoreUnused (sampleRate);
@@ -633,7 +636,7 @@ private:
     void chooseActiveAudioChannels();
 
     template <typename SampleType>
-    int prepareOversampler (std::unique_ptr<OversamplingManager<SampleType>>& manager);
+    void prepareOversampler (std::unique_ptr<OversamplingManager<SampleType>>& manager);
 
     /** Reports the latency to the host when it changed (and to the user once audio has run);
         returns whether it changed. */

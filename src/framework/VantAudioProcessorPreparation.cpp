@@ -48,8 +48,10 @@ void VantAudioProcessor::preparePrecision (int samplesPerBlock, double sampleRat
     fillChannelNames (inputChannelNames, outputChannelNames);
     chooseActiveAudioChannels();
 
-    const int latency =
-        prepareOversampler (getOversampler<SampleType>()) + getExtraLatencySamples (sampleRate);
+    prepareOversampler (getOversampler<SampleType>());
+
+    // The road passes no audio through the oversampling manager, so its filters delay nothing.
+    const int latency = getExtraLatencySamples (sampleRate);
     const bool latencyChanged = reportLatency (latency, sampleRate);
     (std::is_same_v<SampleType, double> ? preparedOversamplingFactorDouble : preparedOversamplingFactor) =
         getOversampler<SampleType>()->factor;
@@ -145,7 +147,7 @@ void VantAudioProcessor::chooseActiveAudioChannels()
 }
 
 template <typename SampleType>
-int VantAudioProcessor::prepareOversampler (std::unique_ptr<OversamplingManager<SampleType>>& manager)
+void VantAudioProcessor::prepareOversampler (std::unique_ptr<OversamplingManager<SampleType>>& manager)
 {
     // A state may have stored values no filter can be built from: this preparation then uses
     // the defaults.
@@ -161,7 +163,7 @@ int VantAudioProcessor::prepareOversampler (std::unique_ptr<OversamplingManager<
     const double rate = getSampleRate();
 
     if (rate <= 0.0)
-        return m.latency;
+        return;
 
     const auto& settings = preparation.settings;
     m.factor = settings.factor;
@@ -181,8 +183,6 @@ int VantAudioProcessor::prepareOversampler (std::unique_ptr<OversamplingManager<
     {
         m.latency = m.factor < 2 ? 0 : m.prepare (m.numChannels, getBlockSize(), rate);
     }
-
-    return m.latency;
 }
 
 bool VantAudioProcessor::reportLatency (int latency, double sampleRate)
@@ -311,7 +311,7 @@ bool VantAudioProcessor::isPreparationUpToDate (const OversamplingManager<Sample
            manager->useMinimumPhase == settings.useMinimumPhase &&
            manager->minimumPhaseOrder == settings.minimumPhaseOrder &&
            getChannelCountRule() == numProcessingChannels &&
-           getLatencySamples() == manager->latency + getExtraLatencySamples (getSampleRate()) &&
+           getLatencySamples() == getExtraLatencySamples (getSampleRate()) &&
            lastMainInputChannelCount == getChannelCountOfBus (true, 0) &&
            lastSecondInputChannelCount == getChannelCountOfBus (true, 1) && ! needsReprepare();
 }

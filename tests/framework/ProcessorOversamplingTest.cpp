@@ -1,12 +1,14 @@
 #include "oversampling/OverSamplingConfiguration.h"
 #include "oversampling/OversamplingManagerJuce.h"
 #include "support/MessageLoop.h"
+#include "support/SignalLag.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using tovi::test::TestProcessor;
 using VantLib::OverSamplingConfiguration;
@@ -15,6 +17,8 @@ namespace
 {
 constexpr double hostRate = 48000.0;
 constexpr int juceStages = OverSamplingConfiguration::Juce;
+constexpr int gen1 = OverSamplingConfiguration::GenerationV1;
+constexpr int gen2 = OverSamplingConfiguration::GenerationV2FIR;
 
 struct PreparedFactorCase
 {
@@ -148,7 +152,7 @@ TEST (ProcessorOversampling, configurationChangeTellsTheHostAboutNonParameterSta
     processor.removeListener (&listener);
 }
 
-TEST (ProcessorOversampling, reportsTheJuceStagesLatencyAndKeepsOutOfRangeFactorsFromThem)
+TEST (ProcessorOversampling, buildsTheJuceStagesForTheFactorAndKeepsOutOfRangeFactorsFromThem)
 {
     tovi::test::TestProcessor processor;
     processor.getOversamplingConfiguration().setAlgorithm (juceStages);
@@ -160,7 +164,6 @@ TEST (ProcessorOversampling, reportsTheJuceStagesLatencyAndKeepsOutOfRangeFactor
     ASSERT_NE (manager, nullptr);
     ASSERT_NE (manager->getOversampler(), nullptr);
     EXPECT_GT (manager->latency, 0);
-    EXPECT_EQ (processor.getLatencySamples(), manager->latency);
 
     tovi::test::TestProcessor outOfRange;
     outOfRange.getOversamplingConfiguration().setAlgorithm (juceStages);
@@ -172,7 +175,98 @@ TEST (ProcessorOversampling, reportsTheJuceStagesLatencyAndKeepsOutOfRangeFactor
     ASSERT_NE (manager, nullptr);
     EXPECT_EQ (manager->factor, 1);
     EXPECT_EQ (manager->getOversampler(), nullptr) << "never prepared";
-    EXPECT_EQ (outOfRange.getLatencySamples(), 0);
+}
+
+//==============================================================================
+// The block road passes no audio through the managers: whatever oversampling a state sets, the
+// latency the host is told is the delay the output has, in the road and in the host's bypass.
+
+namespace
+{
+struct OversamplingState
+{
+    int algorithm;
+    int factor;
+};
+
+/** Every factor a state takes and a preparation uses: 1 to 256 for the two generations, the
+    powers of two up to 16 for JUCE's stages. */
+std::vector<OversamplingState> everyAcceptedOversamplingState()
+{
+    std::vector<OversamplingState> states;
+
+    for (const int algorithm : {gen1, gen2})
+        for (int factor = 1; factor <= 256; ++factor)
+            states.push_back ({algorithm, factor});
+
+    for (int factor = 1; factor <= 16; factor *= 2)
+        states.push_back ({juceStages, factor});
+
+    return states;
+}
+
+/** Loads the processor's own chunk with "Algorithm" and "OverSamplingFactor" replaced. */
+void loadOversamplingState (TestProcessor& processor, const OversamplingState& state)
+{
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+    auto root = juce::ValueTree::readFromData (chunk.getData(), chunk.getSize());
+    auto data = root.getChildWithName ("VantAudioProcessorData");
+    data.setProperty ("Algorithm", state.algorithm, nullptr);
+    data.setProperty ("OverSamplingFactor", state.factor, nullptr);
+    juce::MemoryOutputStream crafted;
+    root.writeToStream (crafted);
+    processor.setStateInformation (crafted.getData(), (int) crafted.getDataSize());
+}
+
+/** Noise through the road (or the host's bypass) in blocks of 512, and the first channel's lag. */
+tovi::test::SignalLag measureRoadLag (TestProcessor& processor, bool hostBypass)
+{
+    constexpr int length = 2048, blockSize = 512;
+    const auto input = tovi::test::makeNoiseBuffer (2, length, 84);
+    auto output = input;
+
+    for (int start = 0; start < length; start += blockSize)
+    {
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, blockSize);
+        juce::MidiBuffer midi;
+        const auto hostLock = processor.lockAsTheHost();
+
+        if (hostBypass)
+            processor.processBlockBypassed (block, midi);
+        else
+            processor.processBlock (block, midi);
+    }
+
+    return tovi::test::measureLag (input.getReadPointer (0), output.getReadPointer (0), length, 512);
+}
+} // namespace
+
+TEST (ProcessorOversampling, reportedLatencyIsTheDelayOfTheOutputAndOfTheHostBypassForEveryState)
+{
+    // The product's values: of the managers, JUCE's stages have a latency of their own.
+    TestProcessor processor;
+
+    for (const auto& state : everyAcceptedOversamplingState())
+    {
+        SCOPED_TRACE ("algorithm " + std::to_string (state.algorithm) + ", factor " +
+                      std::to_string (state.factor));
+        loadOversamplingState (processor, state);
+        processor.prepareLikeHost (hostRate, 512);
+        ASSERT_EQ (processor.getOversamplingManager<float>()->factor, state.factor);
+
+        juce::ValueTree kept ("Kept");
+        processor.getOversamplingConfiguration().writeToTree (kept);
+        EXPECT_EQ ((int) kept["Algorithm"], state.algorithm);
+        EXPECT_EQ ((int) kept["OverSamplingFactor"], state.factor);
+
+        for (const bool hostBypass : {false, true})
+        {
+            const auto lag = measureRoadLag (processor, hostBypass);
+            ASSERT_GT (lag.correlation, 0.9) << (hostBypass ? "bypass" : "road");
+            ASSERT_EQ (processor.getLatencySamples(), lag.samples) << (hostBypass ? "bypass" : "road");
+        }
+    }
 }
 
 //==============================================================================
@@ -197,8 +291,6 @@ std::ostream& operator<< (std::ostream& stream, const CraftedValue& crafted)
 
 const double notANumber = std::numeric_limits<double>::quiet_NaN();
 const double infinity = std::numeric_limits<double>::infinity();
-constexpr int gen1 = OverSamplingConfiguration::GenerationV1;
-constexpr int gen2 = OverSamplingConfiguration::GenerationV2FIR;
 
 const CraftedValue craftedValues[] = {
     {"gen1CutOffNotANumber", gen1, false, "OverSamplingCutOffNyquist", notANumber},
