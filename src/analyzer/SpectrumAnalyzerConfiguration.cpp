@@ -404,6 +404,7 @@ int SpectrumAnalyzerConfiguration::getChannelCombinerMode() const
 void SpectrumAnalyzerConfiguration::setProperty (const juce::Identifier& key, const juce::var& value)
 {
     const juce::ScopedLock sl (lock);
+    chosenRange.remove (key);
     tree.setProperty (key, value, nullptr);
 }
 
@@ -451,6 +452,7 @@ void SpectrumAnalyzerConfiguration::restoreTree (const juce::ValueTree& state, b
     // The listener moves with the tree variable to the fresh tree; the swap itself notifies no
     // property change.
     tree = fresh;
+    chosenRange.clear();
 
     auto colours = readIntArray();
 
@@ -514,6 +516,7 @@ void SpectrumAnalyzerConfiguration::setDisplayRange (float rangeDb)
     if (! std::isfinite (centre))
         centre = (defaultDisplayMinDb + defaultDisplayMaxDb) / 2.0f;
 
+    chosenRange.clear();
     tree.setProperty (displayMinDb, (double) (centre - rangeDb / 2.0f), nullptr);
     tree.setProperty (displayMaxDb, (double) (centre + rangeDb / 2.0f), nullptr);
 }
@@ -522,6 +525,41 @@ float SpectrumAnalyzerConfiguration::getDisplayRange() const
 {
     const juce::ScopedLock sl (lock);
     return juce::jmax (getDisplayMaxDb() - getDisplayMinDb(), 0.0f);
+}
+
+bool SpectrumAnalyzerConfiguration::shiftDisplayRange (float deltaDb, bool byUser)
+{
+    const juce::ScopedLock sl (lock);
+    const float minDb = getDisplayMinDb() + deltaDb;
+    const float maxDb = minDb + getDisplayRange();
+
+    if (minDb < displayFloorLimitDb || maxDb > displayCeilingLimitDb)
+        return false;
+
+    for (const auto& key : {displayMinDb, displayMaxDb})
+    {
+        if (byUser)
+            chosenRange.remove (key);
+        else if (! chosenRange.contains (key))
+            chosenRange.set (key, tree[key]);
+    }
+
+    tree.setProperty (displayMinDb, minDb, nullptr);
+    tree.setProperty (displayMaxDb, maxDb, nullptr);
+    return true;
+}
+
+void SpectrumAnalyzerConfiguration::putBackChosenRange (juce::ValueTree& stateCopy) const
+{
+    const juce::ScopedLock sl (lock);
+
+    for (const auto& level : chosenRange)
+    {
+        if (level.value.isVoid())
+            stateCopy.removeProperty (level.name, nullptr);
+        else
+            stateCopy.setProperty (level.name, level.value, nullptr);
+    }
 }
 
 //==============================================================================

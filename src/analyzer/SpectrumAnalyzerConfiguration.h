@@ -127,6 +127,16 @@ public:
     /** The shown level range in dB, never negative. */
     float getDisplayRange() const;
 
+    /** Moves the shown level range by deltaDb, keeping its span; refused (false) where it would
+        leave displayFloorLimitDb .. displayCeilingLimitDb. A move the plug-in makes by itself
+        (byUser false) is kept out of putBackChosenRange() until the user sets the range or a
+        state is restored. */
+    bool shiftDisplayRange (float deltaDb, bool byUser);
+
+    /** Writes into a copy of the settings tree the shown level range as the user or a restored
+        state last set it: a range the plug-in moved by itself is no change of the user's. */
+    void putBackChosenRange (juce::ValueTree& stateCopy) const;
+
     /** True when the two configurations need different analysers. */
     bool analyzerLayoutDiffers (const SpectrumAnalyzerConfiguration& other) const;
 
@@ -190,6 +200,9 @@ private:
     juce::ValueTree tree;
     juce::ValueTree resistantTree;
     bool resistantTaken = false;
+
+    /** The range levels as they were before the plug-in's own moves (void where none was set). */
+    juce::NamedValueSet chosenRange;
     juce::Array<int> channelColours;
     std::unique_ptr<juce::AudioBuffer<float>> frozenMagnitudes, frozenHold, frozenRms;
     std::unique_ptr<SpectrumAnalyzerConfiguration> frozenSnapshot;
