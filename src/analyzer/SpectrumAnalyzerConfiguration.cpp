@@ -59,6 +59,7 @@ const juce::Identifier numberOfPeaks ("NumberOfPeakFrequenciesToDetect");
 const juce::Identifier frequencyPeakHold ("FrequencyPeakHold");
 const juce::Identifier channelCombinerMode ("ChannelCombinerMode");
 const juce::Identifier channelColourArray ("ChannelColourArray");
+const juce::Identifier userRangeChangesKey ("UserRangeChanges");
 
 // Saved frozen spectra are small (channels x bins); more channels than this is not a spectrum.
 constexpr int maxFrozenChannels = 64;
@@ -404,7 +405,10 @@ int SpectrumAnalyzerConfiguration::getChannelCombinerMode() const
 void SpectrumAnalyzerConfiguration::setProperty (const juce::Identifier& key, const juce::var& value)
 {
     const juce::ScopedLock sl (lock);
-    chosenRange.remove (key);
+
+    if ((key == displayMinDb || key == displayMaxDb) && tree[key] != value)
+        userRangeChanged();
+
     tree.setProperty (key, value, nullptr);
 }
 
@@ -453,6 +457,7 @@ void SpectrumAnalyzerConfiguration::restoreTree (const juce::ValueTree& state, b
     // property change.
     tree = fresh;
     chosenRange.clear();
+    userRangeChanges = 0;
 
     auto colours = readIntArray();
 
@@ -516,7 +521,7 @@ void SpectrumAnalyzerConfiguration::setDisplayRange (float rangeDb)
     if (! std::isfinite (centre))
         centre = (defaultDisplayMinDb + defaultDisplayMaxDb) / 2.0f;
 
-    chosenRange.clear();
+    userRangeChanged();
     tree.setProperty (displayMinDb, (double) (centre - rangeDb / 2.0f), nullptr);
     tree.setProperty (displayMaxDb, (double) (centre + rangeDb / 2.0f), nullptr);
 }
@@ -536,22 +541,28 @@ bool SpectrumAnalyzerConfiguration::shiftDisplayRange (float deltaDb, bool byUse
     if (minDb < displayFloorLimitDb || maxDb > displayCeilingLimitDb)
         return false;
 
-    for (const auto& key : {displayMinDb, displayMaxDb})
-    {
-        if (byUser)
-            chosenRange.remove (key);
-        else if (! chosenRange.contains (key))
-            chosenRange.set (key, tree[key]);
-    }
+    if (byUser)
+        userRangeChanged();
+    else
+        for (const auto& key : {displayMinDb, displayMaxDb})
+            if (! chosenRange.contains (key))
+                chosenRange.set (key, tree[key]);
 
     tree.setProperty (displayMinDb, minDb, nullptr);
     tree.setProperty (displayMaxDb, maxDb, nullptr);
     return true;
 }
 
-void SpectrumAnalyzerConfiguration::putBackChosenRange (juce::ValueTree& stateCopy) const
+void SpectrumAnalyzerConfiguration::userRangeChanged()
+{
+    chosenRange.clear();
+    ++userRangeChanges;
+}
+
+void SpectrumAnalyzerConfiguration::writeChosenRange (juce::ValueTree& stateCopy) const
 {
     const juce::ScopedLock sl (lock);
+    stateCopy.setProperty (userRangeChangesKey, userRangeChanges, nullptr);
 
     for (const auto& level : chosenRange)
     {

@@ -41,7 +41,7 @@ void Tovi3AudioProcessor::removeUnreportedState (juce::ValueTree& root)
     browser.removeChild (browser.getChildWithName (BrowserSettings::opennessStateKey), nullptr);
 
     auto analyzer = root.getChildWithName (analyzerType);
-    analyzerConfiguration->putBackChosenRange (analyzer);
+    analyzerConfiguration->writeChosenRange (analyzer);
 }
 
 bool Tovi3AudioProcessor::callWithStateLocksIfFree (const std::function<void()>& write)
