@@ -59,6 +59,7 @@ const juce::Identifier numberOfPeaks ("NumberOfPeakFrequenciesToDetect");
 const juce::Identifier frequencyPeakHold ("FrequencyPeakHold");
 const juce::Identifier channelCombinerMode ("ChannelCombinerMode");
 const juce::Identifier channelColourArray ("ChannelColourArray");
+const juce::Identifier userRangeChangesKey ("UserRangeChanges");
 
 // Saved frozen spectra are small (channels x bins); more channels than this is not a spectrum.
 constexpr int maxFrozenChannels = 64;
@@ -404,6 +405,10 @@ int SpectrumAnalyzerConfiguration::getChannelCombinerMode() const
 void SpectrumAnalyzerConfiguration::setProperty (const juce::Identifier& key, const juce::var& value)
 {
     const juce::ScopedLock sl (lock);
+
+    if ((key == displayMinDb || key == displayMaxDb) && tree[key] != value)
+        userRangeChanged();
+
     tree.setProperty (key, value, nullptr);
 }
 
@@ -451,6 +456,8 @@ void SpectrumAnalyzerConfiguration::restoreTree (const juce::ValueTree& state, b
     // The listener moves with the tree variable to the fresh tree; the swap itself notifies no
     // property change.
     tree = fresh;
+    chosenRange.clear();
+    userRangeChanges = 0;
 
     auto colours = readIntArray();
 
@@ -514,6 +521,7 @@ void SpectrumAnalyzerConfiguration::setDisplayRange (float rangeDb)
     if (! std::isfinite (centre))
         centre = (defaultDisplayMinDb + defaultDisplayMaxDb) / 2.0f;
 
+    userRangeChanged();
     tree.setProperty (displayMinDb, (double) (centre - rangeDb / 2.0f), nullptr);
     tree.setProperty (displayMaxDb, (double) (centre + rangeDb / 2.0f), nullptr);
 }
@@ -522,6 +530,47 @@ float SpectrumAnalyzerConfiguration::getDisplayRange() const
 {
     const juce::ScopedLock sl (lock);
     return juce::jmax (getDisplayMaxDb() - getDisplayMinDb(), 0.0f);
+}
+
+bool SpectrumAnalyzerConfiguration::shiftDisplayRange (float deltaDb, bool byUser)
+{
+    const juce::ScopedLock sl (lock);
+    const float minDb = getDisplayMinDb() + deltaDb;
+    const float maxDb = minDb + getDisplayRange();
+
+    if (minDb < displayFloorLimitDb || maxDb > displayCeilingLimitDb)
+        return false;
+
+    if (byUser)
+        userRangeChanged();
+    else
+        for (const auto& key : {displayMinDb, displayMaxDb})
+            if (! chosenRange.contains (key))
+                chosenRange.set (key, tree[key]);
+
+    tree.setProperty (displayMinDb, minDb, nullptr);
+    tree.setProperty (displayMaxDb, maxDb, nullptr);
+    return true;
+}
+
+void SpectrumAnalyzerConfiguration::userRangeChanged()
+{
+    chosenRange.clear();
+    ++userRangeChanges;
+}
+
+void SpectrumAnalyzerConfiguration::writeChosenRange (juce::ValueTree& stateCopy) const
+{
+    const juce::ScopedLock sl (lock);
+    stateCopy.setProperty (userRangeChangesKey, userRangeChanges, nullptr);
+
+    for (const auto& level : chosenRange)
+    {
+        if (level.value.isVoid())
+            stateCopy.removeProperty (level.name, nullptr);
+        else
+            stateCopy.setProperty (level.name, level.value, nullptr);
+    }
 }
 
 //==============================================================================

@@ -127,6 +127,18 @@ public:
     /** The shown level range in dB, never negative. */
     float getDisplayRange() const;
 
+    /** Moves the shown level range by deltaDb, keeping its span; refused (false) where it would
+        leave displayFloorLimitDb .. displayCeilingLimitDb. A move the plug-in makes by itself
+        (byUser false) is kept out of writeChosenRange() until the user sets the range or a
+        state is restored. */
+    bool shiftDisplayRange (float deltaDb, bool byUser);
+
+    /** Writes into a copy of the settings tree the shown level range as the user or a restored
+        state last set it, and the count of the user's changes of it since: a range the plug-in
+        moved by itself is no change of the user's, while each of the user's is one, even back to
+        a range written before. */
+    void writeChosenRange (juce::ValueTree& stateCopy) const;
+
     /** True when the two configurations need different analysers. */
     bool analyzerLayoutDiffers (const SpectrumAnalyzerConfiguration& other) const;
 
@@ -178,6 +190,7 @@ private:
     void restoreTree (const juce::ValueTree& state, bool keepResistant, bool readFrozenState);
     void restoreFrozenState (const juce::ValueTree& frozenState);
     void notifyChange();
+    void userRangeChanged();
 
     const juce::var* findProperty (const juce::Identifier& key) const;
     int readInt (const juce::Identifier& key, int defaultValue) const;
@@ -190,6 +203,12 @@ private:
     juce::ValueTree tree;
     juce::ValueTree resistantTree;
     bool resistantTaken = false;
+
+    /** The range levels as they were before the plug-in's own moves (void where none was set). */
+    juce::NamedValueSet chosenRange;
+
+    /** The user's changes of the range since construction or the last restore. */
+    int userRangeChanges = 0;
     juce::Array<int> channelColours;
     std::unique_ptr<juce::AudioBuffer<float>> frozenMagnitudes, frozenHold, frozenRms;
     std::unique_ptr<SpectrumAnalyzerConfiguration> frozenSnapshot;

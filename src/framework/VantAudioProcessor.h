@@ -198,7 +198,8 @@ public:
     virtual bool fadesOnPresetLoad() { return true; }
     virtual void getCustomStateInformation (juce::MemoryBlock& destData) { juce::ignoreUnused (destData); }
     /** Takes out of the state tree what the host is not told about when it changes: the parts of
-        the product's editor's own layout and the like (see StateChangeReport). */
+        the product's editor's own layout, values the plug-in moves by itself and the like (see
+        StateChangeReport). */
     virtual void removeUnreportedState (juce::ValueTree& root) { juce::ignoreUnused (root); }
     /** Runs write holding the locks the product's saveState takes when none of them is held
         elsewhere now, and says whether it ran: the message thread's look at the state then never
@@ -283,9 +284,9 @@ public:
     void stopReportingStateChanges();
 
     /** The state tree as StateChangeReport compares it: the chunk's tree without the host
-        parameters, the fresh-state and preset-modified flags, the editor size and what the
-        product's removeUnreportedState takes out. A custom state format gives its bytes as a
-        property. */
+        parameters, the fresh-state and preset-modified flags, the editor size, a channel count
+        the plug-in chose itself and what the product's removeUnreportedState takes out. A custom
+        state format gives its bytes as a property. */
     juce::ValueTree createReportedState();
 
     /** The same, or an invalid tree when stateLock or a lock of the product's state is held
@@ -574,7 +575,9 @@ protected:
     std::unique_ptr<FreshStateTimer> freshStateTimer;
 
     juce::ValueTree permanentData{"PermanentData"};
-    bool activeAudioChannelsAutomatic = false;
+
+    /** Set while activeAudioChannels is the plug-in's own choice on its preparation. */
+    std::atomic<bool> activeAudioChannelsAutomatic{false};
 
     const juce::int64 constructionTimeMs;
 

@@ -137,8 +137,9 @@ void VantAudioProcessor::chooseActiveAudioChannels()
     }
     else if (activeAudioChannels == -1 && ! keepsEveryChannel())
     {
-        activeAudioChannels = m;
+        // Flagged first: the state report never sees the count without it.
         activeAudioChannelsAutomatic = true;
+        activeAudioChannels = m;
     }
 
     numProcessingChannels = activeAudioChannels == -1

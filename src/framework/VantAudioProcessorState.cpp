@@ -136,8 +136,13 @@ juce::ValueTree VantAudioProcessor::createReportedState()
     root.removeProperty ("StateIsFresh", nullptr);
     root.removeChild (root.getChildWithName ("Parameters"), nullptr);
 
-    auto permanent = root.getChildWithName ("VantAudioProcessorData").getChildWithName ("PermanentData");
+    auto processorData = root.getChildWithName ("VantAudioProcessorData");
+    auto permanent = processorData.getChildWithName ("PermanentData");
     permanent.removeProperty ("activePresetModified", nullptr);
+
+    // A channel count the plug-in chose itself when it was prepared is none of the user's.
+    if (activeAudioChannelsAutomatic)
+        processorData.setProperty ("activeAudioChannels", -1, nullptr);
 
     // The editor's size is the user's or the host's choice of a window, no change of the sound.
     auto independent = permanent.getChildWithName ("PresetIndependentState");

@@ -127,7 +127,8 @@ public:
     void saveState (juce::ValueTree& data) override;
     void loadState (const juce::ValueTree& data, bool isPresetLoad) override;
 
-    /** The editor's panel layout and the impulse browser's remembered tree: the editor's own. */
+    /** The editor's panel layout and the impulse browser's remembered tree, the editor's own; and
+        the analyser's range as the user chose it, not as the plug-in moved it. */
     void removeUnreportedState (juce::ValueTree& root) override;
     bool callWithStateLocksIfFree (const std::function<void()>& write) override;
 

@@ -39,6 +39,9 @@ void Tovi3AudioProcessor::removeUnreportedState (juce::ValueTree& root)
     using BrowserSettings = VantLib::IRFileBrowserSettings;
     auto browser = root.getChildWithName (mainDataType).getChildWithName (BrowserSettings::type);
     browser.removeChild (browser.getChildWithName (BrowserSettings::opennessStateKey), nullptr);
+
+    auto analyzer = root.getChildWithName (analyzerType);
+    analyzerConfiguration->writeChosenRange (analyzer);
 }
 
 bool Tovi3AudioProcessor::callWithStateLocksIfFree (const std::function<void()>& write)

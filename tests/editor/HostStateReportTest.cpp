@@ -1,6 +1,7 @@
 // The host hears of every change the user or a load makes to the stored state outside its
 // parameters, once for each, so that it saves the project again; and of nothing the editor does to
-// its own window, nor of the state it loaded itself.
+// its own window, nor of the state it loaded itself, nor of what the plug-in moves by itself: the
+// analyser's range as audio plays, and an instance's own start-up.
 
 #include "editor/PanelTestSupport.h"
 #include "impulse_edits/Envelope.h"
@@ -10,6 +11,7 @@
 #include <functional>
 
 using namespace tovi::test::reverbeditor;
+using tovi::test::widgets::DesktopHost;
 
 namespace
 {
@@ -108,6 +110,47 @@ void openLayOutAndCloseThreeTimes (EditorHarness& harness)
     }
 }
 
+/** Plays noise of the given peak level, one block per turn of the message loop, until the
+    condition holds. */
+bool playUntil (EditorHarness& harness, float peak, const std::function<bool()>& condition)
+{
+    juce::Random random (7);
+    juce::AudioBuffer<float> block (2, 512);
+
+    return tovi::test::pumpMessagesUntil (
+        [&]
+        {
+            for (int channel = 0; channel < block.getNumChannels(); ++channel)
+                for (int i = 0; i < block.getNumSamples(); ++i)
+                    block.setSample (channel, i, peak * (2.0f * random.nextFloat() - 1.0f));
+
+            runHostBlock (*harness.processor, block);
+            return condition();
+        },
+        60000);
+}
+
+/** The analyser's range as the next saved chunk stores it. */
+juce::Range<double> savedDisplayRange (EditorHarness& harness)
+{
+    juce::MemoryBlock chunk;
+    harness.processor->getStateInformation (chunk);
+    const auto analyzer = juce::ValueTree::readFromData (chunk.getData(), chunk.getSize())
+                              .getChildWithName ("SpectrumAnalyzerConfiguration");
+    return {analyzer["DisplayMinDb"], analyzer["DisplayMaxDb"]};
+}
+
+juce::File writeImpulse (const juce::String& name, float decaySamples)
+{
+    const auto file = tovi::test::makeTemporaryFolder ("impulses").getChildFile (name);
+    EXPECT_TRUE (tovi::test::writeFloatWave (file, 2, 4800, 48000.0,
+                                             [=] (int channel, int index) {
+                                                 return (channel == 0 ? 0.5f : 0.4f) *
+                                                        std::exp (-index / decaySamples);
+                                             }));
+    return file;
+}
+
 struct Case
 {
     const char* what;
@@ -122,10 +165,7 @@ TEST (HostStateReport, eachChangeOfTheStoredStateIsReportedOnceAndTheEditorsOwnL
     prepareAsHost (*harness.processor, 48000.0, 512);
     settle (harness);
 
-    const auto otherImpulse = tovi::test::makeTemporaryFolder ("impulses").getChildFile ("Plate.wav");
-    ASSERT_TRUE (tovi::test::writeFloatWave (
-        otherImpulse, 2, 4800, 48000.0,
-        [] (int channel, int index) { return (channel == 0 ? 0.5f : 0.4f) * std::exp (-index / 600.0f); }));
+    const auto otherImpulse = writeImpulse ("Plate.wav", 600.0f);
 
     const auto presetFile = tovi::test::makeTemporaryFolder ("presets").getChildFile ("Hall.Tovi3Preset");
     ASSERT_TRUE (presetFile.replaceWithData (factoryPresetData (harness, 3).getData(),
@@ -176,6 +216,92 @@ TEST (HostStateReport, eachChangeOfTheStoredStateIsReportedOnceAndTheEditorsOwnL
         EXPECT_EQ (reports.stateChanges, testCase.expectedReports) << testCase.what;
         EXPECT_EQ (reports.vstDisplayUpdates, testCase.expectedReports) << testCase.what;
     }
+
+    harness.processor->releaseResources();
+}
+
+TEST (HostStateReport, aFreshInstanceReportsNothingAsItSettlesAndAnImpulseTheUserChoosesOnce)
+{
+    const auto impulse = writeImpulse ("Room.wav", 300.0f);
+    const auto later = writeImpulse ("Hall.wav", 900.0f);
+    const auto choose = [] (EditorHarness& h, const juce::File& file)
+    { h.processor->getMainData().loadImpulseFiles ({file.getFullPathName()}); };
+
+    // The first preparation picks the channel count, the default impulse is built for the rate.
+    const Case cases[] = {
+        {"left alone", [] (EditorHarness&) {}, 0},
+        {"an impulse chosen right after the first preparation",
+         [&] (EditorHarness& h) { choose (h, impulse); }, 1},
+    };
+
+    for (const auto& testCase : cases)
+    {
+        EditorHarness harness (false);
+        HostReports reports (*harness.processor);
+        prepareAsHost (*harness.processor, 48000.0, 512);
+        testCase.act (harness);
+        settle (harness);
+
+        EXPECT_EQ (reports.stateChanges, testCase.expectedReports) << testCase.what;
+        EXPECT_EQ (reports.vstDisplayUpdates, testCase.expectedReports) << testCase.what;
+
+        choose (harness, later);
+        settle (harness);
+
+        EXPECT_EQ (reports.stateChanges, testCase.expectedReports + 1) << testCase.what;
+        EXPECT_EQ (reports.vstDisplayUpdates, testCase.expectedReports + 1) << testCase.what;
+
+        harness.processor->releaseResources();
+    }
+}
+
+TEST (HostStateReport, listeningWithTheEditorOpenReportsNothingButARangeSetByHandOnce)
+{
+    EditorHarness harness;
+    DesktopHost host (*harness.wrapper);
+    prepareAsHost (*harness.processor, 48000.0, 512);
+    settle (harness);
+
+    auto& configuration = harness.processor->getAnalyzerConfiguration();
+    auto& adjuster = eqPanelOf (harness).getDiagram().getSpectrumDisplay().getRangeAdjuster();
+    HostReports reports (*harness.processor);
+
+    // A loud passage lifts the range and a quiet one lowers it again.
+    const float top = configuration.getDisplayMaxDb();
+    ASSERT_TRUE (playUntil (harness, 0.9f, [&] { return configuration.getDisplayMaxDb() >= top + 3.0f; }));
+    const float lifted = configuration.getDisplayMaxDb();
+    ASSERT_TRUE (
+        playUntil (harness, 0.0005f, [&] { return configuration.getDisplayMaxDb() <= lifted - 2.0f; }));
+    settle (harness);
+
+    EXPECT_EQ (reports.stateChanges, 0);
+    EXPECT_EQ (reports.vstDisplayUpdates, 0);
+
+    // The range the analyser moved to is the one saved.
+    EXPECT_EQ (savedDisplayRange (harness),
+               juce::Range<double> (configuration.getDisplayMinDb(), configuration.getDisplayMaxDb()));
+
+    // The user's own range from the menu, then moved by the analyser once more.
+    eqPanelOf (harness).menuItemChosen (EQPanel::displayRangeBase + 36);
+    settle (harness);
+    EXPECT_EQ (reports.stateChanges, 1);
+
+    const float chosenTop = configuration.getDisplayMaxDb();
+    ASSERT_TRUE (playUntil (harness, 0.9f, [&] { return configuration.getDisplayMaxDb() > chosenTop; }));
+    settle (harness);
+    EXPECT_EQ (reports.stateChanges, 1);
+
+    // One step of a held range button, in silence, where the analyser moves nothing by itself.
+    adjuster.stopTimer();
+    const float steppedFrom = configuration.getDisplayMaxDb();
+    adjuster.manualStep = 1;
+    adjuster.timerCallback();
+    adjuster.manualStep = 0;
+    EXPECT_EQ (configuration.getDisplayMaxDb(), steppedFrom + 1.0f);
+    settle (harness);
+
+    EXPECT_EQ (reports.stateChanges, 2);
+    EXPECT_EQ (reports.vstDisplayUpdates, 2);
 
     harness.processor->releaseResources();
 }

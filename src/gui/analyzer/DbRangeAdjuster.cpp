@@ -5,8 +5,6 @@ namespace VantLib
 namespace
 {
 const juce::Identifier autoAdjustKey{"AutoAdjustMinMaxDbID"};
-const juce::Identifier displayMinDbKey{"DisplayMinDb"};
-const juce::Identifier displayMaxDbKey{"DisplayMaxDb"};
 
 constexpr int holdOffAfterRequestMs = 500;
 constexpr double lowLevelWaitMs = 2001.0;
@@ -49,10 +47,13 @@ void DbRangeAdjuster::timerCallback()
     const bool wasMovingUp = movedUp;
     bool notifyOnStart = true;
 
+    // A step while a range button is held is the user's; the others the plug-in makes by itself.
+    const bool byUser = manualStep != 0;
+
     if (pendingSteps > 0)
-        notifyOnStart = stepUp() || wasMovingUp;
+        notifyOnStart = stepUp (byUser) || wasMovingUp;
     else if (pendingSteps < 0)
-        stepDown();
+        stepDown (byUser);
     else
         movedUp = movedDown = notifyOnStart = false;
 
@@ -101,39 +102,24 @@ bool DbRangeAdjuster::followSpectrum (int elapsedMs)
     return changed;
 }
 
-bool DbRangeAdjuster::stepUp()
+bool DbRangeAdjuster::stepUp (bool byUser)
 {
     --pendingSteps;
     movedDown = false;
 
-    const juce::ScopedLock sl (configuration.getLock());
-    const float minDb = configuration.getDisplayMinDb();
-    const float span = juce::jmax (configuration.getDisplayMaxDb() - minDb, 0.0f);
-
-    if (span + minDb + 1.0f > SpectrumAnalyzerConfiguration::displayCeilingLimitDb)
+    if (! configuration.shiftDisplayRange (1.0f, byUser))
         return false;
 
-    configuration.setProperty (displayMinDbKey, minDb + 1.0f);
-    configuration.setProperty (displayMaxDbKey, minDb + 1.0f + span);
     movedUp = true;
     return true;
 }
 
-void DbRangeAdjuster::stepDown()
+void DbRangeAdjuster::stepDown (bool byUser)
 {
     ++pendingSteps;
     movedUp = false;
     movedDown = true;
-
-    const juce::ScopedLock sl (configuration.getLock());
-    const float minDb = configuration.getDisplayMinDb();
-    const float span = juce::jmax (configuration.getDisplayMaxDb() - minDb, 0.0f);
-
-    if (minDb - 1.0f < SpectrumAnalyzerConfiguration::displayFloorLimitDb)
-        return;
-
-    configuration.setProperty (displayMinDbKey, minDb - 1.0f);
-    configuration.setProperty (displayMaxDbKey, minDb - 1.0f + span);
+    configuration.shiftDisplayRange (-1.0f, byUser);
 }
 
 } // namespace VantLib

@@ -14,7 +14,7 @@ namespace VantLib
 /** Moves the display's dB range ("DisplayMinDb" .. "DisplayMaxDb") in steps of 1 dB, keeping its
     span: up while the spectrum's maximum is above the top, down once it has stayed below the
     middle for two seconds, and one step per tick in the direction of a held range button. Ticks
-    every 75 ms on the message thread.
+    every 75 ms on the message thread. Only the button's steps are the user's change of the range.
 
     Known as SpectrumDisplayComponent::DbRangeAdjuster.
 */
@@ -46,8 +46,8 @@ public:
 private:
     bool isActive() const noexcept { return movedUp || movedDown || holdOffMs > 0; }
     bool followSpectrum (int elapsedMs);
-    bool stepUp();
-    void stepDown();
+    bool stepUp (bool byUser);
+    void stepDown (bool byUser);
 
     SpectrumAnalyzerConfiguration& configuration;
     SpectrumAnalyzerThread& thread;
