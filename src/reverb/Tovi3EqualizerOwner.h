@@ -3,8 +3,8 @@
 #include "equalizer/EqualizerCore.h"
 #include "framework/VantAudioProcessor.h"
 
-/** What the reverb's equaliser needs of the processor: its callback lock, its oversampling
-    factor, its parameter list and whether it is prepared. */
+/** What the reverb's equaliser needs of the processor: its callback lock, its parameter list and
+    whether it is prepared. */
 class Tovi3EqualizerOwner final : public VantLib::Equalizer::Core::Owner
 {
 public:
@@ -15,10 +15,8 @@ public:
 
     const juce::CriticalSection& getCallbackLock() const override { return processor.getCallbackLock(); }
 
-    int getOversamplingFactor() const override
-    {
-        return processor.getOversamplingConfiguration().getEffectiveFactor (processor.isNonRealtime());
-    }
+    // The wet signal reaches the equaliser at the host's rate, whatever the oversampling.
+    int getOversamplingFactor() const override { return 1; }
 
     juce::AudioProcessor* getAudioProcessor() override { return &processor; }
     bool isPrepared() const override { return processor.isPrepared(); }

@@ -1,6 +1,7 @@
 #include "oversampling/OverSamplingConfiguration.h"
 #include "oversampling/OversamplingManagerJuce.h"
 #include "support/MessageLoop.h"
+#include "support/OversamplingState.h"
 #include "support/SignalLag.h"
 #include "support/TestProcessor.h"
 
@@ -10,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+using tovi::test::OversamplingState;
 using tovi::test::TestProcessor;
 using VantLib::OverSamplingConfiguration;
 
@@ -183,12 +185,6 @@ TEST (ProcessorOversampling, buildsTheJuceStagesForTheFactorAndKeepsOutOfRangeFa
 
 namespace
 {
-struct OversamplingState
-{
-    int algorithm;
-    int factor;
-};
-
 /** Every factor a state takes and a preparation uses: 1 to 256 for the two generations, the
     powers of two up to 16 for JUCE's stages. */
 std::vector<OversamplingState> everyAcceptedOversamplingState()
@@ -203,20 +199,6 @@ std::vector<OversamplingState> everyAcceptedOversamplingState()
         states.push_back ({juceStages, factor});
 
     return states;
-}
-
-/** Loads the processor's own chunk with "Algorithm" and "OverSamplingFactor" replaced. */
-void loadOversamplingState (TestProcessor& processor, const OversamplingState& state)
-{
-    juce::MemoryBlock chunk;
-    processor.getStateInformation (chunk);
-    auto root = juce::ValueTree::readFromData (chunk.getData(), chunk.getSize());
-    auto data = root.getChildWithName ("VantAudioProcessorData");
-    data.setProperty ("Algorithm", state.algorithm, nullptr);
-    data.setProperty ("OverSamplingFactor", state.factor, nullptr);
-    juce::MemoryOutputStream crafted;
-    root.writeToStream (crafted);
-    processor.setStateInformation (crafted.getData(), (int) crafted.getDataSize());
 }
 
 /** Noise through the road (or the host's bypass) in blocks of 512, and the first channel's lag. */
@@ -251,7 +233,7 @@ TEST (ProcessorOversampling, reportedLatencyIsTheDelayOfTheOutputAndOfTheHostByp
     {
         SCOPED_TRACE ("algorithm " + std::to_string (state.algorithm) + ", factor " +
                       std::to_string (state.factor));
-        loadOversamplingState (processor, state);
+        tovi::test::loadOversamplingState (processor, state);
         processor.prepareLikeHost (hostRate, 512);
         ASSERT_EQ (processor.getOversamplingManager<float>()->factor, state.factor);
 

@@ -2,10 +2,13 @@
 
 #include "equalizer/EqualizerCoreFilter.h"
 #include "equalizer/EqualizerCoreFilterIIRKernel.h"
+#include "oversampling/OverSamplingConfiguration.h"
+#include "support/OversamplingState.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 
 using tovi::test::IdentityReverb;
 using tovi::test::ReverbUnderTest;
@@ -339,4 +342,70 @@ TEST (ReverbChain, equaliserBackFromBypassJumpsEveryBandToItsPendingKernel)
     EXPECT_EQ (exchange.getPendingKernel(), nullptr);
     EXPECT_EQ (exchange.getTransitionCountdown(), 0);
     EXPECT_EQ (exchange.getCurrentKernel()->getDesign()->equalizerType, newType);
+}
+
+TEST (ReverbChain, equaliserBellSitsAtItsFrequencyWhateverOversamplingTheStateSets)
+{
+    constexpr double rate = 48000.0, centre = 1000.0, gainDb = 12.0, q = 2.0;
+    constexpr int length = 16384;
+
+    // The cookbook's peaking biquad at the host's rate, in dB.
+    const auto bellDb = [&] (double frequency)
+    {
+        const double w0 = twoPi * centre / rate, a = std::pow (10.0, gainDb / 40.0);
+        const double alpha = std::sin (w0) / (2.0 * q), c = std::cos (w0);
+        const auto z1 = std::polar (1.0, -twoPi * frequency / rate), z2 = z1 * z1;
+        const auto h = (1.0 + alpha * a - 2.0 * c * z1 + (1.0 - alpha * a) * z2) /
+                       (1.0 + alpha / a - 2.0 * c * z1 + (1.0 - alpha / a) * z2);
+        return 20.0 * std::log10 (std::abs (h));
+    };
+
+    // The response of the wet signal to a unit impulse at one frequency, in dB over the wet gain.
+    const auto responseDb = [] (const juce::AudioBuffer<float>& output, float gain, double frequency)
+    {
+        std::complex<double> sum;
+
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            sum += (double) output.getSample (0, i) * std::polar (1.0, -twoPi * frequency * i / rate);
+
+        return 20.0 * std::log10 (std::abs (sum) / gain);
+    };
+
+    using Configuration = VantLib::OverSamplingConfiguration;
+    const tovi::test::OversamplingState states[] = {{Configuration::GenerationV1, 1},
+                                                    {Configuration::GenerationV1, 2},
+                                                    {Configuration::Juce, 2},
+                                                    {Configuration::GenerationV2FIR, 2}};
+
+    for (const auto& state : states)
+    {
+        SCOPED_TRACE ("algorithm " + std::to_string (state.algorithm) + ", factor " +
+                      std::to_string (state.factor));
+
+        IdentityReverb reverb (rate, 512,
+                               [&] (ReverbUnderTest& p)
+                               {
+                                   tovi::test::loadOversamplingState (p, state);
+                                   setPlain (p, "DRYONOFF", 1.0f);
+                                   setPlain (p, "EQBYPASS", 0.0f);
+                                   auto& band = p.getEqualizer().getBand (0);
+                                   band.setFrequency (centre);
+                                   band.setGain (gainDb);
+                                   band.setQ (q);
+                                   band.setType (10); // "Standard Bell/Peak"
+                               });
+
+        juce::AudioBuffer<float> input (2, length);
+        input.clear();
+        input.setSample (0, 0, 1.0f);
+        input.setSample (1, 0, 1.0f);
+        ASSERT_EQ (reverb->getOversamplingConfiguration().getEffectiveFactor (false), state.factor);
+
+        const auto output = reverb->render (input, {512});
+        const float gain = reverb.getWetGain();
+        ASSERT_GT (gain, 0.0f);
+
+        EXPECT_NEAR (responseDb (output, gain, centre), gainDb, 0.3);
+        EXPECT_NEAR (responseDb (output, gain, centre / 2.0), bellDb (centre / 2.0), 0.3);
+    }
 }
