@@ -156,17 +156,15 @@ fi
 if [ "$full_run" = 1 ]; then
     # The release build's optimiser sees more (null dereferences through inlined calls into JUCE's
     # arrays and components and GoogleTest's comparisons) than the sanitized -O1 build: the GUI
-    # toolkit's, the editor's and the tests' sources, where those calls are, compiled as in the
-    # release build, warnings as errors. The factory presets are the ones the build above made. The
-    # test programs are not linked, but the tools' and the installer's tests have the plug-ins and
-    # the package built first.
+    # toolkit's, the editor's and every source of the tests, their support and the programs they
+    # start (target tovi_warning_objects), compiled as in the release build, warnings as errors.
+    # Nothing is linked, and what the tests only run (the plug-ins, the package) is not built; the
+    # factory presets are the ones the build above made.
     step "release build warnings"
     cmake -S . -B "$release_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVI_WERROR=ON \
-        -DTOVI_BUILD_TESTS=ON -DTOVI_BUILD_BENCHMARKS=OFF \
+        -DTOVI_BUILD_TESTS=ON -DTOVI_BUILD_BENCHMARKS=OFF -DTOVI_TEST_RUN_DEPENDENCIES=OFF \
         -DTOVI_FACTORY_PRESETS="$build/src/reverb/factory-presets/FactoryPresets.bin" >/dev/null
-    mapfile -t objects < <(ninja -C "$release_build" -t targets all | sed -nE \
-        's#^((src/(gui|editor)/CMakeFiles/tovi_(gui|editor)|tests/[^/]+/CMakeFiles/tovi_[a-z_]+_tests)\.dir/[^:]*\.o): .*#\1#p')
-    ninja -C "$release_build" -j "$jobs" "${objects[@]}"
+    cmake --build "$release_build" -j "$jobs" --target tovi_warning_objects
 fi
 
 if [ "$full_run" = 1 ] && [ "${TOVI_TSAN_TESTS:-1}" != 0 ]; then
