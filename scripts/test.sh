@@ -38,6 +38,8 @@ full_run=$([ $# -eq 0 ] && echo 1 || echo 0)
 resources="$build/displays.json"
 xvfb=("$PWD/tools/run-with-displays" "$jobs" "$resources")
 resource_file=(--resource-spec-file "$resources")
+# With GTEST_FILTER, a run whose test programs run no case fails.
+require_cases="$PWD/tools/require-cases"
 flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVI_WERROR=ON
        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1")
 
@@ -144,7 +146,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 step "tests"
-(cd "$build" && "${xvfb[@]}" ctest "${resource_file[@]}" --no-tests=error --output-on-failure -j "$jobs" -LE benchmark "$@")
+(cd "$build" && "${xvfb[@]}" "$require_cases" ctest "${resource_file[@]}" --no-tests=error --output-on-failure -j "$jobs" -LE benchmark "$@")
 
 if [ "$full_run" = 1 ]; then
     # Their output in the log: the convolution engine's cost beside zita-convolver's, among others.
