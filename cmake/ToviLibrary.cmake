@@ -35,6 +35,16 @@ function (tovi_add_library name)
     tovi_warnings (tovi_${name})
 endfunction()
 
+# tovi_test_run_needs (<program> <targets>...)
+# What a test program starts or loads when it runs (plug-ins, programs, the package): built before
+# it, unless TOVI_TEST_RUN_DEPENDENCIES is OFF in a build that only compiles the tests (ninja
+# builds a target's dependencies before any of its objects).
+function (tovi_test_run_needs program)
+    if (TOVI_TEST_RUN_DEPENDENCIES)
+        add_dependencies (${program} ${ARGN})
+    endif()
+endfunction()
+
 # tovi_register_tests (<program> <name> [ISOLATED <patterns>...] [PROPERTIES <property> <value>...])
 # Registers a GoogleTest program with ctest. With TOVI_TEST_SHARDS > 0, as <name>.<shard> for
 # each shard: every process runs its share of the program's cases (GoogleTest's own sharding), so

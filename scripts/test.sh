@@ -38,6 +38,8 @@ full_run=$([ $# -eq 0 ] && echo 1 || echo 0)
 resources="$build/displays.json"
 xvfb=("$PWD/tools/run-with-displays" "$jobs" "$resources")
 resource_file=(--resource-spec-file "$resources")
+# With GTEST_FILTER, a run whose test programs run no case fails.
+require_cases="$PWD/tools/require-cases"
 flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVI_WERROR=ON
        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1")
 
@@ -144,7 +146,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 step "tests"
-(cd "$build" && "${xvfb[@]}" ctest "${resource_file[@]}" --no-tests=error --output-on-failure -j "$jobs" -LE benchmark "$@")
+(cd "$build" && "${xvfb[@]}" "$require_cases" ctest "${resource_file[@]}" --no-tests=error --output-on-failure -j "$jobs" -LE benchmark "$@")
 
 if [ "$full_run" = 1 ]; then
     # Their output in the log: the convolution engine's cost beside zita-convolver's, among others.
@@ -156,17 +158,15 @@ fi
 if [ "$full_run" = 1 ]; then
     # The release build's optimiser sees more (null dereferences through inlined calls into JUCE's
     # arrays and components and GoogleTest's comparisons) than the sanitized -O1 build: the GUI
-    # toolkit's, the editor's and the tests' sources, where those calls are, compiled as in the
-    # release build, warnings as errors. The factory presets are the ones the build above made. The
-    # test programs are not linked, but the tools' and the installer's tests have the plug-ins and
-    # the package built first.
+    # toolkit's, the editor's and every source of the tests, their support and the programs they
+    # start (target tovi_warning_objects), compiled as in the release build, warnings as errors.
+    # Nothing is linked, and what the tests only run (the plug-ins, the package) is not built; the
+    # factory presets are the ones the build above made.
     step "release build warnings"
     cmake -S . -B "$release_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVI_WERROR=ON \
-        -DTOVI_BUILD_TESTS=ON -DTOVI_BUILD_BENCHMARKS=OFF \
+        -DTOVI_BUILD_TESTS=ON -DTOVI_BUILD_BENCHMARKS=OFF -DTOVI_TEST_RUN_DEPENDENCIES=OFF \
         -DTOVI_FACTORY_PRESETS="$build/src/reverb/factory-presets/FactoryPresets.bin" >/dev/null
-    mapfile -t objects < <(ninja -C "$release_build" -t targets all | sed -nE \
-        's#^((src/(gui|editor)/CMakeFiles/tovi_(gui|editor)|tests/[^/]+/CMakeFiles/tovi_[a-z_]+_tests)\.dir/[^:]*\.o): .*#\1#p')
-    ninja -C "$release_build" -j "$jobs" "${objects[@]}"
+    cmake --build "$release_build" -j "$jobs" --target tovi_warning_objects
 fi
 
 if [ "$full_run" = 1 ] && [ "${TOVI_TSAN_TESTS:-1}" != 0 ]; then

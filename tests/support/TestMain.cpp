@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -79,6 +83,31 @@ public:
 private:
     bool needed = false;
 };
+
+/** Appends the number of cases this process ran to the file TOVI_TEST_CASE_COUNT_FILE names, if
+    any: a run of many processes (ctest's shards) sums the lines to find a case filter that picked
+    none (tools/require-cases). One write of a short line in append mode: processes running at once
+    never mix their lines. False when the file cannot be written. */
+bool appendCaseCount()
+{
+    const auto* file = std::getenv ("TOVI_TEST_CASE_COUNT_FILE");
+
+    if (file == nullptr || *file == 0 || GTEST_FLAG_GET (list_tests))
+        return true;
+
+    const auto line = std::to_string (::testing::UnitTest::GetInstance()->test_to_run_count()) + "\n";
+    const auto descriptor = ::open (file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const bool written =
+        descriptor >= 0 && ::write (descriptor, line.data(), line.size()) == (ssize_t) line.size();
+
+    if (descriptor >= 0)
+        ::close (descriptor);
+
+    if (! written)
+        std::fprintf (stderr, "The number of cases run could not be added to %s\n", file);
+
+    return written;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -96,6 +125,9 @@ int main (int argc, char** argv)
         juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
     }
+
+    if (! appendCaseCount() && result == 0)
+        result = 1;
 
     tovi::test::removeTemporaryHome();
     tovi::test::releaseDesktopSettings();

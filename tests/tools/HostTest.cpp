@@ -1,5 +1,6 @@
 #include "support/MessageLoop.h"
 #include "support/ProgramRun.h"
+#include "tools/PointerClick.h"
 #include "tools/ToolsTestSupport.h"
 #include "tools/Vst2TestHost.h"
 
@@ -9,12 +10,14 @@
 #include "host/LoadedPlugin.h"
 #include "host/Renderer.h"
 #include "host/WaveFiles.h"
+#include "host/XWindowGrab.h"
 #include "reverb/Tovi3AudioProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <unistd.h>
 
@@ -631,9 +634,41 @@ TEST (HostCommandLine, audioFileHoldingLessThanItsHeaderClaimsIsRenderedAsFarAsI
     }
 }
 
+namespace
+{
+/** Runs the message loop until the window's picture, taken from the X server (the plug-in's own
+    window inside it included), shows more than one colour and has stayed the same over two looks;
+    false past the time-out. */
+bool waitUntilWindowSettles (juce::Component& window, int timeoutMs)
+{
+    const auto handle = (unsigned long) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+    std::vector<std::uint32_t> last;
+
+    return tovi::test::pumpMessagesUntil (
+        [&]
+        {
+            std::vector<std::uint32_t> picture;
+            std::string reason;
+            tovi::test::pumpMessagesFor (200);
+
+            if (! ToviHost::grabXWindow (handle, window.getWidth(), window.getHeight(), picture, reason))
+                return false;
+
+            const auto drawn = std::any_of (picture.begin(), picture.end(),
+                                            [&] (std::uint32_t pixel) { return pixel != picture.front(); });
+            const auto settled = drawn && picture == last;
+            last = std::move (picture);
+            return settled;
+        },
+        timeoutMs);
+}
+} // namespace
+
 // JUCE's hosting hears a VST3 plug-in's "set dirty" as a non-parameter state change; its VST 2
-// hosting hears audioMasterUpdateDisplay as a change of programs and parameters only.
-TEST (Host, aStateTheVst3HostLoadsIsNotReportedBackAsAChange)
+// hosting hears audioMasterUpdateDisplay as a change of programs and parameters only. A state the
+// host loads is no change to report; the user's click on the preset box's "next" arrow after it is,
+// once: had the load been reported, its report would have come first.
+TEST (Host, aStateTheVst3HostLoadsIsNotReportedBackAsAChangeButAPresetTheUserPicksAfterItIs)
 {
     // A factory preset: another impulse and other oversampling settings than a new instance's.
     juce::MemoryBlock preset;
@@ -647,15 +682,26 @@ TEST (Host, aStateTheVst3HostLoadsIsNotReportedBackAsAChange)
     ASSERT_NE (plugin, nullptr);
     auto& instance = plugin->getInstance();
     instance.prepareToPlay (hostSampleRate, hostBlockSize);
-    tovi::test::drainPendingMessages();
+
+    // Without a window manager the editor's window lies where it is put.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    ToviHost::allowWindowsWithoutWindowManager();
+    editor->setTopLeftPosition (0, 0);
+    editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor->setVisible (true);
+    ASSERT_TRUE (waitUntilWindowSettles (*editor, 60000));
     const auto reportsBefore = plugin->getStateChangeReports();
 
     plugin->setChunk (preset);
+    ASSERT_TRUE (waitUntilWindowSettles (*editor, 60000));
 
-    // The plug-in's look at its state, then the wrapper's hand-over to the host.
-    for (int pass = 0; pass < 3; ++pass)
-        tovi::test::drainPendingMessages();
+    constexpr int nextPresetArrowX = 957, nextPresetArrowY = 19;
+    ASSERT_TRUE (tovi::test::clickOnScreen (nextPresetArrowX, nextPresetArrowY));
+    EXPECT_TRUE (tovi::test::pumpMessagesUntil (
+        [&] { return plugin->getStateChangeReports() != reportsBefore; }, 60000));
+    EXPECT_EQ (plugin->getStateChangeReports(), reportsBefore + 1);
 
-    EXPECT_EQ (plugin->getStateChangeReports(), reportsBefore);
+    editor.reset();
     instance.releaseResources();
 }
