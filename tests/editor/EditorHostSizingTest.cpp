@@ -175,30 +175,35 @@ TEST (EditorHostSizing, aStoredSidePanelWiderThanTheEditorAllowsIsDrawnAtTheLimi
 
 TEST (EditorHostSizing, aZoomTo75AndBackInAHostThatKeepsItsWindowLargerComesBackToTheSizeItLeft)
 {
-    EditorHarness harness (false);
-    auto& file = *harness.processor->getPluginProperties()->propertiesFile;
-    file.setValue ("ScaleFactor", 1.0);
-    harness.open();
-
+    // 100 % -> 75 % asks for 765 x 576; the host keeps a window a few pixels larger, or the one it
+    // had (as Ardour 7.3's VST3 window never gets smaller than it was first shown).
+    for (const auto leastSize : {juce::Point<int> (766, 580), juce::Point<int> (1020, 768)})
     {
-        // 100 % -> 75 % asks for 765 x 576; the host keeps 766 x 580.
-        HostWindow host (*harness.wrapper, {766, 580});
-        drainPendingMessages();
+        SCOPED_TRACE (leastSize.toString());
+        EditorHarness harness (false);
+        auto& file = *harness.processor->getPluginProperties()->propertiesFile;
+        file.setValue ("ScaleFactor", 1.0);
+        harness.open();
 
-        for (const auto factor : {0.75f, 1.0f})
         {
-            VantLib::ScaleHelper::setScaleFactor (&file, factor, harness.wrapper->getContainer(), false,
-                                                  false);
+            HostWindow host (*harness.wrapper, leastSize);
             drainPendingMessages();
+
+            for (const auto factor : {0.75f, 1.0f})
+            {
+                VantLib::ScaleHelper::setScaleFactor (&file, factor, harness.wrapper->getContainer(), false,
+                                                      false);
+                drainPendingMessages();
+            }
+
+            EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+            EXPECT_EQ (host.getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+            EXPECT_EQ (harness.state().getInt ("GuiWidth", 1020), 1020);
+            EXPECT_EQ (harness.state().getInt ("GuiHeight", 768), 768);
         }
 
+        // The next editor opens at the size the first left.
+        harness.open();
         EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
-        EXPECT_EQ (host.getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
-        EXPECT_EQ (harness.state().getInt ("GuiWidth", 1020), 1020);
-        EXPECT_EQ (harness.state().getInt ("GuiHeight", 768), 768);
     }
-
-    // The next editor opens at the size the first left.
-    harness.open();
-    EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
 }

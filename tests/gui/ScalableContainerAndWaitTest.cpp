@@ -75,7 +75,8 @@ TEST (ScalableContainer, laysTheContentOutAtTheUnscaledSizeAndDrawsItScaled)
     EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 333, 200));
 }
 
-TEST (ScalableContainer, afterAZoomASizeAFewPixelsOffIsTheHostsAnswerUntilTheContentFollowsAnother)
+TEST (ScalableContainer,
+      afterAZoomASizeAFewPixelsOffOrTheOneBeforeIsTheHostsAnswerUntilTheContentFollowsAnother)
 {
     struct Step
     {
@@ -84,10 +85,10 @@ TEST (ScalableContainer, afterAZoomASizeAFewPixelsOffIsTheHostsAnswerUntilTheCon
 
     // The content at 1020 x 768, zoomed to 75 %: 765 x 576 asked for.
     const Step steps[] = {
-        {{766, 580}, {1020, 768}}, // a host's answer, within the tolerance: the zoom's size stays
-        {{765 - 8, 576}, {1020, 768}},
-        {{800, 600}, {1066, 800}}, // beyond it, the content follows
-        {{801, 602}, {1068, 802}}, // and from then on to the pixel
+        {{1020, 768}, {1020, 768}}, // a host that keeps the size from before the zoom
+        {{766, 580}, {1020, 768}},  // a host's answer, within the tolerance: the zoom's size stays
+        {{765 - 8, 576}, {1020, 768}}, {{800, 600}, {1066, 800}}, // beyond it, the content follows
+        {{801, 602}, {1068, 802}},                                // and from then on to the pixel
     };
 
     Content content;
@@ -99,7 +100,7 @@ TEST (ScalableContainer, afterAZoomASizeAFewPixelsOffIsTheHostsAnswerUntilTheCon
     {
         const ScalableContainer::ContentSizeHold hold (container);
         container.setSize (size.x, size.y);
-        container.setScaleFactor (factor);
+        container.setScaleFactor (factor, true);
     };
 
     zoom (0.75f, {765, 576});

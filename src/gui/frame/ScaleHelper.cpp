@@ -118,15 +118,17 @@ void ScaleHelper::setScaleFactor (juce::PropertiesFile* properties, float factor
         // first, nor the new size at the old factor.
         const ScalableContainer::ContentSizeHold hold (*container);
 
-        if (auto* wrapper = dynamic_cast<juce::AudioProcessorEditor*> (container->getParentComponent());
-            wrapper != nullptr && content != nullptr)
+        auto* wrapper = dynamic_cast<juce::AudioProcessorEditor*> (container->getParentComponent());
+        const bool askedOfHost = wrapper != nullptr && content != nullptr;
+
+        if (askedOfHost)
             resizeScaledWrapper (*wrapper, *content, factor, limitToDisplay && mayLimitToDisplay, minimum);
 
         if (editor != nullptr && restartOpenGL)
             editor->restartOpenGLLater();
 
         if (safeContainer != nullptr)
-            safeContainer->setScaleFactor (factor);
+            safeContainer->setScaleFactor (factor, askedOfHost);
     }
 }
 

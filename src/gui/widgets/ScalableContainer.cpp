@@ -40,11 +40,13 @@ bool ScalableContainer::scales() const noexcept
     return std::isfinite (scale) && scale > 0.0f;
 }
 
-void ScalableContainer::setScaleFactor (float newScale)
+void ScalableContainer::setScaleFactor (float newScale, bool sizeAskedOfHost)
 {
     if (newScale == scale)
         return;
 
+    scaleBeforeZoom = scale;
+    hostMayKeepSize = sizeAskedOfHost;
     scale = newScale;
     keepsZoomedSize = true;
 
@@ -69,7 +71,15 @@ void ScalableContainer::resized()
     const auto nearZoomed = [&] (int contentSize, int size)
     { return std::abs (zoomed (contentSize) - size) <= hostAnswerTolerance; };
 
-    if (keepsZoomedSize && nearZoomed (width, getWidth()) && nearZoomed (height, getHeight()))
+    // A host may also refuse the size and keep the one from before the zoom.
+    const auto asBeforeZoom = [&] (int contentSize, int size)
+    {
+        return hostMayKeepSize && std::isfinite (scaleBeforeZoom) && scaleBeforeZoom > 0.0f &&
+               (int) ((float) contentSize * scaleBeforeZoom) == size;
+    };
+
+    if (keepsZoomedSize && ((nearZoomed (width, getWidth()) && nearZoomed (height, getHeight())) ||
+                            (asBeforeZoom (width, getWidth()) && asBeforeZoom (height, getHeight()))))
         return;
 
     keepsZoomedSize = false;

@@ -11,9 +11,10 @@ namespace VantLib
     container's size divided by the factor and drawn through a scale transform, and keeps its size
     while that size times the factor (truncated) is the container's, so that a zoom loses no pixel.
     After a zoom, until the content is laid out at another size, it also keeps its size in a
-    container up to hostAnswerTolerance pixels off that, as hosts answer a zoom's size. The owner
-    sizes the container to the content's unscaled size times the factor. A factor of 0 or less (or
-    not a number) is kept but neither scales nor lays out the content.
+    container up to hostAnswerTolerance pixels off that, as hosts answer a zoom's size, or, when
+    the zoom's size was asked of a host, at the size from before the zoom (a host that refuses
+    it). The owner sizes the container to the content's unscaled size times the factor. A factor
+    of 0 or less (or not a number) is kept but neither scales nor lays out the content.
 */
 class ScalableContainer : public juce::Component
 {
@@ -29,7 +30,7 @@ public:
     /** How far, in pixels of the container, a host's answer to a zoom may be off its size. */
     static constexpr int hostAnswerTolerance = 8;
 
-    void setScaleFactor (float newScale);
+    void setScaleFactor (float newScale, bool sizeAskedOfHost = false);
     float getScaleFactor() const noexcept { return scale; }
 
     juce::Component* getContent() const noexcept { return content; }
@@ -57,6 +58,8 @@ private:
     std::unique_ptr<juce::Component> ownedContent;
     juce::Component* content = nullptr;
     float scale = -1.0f;
+    float scaleBeforeZoom = -1.0f;
+    bool hostMayKeepSize = false;
     bool keepsZoomedSize = false;
     int contentSizeHolds = 0;
 
