@@ -90,6 +90,9 @@ FileTreeBrowser::FileTreeBrowser (const juce::String& wildcard, NamedRoots named
 
 FileTreeBrowser::~FileTreeBrowser()
 {
+    if (fileTree != nullptr)
+        SelectDeeplyNestedFileTimer::deleteTimersOf (*fileTree);
+
     listener.removeAllBroadcasters();
     stopTimer();
     scanThread->stopThread (10000);
@@ -293,6 +296,15 @@ const juce::Array<FileTreeBrowser::SelectDeeplyNestedFileTimer*>&
 FileTreeBrowser::SelectDeeplyNestedFileTimer::getLiveTimers()
 {
     return liveSelectionTimers();
+}
+
+void FileTreeBrowser::SelectDeeplyNestedFileTimer::deleteTimersOf (const FolderTree& treeGoing)
+{
+    auto& timers = liveSelectionTimers();
+
+    for (int i = timers.size(); --i >= 0;)
+        if (auto* timer = timers[i]; timer->tree == nullptr || timer->tree.getComponent() == &treeGoing)
+            delete timer;
 }
 
 void FileTreeBrowser::SelectDeeplyNestedFileTimer::timerCallback()

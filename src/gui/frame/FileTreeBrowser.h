@@ -50,6 +50,10 @@ public:
         /** The timers alive now, oldest first. */
         static const juce::Array<SelectDeeplyNestedFileTimer*>& getLiveTimers();
 
+        /** Deletes the timers that select in a tree that is going (and those whose tree is gone):
+            the message loop may not run again to let them delete themselves. */
+        static void deleteTimersOf (const FolderTree& treeGoing);
+
         static constexpr int intervalMs = 100;
 
     private:

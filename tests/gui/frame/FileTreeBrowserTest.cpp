@@ -401,7 +401,8 @@ TEST (FileTreeBrowser, aDeepSelectionTimerSelectsTheFileThenDeletesItself)
     EXPECT_TRUE (Timer::getLiveTimers().isEmpty());
 }
 
-TEST (FileTreeBrowser, aDeepSelectionTimerWhoseTreeIsGoneDeletesItselfAtItsNextTick)
+// A host may close the editor and unload the plug-in before the message loop runs again.
+TEST (FileTreeBrowser, aDeepSelectionTimerGoesWithItsBrowser)
 {
     using Timer = FileTreeBrowser::SelectDeeplyNestedFileTimer;
 
@@ -423,7 +424,6 @@ TEST (FileTreeBrowser, aDeepSelectionTimerWhoseTreeIsGoneDeletesItselfAtItsNextT
 
         ASSERT_EQ (Timer::getLiveTimers().size(), 1);
         fixture.browser.reset();
-        timer->timerCallback();
         EXPECT_TRUE (Timer::getLiveTimers().isEmpty()) << c.retries << " " << c.ticksBeforeTheTreeGoes;
     }
 }
