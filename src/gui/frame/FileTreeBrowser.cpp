@@ -303,8 +303,13 @@ void FileTreeBrowser::SelectDeeplyNestedFileTimer::deleteTimersOf (const FolderT
     auto& timers = liveSelectionTimers();
 
     for (int i = timers.size(); --i >= 0;)
-        if (auto* timer = timers[i]; timer->tree == nullptr || timer->tree.getComponent() == &treeGoing)
+    {
+        auto* timer = timers.getUnchecked (i);
+        const auto* tree = timer->tree.getComponent();
+
+        if (tree == nullptr || tree == &treeGoing)
             delete timer;
+    }
 }
 
 void FileTreeBrowser::SelectDeeplyNestedFileTimer::timerCallback()
