@@ -14,6 +14,12 @@ public:
     {
     }
 
+    BareProcessor (const juce::String& nameToUse, const BusesProperties& buses)
+        : AudioProcessor (buses)
+        , name (nameToUse)
+    {
+    }
+
     const juce::String getName() const override { return name; }
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
