@@ -45,16 +45,16 @@ void VantAudioProcessor::StateChangeReport::stop()
     stopTimer();
 }
 
-void VantAudioProcessor::StateChangeReport::beginHostLoad()
+void VantAudioProcessor::StateChangeReport::beginUnreportedChange()
 {
     const juce::ScopedLock sl (lock);
-    ++hostLoads;
+    ++unreportedChanges;
 }
 
-void VantAudioProcessor::StateChangeReport::endHostLoad()
+void VantAudioProcessor::StateChangeReport::endUnreportedChange()
 {
     const juce::ScopedLock sl (lock);
-    --hostLoads;
+    --unreportedChanges;
     takeCurrentStateAsReported();
 }
 
@@ -95,8 +95,9 @@ void VantAudioProcessor::StateChangeReport::handleAsyncUpdate()
     {
         const juce::ScopedLock sl (lock);
 
-        // A look during a host load (a message loop run inside it) waits for its end.
-        if (hostLoads > 0 || (! reportedState.isValid() && ! takeNextAsReported))
+        // A look during an unreported change (a message loop run inside a host load) waits for
+        // its end.
+        if (unreportedChanges > 0 || (! reportedState.isValid() && ! takeNextAsReported))
             return;
 
         auto current = processor.createReportedStateIfFree();

@@ -35,10 +35,10 @@ public:
     /** Detaches from every broadcaster and drops a look not yet run. */
     void stop();
 
-    /** Around a state load by the host: nothing is reported meanwhile, and the state loaded is
-        the host's own, nothing to report. */
-    void beginHostLoad();
-    void endHostLoad();
+    /** Around a change that is none of the user's (a state load by the host, or the plug-in's own
+        start-up): nothing is reported meanwhile, and the state it leaves is taken as the host's. */
+    void beginUnreportedChange();
+    void endUnreportedChange();
 
     void setVstHostCallback (std::function<juce::VSTCallbackHandler::VstHostCallbackType>&& callback);
 
@@ -53,13 +53,13 @@ private:
     VantAudioProcessor& processor;
     juce::Array<juce::ChangeBroadcaster*> sources;
 
-    /** Guards reportedState, which a host load on another thread replaces. */
+    /** Guards reportedState, which a change on another thread (a host load) replaces. */
     juce::CriticalSection lock;
     juce::ValueTree reportedState;
-    int hostLoads = 0;
+    int unreportedChanges = 0;
 
-    // Set when a host load ended while the state was busy: the next look takes the state as the
-    // host's instead of comparing it.
+    // Set when an unreported change ended while the state was busy: the next look takes the state
+    // as the host's instead of comparing it.
     bool takeNextAsReported = false;
 
     /** Set once by the VST 2 wrapper, on the message thread, before any report. */

@@ -283,6 +283,11 @@ public:
     void startReportingStateChanges (const juce::Array<juce::ChangeBroadcaster*>& broadcasters);
     void stopReportingStateChanges();
 
+    /** Runs a change of the stored state that is none of the user's (a state the host loads, what
+        a fresh instance settles into by itself): the host is not told of it, the next save stores
+        it. */
+    void changeStateUnreported (const std::function<void()>& change);
+
     /** The state tree as StateChangeReport compares it: the chunk's tree without the host
         parameters, the fresh-state and preset-modified flags, the editor size, a channel count
         the plug-in chose itself and what the product's removeUnreportedState takes out. A custom

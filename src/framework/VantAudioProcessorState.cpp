@@ -178,6 +178,13 @@ void VantAudioProcessor::stopReportingStateChanges()
     stateChangeReport->stop();
 }
 
+void VantAudioProcessor::changeStateUnreported (const std::function<void()>& change)
+{
+    stateChangeReport->beginUnreportedChange();
+    const juce::ScopeGuard end{[this] { stateChangeReport->endUnreportedChange(); }};
+    change();
+}
+
 juce::pointer_sized_int
 VantAudioProcessor::handleVstManufacturerSpecific (juce::int32, juce::pointer_sized_int, void*, float)
 {
@@ -216,9 +223,7 @@ juce::ValueTree VantAudioProcessor::makeAuxSendState()
 void VantAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // The host has what it loads: that is no change to tell it about.
-    stateChangeReport->beginHostLoad();
-    applyStateData (data, sizeInBytes, true, false);
-    stateChangeReport->endHostLoad();
+    changeStateUnreported ([&] { applyStateData (data, sizeInBytes, true, false); });
 }
 
 bool VantAudioProcessor::applyStateData (const void* data, int sizeInBytes, bool fromHost, bool isPresetLoad)

@@ -91,8 +91,13 @@ void Tovi3AudioProcessor::followMonoInputOfFreshInstance()
     if (numOutputs != 1 && numOutputs != 2)
         return;
 
-    mainData->setChannelLayout (numOutputs == 2 ? monoToStereoLayout : monoToMonoLayout, true,
-                                getEditorCount() > 0);
+    // What a fresh instance settles into by itself is none of the user's changes.
+    changeStateUnreported (
+        [&]
+        {
+            mainData->setChannelLayout (numOutputs == 2 ? monoToStereoLayout : monoToMonoLayout, true,
+                                        getEditorCount() > 0);
+        });
 
     // A save holds the state lock and may wait for the audio callback; a preparation that a
     // host runs from its audio thread must not wait for that lock in turn.

@@ -220,38 +220,85 @@ TEST (HostStateReport, eachChangeOfTheStoredStateIsReportedOnceAndTheEditorsOwnL
     harness.processor->releaseResources();
 }
 
-TEST (HostStateReport, aFreshInstanceReportsNothingAsItSettlesAndAnImpulseTheUserChoosesOnce)
+TEST (HostStateReport, aFreshInstanceReportsNothingAsItSettlesOnAnyBusesAndAnImpulseTheUserChoosesOnce)
 {
     const auto impulse = writeImpulse ("Room.wav", 300.0f);
     const auto later = writeImpulse ("Hall.wav", 900.0f);
     const auto choose = [] (EditorHarness& h, const juce::File& file)
     { h.processor->getMainData().loadImpulseFiles ({file.getFullPathName()}); };
+    const auto impulseFiles = [] (EditorHarness& h)
+    { return h.processor->getMainData().getArrangement().getDistinctFilePaths(); };
 
-    // The first preparation picks the channel count, the default impulse is built for the rate.
+    // The default impulse's stereo sibling, which a fresh instance takes on a mono input, as the
+    // installed library has it.
+    const auto defaultImpulse = [&]
+    {
+        EditorHarness harness (false);
+        return juce::File (impulseFiles (harness)[0]);
+    }();
+    const auto stereoSibling = defaultImpulse.getSiblingFile ("Church stereo.tovi3");
+    juce::String error;
+    ASSERT_TRUE (ContentLibrary::writeLibrary (defaultImpulse.getParentDirectory().getParentDirectory(),
+                                               {stereoSibling.getFileName()}, error))
+        << error;
+    const juce::ScopeGuard removeSibling{[&] { stereoSibling.deleteFile(); }};
+    ASSERT_EQ (stereoSibling.getParentDirectory(), defaultImpulse.getParentDirectory());
+
+    struct Buses
+    {
+        const char* what;
+        juce::AudioChannelSet input, output;
+    };
+
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+    const Buses allBuses[] = {
+        {"stereo", stereo, stereo}, {"mono", mono, mono}, {"mono to stereo", mono, stereo}};
+
+    // The first preparation picks the channel count and, on a mono input, the default impulse's
+    // stereo sibling and the routing of one input; the impulse is built for the rate.
     const Case cases[] = {
         {"left alone", [] (EditorHarness&) {}, 0},
         {"an impulse chosen right after the first preparation",
          [&] (EditorHarness& h) { choose (h, impulse); }, 1},
     };
 
-    for (const auto& testCase : cases)
+    for (const auto& buses : allBuses)
     {
-        EditorHarness harness (false);
-        HostReports reports (*harness.processor);
-        prepareAsHost (*harness.processor, 48000.0, 512);
-        testCase.act (harness);
-        settle (harness);
+        for (const auto& testCase : cases)
+        {
+            SCOPED_TRACE (juce::String (buses.what) + ", " + testCase.what);
+            EditorHarness harness (false);
+            ASSERT_TRUE (harness.processor->setBusesLayout ({{buses.input}, {buses.output}}));
+            HostReports reports (*harness.processor);
+            prepareAsHost (*harness.processor, 48000.0, 512);
+            testCase.act (harness);
+            settle (harness);
 
-        EXPECT_EQ (reports.stateChanges, testCase.expectedReports) << testCase.what;
-        EXPECT_EQ (reports.vstDisplayUpdates, testCase.expectedReports) << testCase.what;
+            EXPECT_EQ (reports.stateChanges, testCase.expectedReports);
+            EXPECT_EQ (reports.vstDisplayUpdates, testCase.expectedReports);
 
-        choose (harness, later);
-        settle (harness);
+            // What the instance settled into is saved.
+            if (testCase.expectedReports == 0)
+            {
+                const auto settledOn = buses.input == mono ? stereoSibling : defaultImpulse;
+                EXPECT_EQ (impulseFiles (harness), juce::StringArray (settledOn.getFullPathName()));
 
-        EXPECT_EQ (reports.stateChanges, testCase.expectedReports + 1) << testCase.what;
-        EXPECT_EQ (reports.vstDisplayUpdates, testCase.expectedReports + 1) << testCase.what;
+                juce::MemoryBlock chunk;
+                harness.processor->getStateInformation (chunk);
+                EXPECT_TRUE (juce::ValueTree::readFromData (chunk.getData(), chunk.getSize())
+                                 .toXmlString()
+                                 .contains (settledOn.getFileName()));
+            }
 
-        harness.processor->releaseResources();
+            choose (harness, later);
+            settle (harness);
+
+            EXPECT_EQ (reports.stateChanges, testCase.expectedReports + 1);
+            EXPECT_EQ (reports.vstDisplayUpdates, testCase.expectedReports + 1);
+
+            harness.processor->releaseResources();
+        }
     }
 }
 
