@@ -75,48 +75,76 @@ TEST (ScalableContainer, laysTheContentOutAtTheUnscaledSizeAndDrawsItScaled)
     EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 333, 200));
 }
 
-TEST (ScalableContainer,
-      afterAZoomASizeAFewPixelsOffOrTheOneBeforeIsTheHostsAnswerUntilTheContentFollowsAnother)
+TEST (ScalableContainer, aHostsAnswerToAZoomAFewPixelsOffOrAsBeforeKeepsTheZoomedSizeAndTheNextSizeIsLaidOut)
 {
-    struct Step
+    struct Case
     {
-        juce::Point<int> containerSize, contentSize;
+        juce::Point<int> answer, contentSize;
     };
 
-    // The content at 1020 x 768, zoomed to 75 %: 765 x 576 asked for.
-    const Step steps[] = {
-        {{1020, 768}, {1020, 768}}, // a host that keeps the size from before the zoom
-        {{766, 580}, {1020, 768}},  // a host's answer, within the tolerance: the zoom's size stays
-        {{765 - 8, 576}, {1020, 768}}, {{800, 600}, {1066, 800}}, // beyond it, the content follows
-        {{801, 602}, {1068, 802}},                                // and from then on to the pixel
+    // The content at 1020 x 768, zoomed to 75 %: 765 x 576 asked for. After the host's answer, a
+    // user's drag to 762 x 574, within the tolerance too, lays the content out to the pixel.
+    const Case cases[] = {
+        {{1020, 768}, {1020, 768}},    // a host that keeps the size from before the zoom
+        {{766, 580}, {1020, 768}},     // within the tolerance: the zoom's size stays
+        {{765 - 8, 576}, {1020, 768}}, // at the tolerance's edge
+        {{765 - 9, 576}, {1008, 768}}, // beyond it, the content follows
+        {{800, 600}, {1066, 800}},
     };
 
-    Content content;
-    content.setSize (1020, 768);
-    ScalableContainer container (content);
-
-    // As a zoom is applied: the content sees only the new size at the new factor.
-    const auto zoom = [&] (float factor, juce::Point<int> size)
+    for (const auto& c : cases)
     {
-        const ScalableContainer::ContentSizeHold hold (container);
-        container.setSize (size.x, size.y);
-        container.setScaleFactor (factor, true);
-    };
+        Content content;
+        content.setSize (1020, 768);
+        ScalableContainer container (content);
 
-    zoom (0.75f, {765, 576});
-    ASSERT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+        {
+            // As a zoom is applied: the content sees only the new size at the new factor.
+            const ScalableContainer::ContentSizeHold hold (container);
+            container.setSize (765, 576);
+            container.setScaleFactor (0.75f, true);
+        }
 
-    for (const auto& step : steps)
-    {
-        container.setSize (step.containerSize.x, step.containerSize.y);
-        EXPECT_EQ (juce::Point<int> (content.getWidth(), content.getHeight()), step.contentSize)
-            << step.containerSize.toString();
+        ASSERT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+
+        container.setSize (c.answer.x, c.answer.y);
+        EXPECT_EQ (juce::Point<int> (content.getWidth(), content.getHeight()), c.contentSize)
+            << c.answer.toString();
+
+        container.setSize (762, 574);
+        EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 1016, 765)) << c.answer.toString();
     }
+}
 
-    // The next zoom's answer is taken as one again.
-    zoom (1.0f, {1068, 802});
-    container.setSize (1068 + 1, 802 + 4);
-    EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 1068, 802));
+TEST (ScalableContainer, aSizeAFewPixelsOffWithoutAZoomAskedOfTheHostIsLaidOutToThePixel)
+{
+    // Hosts that give the editor a window slightly off its size, from the start or after a zoom
+    // the editor made without asking them.
+    const juce::Point<int> sizes[] = {{1014, 768}, {1026, 774}, {1012, 760}};
+
+    for (const auto zoomFirst : {false, true})
+    {
+        for (const auto size : sizes)
+        {
+            Content content;
+            content.setSize (zoomFirst ? 1360 : 1020, zoomFirst ? 1024 : 768);
+            ScalableContainer container (content);
+
+            if (zoomFirst)
+            {
+                container.setScaleFactor (0.75f);
+                container.setSize (1020, 768);
+                ASSERT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 1360, 1024));
+            }
+
+            container.setSize (size.x, size.y);
+
+            const auto scale = zoomFirst ? 0.75 : 1.0;
+            EXPECT_EQ (content.getBounds(),
+                       juce::Rectangle<int> (0, 0, (int) (size.x / scale), (int) (size.y / scale)))
+                << size.toString() << (zoomFirst ? " after a zoom" : "");
+        }
+    }
 }
 
 TEST (ScalableContainer, aFactorOfZeroOrLessLeavesTheContentAsItWas)

@@ -46,9 +46,8 @@ void ScalableContainer::setScaleFactor (float newScale, bool sizeAskedOfHost)
         return;
 
     scaleBeforeZoom = scale;
-    hostMayKeepSize = sizeAskedOfHost;
     scale = newScale;
-    keepsZoomedSize = true;
+    awaitsHostAnswer = sizeAskedOfHost;
 
     // A transform without an inverse would break every coordinate conversion of the content.
     if (content != nullptr && scales())
@@ -66,23 +65,26 @@ void ScalableContainer::resized()
     const auto width = content->getWidth();
     const auto height = content->getHeight();
 
-    // A host may answer the size a zoom asks for with one a few pixels off (its own rounding, or
-    // a window it keeps larger): the zoom's size stays, or a round trip would not come back.
-    const auto nearZoomed = [&] (int contentSize, int size)
-    { return std::abs (zoomed (contentSize) - size) <= hostAnswerTolerance; };
-
-    // A host may also refuse the size and keep the one from before the zoom.
-    const auto asBeforeZoom = [&] (int contentSize, int size)
+    if (awaitsHostAnswer && (zoomed (width) != getWidth() || zoomed (height) != getHeight()))
     {
-        return hostMayKeepSize && std::isfinite (scaleBeforeZoom) && scaleBeforeZoom > 0.0f &&
-               (int) ((float) contentSize * scaleBeforeZoom) == size;
-    };
+        awaitsHostAnswer = false;
 
-    if (keepsZoomedSize && ((nearZoomed (width, getWidth()) && nearZoomed (height, getHeight())) ||
-                            (asBeforeZoom (width, getWidth()) && asBeforeZoom (height, getHeight()))))
-        return;
+        // A host may answer the size a zoom asks for with one a few pixels off (its own rounding,
+        // or a window it keeps larger), or refuse it and keep the one from before the zoom: the
+        // zoom's size stays, or a round trip would not come back.
+        const auto nearZoomed = [&] (int contentSize, int size)
+        { return std::abs (zoomed (contentSize) - size) <= hostAnswerTolerance; };
 
-    keepsZoomedSize = false;
+        const auto asBeforeZoom = [&] (int contentSize, int size)
+        {
+            return std::isfinite (scaleBeforeZoom) && scaleBeforeZoom > 0.0f &&
+                   (int) ((float) contentSize * scaleBeforeZoom) == size;
+        };
+
+        if ((nearZoomed (width, getWidth()) && nearZoomed (height, getHeight())) ||
+            (asBeforeZoom (width, getWidth()) && asBeforeZoom (height, getHeight())))
+            return;
+    }
 
     const auto unscaled = [&] (int contentSize, int size)
     { return zoomed (contentSize) == size ? contentSize : (int) ((float) size / scale); };

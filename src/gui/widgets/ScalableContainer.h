@@ -10,11 +10,12 @@ namespace VantLib
 /** Shows one content component zoomed by a uniform factor: the content is laid out at the
     container's size divided by the factor and drawn through a scale transform, and keeps its size
     while that size times the factor (truncated) is the container's, so that a zoom loses no pixel.
-    After a zoom, until the content is laid out at another size, it also keeps its size in a
-    container up to hostAnswerTolerance pixels off that, as hosts answer a zoom's size, or, when
-    the zoom's size was asked of a host, at the size from before the zoom (a host that refuses
-    it). The owner sizes the container to the content's unscaled size times the factor. A factor
-    of 0 or less (or not a number) is kept but neither scales nor lays out the content.
+    Every other size lays the content out again, but for the host's answer to a zoom whose size
+    was asked of a host: the first other size after such a zoom keeps the content's size when it
+    is up to hostAnswerTolerance pixels off the zoom's size (a host's rounding) or the size from
+    before the zoom (a host that refuses it). The owner sizes the container to the content's
+    unscaled size times the factor. A factor of 0 or less (or not a number) is kept but neither
+    scales nor lays out the content.
 */
 class ScalableContainer : public juce::Component
 {
@@ -59,8 +60,7 @@ private:
     juce::Component* content = nullptr;
     float scale = -1.0f;
     float scaleBeforeZoom = -1.0f;
-    bool hostMayKeepSize = false;
-    bool keepsZoomedSize = false;
+    bool awaitsHostAnswer = false;
     int contentSizeHolds = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScalableContainer)
