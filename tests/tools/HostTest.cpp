@@ -6,6 +6,7 @@
 
 #include "reverb/ParameterTable.h"
 
+#include "framework/StateChangeReport.h"
 #include "host/HostCommandLine.h"
 #include "host/LoadedPlugin.h"
 #include "host/Renderer.h"
@@ -667,7 +668,7 @@ bool waitUntilWindowSettles (juce::Component& window, int timeoutMs)
 // JUCE's hosting hears a VST3 plug-in's "set dirty" as a non-parameter state change; its VST 2
 // hosting hears audioMasterUpdateDisplay as a change of programs and parameters only. A state the
 // host loads is no change to report; the user's click on the preset box's "next" arrow after it is,
-// once: had the load been reported, its report would have come first.
+// once.
 TEST (Host, aStateTheVst3HostLoadsIsNotReportedBackAsAChangeButAPresetTheUserPicksAfterItIs)
 {
     // A factory preset: another impulse and other oversampling settings than a new instance's.
@@ -693,14 +694,27 @@ TEST (Host, aStateTheVst3HostLoadsIsNotReportedBackAsAChangeButAPresetTheUserPic
     ASSERT_TRUE (waitUntilWindowSettles (*editor, 60000));
     const auto reportsBefore = plugin->getStateChangeReports();
 
+    // The count is taken once the load has settled and a look the plug-in retries while the
+    // load's builds hold its state has run: a report of the load would be in it.
+    const auto settled = [&]
+    {
+        ASSERT_TRUE (waitUntilWindowSettles (*editor, 60000));
+        ASSERT_TRUE (tovi::test::pumpMessagesPastTimerInterval (
+            2 * VantLib::VantAudioProcessor::StateChangeReport::retryMs));
+        ASSERT_TRUE (tovi::test::drainPendingMessages());
+    };
+
     plugin->setChunk (preset);
-    ASSERT_TRUE (waitUntilWindowSettles (*editor, 60000));
+    settled();
+    const auto reportsAfterLoad = plugin->getStateChangeReports();
+    EXPECT_EQ (reportsAfterLoad, reportsBefore);
 
     constexpr int nextPresetArrowX = 957, nextPresetArrowY = 19;
     ASSERT_TRUE (tovi::test::clickOnScreen (nextPresetArrowX, nextPresetArrowY));
     EXPECT_TRUE (tovi::test::pumpMessagesUntil (
-        [&] { return plugin->getStateChangeReports() != reportsBefore; }, 60000));
-    EXPECT_EQ (plugin->getStateChangeReports(), reportsBefore + 1);
+        [&] { return plugin->getStateChangeReports() != reportsAfterLoad; }, 60000));
+    settled();
+    EXPECT_EQ (plugin->getStateChangeReports(), reportsAfterLoad + 1);
 
     editor.reset();
     instance.releaseResources();
