@@ -142,7 +142,13 @@ tools/check-format --all
 step "build"
 cmake --build "$build" -j "$jobs"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0}
+# intercept_tls_get_addr=0: GCC 12's leak checker guesses the bounds of a module's thread-local
+# block from the 16 bytes before it when the block starts 16 bytes into a page, which under
+# AddressSanitizer's allocator is a chunk header: it then scans a range from near address 0 and
+# crashes, in any process that loads a second JUCE or a plug-in, depending on where the block
+# lands. Without the guess, those blocks are still found through the loader's own allocations,
+# which it counts as reachable.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 step "tests"
