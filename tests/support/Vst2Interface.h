@@ -24,6 +24,7 @@ struct Vst2Interface
         effGetInputProperties = 33,
         effGetOutputProperties = 34,
         effSetBypass = 44,
+        effVendorSpecific = 50,
         effGetTailSize = 52,
         effIdle = 53,
         effGetVstVersion = 58
@@ -32,6 +33,7 @@ struct Vst2Interface
     enum HostOpcode : std::int32_t
     {
         audioMasterVersion = 1,
+        audioMasterGetTime = 7,
         audioMasterIOChanged = 13,
         audioMasterUpdateDisplay = 42
     };
@@ -49,6 +51,27 @@ struct Vst2Interface
         pinIsActive = 1,
         pinIsStereo = 2,
         pinUseSpeaker = 4
+    };
+
+    enum TimeFlag : std::int32_t
+    {
+        timeSmpteValid = 1 << 14
+    };
+
+    enum SmpteFrameRate : std::int32_t
+    {
+        smpte24fps = 0,
+        smpte25fps = 1,
+        smpte2997fps = 2,
+        smpte30fps = 3,
+        smpte2997dfps = 4,
+        smpte30dfps = 5,
+        smpteFilm16mm = 6,
+        smpteFilm35mm = 7,
+        smpte239fps = 10,
+        smpte249fps = 11,
+        smpte599fps = 12,
+        smpte60fps = 13
     };
 
     struct Effect;
@@ -84,11 +107,26 @@ struct Vst2Interface
         char shortLabel[8];
         char future[48];
     };
+
+    /** The interface's VstTimeInfo record, which the host answers audioMasterGetTime with. */
+    struct TimeInfo
+    {
+        double samplePos, sampleRate, nanoSeconds, ppqPos, tempo, barStartPos, cycleStartPos, cycleEndPos;
+        std::int32_t timeSigNumerator, timeSigDenominator;
+        std::int32_t smpteOffset; // in 80ths of a frame
+        std::int32_t smpteFrameRate;
+        std::int32_t samplesToNextClock, flags;
+    };
 };
 
 static_assert (offsetof (Vst2Interface::Effect, initialDelay) == 80);
 static_assert (offsetof (Vst2Interface::Effect, uniqueID) == 112);
 static_assert (offsetof (Vst2Interface::Effect, processReplacing) == 120);
+static_assert (sizeof (Vst2Interface::Effect) == 192);
 static_assert (sizeof (Vst2Interface::PinProperties) == 128);
+static_assert (offsetof (Vst2Interface::TimeInfo, smpteOffset) == 72);
+static_assert (offsetof (Vst2Interface::TimeInfo, smpteFrameRate) == 76);
+static_assert (offsetof (Vst2Interface::TimeInfo, flags) == 84);
+static_assert (sizeof (Vst2Interface::TimeInfo) == 88);
 
 } // namespace tovi::test

@@ -1,4 +1,5 @@
 #include "support/MessageLoop.h"
+#include "support/latency_plugin/TimeReport.h"
 #include "tools/ToolsTestSupport.h"
 #include "tools/Vst2TestHost.h"
 
@@ -7,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
+using tovi::test::TimeReport;
 using tovi::test::Vst2TestHost;
 
 namespace
@@ -74,6 +78,43 @@ float largestInterfaceDifference (const juce::AudioBuffer<float>& a, const juce:
 
     return largest;
 }
+
+using FrameRate = juce::AudioPlayHead::FrameRate;
+
+/** A frame rate as the interface numbers it, as JUCE's play head describes it, and its frames per
+    second. */
+struct SmpteRate
+{
+    std::int32_t number;
+    FrameRate rate;
+    double framesPerSecond;
+};
+
+const SmpteRate smpteRates[] = {
+    {Vst2TestHost::smpte24fps, FrameRate().withBaseRate (24), 24.0},
+    {Vst2TestHost::smpte25fps, FrameRate().withBaseRate (25), 25.0},
+    {Vst2TestHost::smpte2997fps, FrameRate().withBaseRate (30).withPullDown(), 30000.0 / 1001.0},
+    {Vst2TestHost::smpte30dfps, FrameRate().withBaseRate (30).withDrop(), 30.0},
+    {Vst2TestHost::smpte239fps, FrameRate().withBaseRate (24).withPullDown(), 24000.0 / 1001.0},
+    {Vst2TestHost::smpte60fps, FrameRate().withBaseRate (60), 60.0},
+};
+
+/** A stopped transport at a fixed time, with a frame rate. */
+class SmptePlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setTimeInSamples ((juce::int64) std::llround (seconds * interfaceSampleRate));
+        info.setTimeInSeconds (seconds);
+        info.setFrameRate (rate);
+        return info;
+    }
+
+    double seconds = 0.0;
+    FrameRate rate;
+};
 
 std::vector<std::int32_t> placeholdersAmong (const std::vector<std::int32_t>& opcodes)
 {
@@ -214,4 +255,68 @@ TEST (Vst2Interface, theHeadlessHostFollowsTheLatencyAPluginAnnounces)
             << module.name << ": the host's instance still reports " << instance.getLatencySamples();
         instance.releaseResources();
     }
+}
+
+// The host's record ends a readable page: the wrapper reads no further than the interface's 88 bytes
+// and gives the play head the frame rate and the edit origin of the SMPTE offset (80ths of a frame).
+TEST (Vst2Interface, aHostsTimeRecordGivesThePlayHeadItsFrameRateAndTheEditOriginOfItsOffset)
+{
+    constexpr std::int32_t offset = 123457;
+
+    Vst2TestHost host (latencyTestPlugin().path, interfaceSampleRate, interfaceBlockSize);
+    ASSERT_TRUE (host.isOpen());
+    host.resume();
+
+    for (const auto& c : smpteRates)
+    {
+        SCOPED_TRACE ("frame rate " + std::to_string (c.number));
+        auto& time = host.getTimeInfo();
+        time.sampleRate = interfaceSampleRate;
+        time.flags = Vst2TestHost::timeSmpteValid;
+        time.smpteFrameRate = c.number;
+        time.smpteOffset = offset;
+        host.process (noise (interfaceBlockSize));
+
+        TimeReport::PlayHeadReading reading{};
+        ASSERT_EQ (host.dispatch (Vst2TestHost::effVendorSpecific, TimeReport::index, 0, &reading), 1);
+        EXPECT_NEAR (reading.framesPerSecond, c.framesPerSecond, 1.0e-9);
+        EXPECT_NEAR (reading.editOriginSeconds, offset / (80.0 * c.framesPerSecond), 1.0e-9);
+    }
+}
+
+// What a plug-in written on the interface finds in the headless host's record: JUCE's hosting gives
+// the position as the SMPTE offset, in 80ths of a frame, at 72 and the frame rate's number at 76.
+TEST (Vst2Interface, theHeadlessHostWritesTheSmpteOffsetAndFrameRateWhereTheInterfacePutsThem)
+{
+    juce::String error;
+    auto plugin = ToviHost::LoadedPlugin::load (rawLatencyPlugin().path, interfaceSampleRate,
+                                                interfaceBlockSize, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    auto& instance = plugin->getInstance();
+    SmptePlayHead playHead;
+    playHead.seconds = 2.5;
+    instance.setPlayHead (&playHead);
+    instance.prepareToPlay (interfaceSampleRate, interfaceBlockSize);
+
+    juce::AudioBuffer<float> block (2, interfaceBlockSize);
+    juce::MidiBuffer midi;
+
+    for (const auto& c : smpteRates)
+    {
+        SCOPED_TRACE ("frame rate " + std::to_string (c.number));
+        playHead.rate = c.rate;
+        block.clear();
+        instance.processBlock (block, midi);
+
+        Vst2TestHost::TimeInfo seen{};
+        ASSERT_EQ (juce::VSTPluginFormat::dispatcher (&instance, Vst2TestHost::effVendorSpecific,
+                                                      TimeReport::index, 0, &seen, 0.0f),
+                   1);
+        EXPECT_NE (seen.flags & Vst2TestHost::timeSmpteValid, 0);
+        EXPECT_EQ (seen.smpteFrameRate, c.number);
+        EXPECT_EQ (seen.smpteOffset, std::lround (playHead.seconds * 80.0 * c.framesPerSecond));
+    }
+
+    instance.releaseResources();
+    instance.setPlayHead (nullptr);
 }

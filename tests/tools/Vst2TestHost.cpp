@@ -6,6 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <dlfcn.h>
+#include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <utility>
 
 namespace tovi::test
@@ -18,7 +21,14 @@ std::atomic<Vst2TestHost*> hostOpening{nullptr};
 
 Vst2TestHost::Vst2TestHost (const juce::File& module, double sampleRate, int blockSizeToUse)
     : blockSize (blockSizeToUse)
+    , pageSize ((std::size_t) sysconf (_SC_PAGESIZE))
+    , timePages (static_cast<char*> (
+          mmap (nullptr, 2 * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)))
+    , timeInfo (new (timePages + pageSize - sizeof (TimeInfo)) TimeInfo{})
 {
+    if (mprotect (timePages + pageSize, pageSize, PROT_NONE) != 0)
+        ADD_FAILURE() << "the page after the time record stays readable";
+
     // The module stays loaded for the rest of the process.
     auto* handle = dlopen (module.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
 
@@ -59,6 +69,7 @@ Vst2TestHost::Vst2TestHost (const juce::File& module, double sampleRate, int blo
 Vst2TestHost::~Vst2TestHost()
 {
     close();
+    munmap (timePages, 2 * pageSize);
 }
 
 void Vst2TestHost::close()
@@ -159,6 +170,10 @@ std::intptr_t Vst2TestHost::handleCallback (std::int32_t opcode)
     }
 
     callbackCame.notify_all();
+
+    if (opcode == audioMasterGetTime)
+        return reinterpret_cast<std::intptr_t> (timeInfo);
+
     return opcode == audioMasterVersion ? 2400 : 0;
 }
 

@@ -30,6 +30,11 @@ public:
     bool isOpen() const { return effect != nullptr; }
     Effect& getEffect() { return *effect; }
 
+    /** The time record the host answers audioMasterGetTime with, zeroed at first (a sample rate of
+        0: no position). Its last byte ends a readable page, so a plug-in that reads past the
+        interface's record faults. */
+    TimeInfo& getTimeInfo() { return *timeInfo; }
+
     std::intptr_t dispatch (std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0,
                             void* ptr = nullptr, float opt = 0.0f);
 
@@ -54,6 +59,9 @@ private:
     std::intptr_t handleCallback (std::int32_t opcode);
 
     int blockSize;
+    std::size_t pageSize;
+    char* timePages;
+    TimeInfo* timeInfo;
     Effect* effect = nullptr;
     bool resumed = false;
 

@@ -1,8 +1,13 @@
 #include "support/BareProcessor.h"
+#include "support/latency_plugin/TimeReport.h"
+
+#include <atomic>
+#include <limits>
 
 /** A stereo pass-through whose state is its latency in samples (one int32), for hosts under test:
-    loading a state sets the latency it reports. Its tail is a fixed tailSeconds. */
-class LatencyTestProcessor : public tovi::test::BareProcessor
+    loading a state sets the latency it reports. Its tail is a fixed tailSeconds. It tells a VST 2
+    host what its play head read on the last block (TimeReport). */
+class LatencyTestProcessor : public tovi::test::BareProcessor, public juce::VSTCallbackHandler
 {
 public:
     static constexpr double tailSeconds = 0.25;
@@ -22,6 +27,35 @@ public:
 
     double getTailLengthSeconds() const override { return tailSeconds; }
 
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override
+    {
+        auto rate = none, origin = none;
+
+        if (auto* head = getPlayHead())
+        {
+            if (const auto position = head->getPosition())
+            {
+                if (const auto frameRate = position->getFrameRate())
+                    rate = frameRate->getEffectiveRate();
+
+                origin = position->getEditOriginTime().orFallback (none);
+            }
+        }
+
+        framesPerSecond = rate;
+        editOriginSeconds = origin;
+    }
+
+    juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int,
+                                                           void* ptr, float) override
+    {
+        if (index != tovi::test::TimeReport::index || ptr == nullptr)
+            return 0;
+
+        *static_cast<tovi::test::TimeReport::PlayHeadReading*> (ptr) = {framesPerSecond, editOriginSeconds};
+        return 1;
+    }
+
     void getStateInformation (juce::MemoryBlock& destData) override
     {
         juce::MemoryOutputStream (destData, false).writeInt (getLatencySamples());
@@ -34,6 +68,10 @@ public:
     }
 
 private:
+    static constexpr double none = std::numeric_limits<double>::quiet_NaN();
+
+    std::atomic<double> framesPerSecond{none}, editOriginSeconds{none};
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LatencyTestProcessor)
 };
 

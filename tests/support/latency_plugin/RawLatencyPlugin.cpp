@@ -1,8 +1,10 @@
 // A VST 2 plug-in written with the interface's own numbers (support/Vst2Interface.h), not JUCE's
 // wrapper: a stereo pass-through whose state chunk is its latency (an int32 in the machine's
-// order), announced to the host with audioMasterIOChanged as the interface intends.
+// order), announced to the host with audioMasterIOChanged as the interface intends. It tells the
+// host the time record it found on its last block (TimeReport).
 
 #include "support/Vst2Interface.h"
+#include "support/latency_plugin/TimeReport.h"
 
 #include <cstring>
 
@@ -15,6 +17,7 @@ struct RawLatencyPlugin
     Vst2Interface::Effect effect{};
     Vst2Interface::HostCallback host = nullptr;
     std::int32_t chunk = 0;
+    Vst2Interface::TimeInfo time{};
 };
 
 RawLatencyPlugin& pluginOf (Vst2Interface::Effect* effect)
@@ -22,8 +25,8 @@ RawLatencyPlugin& pluginOf (Vst2Interface::Effect* effect)
     return *static_cast<RawLatencyPlugin*> (effect->object);
 }
 
-std::intptr_t dispatch (Vst2Interface::Effect* effect, std::int32_t opcode, std::int32_t, std::intptr_t value,
-                        void* ptr, float)
+std::intptr_t dispatch (Vst2Interface::Effect* effect, std::int32_t opcode, std::int32_t index,
+                        std::intptr_t value, void* ptr, float)
 {
     auto& plugin = pluginOf (effect);
 
@@ -47,6 +50,13 @@ std::intptr_t dispatch (Vst2Interface::Effect* effect, std::int32_t opcode, std:
 
             return 0;
 
+        case Vst2Interface::effVendorSpecific:
+            if (index != tovi::test::TimeReport::index || ptr == nullptr)
+                return 0;
+
+            std::memcpy (ptr, &plugin.time, sizeof (plugin.time));
+            return 1;
+
         case Vst2Interface::effGetVstVersion:
             return 2400;
 
@@ -55,8 +65,16 @@ std::intptr_t dispatch (Vst2Interface::Effect* effect, std::int32_t opcode, std:
     }
 }
 
-void processReplacing (Vst2Interface::Effect*, float** inputs, float** outputs, std::int32_t numSamples)
+void processReplacing (Vst2Interface::Effect* effect, float** inputs, float** outputs,
+                       std::int32_t numSamples)
 {
+    auto& plugin = pluginOf (effect);
+    const auto time = plugin.host (effect, Vst2Interface::audioMasterGetTime, 0,
+                                   Vst2Interface::timeSmpteValid, nullptr, 0.0f);
+
+    if (time != 0)
+        std::memcpy (&plugin.time, reinterpret_cast<const void*> (time), sizeof (plugin.time));
+
     for (int channel = 0; channel < 2; ++channel)
         std::memmove (outputs[channel], inputs[channel], sizeof (float) * (size_t) numSamples);
 }

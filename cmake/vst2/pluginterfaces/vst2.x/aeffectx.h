@@ -1,13 +1,25 @@
 #pragma once
 
 /*  The VST 2 interface for JUCE's wrapper and hosting: Debian's FST headers (fst-dev) with the
-    interface's own numbers where FST has none, and two records at the size the interface gives
-    them, which JUCE relies on:
+    interface's own numbers where FST has none, and every record JUCE reads or writes at the
+    interface's size and field offsets (64-bit), pinned at the end of this file. FST guesses some
+    of them wrong, where another maker's host or plug-in uses the interface's:
+    - VstTimeInfo: 88 bytes, the SMPTE offset at 72 and frame rate at 76. FST's is 96 bytes with
+      both at 88 and 92, so JUCE's wrapper read 8 bytes past a host's record (a fault when it ends
+      a page) and took its frame rate from the wrong field, and JUCE's hosting wrote both where
+      another maker's plug-in does not look.
+    - VstMidiEvent: noteLength and noteOffset 32-bit, detune and noteOffVelocity single bytes after
+      the MIDI data (FST: four shorts before it).
+    - AEffect: flags 32-bit (FST: pointer-sized), realQualities, offQualities and ioRatio, and 56
+      reserved bytes at its end (FST ends at 136).
+    - VstEvent holds 16 bytes of data, VstEvents two event pointers after its reserved field, and
+      VstMidiSysexEvent's dumpBytes is 32-bit (FST: a header alone, an open array, pointer-sized).
     - VstPinProperties ends with 48 reserved bytes after the 8-byte short label. JUCE's wrapper
       writes the short label with its terminating zero (9 bytes), so "Output L" went one byte
       past a host's record of FST's size.
     - VstSpeakerArrangement holds 8 speakers (FST leaves the array open). JUCE's hosting
       allocates sizeof (VstSpeakerArrangement) for up to 8 channels and then fills the speakers.
+    FST's records of those names are moved aside while it is read and declared again below.
 
     FST numbers the opcodes and constants it does not know by a placeholder (100000 + its line)
     or 0, which no other host or plug-in understands: a host's effSetBypass (44) went unanswered
@@ -16,6 +28,20 @@
 */
 
 #define FST2VST 1
+
+// The records FST guesses, moved aside while it is read.
+#define AEffect FstEffect
+#define AEffectDispatcherProc FstEffectDispatcherProc
+#define AEffectProcessProc FstEffectProcessProc
+#define AEffectProcessDoubleProc FstEffectProcessDoubleProc
+#define AEffectSetParameterProc FstEffectSetParameterProc
+#define AEffectGetParameterProc FstEffectGetParameterProc
+#define audioMasterCallback FstAudioMasterCallback
+#define VstEvent FstEvent
+#define VstEvents FstEvents
+#define VstMidiEvent FstMidiEvent
+#define VstMidiSysexEvent FstMidiSysexEvent
+#define VstTimeInfo FstTimeInfo
 #define VstPinProperties FstPinPropertiesWithoutReserve
 #define VstSpeakerArrangement FstSpeakerArrangementOpenEnded
 
@@ -132,6 +158,18 @@
 
 #include <pluginterfaces/fst/fst.h>
 
+#undef AEffect
+#undef AEffectDispatcherProc
+#undef AEffectProcessProc
+#undef AEffectProcessDoubleProc
+#undef AEffectSetParameterProc
+#undef AEffectGetParameterProc
+#undef audioMasterCallback
+#undef VstEvent
+#undef VstEvents
+#undef VstMidiEvent
+#undef VstMidiSysexEvent
+#undef VstTimeInfo
 #undef VstPinProperties
 #undef VstSpeakerArrangement
 
@@ -245,21 +283,120 @@
 #undef kVstProcessLevelUser
 #undef kVstLangEnglish
 
-typedef struct
+// The interface's records.
+struct AEffect;
+
+typedef VstIntPtr (*AEffectDispatcherProc) (AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                            void* ptr, float opt);
+typedef void (*AEffectProcessProc) (AEffect*, float** inputs, float** outputs, VstInt32 numSamples);
+typedef void (*AEffectProcessDoubleProc) (AEffect*, double** inputs, double** outputs, VstInt32 numSamples);
+typedef void (*AEffectSetParameterProc) (AEffect*, VstInt32 index, float value);
+typedef float (*AEffectGetParameterProc) (AEffect*, VstInt32 index);
+typedef AEffectDispatcherProc audioMasterCallback;
+
+struct AEffect
+{
+    VstInt32 magic;
+    AEffectDispatcherProc dispatcher;
+    AEffectProcessProc process;
+    AEffectSetParameterProc setParameter;
+    AEffectGetParameterProc getParameter;
+    VstInt32 numPrograms;
+    VstInt32 numParams;
+    VstInt32 numInputs;
+    VstInt32 numOutputs;
+    VstInt32 flags;
+    VstIntPtr resvd1;
+    VstIntPtr resvd2;
+    VstInt32 initialDelay;
+    VstInt32 realQualities;
+    VstInt32 offQualities;
+    float ioRatio;
+    void* object;
+    void* user;
+    VstInt32 uniqueID;
+    VstInt32 version;
+    AEffectProcessProc processReplacing;
+    AEffectProcessDoubleProc processDoubleReplacing;
+    char future[56];
+};
+
+struct VstEvent
+{
+    VstInt32 type;
+    VstInt32 byteSize;
+    VstInt32 deltaFrames;
+    VstInt32 flags;
+    char data[16];
+};
+
+struct VstEvents
+{
+    VstInt32 numEvents;
+    VstIntPtr reserved;
+    VstEvent* events[2]; // as many as numEvents
+};
+
+struct VstMidiEvent
+{
+    VstInt32 type;
+    VstInt32 byteSize;
+    VstInt32 deltaFrames;
+    VstInt32 flags;
+    VstInt32 noteLength;
+    VstInt32 noteOffset;
+    char midiData[4];
+    char detune;
+    char noteOffVelocity;
+    char reserved1;
+    char reserved2;
+};
+
+struct VstMidiSysexEvent
+{
+    VstInt32 type;
+    VstInt32 byteSize;
+    VstInt32 deltaFrames;
+    VstInt32 flags;
+    VstInt32 dumpBytes;
+    VstIntPtr resvd1;
+    char* sysexDump;
+    VstIntPtr resvd2;
+};
+
+struct VstTimeInfo
+{
+    double samplePos;
+    double sampleRate;
+    double nanoSeconds;
+    double ppqPos;
+    double tempo;
+    double barStartPos;
+    double cycleStartPos;
+    double cycleEndPos;
+    VstInt32 timeSigNumerator;
+    VstInt32 timeSigDenominator;
+    VstInt32 smpteOffset; // in 80ths of a frame
+    VstInt32 smpteFrameRate;
+    VstInt32 samplesToNextClock;
+    VstInt32 flags;
+};
+
+struct VstPinProperties
 {
     char label[64];
-    int flags;
-    int arrangementType;
+    VstInt32 flags;
+    VstInt32 arrangementType;
     char shortLabel[8];
     char future[48];
-} VstPinProperties;
+};
 
-typedef struct
+struct VstSpeakerArrangement
 {
-    int type;
-    int numChannels;
+    VstInt32 type;
+    VstInt32 numChannels;
     VstSpeakerProperties speakers[8];
-} VstSpeakerArrangement;
+};
 
 // The interface's values, of FST's types where it names one.
 constexpr AudioMasterOpcodesX audioMasterIdle = static_cast<AudioMasterOpcodesX> (3);
@@ -377,3 +514,55 @@ constexpr int kVstAutomationReading = 128;
 constexpr int kVstAutomationUnsupported = 0;
 constexpr int kVstProcessLevelUser = 1;
 constexpr int kVstLangEnglish = 1;
+
+// The interface's layouts (64-bit), FST's records included where it has them right.
+static_assert (sizeof (AEffect) == 192);
+static_assert (offsetof (AEffect, dispatcher) == 8 && offsetof (AEffect, numPrograms) == 40);
+static_assert (offsetof (AEffect, flags) == 56 && offsetof (AEffect, resvd1) == 64 &&
+               offsetof (AEffect, resvd2) == 72);
+static_assert (offsetof (AEffect, initialDelay) == 80 && offsetof (AEffect, realQualities) == 84);
+static_assert (offsetof (AEffect, offQualities) == 88 && offsetof (AEffect, ioRatio) == 92);
+static_assert (offsetof (AEffect, object) == 96 && offsetof (AEffect, user) == 104);
+static_assert (offsetof (AEffect, uniqueID) == 112 && offsetof (AEffect, version) == 116);
+static_assert (offsetof (AEffect, processReplacing) == 120 &&
+               offsetof (AEffect, processDoubleReplacing) == 128);
+static_assert (offsetof (AEffect, future) == 136);
+
+static_assert (sizeof (VstEvent) == 32 && offsetof (VstEvent, flags) == 12 &&
+               offsetof (VstEvent, data) == 16);
+static_assert (sizeof (VstEvents) == 32 && offsetof (VstEvents, reserved) == 8 &&
+               offsetof (VstEvents, events) == 16);
+
+static_assert (sizeof (VstMidiEvent) == 32);
+static_assert (offsetof (VstMidiEvent, deltaFrames) == 8 && offsetof (VstMidiEvent, flags) == 12);
+static_assert (offsetof (VstMidiEvent, noteLength) == 16 && offsetof (VstMidiEvent, noteOffset) == 20);
+static_assert (offsetof (VstMidiEvent, midiData) == 24 && offsetof (VstMidiEvent, detune) == 28);
+static_assert (offsetof (VstMidiEvent, noteOffVelocity) == 29 && offsetof (VstMidiEvent, reserved1) == 30);
+static_assert (offsetof (VstMidiEvent, reserved2) == 31);
+
+static_assert (sizeof (VstMidiSysexEvent) == 48 && offsetof (VstMidiSysexEvent, dumpBytes) == 16);
+static_assert (offsetof (VstMidiSysexEvent, resvd1) == 24 && offsetof (VstMidiSysexEvent, sysexDump) == 32);
+static_assert (offsetof (VstMidiSysexEvent, resvd2) == 40);
+
+static_assert (sizeof (VstTimeInfo) == 88);
+static_assert (offsetof (VstTimeInfo, cycleEndPos) == 56 && offsetof (VstTimeInfo, timeSigNumerator) == 64);
+static_assert (offsetof (VstTimeInfo, timeSigDenominator) == 68 && offsetof (VstTimeInfo, smpteOffset) == 72);
+static_assert (offsetof (VstTimeInfo, smpteFrameRate) == 76 &&
+               offsetof (VstTimeInfo, samplesToNextClock) == 80);
+static_assert (offsetof (VstTimeInfo, flags) == 84);
+
+static_assert (sizeof (VstPinProperties) == 128 && offsetof (VstPinProperties, flags) == 64);
+static_assert (offsetof (VstPinProperties, arrangementType) == 68 &&
+               offsetof (VstPinProperties, shortLabel) == 72);
+static_assert (offsetof (VstPinProperties, future) == 80);
+
+static_assert (sizeof (VstSpeakerProperties) == 112 && offsetof (VstSpeakerProperties, elevation) == 4);
+static_assert (offsetof (VstSpeakerProperties, radius) == 8 &&
+               offsetof (VstSpeakerProperties, reserved) == 12);
+static_assert (offsetof (VstSpeakerProperties, name) == 16 && offsetof (VstSpeakerProperties, type) == 80);
+
+static_assert (sizeof (VstSpeakerArrangement) == 904 && offsetof (VstSpeakerArrangement, numChannels) == 4);
+static_assert (offsetof (VstSpeakerArrangement, speakers) == 8);
+
+static_assert (sizeof (ERect) == 8 && offsetof (ERect, left) == 2 && offsetof (ERect, bottom) == 4);
+static_assert (offsetof (ERect, right) == 6);
