@@ -194,13 +194,16 @@ TEST (InstallationEndToEnd, BothRunsInstallTheShippedPackageForThePlugInThenRepl
 TEST (InstallationEndToEnd, DamagedAndHostilePackagesNeverEndWithZeroNorWriteOutsideTheTargets)
 {
     SKIP_WITHOUT_PACKAGE();
-    const auto package = shippedPackage();
 
-    // The shipped package with an entry that climbs out of the library, packed again (its digest
-    // then matches).
-    auto climbing = tovi::test::zipItemsOf (package);
-    climbing.push_back (tovi::test::ZipItem::file ("ContentLibrary/../../../../escaped.txt", "outside"));
-    const auto hostile = tovi::test::writeZip (climbing);
+    // The shipped package's entries, each file cut to its first 256 KiB (more than the full disk
+    // below lets a file grow): the faults do not depend on the files' sizes, and the sanitized
+    // build's plug-ins are hundreds of megabytes to unpack and hash again for each case.
+    auto items = tovi::test::zipItemsOf (shippedPackage(), 256 * 1024);
+    const auto package = tovi::test::writeZip (items);
+
+    // With an entry that climbs out of the library, packed again (its digest then matches).
+    items.push_back (tovi::test::ZipItem::file ("ContentLibrary/../../../../escaped.txt", "outside"));
+    const auto hostile = tovi::test::writeZip (items);
 
     {
         SCOPED_TRACE ("one byte changed, or cut in half");

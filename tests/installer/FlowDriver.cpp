@@ -130,7 +130,7 @@ juce::StringArray expectedListing (const juce::MemoryBlock& package, const juce:
     return listing;
 }
 
-ZipItems zipItemsOf (const juce::MemoryBlock& package)
+ZipItems zipItemsOf (const juce::MemoryBlock& package, size_t maxFileBytes)
 {
     juce::ZipFile zip (new juce::MemoryInputStream (package, false), true);
     ZipItems items;
@@ -147,7 +147,7 @@ ZipItems zipItemsOf (const juce::MemoryBlock& package)
 
         const std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (i));
         juce::MemoryBlock data;
-        stream->readIntoMemoryBlock (data);
+        stream->readIntoMemoryBlock (data, (ssize_t) juce::jmin (maxFileBytes, (size_t) SSIZE_MAX));
 
         items.push_back (entry->isSymbolicLink ? ZipItem::link (entry->filename, data.toString())
                                                : ZipItem::file (entry->filename, data));

@@ -6,6 +6,8 @@
 #include "FakeVolumes.h"
 #include "InstallerTestRun.h"
 
+#include <limits>
+
 namespace tovi::test
 {
 
@@ -20,8 +22,10 @@ std::shared_ptr<FakeVolumes> oneRoomyVolume();
     package folder, with the folders that hold it, as listingOf writes them. */
 juce::StringArray expectedListing (const juce::MemoryBlock& package, const juce::String& packageFolder);
 
-/** The package's entries as zip items, links kept, in archive order. */
-ZipItems zipItemsOf (const juce::MemoryBlock& package);
+/** The package's entries as zip items, links kept, in archive order; each file's data cut to its
+    first maxFileBytes. */
+ZipItems zipItemsOf (const juce::MemoryBlock& package,
+                     size_t maxFileBytes = std::numeric_limits<size_t>::max());
 
 /** The rows that take part: switched on, with a folder. */
 juce::Array<MainContentComponent::PluginLocationInstaller*> takingPart (const MainContentComponent& view);
