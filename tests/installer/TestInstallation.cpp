@@ -3,9 +3,10 @@
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
-#include <juce_cryptography/juce_cryptography.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace tovi::test
 {
@@ -61,7 +62,22 @@ ZipItems toZipItems (const PackageEntries& entries)
 
 juce::String digestOf (const juce::File& file)
 {
-    return juce::SHA256 (file).toHexString();
+    const std::unique_ptr<EVP_MD_CTX, decltype (&EVP_MD_CTX_free)> context (EVP_MD_CTX_new(),
+                                                                            EVP_MD_CTX_free);
+    juce::FileInputStream in (file);
+    std::vector<char> buffer (1 << 20);
+
+    if (context == nullptr || ! in.openedOk() ||
+        EVP_DigestInit_ex (context.get(), EVP_sha256(), nullptr) != 1)
+        return {};
+
+    for (int read; (read = in.read (buffer.data(), (int) buffer.size())) > 0;)
+        EVP_DigestUpdate (context.get(), buffer.data(), (size_t) read);
+
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_DigestFinal_ex (context.get(), digest, &size);
+    return juce::String::toHexString (digest, (int) size, 0);
 }
 
 TestInstallation::TestInstallation (InstallerEnvironment::RunKind runKind)

@@ -34,7 +34,8 @@ PackageEntries with (PackageEntries entries, const juce::String& name, const juc
 /** The same entries as files of a zip archive written byte by byte. */
 ZipItems toZipItems (const PackageEntries& entries);
 
-/** SHA-256 of a file as 64 lower-case hexadecimal digits. */
+/** SHA-256 of a file as 64 lower-case hexadecimal digits, by OpenSSL (the installer uses JUCE's);
+    empty when the file cannot be read. */
 juce::String digestOf (const juce::File& file);
 
 class TestInstallation
