@@ -2,8 +2,9 @@
 # Sets up the machine, checks that the libraries depend only downward, builds everything with
 # AddressSanitizer and UndefinedBehaviorSanitizer (warnings in our code are errors), runs every
 # test (GUI tests under a virtual X server) and each benchmark once in its short smoke mode, then
-# builds the threading tests with ThreadSanitizer and runs them (TOVI_TSAN_TESTS=0 leaves that
-# out). At the end, even after a failure, it checks that no process it started is left (one whose
+# the threading tests built with ThreadSanitizer (TOVI_TSAN_TESTS=0 leaves them out). Beside the
+# tests, at the lowest priority, it builds those and compiles the release build's objects for its
+# warnings. At the end, even after a failure, it checks that no process it started is left (one whose
 # parent has gone, with a command line under the build folders or gsettings: it lists and ends
 # them, and fails) and prints how long each step took.
 #
@@ -106,6 +107,7 @@ print_steps()
 {
     local status=$?
     end_step "$([ "$status" -ne 0 ] && echo " (failed)")"
+    end_builds_beside_tests
     step_name="leftover processes"
     step_start=$SECONDS
     if ! check_leftover_processes; then
@@ -120,7 +122,56 @@ print_steps()
         printf '%-36s %8d\n' "${step_names[$i]}" "${step_seconds[$i]}"
     done
     printf '%-36s %8d\n' "total" $((SECONDS - run_start))
+    if [ -s "$beside_times" ]; then
+        echo
+        echo "beside the tests, at the lowest priority:"
+        while IFS=$'\t' read -r name seconds; do
+            printf '  %-34s %8d\n' "$name" "$seconds"
+        done <"$beside_times"
+    fi
     exit "$status"
+}
+
+# The builds the tests do not need (the release build's warnings, the ThreadSanitizer build) run
+# beside the tests at the lowest priority: they take what the tests leave of the processors. Each is
+# a job of its own process group, whose output goes to a log printed when it fails; the seconds
+# each took go to $beside_times.
+beside_pids=()
+beside_times="$build/beside-tests-times.txt"
+
+start_beside_tests()
+{
+    local name=$1 log=$2
+    shift 2
+    set -m
+    (
+        renice -n 19 -p "$BASHPID" >/dev/null
+        ionice -c 3 -p "$BASHPID" 2>/dev/null || true
+        start=$SECONDS
+        "$@" >"$log" 2>&1
+        printf '%s\t%d\n' "$name" $((SECONDS - start)) >>"$beside_times"
+    ) &
+    beside_pids+=($!)
+    set +m
+}
+
+# Waits for a build started beside the tests; prints its log when it failed.
+wait_beside_tests()
+{
+    local pid=$1 log=$2
+    if ! wait "$pid"; then
+        cat "$log"
+        return 1
+    fi
+}
+
+end_builds_beside_tests()
+{
+    local pid
+    for pid in "${beside_pids[@]}"; do
+        kill -- -"$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
 }
 
 trap print_steps EXIT
@@ -151,6 +202,41 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+# Only what the threading tests need; the factory presets are the ones the build above made.
+tsan_build_for_tests()
+{
+    cmake -S . -B "$tsan_build" "${flags[@]}" -DTOVI_TSAN=ON -DTOVI_BUILD_BENCHMARKS=OFF \
+        -DTOVI_FACTORY_PRESETS="$build/src/reverb/factory-presets/FactoryPresets.bin"
+    cmake --build "$tsan_build" -j "$jobs" --target tovi_threading_tests
+}
+
+# The release build's optimiser sees more (null dereferences through inlined calls into JUCE's
+# arrays and components and GoogleTest's comparisons) than the sanitized -O1 build: the GUI
+# toolkit's, the editor's and every source of the tests, their support and the programs they start
+# (target tovi_warning_objects), compiled as in the release build, warnings as errors. Nothing is
+# linked, and what the tests only run (the plug-ins, the package) is not built; the factory presets
+# are the ones the build above made.
+release_build_warnings()
+{
+    cmake -S . -B "$release_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVI_WERROR=ON \
+        -DTOVI_BUILD_TESTS=ON -DTOVI_BUILD_BENCHMARKS=OFF -DTOVI_TEST_RUN_DEPENDENCIES=OFF \
+        -DTOVI_FACTORY_PRESETS="$build/src/reverb/factory-presets/FactoryPresets.bin"
+    cmake --build "$release_build" -j "$jobs" --target tovi_warning_objects
+}
+
+run_tsan=$([ "$full_run" = 1 ] && [ "${TOVI_TSAN_TESTS:-1}" != 0 ] && echo 1 || echo 0)
+tsan_log="$build/thread-sanitizer-build.log"
+release_log="$build/release-build-warnings.log"
+rm -f "$beside_times"
+
+if [ "$run_tsan" = 1 ]; then
+    start_beside_tests "ThreadSanitizer build" "$tsan_log" tsan_build_for_tests
+fi
+
+if [ "$full_run" = 1 ]; then
+    start_beside_tests "release build warnings" "$release_log" release_build_warnings
+fi
+
 step "tests"
 (cd "$build" && "${xvfb[@]}" "$require_cases" ctest "${resource_file[@]}" --no-tests=error --output-on-failure -j "$jobs" -LE benchmark "$@")
 
@@ -161,30 +247,18 @@ if [ "$full_run" = 1 ]; then
     (cd "$build" && "${xvfb[@]}" ctest "${resource_file[@]}" --no-tests=error --output-on-failure -V -L benchmark)
 fi
 
-if [ "$full_run" = 1 ]; then
-    # The release build's optimiser sees more (null dereferences through inlined calls into JUCE's
-    # arrays and components and GoogleTest's comparisons) than the sanitized -O1 build: the GUI
-    # toolkit's, the editor's and every source of the tests, their support and the programs they
-    # start (target tovi_warning_objects), compiled as in the release build, warnings as errors.
-    # Nothing is linked, and what the tests only run (the plug-ins, the package) is not built; the
-    # factory presets are the ones the build above made.
-    step "release build warnings"
-    cmake -S . -B "$release_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVI_WERROR=ON \
-        -DTOVI_BUILD_TESTS=ON -DTOVI_BUILD_BENCHMARKS=OFF -DTOVI_TEST_RUN_DEPENDENCIES=OFF \
-        -DTOVI_FACTORY_PRESETS="$build/src/reverb/factory-presets/FactoryPresets.bin" >/dev/null
-    cmake --build "$release_build" -j "$jobs" --target tovi_warning_objects
-fi
-
-if [ "$full_run" = 1 ] && [ "${TOVI_TSAN_TESTS:-1}" != 0 ]; then
-    # Only what the threading tests need; the factory presets are the ones the build above made.
-    step "ThreadSanitizer build"
-    cmake -S . -B "$tsan_build" "${flags[@]}" -DTOVI_TSAN=ON -DTOVI_BUILD_BENCHMARKS=OFF \
-        -DTOVI_FACTORY_PRESETS="$build/src/reverb/factory-presets/FactoryPresets.bin"
-    cmake --build "$tsan_build" -j "$jobs" --target tovi_threading_tests
+if [ "$run_tsan" = 1 ]; then
+    step "ThreadSanitizer build (waited for)"
+    wait_beside_tests "${beside_pids[0]}" "$tsan_log"
 
     step "ThreadSanitizer tests"
     export TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1:suppressions=$PWD/tests/support/tsan-suppressions.txt}
     (cd "$tsan_build" && "${xvfb[@]}" ctest "${resource_file[@]}" --no-tests=error --output-on-failure -j "$jobs" -L threading)
+fi
+
+if [ "$full_run" = 1 ]; then
+    step "release build warnings (waited for)"
+    wait_beside_tests "${beside_pids[-1]}" "$release_log"
 fi
 
 end_step
