@@ -190,23 +190,16 @@ python3 tools/check-dependencies "$build/dependencies/tovi.dot"
 step "format"
 tools/check-format --all
 
-step "build"
-cmake --build "$build" -j "$jobs"
+# Only what the threading tests need, with the factory presets of the sanitized build: a copy of
+# its archive, empty until the build after the tests takes up the one that build made.
+tsan_presets="$tsan_build/FactoryPresets.bin"
 
-# intercept_tls_get_addr=0: GCC 12's leak checker guesses the bounds of a module's thread-local
-# block from the 16 bytes before it when the block starts 16 bytes into a page, which under
-# AddressSanitizer's allocator is a chunk header: it then scans a range from near address 0 and
-# crashes, in any process that loads a second JUCE or a plug-in, depending on where the block
-# lands. Without the guess, those blocks are still found through the loader's own allocations,
-# which it counts as reachable.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0:intercept_tls_get_addr=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-
-# Only what the threading tests need; the factory presets are the ones the build above made.
 tsan_build_for_tests()
 {
+    mkdir -p "$tsan_build"
+    [ -f "$tsan_presets" ] || : >"$tsan_presets"
     cmake -S . -B "$tsan_build" "${flags[@]}" -DTOVI_TSAN=ON -DTOVI_BUILD_BENCHMARKS=OFF \
-        -DTOVI_FACTORY_PRESETS="$build/src/reverb/factory-presets/FactoryPresets.bin"
+        -DTOVI_FACTORY_PRESETS="$tsan_presets"
     cmake --build "$tsan_build" -j "$jobs" --target tovi_threading_tests
 }
 
@@ -214,8 +207,8 @@ tsan_build_for_tests()
 # arrays and components and GoogleTest's comparisons) than the sanitized -O1 build: the GUI
 # toolkit's, the editor's and every source of the tests, their support and the programs they start
 # (target tovi_warning_objects), compiled as in the release build, warnings as errors. Nothing is
-# linked, and what the tests only run (the plug-ins, the package) is not built; the factory presets
-# are the ones the build above made.
+# linked, and what the tests only run (the plug-ins, the package) is not built, nor are the factory
+# presets (it names the sanitized build's, whose content its objects do not depend on).
 release_build_warnings()
 {
     cmake -S . -B "$release_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVI_WERROR=ON \
@@ -229,6 +222,7 @@ tsan_log="$build/thread-sanitizer-build.log"
 release_log="$build/release-build-warnings.log"
 rm -f "$beside_times"
 
+# From here on, beside the build and the tests.
 if [ "$run_tsan" = 1 ]; then
     start_beside_tests "ThreadSanitizer build" "$tsan_log" tsan_build_for_tests
 fi
@@ -236,6 +230,18 @@ fi
 if [ "$full_run" = 1 ]; then
     start_beside_tests "release build warnings" "$release_log" release_build_warnings
 fi
+
+step "build"
+cmake --build "$build" -j "$jobs"
+
+# intercept_tls_get_addr=0: GCC 12's leak checker guesses the bounds of a module's thread-local
+# block from the 16 bytes before it when the block starts 16 bytes into a page, which under
+# AddressSanitizer's allocator is a chunk header: it then scans a range from near address 0 and
+# crashes, in any process that loads a second JUCE or a plug-in, depending on where the block
+# lands. Without the guess, those blocks are still found through the loader's own allocations,
+# which it counts as reachable.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0:intercept_tls_get_addr=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 step "tests"
 (cd "$build" && "${xvfb[@]}" "$require_cases" ctest "${resource_file[@]}" --no-tests=error --output-on-failure -j "$jobs" -LE benchmark "$@")
@@ -248,8 +254,11 @@ if [ "$full_run" = 1 ]; then
 fi
 
 if [ "$run_tsan" = 1 ]; then
-    step "ThreadSanitizer build (waited for)"
+    step "ThreadSanitizer build (rest)"
     wait_beside_tests "${beside_pids[0]}" "$tsan_log"
+    presets="$build/src/reverb/factory-presets/FactoryPresets.bin"
+    cmp -s "$presets" "$tsan_presets" || cp "$presets" "$tsan_presets"
+    cmake --build "$tsan_build" -j "$jobs" --target tovi_threading_tests
 
     step "ThreadSanitizer tests"
     export TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1:suppressions=$PWD/tests/support/tsan-suppressions.txt}
@@ -257,7 +266,7 @@ if [ "$run_tsan" = 1 ]; then
 fi
 
 if [ "$full_run" = 1 ]; then
-    step "release build warnings (waited for)"
+    step "release build warnings (rest)"
     wait_beside_tests "${beside_pids[-1]}" "$release_log"
 fi
 
