@@ -1,27 +1,56 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include "core/DelayTimer.h"
 
 #include <functional>
+#include <utility>
 
 namespace VantLib
 {
 
-/** A one-shot timer: each start gives exactly one call of the stored callback, after which the
+/** A one-shot timer: each start gives exactly one call of the stored callback, no sooner than
+    the interval after that start on the high-resolution clock (a DelayTimer), after which the
     timer stops (a restart made inside the callback is undone by that stop). An empty callback
-    only stops the timer.
+    only stops the timer. Calling timerCallback() ends the wait at once, as a tick would.
 */
-class NestedTimerAutoStop : public juce::Timer
+class NestedTimerAutoStop
 {
 public:
-    NestedTimerAutoStop() = default;
-    ~NestedTimerAutoStop() override;
+    NestedTimerAutoStop();
+    ~NestedTimerAutoStop();
 
-    void timerCallback() override;
+    /** Starts the wait again, counted from now. */
+    void startTimer (int intervalMs);
+    void stopTimer();
+    bool isTimerRunning() const;
+
+    /** The interval of the running wait, 0 while stopped. */
+    int getTimerInterval() const noexcept { return isTimerRunning() ? interval : 0; }
+
+    /** The clock the wait is measured on (DelayTimer::setClock): a test that steps the timer
+        through timerCallback() holds its own clock still, so that no tick ends the wait first. */
+    void setClock (std::function<double()> newClock) { delay.setClock (std::move (newClock)); }
+
+    void timerCallback();
 
     std::function<void()> callback;
 
 private:
+    struct Delay : public DelayTimer
+    {
+        explicit Delay (NestedTimerAutoStop& ownerToCall)
+            : owner (ownerToCall)
+        {
+        }
+
+        void delayEnded() override { owner.timerCallback(); }
+
+        NestedTimerAutoStop& owner;
+    };
+
+    Delay delay;
+    int interval = 0;
+
     JUCE_DECLARE_NON_COPYABLE (NestedTimerAutoStop)
 };
 

@@ -195,12 +195,12 @@ TEST (Fader, valuesFromOutsideAreRefusedDuringADragAndForHalfASecondAfterAWheelS
     EXPECT_TRUE (fader->setValue ({0.7, false}, false));
     EXPECT_EQ (fader->getPosition(), 0.7);
 
-    const auto wheelTime = juce::Time::currentTimeMillis();
     mouse.wheel ({trackX, 100}, 1.0f);
     EXPECT_FALSE (fader->setValue ({0.2, false}, false));
+    EXPECT_EQ (fader->wheelLockTimer.getTimerInterval(), Fader::wheelLockMs);
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return fader->setValue ({0.2, false}, false); }, 3000));
-    EXPECT_GE (juce::Time::currentTimeMillis() - wheelTime, Fader::wheelLockMs);
+    fader->wheelLockTimer.timerCallback();
+    EXPECT_TRUE (fader->setValue ({0.2, false}, false));
     EXPECT_EQ (fader->getPosition(), 0.2);
 }
 
@@ -209,9 +209,9 @@ TEST (Fader, wheelDoubleClickAndMenuChangesFormOneGestureThatEndsTwoSecondsAfter
     auto fader = makeFader (true);
     FaderEvents events (*fader);
     PeerMouse mouse (*fader);
-    const auto first = juce::Time::currentTimeMillis();
 
     Fader::popupMenuFinished (2, fader.get()); // the 0.2 label
+    EXPECT_EQ (fader->gestureTimer.getTimerInterval(), Fader::gestureGroupMs);
     fader->mouseDoubleClick (mouseEventOn (*fader, {(float) trackX, 100.0f}));
     mouse.wheel ({trackX, 100}, 1.0f);
 
@@ -219,9 +219,10 @@ TEST (Fader, wheelDoubleClickAndMenuChangesFormOneGestureThatEndsTwoSecondsAfter
                juce::StringArray ({"start", "value 0.200000", "value 0.000000", "value 0.050000"}));
     EXPECT_TRUE (fader->isGestureOpen());
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return events.countOf ("end") == 1; }, 5000));
-    EXPECT_GE (juce::Time::currentTimeMillis() - first, Fader::gestureGroupMs - 10);
+    fader->gestureTimer.timerCallback();
+    EXPECT_EQ (events.countOf ("end"), 1);
     EXPECT_EQ (events.countOf ("start"), 1);
+    EXPECT_FALSE (fader->isGestureOpen());
 }
 
 TEST (Fader, aDragIsOneGestureFromPressToReleaseAndCarriesAnOpenWheelGroupOn)

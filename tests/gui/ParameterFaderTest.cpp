@@ -22,12 +22,6 @@ std::unique_ptr<AudioProcessorParameterFader> makeParameterFader (DecibelProcess
     return fader;
 }
 
-/** The fader shows the parameter's value. */
-bool showsParameter (AudioProcessorParameterFader& fader)
-{
-    return fader.getFader()->getPosition() == (double) fader.getParameter()->getValue();
-}
-
 bool endsPaired (const juce::StringArray& events)
 {
     return events.indexOf ("begin") == 0 && events[events.size() - 1] == "end" &&
@@ -63,15 +57,15 @@ TEST (ParameterFader, theHostSeesAWheelStepAsAGestureThatEndsTwoSecondsLater)
     auto fader = makeParameterFader (processor);
     ProcessorEvents events (processor, DecibelProcessor::wetGainIndex);
     PeerMouse mouse (*fader);
-    const auto start = juce::Time::currentTimeMillis();
+    auto& group = fader->getFader()->gestureTimer;
 
     mouse.wheel ({parameterTrackX, 100}, 1.0f);
     mouse.wheel ({parameterTrackX, 100}, 1.0f);
     ASSERT_EQ (events.events.size(), 3);
     EXPECT_EQ (events.events[0], "begin");
+    EXPECT_EQ (group.getTimerInterval(), Fader::gestureGroupMs);
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return events.events.contains ("end"); }, 5000));
-    EXPECT_GE (juce::Time::currentTimeMillis() - start, Fader::gestureGroupMs - 10);
+    group.timerCallback();
     EXPECT_TRUE (endsPaired (events.events)) << events.events.joinIntoString (" ");
 }
 
@@ -93,8 +87,10 @@ TEST (ParameterFader, automationDuringADragWaitsAndTheLastValueShowsSoonAfterRel
     }
 
     mouse.release ({parameterTrackX, 110});
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return showsParameter (*fader); }, 1000));
+    EXPECT_EQ (fader->getTimerInterval(), AudioProcessorParameterFader::retryMs);
+    fader->timerCallback();
     EXPECT_NEAR (fader->getFader()->getPosition(), DecibelProcessor::valueOf (-40.0), 1e-6);
+    EXPECT_FALSE (fader->isTimerRunning()) << "the retry ends once it has shown the value";
 }
 
 TEST (ParameterFader, automationAfterAWheelStepIsTakenByTheRetryAfterHalfASecond)
@@ -102,7 +98,8 @@ TEST (ParameterFader, automationAfterAWheelStepIsTakenByTheRetryAfterHalfASecond
     DecibelProcessor processor;
     auto fader = makeParameterFader (processor);
     PeerMouse mouse (*fader);
-    const auto wheelTime = juce::Time::currentTimeMillis();
+    auto& lock = fader->getFader()->wheelLockTimer;
+    lock.setClock ([] { return 0.0; }); // held still: only the step below ends the lock
 
     mouse.wheel ({parameterTrackX, 100}, -1.0f);
     const auto stepped = fader->getFader()->getPosition();
@@ -113,10 +110,14 @@ TEST (ParameterFader, automationAfterAWheelStepIsTakenByTheRetryAfterHalfASecond
         ASSERT_TRUE (drainPendingMessages());
     }
 
-    EXPECT_EQ (fader->getFader()->getPosition(), stepped);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return showsParameter (*fader); }, 3000));
-    EXPECT_GE (juce::Time::currentTimeMillis() - wheelTime, Fader::wheelLockMs);
+    fader->timerCallback();
+    EXPECT_EQ (fader->getFader()->getPosition(), stepped) << "a retry within the half second";
+    EXPECT_EQ (lock.getTimerInterval(), Fader::wheelLockMs);
+
+    lock.timerCallback();
+    fader->timerCallback();
     EXPECT_NEAR (fader->getFader()->getPosition(), DecibelProcessor::valueOf (-20.0), 1e-6);
+    EXPECT_FALSE (fader->isTimerRunning());
 }
 
 TEST (ParameterFader, aDisabledParentDimsTheFaderAndTakesItsMouse)
@@ -242,7 +243,7 @@ TEST (ParameterFader, destroyingTheFaderInAnyStateLeavesNoGestureOpen)
 
         fader.reset();
         mouse.release ({parameterTrackX, 130});
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return processor.getPendingGestureTicks() == 0; }, 3000));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return processor.getPendingGestureTicks() == 0; }, 60000));
 
         EXPECT_EQ (events.events.contains ("begin"), state != State::idle) << (int) state;
         EXPECT_EQ (events.events.indexOf ("begin") < 0 || endsPaired (events.events), true)

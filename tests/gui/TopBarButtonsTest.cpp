@@ -180,7 +180,8 @@ TEST (ABCopyButton, aFlashKeepsItOnForTwoHundredMillisecondsAndASecondFlashStart
     EXPECT_TRUE (copy.button.getToggleState());
     EXPECT_EQ (copy.button.copyTimer.getTimerInterval(), ABCopyButton::flashMs);
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! copy.button.getToggleState(); }, 5000));
+    copy.button.copyTimer.timerCallback();
+    EXPECT_FALSE (copy.button.getToggleState());
     EXPECT_FALSE (copy.button.copyTimer.isTimerRunning());
     EXPECT_EQ (notifications, 0) << "on and off without notification";
 }
@@ -235,7 +236,8 @@ TEST (WarningButton, blinksEveryHalfSecondOnlyWhileVisible)
     warning.button.setVisible (true);
     EXPECT_TRUE (warning.button.isBlinking());
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! warning.button.blinkPhase; }, 5000));
+    warning.button.timerCallback();
+    EXPECT_FALSE (warning.button.blinkPhase);
     takeSnapshot (warning.button, "off phase");
     EXPECT_EQ (warning.look.backgrounds.back().colour, offBackground);
 

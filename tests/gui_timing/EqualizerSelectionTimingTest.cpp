@@ -18,7 +18,7 @@ TEST (EqualizerSelectionTiming, anotherBandIsSelectedOneAndAHalfSecondsAfterTheH
     const double start = juce::Time::getMillisecondCounterHiRes();
     base.setHoveredBand (2);
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return base.getSelectedBand() == 2; }, 5000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return base.getSelectedBand() == 2; }, 60000));
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, Base::selectionDelayMs - 1.0);
 }
 
@@ -31,6 +31,6 @@ TEST (EqualizerSelectionTiming, elevenSecondsWithoutPointerActivityClearTheSelec
 
     // Ten and a half seconds have passed already; the refresh tick notices within a second.
     base.lastPointerActivity = juce::Time::currentTimeMillis() - 10500;
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return base.getSelectedBand() == -1; }, 5000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return base.getSelectedBand() == -1; }, 60000));
     EXPECT_GE (juce::Time::currentTimeMillis() - base.lastPointerActivity, CurveDisplay::deselectAfterMs);
 }

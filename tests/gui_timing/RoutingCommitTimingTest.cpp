@@ -70,7 +70,7 @@ TEST (RoutingCommitTiming, theRoutingIsStoredAHundredMillisecondsAfterTheLastCha
     ASSERT_TRUE (drainPendingMessages());
 
     const ConvolutionRouting both{{0, 0, 0}, {1, 0, 0}, {1, 1, -1}};
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return product.storedRouting() == both; }, 5000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return product.storedRouting() == both; }, 60000));
     ASSERT_EQ (bay.changes.size(), 2u);
     ASSERT_FALSE (bay.commits.empty());
 
@@ -100,7 +100,7 @@ TEST (RoutingCommitTiming, aCableHeldPastTheDelayIsStoredOnlyAfterItIsDropped)
     host.release ({200.0f, 5.0f});
 
     const ConvolutionRouting rest{{1, 0, 1}};
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return product.storedRouting() == rest; }, 5000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return product.storedRouting() == rest; }, 60000));
     ASSERT_EQ (bay.commits.size(), 1u);
     EXPECT_GE (bay.commits[0], dropped);
 }

@@ -10,4 +10,11 @@ namespace tovi::test
     the first window; calling again does nothing. */
 void allowDesktopWindows();
 
+/** Puts the X server's pointer in the bottom-right corner of the screen, away from the windows
+    the tests show from the top left, so that those get only the pointer events a test sends.
+    Successive test programs share a display, and one may leave the pointer anywhere (a click
+    through XTEST): a window shown under it would get crossing and move events of its own. Does
+    nothing without a display. */
+void parkPointer();
+
 } // namespace tovi::test

@@ -1,5 +1,6 @@
 #include "support/AllocatedDisplay.h"
 #include "support/DesktopSettings.h"
+#include "support/DesktopWindows.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +117,10 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
     filters.apply();
 
-    tovi::test::useAllocatedDisplay();
+    // Only on a server of the tests' own: never the pointer of a desktop in use.
+    if (tovi::test::useAllocatedDisplay())
+        tovi::test::parkPointer();
+
     tovi::test::manageDesktopSettings();
     tovi::test::installTemporaryHome();
 

@@ -45,7 +45,7 @@ public:
     bool hasShader() const noexcept { return shaderReady.load(); }
 
     /** The timer that runs the update callback without OpenGL. */
-    juce::Timer& getUpdateTimer() noexcept { return updateTimer; }
+    NestedTimer& getUpdateTimer() noexcept { return updateTimer; }
 
     void newOpenGLContextCreated() override;
     void renderOpenGL() override;

@@ -676,8 +676,14 @@ int CurveDisplay::findNearestKnob (juce::Point<float> position) const
 
 void CurveDisplay::mouseMove (const juce::MouseEvent& e)
 {
-    base.lastPointerActivity = juce::Time::currentTimeMillis();
-    base.setHoveredBand (findNearestKnob (e.position));
+    const auto screenPosition = localPointToGlobal (e.position);
+
+    if (screenPosition != lastPointerPosition)
+    {
+        lastPointerPosition = screenPosition;
+        base.lastPointerActivity = juce::Time::currentTimeMillis();
+        base.setHoveredBand (findNearestKnob (e.position));
+    }
 
     if (base.spectrumDisplay != nullptr)
         base.spectrumDisplay->mouseMove (e.getEventRelativeTo (base.spectrumDisplay));

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace VantLib
@@ -112,6 +113,10 @@ public:
     NestedTimer refreshTimer;
 
     // juce::Component
+    /** A pointer that moved hovers the band of the nearest knob and counts as activity. JUCE's
+        repeats of the last move at a still pointer (knobs moved by automation, a panel shown)
+        only update the read-out: they would restart or stop the hover delay and hold off the idle
+        deselection while the user does nothing. */
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -165,6 +170,7 @@ private:
     SkinColourReference backgroundTop{"Spectrum_Display_Background_Top"};
     SkinColourReference backgroundBottom{"Spectrum_Display_Background_Bottom"};
     std::unique_ptr<ReadoutClearer> readoutClearer;
+    std::optional<juce::Point<float>> lastPointerPosition; // on the screen, at the last move
 
     JUCE_DECLARE_NON_COPYABLE (CurveDisplay)
 };

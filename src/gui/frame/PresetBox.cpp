@@ -36,13 +36,14 @@ PresetBox::PresetBox()
     viewport.setViewedComponent (portContent.get(), false);
     viewport.setScrollBarsShown (true, false);
     addAndMakeVisible (viewport);
+    settleTimer.callback = [this] { endSelectionSettling(); };
 
     triggerAsyncUpdate();
 }
 
 PresetBox::~PresetBox()
 {
-    stopTimer();
+    settleTimer.stopTimer();
     cancelPendingUpdate();
     addButton.removeListener (this);
     editButton.removeListener (this);
@@ -60,7 +61,7 @@ void PresetBox::selectPreset (int index)
     setActivePreset (getPresetRelativePath (index));
     setActivePresetModified (false);
     repaint();
-    startTimer (selectionSettleMs);
+    settleTimer.startTimer (selectionSettleMs);
 }
 
 void PresetBox::stepPreset (bool forward)
@@ -238,9 +239,8 @@ void PresetBox::rebuildHashTagTable()
     hashTagTable->setVisible (! hashTags.isEmpty());
 }
 
-void PresetBox::timerCallback()
+void PresetBox::endSelectionSettling()
 {
-    stopTimer();
     setActivePresetModified (false);
     showModifiedMark = true;
     triggerAsyncUpdate();
@@ -248,7 +248,7 @@ void PresetBox::timerCallback()
 
 void PresetBox::cancelSelectionSettling()
 {
-    stopTimer();
+    settleTimer.stopTimer();
     showModifiedMark = true;
     triggerAsyncUpdate();
 }

@@ -2,6 +2,7 @@
 
 #include "gui/frame/TextButtonWithSavedModifierKeys.h"
 #include "gui/widgets/NonModalInputBox.h"
+#include "shared/NestedTimerAutoStop.h"
 #include "skins/SkinColourReference.h"
 
 #include <memory>
@@ -23,10 +24,7 @@ namespace VantLib
     to the presets that carry all of them, and tags that no listed preset carries cannot be
     clicked. The list is rebuilt asynchronously after every change. Message thread only.
 */
-class PresetBox : public juce::Component,
-                  public juce::AsyncUpdater,
-                  public juce::Button::Listener,
-                  public juce::Timer
+class PresetBox : public juce::Component, public juce::AsyncUpdater, public juce::Button::Listener
 {
 public:
     /** A panel the product shows at the bottom of the box, as tall as it prefers. */
@@ -138,10 +136,10 @@ public:
     /** Rebuilds the tag table and the list, then lays the box out again. */
     void handleAsyncUpdate() override;
 
-    /** The end of a selection's settling time: the preset is unmodified and may show its mark. */
-    void timerCallback() override;
-
     void resized() override;
+
+    /** A selection's settling time; at its end the preset is unmodified and may show its mark. */
+    NestedTimerAutoStop settleTimer;
 
 protected:
     /** Shows the panel at the bottom of the box; the box owns it. */
@@ -151,6 +149,7 @@ protected:
     void cancelSelectionSettling();
 
 private:
+    void endSelectionSettling();
     void openNameDialog();
     void saveTypedName();
     void collectHashTags();

@@ -36,13 +36,19 @@ Fader::Fader (Options optionsToUse, std::unique_ptr<FaderScale> scaleToUse)
     , scale (scaleToUse != nullptr ? std::move (scaleToUse) : std::make_unique<FaderScale>())
 {
     bubbleTimer.callback = [this] { showValueBubble(); };
+    gestureTimer.callback = [this]
+    {
+        if (gestureOpen && ! dragging)
+            closeGesture();
+    };
 }
 
 Fader::~Fader()
 {
     bubbleTimer.callback = nullptr;
     bubbleTimer.stopTimer();
-    stopTimer();
+    gestureTimer.stopTimer();
+    wheelLockTimer.stopTimer();
 
     // The host must not keep an automation gesture latched after the editor closed.
     if (gestureOpen)
@@ -90,7 +96,7 @@ bool Fader::callListeners (Callback&& callback)
 
 bool Fader::setValue (FaderValue value, bool notify)
 {
-    if (dragging || juce::Time::currentTimeMillis() - lastWheelTime < wheelLockMs)
+    if (dragging || wheelLockTimer.isTimerRunning())
         return false;
 
     const auto newPosition = scale->toPosition (value);
@@ -136,18 +142,10 @@ bool Fader::notifyValueChanged()
         return false;
 
     if (opensGesture)
-        startTimer (gestureGroupMs);
+        gestureTimer.startTimer (gestureGroupMs);
 
     sendChangeMessage();
     return true;
-}
-
-void Fader::timerCallback()
-{
-    stopTimer();
-
-    if (gestureOpen && ! dragging)
-        closeGesture();
 }
 
 //==============================================================================
@@ -400,7 +398,7 @@ void Fader::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDet
     if (position != oldPosition)
     {
         repaint();
-        lastWheelTime = juce::Time::currentTimeMillis();
+        wheelLockTimer.startTimer (wheelLockMs);
 
         if (! notifyValueChanged())
             return;

@@ -26,7 +26,7 @@ namespace VantLib
 
     Looks derive from it and replace the paint operations. Message thread only.
 */
-class Fader : public juce::Component, public juce::ChangeBroadcaster, public juce::Timer
+class Fader : public juce::Component, public juce::ChangeBroadcaster
 {
 public:
     struct Options
@@ -112,9 +112,14 @@ public:
     static constexpr int bubbleDelayMs = 20;
     static constexpr int bubbleShowMs = 2000;
 
-    //==============================================================================
-    void timerCallback() override;
+    /** Closes a gesture of wheel steps, resets and menu choices gestureGroupMs after its first
+        change (a drag still under way keeps it open). */
+    NestedTimerAutoStop gestureTimer;
 
+    /** Runs for wheelLockMs after a wheel step; setValue refuses values meanwhile. */
+    NestedTimerAutoStop wheelLockTimer;
+
+    //==============================================================================
     virtual void paintThumb (juce::Graphics& g, juce::Rectangle<int> thumb);
     virtual void paintTrack (juce::Graphics& g);
     virtual void paintScale (juce::Graphics& g);
@@ -187,7 +192,6 @@ private:
     juce::Point<int> anchor;
     bool fineMode = false;
     bool dragging = false;
-    juce::int64 lastWheelTime = 0;
     bool gestureOpen = false;
     std::map<int, Marker> markers;
     NestedTimerAutoStop bubbleTimer;

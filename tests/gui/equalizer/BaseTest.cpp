@@ -85,6 +85,39 @@ TEST (EqualizerEditorBase, hoveringAKnobSelectsItsBandAtOnce)
     EXPECT_FLOAT_EQ (editor.base.readoutGain, -3.0f);
 }
 
+TEST (EqualizerEditorBase, knobsMovingUnderAStillPointerNeitherHoverNorCountAsActivity)
+{
+    EqualizerEditor editor;
+    auto& base = editor.base;
+    editor.processor.setBand (0, standardBell, 200.0, 3.0);
+    editor.processor.setBand (1, standardBell, 5000.0, 3.0);
+    editor.curves().updateCurves();
+    base.setHoveredBand (0);
+    ASSERT_TRUE (drainPendingMessages());
+
+    const auto pointer = editor.knobCentre (1) + juce::Point<float> (-30.0f, 0.0f);
+    editor.host->move (pointer);
+    ASSERT_EQ (base.getPendingBand(), 1);
+    base.lastPointerActivity = juce::Time::currentTimeMillis() - CurveDisplay::deselectAfterMs;
+
+    // Automation moves band 0's knob beside the pointer, nearer to it than band 1's knob; JUCE
+    // then repeats the last move at the still pointer.
+    editor.processor.band (0).setFrequency (frequencyOfColumn ((int) pointer.x - 20));
+    editor.curves().updateCurves();
+    ASSERT_LT (editor.knobCentre (0).getDistanceFrom (pointer),
+               editor.knobCentre (1).getDistanceFrom (pointer));
+    ASSERT_GT (editor.knobCentre (0).getDistanceFrom (pointer), (float) Knob::knobSize) << "not under it";
+    ASSERT_TRUE (drainPendingMessages());
+
+    EXPECT_EQ (base.getSelectedBand(), 0);
+    EXPECT_EQ (base.getPendingBand(), 1);
+    EXPECT_TRUE (base.selectionDelayTimer.isTimerRunning()) << "the hover of band 1 still waits";
+
+    editor.curves().refreshTimer.timerCallback();
+    base.selectionDelayTimer.timerCallback();
+    EXPECT_EQ (base.getSelectedBand(), -1) << "eleven idle seconds end the selection";
+}
+
 TEST (EqualizerEditorBase, elevenSecondsWithoutPointerActivityDeselect)
 {
     EqualizerEditor editor;

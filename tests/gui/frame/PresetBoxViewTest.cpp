@@ -303,7 +303,7 @@ TEST (PresetBoxView, theActiveRowIsTickedAndMarkedOnlyWhenModifiedAndSettled)
     ASSERT_TRUE (listed.waitForLoad());
     product.setActivePresetModified (true);
     EXPECT_EQ (box.getRows()[0]->getText().getText(), "A");
-    box.timerCallback();
+    box.settleTimer.timerCallback();
     product.setActivePresetModified (true);
     EXPECT_EQ (box.getRows()[0]->getText().getText(), "A*");
 }

@@ -190,7 +190,8 @@ TEST (PresetLoad, aDamagedOrVanishedFileLeavesTheStateAndTheActivePresetAndSaysS
         EXPECT_EQ (product.getState(), before) << c.path;
         EXPECT_EQ (product.getActivePreset(), "Mine.Tovi3Preset") << c.path;
         EXPECT_TRUE (product.isActivePresetModified()) << c.path;
-        EXPECT_FALSE (fixture.box.isTimerRunning()) << c.path << ": the settling that would clear the flag";
+        EXPECT_FALSE (fixture.box.settleTimer.isTimerRunning())
+            << c.path << ": the settling that would clear the flag";
         EXPECT_TRUE (fixture.box.isModifiedMarkShown()) << c.path;
         EXPECT_EQ (product.takeErrors(),
                    juce::StringArray ("Could not load the preset \"" + juce::String (c.shown) + "\"."));
@@ -213,18 +214,18 @@ TEST (PresetLoad, aSelectedPresetSettlesForThreeSecondsBeforeItCanBeMarkedModifi
 
     EXPECT_FALSE (product.isActivePresetModified());
     EXPECT_FALSE (box.isModifiedMarkShown());
-    EXPECT_TRUE (box.isTimerRunning());
-    EXPECT_EQ (box.getTimerInterval(), 3000);
+    EXPECT_TRUE (box.settleTimer.isTimerRunning());
+    EXPECT_EQ (box.settleTimer.getTimerInterval(), 3000);
 
     // As the changes a load announces to the host would.
     product.mix->setValueNotifyingHost (0.4f);
     ASSERT_TRUE (product.isActivePresetModified());
 
-    box.timerCallback();
+    box.settleTimer.timerCallback();
 
     EXPECT_FALSE (product.isActivePresetModified());
     EXPECT_TRUE (box.isModifiedMarkShown());
-    EXPECT_FALSE (box.isTimerRunning());
+    EXPECT_FALSE (box.settleTimer.isTimerRunning());
 }
 
 TEST (PresetLoad, stepsGoRoundTheListFromTheActivePreset)
