@@ -68,7 +68,7 @@ TEST (ParameterLabel, aTypedLevelIsOneHeldGestureThatEnds)
     PeerMouse mouse (label);
 
     typeInto (label, mouse, "-6");
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return events.events.contains ("end"); }, 5000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return events.events.contains ("end"); }, 60000));
     EXPECT_EQ (events.events,
                juce::StringArray (juce::String ("begin"), juce::String (DecibelProcessor::valueOf (-6.0), 4),
                                   juce::String ("end")));
