@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
 
 namespace VantLib
@@ -19,7 +20,7 @@ class DelayTimer : protected juce::Timer
 public:
     DelayTimer() = default;
 
-    /** Starts the delay again, counted from now. */
+    /** Starts the delay again, counted from now; like juce::Timer::startTimer, from any thread. */
     void startDelay (int milliseconds);
 
     void stopDelay();
@@ -35,7 +36,7 @@ public:
 private:
     void timerCallback() override;
 
-    double endMs = 0.0;
+    std::atomic<double> endMs{0.0};
     std::function<double()> clock = [] { return juce::Time::getMillisecondCounterHiRes(); };
 
     JUCE_DECLARE_NON_COPYABLE (DelayTimer)

@@ -2,6 +2,7 @@
 
 #include "core/DelayTimer.h"
 
+#include <atomic>
 #include <functional>
 
 namespace VantLib
@@ -25,7 +26,7 @@ public:
     bool isTimerRunning() const;
 
     /** The interval while running, 0 while stopped. */
-    int getTimerInterval() const noexcept { return isTimerRunning() ? interval : 0; }
+    int getTimerInterval() const noexcept { return isTimerRunning() ? interval.load() : 0; }
 
     void timerCallback();
 
@@ -51,7 +52,7 @@ private:
     };
 
     Tick tick;
-    int interval = 0;
+    std::atomic<int> interval{0};
 
     JUCE_DECLARE_NON_COPYABLE (NestedTimer)
 };

@@ -2,6 +2,7 @@
 
 #include "core/DelayTimer.h"
 
+#include <atomic>
 #include <functional>
 #include <utility>
 
@@ -25,7 +26,7 @@ public:
     bool isTimerRunning() const;
 
     /** The interval of the running wait, 0 while stopped. */
-    int getTimerInterval() const noexcept { return isTimerRunning() ? interval : 0; }
+    int getTimerInterval() const noexcept { return isTimerRunning() ? interval.load() : 0; }
 
     /** The clock the wait is measured on (DelayTimer::setClock): a test that steps the timer
         through timerCallback() holds its own clock still, so that no tick ends the wait first. */
@@ -49,7 +50,7 @@ private:
     };
 
     Delay delay;
-    int interval = 0;
+    std::atomic<int> interval{0};
 
     JUCE_DECLARE_NON_COPYABLE (NestedTimerAutoStop)
 };
