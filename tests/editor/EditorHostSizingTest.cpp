@@ -207,3 +207,21 @@ TEST (EditorHostSizing, aZoomTo75AndBackInAHostThatKeepsItsWindowLargerComesBack
         EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
     }
 }
+
+TEST (EditorHostSizing, aHostWindowAFewPixelsOffTheEditorsSizeWithoutAZoomIsFilledByTheEditor)
+{
+    // A host whose window comes out slightly larger or smaller than the editor asked for, without
+    // any zoom: neither clipped nor a blank strip beside the content.
+    for (const auto size :
+         {juce::Point<int> (1014, 768), juce::Point<int> (1026, 774), juce::Point<int> (1012, 760)})
+    {
+        SCOPED_TRACE (size.toString());
+        EditorHarness harness;
+        ASSERT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+
+        harness.wrapper->setSize (size.x, size.y);
+        drainPendingMessages();
+
+        EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, size.x, size.y));
+    }
+}
