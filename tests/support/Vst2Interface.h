@@ -23,6 +23,7 @@ struct Vst2Interface
         effSetChunk = 24,
         effGetInputProperties = 33,
         effGetOutputProperties = 34,
+        effSetSpeakerArrangement = 42,
         effSetBypass = 44,
         effVendorSpecific = 50,
         effGetTailSize = 52,
@@ -51,6 +52,19 @@ struct Vst2Interface
         pinIsActive = 1,
         pinIsStereo = 2,
         pinUseSpeaker = 4
+    };
+
+    enum SpeakerArrangementType : std::int32_t
+    {
+        speakerArrangementMono = 0,
+        speakerArrangementStereo = 1
+    };
+
+    enum SpeakerType : std::int32_t
+    {
+        speakerM = 0,
+        speakerL = 1,
+        speakerR = 2
     };
 
     enum TimeFlag : std::int32_t
@@ -108,6 +122,22 @@ struct Vst2Interface
         char future[48];
     };
 
+    /** The interface's VstSpeakerProperties record. */
+    struct SpeakerProperties
+    {
+        float azimuth, elevation, radius, reserved;
+        char name[64];
+        std::int32_t type;
+        char future[28];
+    };
+
+    /** The interface's VstSpeakerArrangement record, with room for 8 speakers. */
+    struct SpeakerArrangement
+    {
+        std::int32_t type, numChannels;
+        SpeakerProperties speakers[8];
+    };
+
     /** The interface's VstTimeInfo record, which the host answers audioMasterGetTime with. */
     struct TimeInfo
     {
@@ -124,6 +154,11 @@ static_assert (offsetof (Vst2Interface::Effect, uniqueID) == 112);
 static_assert (offsetof (Vst2Interface::Effect, processReplacing) == 120);
 static_assert (sizeof (Vst2Interface::Effect) == 192);
 static_assert (sizeof (Vst2Interface::PinProperties) == 128);
+static_assert (offsetof (Vst2Interface::SpeakerProperties, name) == 16);
+static_assert (offsetof (Vst2Interface::SpeakerProperties, type) == 80);
+static_assert (sizeof (Vst2Interface::SpeakerProperties) == 112);
+static_assert (offsetof (Vst2Interface::SpeakerArrangement, speakers) == 8);
+static_assert (sizeof (Vst2Interface::SpeakerArrangement) == 904);
 static_assert (offsetof (Vst2Interface::TimeInfo, smpteOffset) == 72);
 static_assert (offsetof (Vst2Interface::TimeInfo, smpteFrameRate) == 76);
 static_assert (offsetof (Vst2Interface::TimeInfo, flags) == 84);
