@@ -695,7 +695,8 @@ TEST (Host, aStateTheVst3HostLoadsIsNotReportedBackAsAChangeButAPresetTheUserPic
     const auto reportsBefore = plugin->getStateChangeReports();
 
     // The count is taken once the load has settled and a look the plug-in retries while the
-    // load's builds hold its state has run: a report of the load would be in it.
+    // load's builds hold its state has run: a report of the load would be in it. Its assertions
+    // end only the lambda, so each call stops the test on a failed wait.
     const auto settled = [&]
     {
         ASSERT_TRUE (waitUntilWindowSettles (*editor, 60000));
@@ -705,7 +706,7 @@ TEST (Host, aStateTheVst3HostLoadsIsNotReportedBackAsAChangeButAPresetTheUserPic
     };
 
     plugin->setChunk (preset);
-    settled();
+    ASSERT_NO_FATAL_FAILURE (settled());
     const auto reportsAfterLoad = plugin->getStateChangeReports();
     EXPECT_EQ (reportsAfterLoad, reportsBefore);
 
@@ -713,7 +714,7 @@ TEST (Host, aStateTheVst3HostLoadsIsNotReportedBackAsAChangeButAPresetTheUserPic
     ASSERT_TRUE (tovi::test::clickOnScreen (nextPresetArrowX, nextPresetArrowY));
     EXPECT_TRUE (tovi::test::pumpMessagesUntil (
         [&] { return plugin->getStateChangeReports() != reportsAfterLoad; }, 60000));
-    settled();
+    ASSERT_NO_FATAL_FAILURE (settled());
     EXPECT_EQ (plugin->getStateChangeReports(), reportsAfterLoad + 1);
 
     editor.reset();
