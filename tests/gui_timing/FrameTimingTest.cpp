@@ -103,8 +103,8 @@ TEST (FrameTiming, aSelectedPresetCanShowItsModifiedMarkAfterThreeSeconds)
     ASSERT_TRUE (drainPendingMessages());
     auto& box = editor.presetBox();
 
-    box.selectPreset (0);
     const auto selected = now();
+    box.selectPreset (0);
     ASSERT_FALSE (box.isModifiedMarkShown());
 
     ASSERT_TRUE (pumpMessagesUntil ([&box] { return box.isModifiedMarkShown(); }, 60000));
