@@ -33,7 +33,7 @@ struct Announcements : public juce::AudioProcessorListener
 };
 
 /** The editor on a processor whose preset folder holds a preset that differs from the state in
-    its parameters, its model's settings and its equaliser, with both settlings on a held clock. */
+    two parameters and a setting of its model, with both settlings on a held clock. */
 struct PickFixture
 {
     PickFixture()
