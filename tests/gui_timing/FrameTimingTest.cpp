@@ -113,3 +113,19 @@ TEST (FrameTiming, aSelectedPresetCanShowItsModifiedMarkAfterThreeSeconds)
     product.setActivePresetModified (true);
     EXPECT_EQ (box.getRows()[0]->getText().getText(), "Hall*");
 }
+
+TEST (FrameTiming, aSelectedPresetSettlesForThreeSecondsInTheProcessorWhenTheBoxIsClosed)
+{
+    PresetProduct product;
+    product.writePreset ("Hall.Tovi3Preset");
+    auto fixture = std::make_unique<BoxOnProduct> (product);
+
+    const auto selected = now();
+    fixture->box.selectPreset (0);
+    ASSERT_TRUE (fixture->waitForLoad());
+    fixture.reset();
+    ASSERT_TRUE (product.isPresetSettling());
+
+    EXPECT_GE (millisecondsUntil (selected, [&product] { return ! product.isPresetSettling(); }),
+               VantLib::PresetBox::selectionSettleMs - toleranceMs);
+}
