@@ -175,17 +175,20 @@ TEST (ScaleWrapper, opensAtTheContentsSizeTimesTheStoredFactor)
 
 TEST (ScaleWrapper, anOversizedFactorStillOpensAUsableWindow)
 {
+    // Read as 200 %, drawn smaller where the display cannot hold that, at the editor's own size.
     EditorProduct product;
     product.file().setValue ("ScaleFactor", 100.0);
     ProbeWrapper wrapper (&product);
     DesktopHost host (wrapper);
     auto& content = *wrapper.getContent();
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const auto fits = juce::jmin (2.0, area.getWidth() / 1020.0, area.getHeight() / 768.0);
+    const auto shown = wrapper.getContainer()->getScaleFactor();
 
-    EXPECT_EQ (wrapper.getContainer()->getScaleFactor(), 2.0f);
-    EXPECT_GE (content.getWidth(), 960);
-    EXPECT_GE (content.getHeight(), 740);
-    EXPECT_EQ (wrapper.getWidth(), content.getWidth() * 2);
-    EXPECT_EQ (wrapper.getHeight(), content.getHeight() * 2);
+    EXPECT_NEAR (shown, fits, 1.0e-6);
+    EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+    EXPECT_EQ (wrapper.getWidth(), (int) (1020.0f * shown));
+    EXPECT_EQ (wrapper.getHeight(), (int) (768.0f * shown));
 }
 
 TEST (ScaleWrapper, itsResizeLimitsAreTheContentsTimesTheFactor)
