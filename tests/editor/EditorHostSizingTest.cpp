@@ -3,6 +3,8 @@
 #include "gui/frame/ScaleHelper.h"
 #include "support/DesktopWindows.h"
 
+#include <utility>
+
 using namespace tovi::test::reverbeditor;
 using tovi::test::drainPendingMessages;
 using tovi::test::widgets::DesktopHost;
@@ -46,8 +48,9 @@ bool settles (const CountingEditor& editor)
 }
 
 /** The window a VST3 host keeps for the editor: asked for a size when the editor changes its own,
-    it takes it later, no smaller than its own least size (say, for a bar of controls above the
-    editor), and gives the editor the size it took. */
+    it takes the last size asked for later (once per round of its event loop), no smaller than its
+    own least size (say, for a bar of controls above the editor), and gives the editor the size it
+    took. */
 class HostWindow : public juce::Component
 {
 public:
@@ -66,12 +69,18 @@ public:
 
     void childBoundsChanged (juce::Component* child) override
     {
-        if (child == &editor && ! givingSize)
+        if (child != &editor || givingSize)
+            return;
+
+        if (! std::exchange (answerPending, true))
             juce::MessageManager::callAsync (
-                [safeThis = SafePointer<HostWindow> (this), asked = editor.getBounds()]
+                [safeThis = SafePointer<HostWindow> (this)]
                 {
                     if (safeThis != nullptr)
-                        safeThis->take (asked);
+                    {
+                        safeThis->answerPending = false;
+                        safeThis->take (safeThis->editor.getBounds());
+                    }
                 });
     }
 
@@ -86,6 +95,7 @@ private:
     juce::Component& editor;
     const juce::Point<int> leastSize;
     bool givingSize = false;
+    bool answerPending = false;
 };
 
 /** The sizes a host may give before the full one: Ardour embeds at 1 x 1, and every width below the
