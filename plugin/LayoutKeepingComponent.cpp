@@ -13,11 +13,6 @@ using namespace Steinberg;
 
 namespace
 {
-bool sameId (const TUID a, const TUID b)
-{
-    return FUnknownPrivate::iidEqual (a, b);
-}
-
 template <typename Sample>
 Sample** channelsOf (const Vst::AudioBusBuffers& bus);
 
@@ -120,6 +115,7 @@ tresult PLUGIN_API LayoutKeepingComponent::queryInterface (const TUID interfaceI
     if (object == nullptr)
         return kInvalidArgument;
 
+    const auto is = [&] (const TUID other) { return FUnknownPrivate::iidEqual (interfaceId, other); };
     const auto answer = [&] (FUnknown* self)
     {
         addRef();
@@ -128,20 +124,19 @@ tresult PLUGIN_API LayoutKeepingComponent::queryInterface (const TUID interfaceI
     };
 
     // IComponent first in the bases: it stands for the object as a whole.
-    if (sameId (interfaceId, FUnknown_iid) || sameId (interfaceId, IPluginBase_iid) ||
-        sameId (interfaceId, Vst::IComponent_iid))
+    if (is (FUnknown_iid) || is (IPluginBase_iid) || is (Vst::IComponent_iid))
         return answer (static_cast<Vst::IComponent*> (this));
 
-    if (sameId (interfaceId, Vst::IAudioProcessor_iid))
+    if (is (Vst::IAudioProcessor_iid))
         return answer (static_cast<Vst::IAudioProcessor*> (this));
 
-    if (sameId (interfaceId, Vst::IUnitInfo_iid) && unitInfo != nullptr)
+    if (is (Vst::IUnitInfo_iid) && unitInfo != nullptr)
         return answer (static_cast<Vst::IUnitInfo*> (this));
 
-    if (sameId (interfaceId, Vst::IConnectionPoint_iid) && connectionPoint != nullptr)
+    if (is (Vst::IConnectionPoint_iid) && connectionPoint != nullptr)
         return answer (static_cast<Vst::IConnectionPoint*> (this));
 
-    if (sameId (interfaceId, Vst::IProcessContextRequirements_iid) && contextRequirements != nullptr)
+    if (is (Vst::IProcessContextRequirements_iid) && contextRequirements != nullptr)
         return answer (static_cast<Vst::IProcessContextRequirements*> (this));
 
     // JUCE's own interfaces (its controller finds the processor through the connection point).
@@ -195,8 +190,8 @@ tresult PLUGIN_API LayoutKeepingComponent::setBusArrangements (Vst::SpeakerArran
                                                                Vst::SpeakerArrangement* outputs,
                                                                int32 numOuts)
 {
-    const auto inputsBefore = getArrangements (Vst::kInput);
-    const auto outputsBefore = getArrangements (Vst::kOutput);
+    auto inputsBefore = getArrangements (Vst::kInput);
+    auto outputsBefore = getArrangements (Vst::kOutput);
 
     const auto result = processor->setBusArrangements (inputs, numIns, outputs, numOuts);
 
@@ -204,12 +199,8 @@ tresult PLUGIN_API LayoutKeepingComponent::setBusArrangements (Vst::SpeakerArran
     // with the one it had.
     if (result != kResultTrue &&
         (getArrangements (Vst::kInput) != inputsBefore || getArrangements (Vst::kOutput) != outputsBefore))
-    {
-        auto restoredInputs = inputsBefore;
-        auto restoredOutputs = outputsBefore;
-        processor->setBusArrangements (restoredInputs.data(), (int32) restoredInputs.size(),
-                                       restoredOutputs.data(), (int32) restoredOutputs.size());
-    }
+        processor->setBusArrangements (inputsBefore.data(), (int32) inputsBefore.size(), outputsBefore.data(),
+                                       (int32) outputsBefore.size());
 
     refreshArrangements();
     return result;
