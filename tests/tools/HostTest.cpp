@@ -108,6 +108,19 @@ juce::MemoryBlock resaveThroughHostProgram (const juce::MemoryBlock& chunk)
 
     return savedChunk;
 }
+
+/** A reader of a WAV file the host wrote; null when there is none. JUCE's reader dereferences the
+    stream it is given, so a render that wrote no file must not reach it. */
+std::unique_ptr<juce::AudioFormatReader> readWave (const juce::File& file)
+{
+    auto stream = file.createInputStream();
+
+    if (stream == nullptr)
+        return {};
+
+    return std::unique_ptr<juce::AudioFormatReader> (
+        juce::WavAudioFormat().createReaderFor (stream.release(), true));
+}
 } // namespace
 
 //==============================================================================
@@ -456,9 +469,7 @@ TEST (HostCommandLine, programRendersTheTestSignalToAFloatWaveFileAndSavesTheChu
     EXPECT_TRUE (printed.contains ("CPU seconds per audio second")) << printed;
     EXPECT_TRUE (printed.contains (output.getFullPathName())) << printed;
 
-    juce::WavAudioFormat wav;
-    const std::unique_ptr<juce::AudioFormatReader> reader (
-        wav.createReaderFor (output.createInputStream().release(), true));
+    const auto reader = readWave (output);
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->numChannels, 2u);
     EXPECT_EQ (reader->sampleRate, 48000.0);
@@ -549,9 +560,7 @@ TEST (HostCommandLine, demoAsTheReadmeRendersItEndsNinetyDecibelsBelowItsPeakOrT
     EXPECT_EQ (program.output.trimEnd().fromLastOccurrenceOf ("\n", false, false), output.getFullPathName())
         << program.output;
 
-    juce::WavAudioFormat wav;
-    const std::unique_ptr<juce::AudioFormatReader> reader (
-        wav.createReaderFor (output.createInputStream().release(), true));
+    const auto reader = readWave (output);
     ASSERT_NE (reader, nullptr);
     juce::AudioBuffer<float> demo ((int) reader->numChannels, (int) reader->lengthInSamples);
     ASSERT_TRUE (reader->read (&demo, 0, demo.getNumSamples(), 0, true, true));
@@ -626,9 +635,7 @@ TEST (HostCommandLine, audioFileHoldingLessThanItsHeaderClaimsIsRenderedAsFarAsI
                                                 "rendering those\n"
                                           : juce::String());
 
-            juce::WavAudioFormat wav;
-            const std::unique_ptr<juce::AudioFormatReader> reader (
-                wav.createReaderFor (output.createInputStream().release(), true));
+            const auto reader = readWave (output);
             ASSERT_NE (reader, nullptr);
             EXPECT_EQ (reader->lengthInSamples, cut ? held : claimed);
         }
