@@ -20,16 +20,9 @@ if [ -z "${TOVI_TEST_RUN:-}" ]; then
 fi
 
 cd "$(dirname "$0")/.."
+source scripts/test-common.sh
 
 # The build folders, absolute or relative to the repository.
-absolute()
-{
-    case "$1" in
-        /*) echo "$1" ;;
-        *) echo "$PWD/$1" ;;
-    esac
-}
-
 build=$(absolute "${TOVI_BUILD_DIR:-build-ci}")
 tsan_build=$(absolute "${TOVI_TSAN_BUILD_DIR:-build-tsan}")
 release_build=$(absolute "${TOVI_RELEASE_CHECK_DIR:-build-release-check}")
@@ -39,8 +32,6 @@ full_run=$([ $# -eq 0 ] && echo 1 || echo 0)
 resources="$build/displays.json"
 xvfb=("$PWD/tools/run-with-displays" "$jobs" "$resources")
 resource_file=(--resource-spec-file "$resources")
-# With GTEST_FILTER, a run whose test programs run no case fails.
-require_cases="$PWD/tools/require-cases"
 flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVI_WERROR=ON
        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1")
 
@@ -67,27 +58,17 @@ step()
     echo "== $1 ($((SECONDS - run_start)) s)"
 }
 
-# The processes of this run whose parent has gone (orphans, adopted by init or another reaper: a
-# parent without the mark) and whose command line lies under a build folder or is gsettings.
+# The processes of this run whose parent has gone (marked_orphans) and whose command line lies
+# under a build folder or is gsettings.
 leftover_processes()
 {
-    local stat pid parent command
+    local pid command
 
-    for stat in /proc/[0-9]*/stat; do
-        pid=${stat#/proc/}
-        pid=${pid%/stat}
-        [ "$pid" != $$ ] || continue
-        grep -qzx "TOVI_TEST_RUN=$TOVI_TEST_RUN" "/proc/$pid/environ" 2>/dev/null || continue
-        parent=$(sed -E 's/^.*\) . ([0-9]+) .*$/\1/' "$stat" 2>/dev/null) || continue
-        if [ "$parent" != 1 ] &&
-            grep -qzx "TOVI_TEST_RUN=$TOVI_TEST_RUN" "/proc/$parent/environ" 2>/dev/null; then
-            continue
-        fi
-        command=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) || continue
+    while read -r pid command; do
         case "$command" in
             "$build"/* | "$tsan_build"/* | "$release_build"/* | gsettings* | */gsettings*) echo "$pid $command" ;;
         esac
-    done
+    done < <(marked_orphans "TOVI_TEST_RUN=$TOVI_TEST_RUN")
 }
 
 check_leftover_processes()
@@ -98,8 +79,7 @@ check_leftover_processes()
     echo
     echo "Processes started by this run are left (parent gone); they are ended now:"
     echo "$left"
-    # Ended one by one, by the ids just listed.
-    while read -r pid _; do kill -9 "$pid" 2>/dev/null || true; done <<<"$left"
+    end_processes "$left"
     return 1
 }
 
@@ -145,8 +125,7 @@ start_beside_tests()
     shift 2
     set -m
     (
-        renice -n 19 -p "$BASHPID" >/dev/null
-        ionice -c 3 -p "$BASHPID" 2>/dev/null || true
+        take_lowest_priority
         start=$SECONDS
         "$@" >"$log" 2>&1
         printf '%s\t%d\n' "$name" $((SECONDS - start)) >>"$beside_times"
@@ -203,18 +182,9 @@ tsan_build_for_tests()
     cmake --build "$tsan_build" -j "$jobs" --target tovi_threading_tests
 }
 
-# The release build's optimiser sees more (null dereferences through inlined calls into JUCE's
-# arrays and components and GoogleTest's comparisons) than the sanitized -O1 build: the GUI
-# toolkit's, the editor's and every source of the tests, their support and the programs they start
-# (target tovi_warning_objects), compiled as in the release build, warnings as errors. Nothing is
-# linked, and what the tests only run (the plug-ins, the package) is not built, nor are the factory
-# presets (it names the sanitized build's, whose content its objects do not depend on).
 release_build_warnings()
 {
-    cmake -S . -B "$release_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVI_WERROR=ON \
-        -DTOVI_BUILD_TESTS=ON -DTOVI_BUILD_BENCHMARKS=OFF -DTOVI_TEST_RUN_DEPENDENCIES=OFF \
-        -DTOVI_FACTORY_PRESETS="$build/src/reverb/factory-presets/FactoryPresets.bin"
-    cmake --build "$release_build" -j "$jobs" --target tovi_warning_objects
+    compile_release_warnings "$release_build" "$build" "$jobs"
 }
 
 run_tsan=$([ "$full_run" = 1 ] && [ "${TOVI_TSAN_TESTS:-1}" != 0 ] && echo 1 || echo 0)
@@ -234,17 +204,10 @@ fi
 step "build"
 cmake --build "$build" -j "$jobs"
 
-# intercept_tls_get_addr=0: GCC 12's leak checker guesses the bounds of a module's thread-local
-# block from the 16 bytes before it when the block starts 16 bytes into a page, which under
-# AddressSanitizer's allocator is a chunk header: it then scans a range from near address 0 and
-# crashes, in any process that loads a second JUCE or a plug-in, depending on where the block
-# lands. Without the guess, those blocks are still found through the loader's own allocations,
-# which it counts as reachable.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0:intercept_tls_get_addr=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export_sanitizer_options
 
 step "tests"
-(cd "$build" && "${xvfb[@]}" "$require_cases" ctest "${resource_file[@]}" --no-tests=error --output-on-failure -j "$jobs" -LE benchmark "$@")
+run_tests "$build" "$jobs" "$@"
 
 if [ "$full_run" = 1 ]; then
     # Their output in the log: the convolution engine's cost beside zita-convolver's, among others.

@@ -86,6 +86,7 @@ VantAudioProcessor::VantAudioProcessor (const Options& options)
     stateChangeReport = std::make_unique<StateChangeReport> (*this);
 
     parameterRefreshTimer.callback = [this] { refreshParameters(); };
+    presetSettleTimer.callback = [this] { endPresetSettling(); };
     preparationRetryTimer.callback = [this] { retryFailedPreparation(); };
 
     auto& vectorInstructions = Platform::vectorInstructionsEnabled();
@@ -102,6 +103,7 @@ VantAudioProcessor::~VantAudioProcessor()
 {
     stateChangeReport->stop();
     parameterRefreshTimer.stopTimer();
+    presetSettleTimer.stopTimer();
     preparationRetryTimer.stopTimer();
     tellDeletionListeners();
 

@@ -405,9 +405,34 @@ public:
     /** True for 4000 ms after construction, or after loading a state saved while fresh. */
     bool isStateFresh() const noexcept { return stateIsFresh; }
 
-    /** Set by every parameter change; the preset box clears it when it saves or loads a preset. */
-    bool isActivePresetModified() const noexcept { return activePresetModified; }
-    void setActivePresetModified (bool isModified) noexcept { activePresetModified = isModified; }
+    /** Whether the active preset changed since it was loaded or saved. While a selected preset
+        settles only the user's changes count, and that is what a save stores. */
+    bool isActivePresetModified() const noexcept;
+
+    /** Sets the flag outright, settling or not; the preset box clears it when it saves or loads a
+        preset. */
+    void setActivePresetModified (bool isModified) noexcept;
+
+    /** A change of the state marks the active preset modified. byUser: the user made it (a
+        parameter within its change gesture, an edit of the product's model), so that it counts
+        while a selected preset settles too. Any thread. */
+    void markActivePresetModified (bool byUser) noexcept;
+
+    /** A loaded state settles for ms from now (a preset the box selected, a host's chunk that
+        restored the flag; any thread): the load's own changes keep arriving for a while (change
+        messages, announcements of loaded values, a host sending the values back), and until
+        the end only the user's changes mark the preset modified. At the end, by its timer or by
+        endPresetSettling, the flag is what the user's changes made it. Starts with the flag
+        cleared. */
+    void beginPresetSettling (int ms);
+    void endPresetSettling();
+    bool isPresetSettling() const noexcept;
+
+    /** How long a host's chunk that restores the flag settles. */
+    static constexpr int hostLoadSettleMs = 3000;
+
+    /** The one-shot timer that ends a settling; tests step it. */
+    NestedTimerAutoStop& getPresetSettleTimer() noexcept { return presetSettleTimer; }
 
     bool isStateAActive() const noexcept { return stateAIsActive; }
 
@@ -772,7 +797,17 @@ private:
     juce::String presetFileExtension;
     juce::ChangeBroadcaster barsBroadcaster;
 
-    std::atomic<bool> activePresetModified{false};
+    /** The preset-modified flag, whether the user's changes alone set it and whether a selected
+        preset settles, in one word so that a save on another thread never sees half a change. */
+    enum PresetModificationBits
+    {
+        modifiedBit = 1,
+        modifiedByUserBit = 2,
+        settlingBit = 4
+    };
+
+    std::atomic<int> presetModification{0};
+    NestedTimerAutoStop presetSettleTimer;
 
     /** Held around every whole state save and load, so that neither sees half of another. */
     juce::CriticalSection stateLock;

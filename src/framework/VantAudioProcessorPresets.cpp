@@ -157,6 +157,53 @@ juce::String VantAudioProcessor::getActivePreset()
 }
 
 //==============================================================================
+bool VantAudioProcessor::isActivePresetModified() const noexcept
+{
+    const auto bits = presetModification.load();
+    return (bits & ((bits & settlingBit) != 0 ? modifiedByUserBit : modifiedBit)) != 0;
+}
+
+void VantAudioProcessor::setActivePresetModified (bool isModified) noexcept
+{
+    const auto flag = isModified ? modifiedBit | modifiedByUserBit : 0;
+
+    for (auto bits = presetModification.load();
+         ! presetModification.compare_exchange_weak (bits, (bits & settlingBit) | flag);)
+    {
+    }
+}
+
+void VantAudioProcessor::markActivePresetModified (bool byUser) noexcept
+{
+    presetModification.fetch_or (byUser ? modifiedBit | modifiedByUserBit : modifiedBit);
+}
+
+void VantAudioProcessor::beginPresetSettling (int ms)
+{
+    presetModification = settlingBit;
+    presetSettleTimer.startTimer (ms);
+}
+
+void VantAudioProcessor::endPresetSettling()
+{
+    presetSettleTimer.stopTimer();
+
+    // What the load set meanwhile goes; what the user changed stays.
+    for (auto bits = presetModification.load(); (bits & settlingBit) != 0;)
+    {
+        const auto settled = (bits & modifiedByUserBit) != 0 ? modifiedBit | modifiedByUserBit : 0;
+
+        if (presetModification.compare_exchange_weak (bits, settled))
+            break;
+    }
+}
+
+bool VantAudioProcessor::isPresetSettling() const noexcept
+{
+    return (presetModification.load() & settlingBit) != 0;
+}
+
+//==============================================================================
 void VantAudioProcessor::scanPresetFolder (const juce::File& folder, const juce::String& fileExtension,
                                            bool createDefaultPreset)
 {

@@ -87,7 +87,7 @@ juce::ValueTree VantAudioProcessor::createStateTree()
 
     {
         const juce::ScopedLock sl (permanentDataLock);
-        permanentData.setProperty ("activePresetModified", activePresetModified.load(), nullptr);
+        permanentData.setProperty ("activePresetModified", isActivePresetModified(), nullptr);
         replaceChild (permanentData, "AuxSendState", makeAuxSendState());
 
         auto* independentState = getPresetIndependentState();
@@ -351,7 +351,9 @@ void VantAudioProcessor::restorePermanentData (const juce::ValueTree& processorD
     permanentDataRestored = true;
 
     restoreAuxSend (permanentData.getChildWithName ("AuxSendState"), sendShape);
-    activePresetModified = static_cast<bool> (permanentData.getProperty ("activePresetModified", false));
+    // The load's own change messages and announcements follow: they settle like a picked preset's.
+    beginPresetSettling (hostLoadSettleMs);
+    setActivePresetModified (static_cast<bool> (permanentData.getProperty ("activePresetModified", false)));
 
     if (static_cast<int> (permanentData.getProperty ("firstReconstructedVersionNumberID", -1)) == -1)
         permanentData.setProperty ("firstReconstructedVersionNumberID", restoredVersionNumber, nullptr);

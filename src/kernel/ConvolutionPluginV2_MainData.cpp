@@ -83,7 +83,7 @@ void ConvolutionPluginV2_MainData::processBlock (AudioView output, const AudioVi
 //==============================================================================
 void ConvolutionPluginV2_MainData::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    processor.setActivePresetModified (true);
+    processor.markActivePresetModified (restoresInFlight->load() == 0);
 
     if (source != &arrangement && source != &parameters)
         return;

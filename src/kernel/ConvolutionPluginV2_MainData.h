@@ -102,7 +102,8 @@ public:
     /** Restores writeState's tree (may be invalid), finds moved files again, switches to the
         impulse made for the current input layout when adjustFormat is set, and, when the
         processor is prepared, makes a kernel for the restored state current at once. The saved
-        counts are those stored with the state (-1 when unknown). */
+        counts are those stored with the state (-1 when unknown). The change messages it causes
+        mark the active preset modified, but not as the user's change. */
     void readState (const juce::ValueTree& state, bool adjustFormat, int savedInputs, int savedOutputs,
                     int currentInputs, int currentOutputs);
 
@@ -232,6 +233,13 @@ private:
     std::atomic<bool> kernelValid{true};
 
     std::unique_ptr<KernelProcessor> transitionProcessor;
+
+    /** State restores whose change messages may still be on their way to the message thread: a
+        restore counts itself in before it changes anything and out by a message posted after
+        its last change, so that every message it caused comes while it is counted. Those
+        messages are the restore's, not the user's edits. Shared with the posted message, which
+        may outlive the model. */
+    std::shared_ptr<std::atomic<int>> restoresInFlight = std::make_shared<std::atomic<int>> (0);
 
     JUCE_DECLARE_NON_COPYABLE (ConvolutionPluginV2_MainData)
 };

@@ -180,6 +180,14 @@ int chooseLayoutCode (int numInputs, int numOutputs, int numImpulseChannels)
     }
 }
 
+/** Counts a restore out by a message posted behind every change message it caused; without a
+    message loop none of those comes either, and it counts out at once. */
+void countOutBehindItsMessages (const std::shared_ptr<std::atomic<int>>& inFlight)
+{
+    if (! juce::MessageManager::callAsync ([inFlight] { --*inFlight; }))
+        --*inFlight;
+}
+
 void clearAttributes (Settings& attributes)
 {
     const juce::ScopedLock sl (attributes.lock);
@@ -239,6 +247,9 @@ void ConvolutionPluginV2_MainData::readState (const juce::ValueTree& state, bool
                                               int currentOutputs)
 {
     juce::ignoreUnused (savedOutputs, currentOutputs);
+
+    ++*restoresInFlight;
+    const juce::ScopeGuard countOut{[this] { countOutBehindItsMessages (restoresInFlight); }};
 
     {
         const juce::ScopedLock sl (arrangementLock);

@@ -32,10 +32,14 @@ bool NestedTimerAutoStop::isTimerRunning() const
 
 void NestedTimerAutoStop::timerCallback()
 {
+    stopTimer();
+    runCallback();
+}
+
+void NestedTimerAutoStop::runCallback()
+{
     if (callback != nullptr)
         callback();
-
-    stopTimer();
 }
 
 } // namespace VantLib

@@ -9,10 +9,11 @@
 namespace VantLib
 {
 
-/** A one-shot timer: each start gives exactly one call of the stored callback, no sooner than
-    the interval after that start on the high-resolution clock (a DelayTimer), after which the
-    timer stops (a restart made inside the callback is undone by that stop). An empty callback
-    only stops the timer. Calling timerCallback() ends the wait at once, as a tick would.
+/** A one-shot timer: each start gives one call of the stored callback, no sooner than the
+    interval after that start on the high-resolution clock (a DelayTimer), and the timer has
+    stopped when the callback runs: a restart made inside the callback, or from another thread
+    while it runs, gives another call. An empty callback only stops the timer. Calling
+    timerCallback() ends the wait at once, as a tick would.
 */
 class NestedTimerAutoStop
 {
@@ -20,7 +21,7 @@ public:
     NestedTimerAutoStop();
     ~NestedTimerAutoStop();
 
-    /** Starts the wait again, counted from now. */
+    /** Starts the wait again, counted from now; from any thread. */
     void startTimer (int intervalMs);
     void stopTimer();
     bool isTimerRunning() const;
@@ -37,6 +38,8 @@ public:
     std::function<void()> callback;
 
 private:
+    void runCallback();
+
     struct Delay : public DelayTimer
     {
         explicit Delay (NestedTimerAutoStop& ownerToCall)
@@ -44,7 +47,8 @@ private:
         {
         }
 
-        void delayEnded() override { owner.timerCallback(); }
+        // The delay has already stopped: whatever restarts it meanwhile stands.
+        void delayEnded() override { owner.runCallback(); }
 
         NestedTimerAutoStop& owner;
     };

@@ -156,11 +156,13 @@ private:
     std::thread thread;
 };
 
-/** Waits until no picture read of the process is under way (10 s at most). */
+/** Waits until no picture read of the process is under way. It gives up only after a minute: the
+    reads of the test's earlier cases decode on a busy machine for longer than 10 s, and the wait is
+    to catch a read that never ends. */
 bool noReadUnderWay()
 {
     return tovi::test::pumpMessagesUntil ([] { return BackgroundPictureReader::getReadsUnderWay() == 0; },
-                                          10000);
+                                          60000);
 }
 } // namespace
 

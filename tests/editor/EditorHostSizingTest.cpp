@@ -3,8 +3,11 @@
 #include "gui/frame/ScaleHelper.h"
 #include "support/DesktopWindows.h"
 
+#include <utility>
+
 using namespace tovi::test::reverbeditor;
 using tovi::test::drainPendingMessages;
+using tovi::test::widgets::DesktopHost;
 
 namespace
 {
@@ -45,8 +48,9 @@ bool settles (const CountingEditor& editor)
 }
 
 /** The window a VST3 host keeps for the editor: asked for a size when the editor changes its own,
-    it takes it later, no smaller than its own least size (say, for a bar of controls above the
-    editor), and gives the editor the size it took. */
+    it takes the last size asked for later (once per round of its event loop), no smaller than its
+    own least size (say, for a bar of controls above the editor), and gives the editor the size it
+    took. */
 class HostWindow : public juce::Component
 {
 public:
@@ -60,14 +64,23 @@ public:
 
     ~HostWindow() override { removeChildComponent (&editor); }
 
+    /** The user drags the host's window to a size. */
+    void drag (juce::Point<int> size) { take ({0, 0, size.x, size.y}); }
+
     void childBoundsChanged (juce::Component* child) override
     {
-        if (child == &editor && ! givingSize)
+        if (child != &editor || givingSize)
+            return;
+
+        if (! std::exchange (answerPending, true))
             juce::MessageManager::callAsync (
-                [safeThis = SafePointer<HostWindow> (this), asked = editor.getBounds()]
+                [safeThis = SafePointer<HostWindow> (this)]
                 {
                     if (safeThis != nullptr)
-                        safeThis->take (asked);
+                    {
+                        safeThis->answerPending = false;
+                        safeThis->take (safeThis->editor.getBounds());
+                    }
                 });
     }
 
@@ -82,6 +95,7 @@ private:
     juce::Component& editor;
     const juce::Point<int> leastSize;
     bool givingSize = false;
+    bool answerPending = false;
 };
 
 /** The sizes a host may give before the full one: Ardour embeds at 1 x 1, and every width below the
@@ -223,5 +237,92 @@ TEST (EditorHostSizing, aHostWindowAFewPixelsOffTheEditorsSizeWithoutAZoomIsFill
         drainPendingMessages();
 
         EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, size.x, size.y));
+    }
+}
+
+TEST (EditorHostSizing, afterAZoomRoundTripTheHostTookExactlyAHostWindowAFewPixelsOffIsFilledByTheEditor)
+{
+    // 100 % -> 75 % -> 100 %, each size taken as asked; then the user drags the host's window a
+    // few pixels off the editor's size.
+    for (const auto size :
+         {juce::Point<int> (1014, 768), juce::Point<int> (1026, 774), juce::Point<int> (1012, 760)})
+    {
+        SCOPED_TRACE (size.toString());
+        EditorHarness harness (false);
+        auto& file = *harness.processor->getPluginProperties()->propertiesFile;
+        file.setValue ("ScaleFactor", 1.0);
+        harness.open();
+        HostWindow host (*harness.wrapper, {0, 0});
+        drainPendingMessages();
+
+        for (const auto factor : {0.75f, 1.0f})
+        {
+            VantLib::ScaleHelper::setScaleFactor (&file, factor, harness.wrapper->getContainer(), false,
+                                                  false);
+            drainPendingMessages();
+        }
+
+        ASSERT_EQ (host.getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+
+        host.drag (size);
+        drainPendingMessages();
+
+        EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, size.x, size.y));
+        EXPECT_EQ (harness.state().getInt ("GuiWidth", 0), size.x);
+        EXPECT_EQ (harness.state().getInt ("GuiHeight", 0), size.y);
+    }
+}
+
+TEST (EditorHostSizing, aZoomTheScreenCannotHoldLeavesTheEditorsSizeForTheWayBackAndTheNextOpening)
+{
+    // 150 % of 1020 x 768 is 1530 x 1152, more than the test's display holds from its corner.
+    EditorHarness harness (false);
+    auto& file = *harness.processor->getPluginProperties()->propertiesFile;
+    file.setValue ("ScaleFactor", 1.0);
+    harness.open();
+    auto& wrapper = *harness.wrapper;
+    DesktopHost host (wrapper);
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    ASSERT_TRUE (area.getWidth() < 1530 || area.getHeight() < 1152) << area.toString();
+    drainPendingMessages();
+
+    VantLib::ScaleHelper::setScaleFactor (&file, 1.5f, wrapper.getContainer(), true, false);
+    drainPendingMessages();
+
+    // Drawn smaller to fit, at its own size.
+    const auto shown = wrapper.getContainer()->getScaleFactor();
+    EXPECT_LT (shown, 1.5f);
+    EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+    EXPECT_LE (wrapper.getRight(), area.getRight());
+    EXPECT_LE (wrapper.getBottom(), area.getBottom());
+    EXPECT_EQ (wrapper.getWidth(), (int) (1020.0f * shown));
+    EXPECT_EQ (wrapper.getHeight(), (int) (768.0f * shown));
+    EXPECT_EQ (file.getDoubleValue ("ScaleFactor"), 1.5);
+
+    juce::MemoryBlock savedAtZoom;
+    harness.processor->getStateInformation (savedAtZoom);
+
+    VantLib::ScaleHelper::setScaleFactor (&file, 1.0f, wrapper.getContainer(), true, false);
+    drainPendingMessages();
+
+    EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+    EXPECT_EQ (juce::Point<int> (wrapper.getWidth(), wrapper.getHeight()), juce::Point<int> (1020, 768));
+    EXPECT_EQ (harness.state().getInt ("GuiWidth", 1020), 1020);
+    EXPECT_EQ (harness.state().getInt ("GuiHeight", 768), 768);
+
+    // Saved at the zoom or after it, a new instance opens at 1020 x 768 at 100 %.
+    juce::MemoryBlock savedAfter;
+    harness.processor->getStateInformation (savedAfter);
+
+    for (const auto* saved : {&savedAtZoom, &savedAfter})
+    {
+        EditorHarness reopened (false);
+        reopened.processor->setStateInformation (saved->getData(), (int) saved->getSize());
+        drainPendingMessages();
+        reopened.open();
+        EXPECT_EQ (reopened.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768))
+            << (saved == &savedAtZoom ? "saved at 150 %" : "saved after");
+        EXPECT_EQ (juce::Point<int> (reopened.wrapper->getWidth(), reopened.wrapper->getHeight()),
+                   juce::Point<int> (1020, 768));
     }
 }

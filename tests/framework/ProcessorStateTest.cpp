@@ -261,7 +261,10 @@ TEST (ProcessorState, savedParametersOversamplingAndProductKeysComeBackOnAFreshI
     EXPECT_EQ (loaded.dispatch(), 1);
     EXPECT_FALSE (target.isActivePresetModified());
 
+    // While the load settles only the user's change counts: a knob turned within its gesture.
+    target.gain->beginChangeGesture();
     target.gain->setValueNotifyingHost (0.1f);
+    target.gain->endChangeGesture();
     EXPECT_TRUE (target.isActivePresetModified());
 
     target.removeListener (&listener);

@@ -116,6 +116,55 @@ TEST (ScalableContainer, aHostsAnswerToAZoomAFewPixelsOffOrAsBeforeKeepsTheZoome
     }
 }
 
+TEST (ScalableContainer, theHostsAnswerEndsTheToleranceOnceTheMessageThatBroughtItIsDone)
+{
+    struct Case
+    {
+        const char* name;
+        bool answerWithinTheZoom; ///< a host that answers within the resize the zoom asks for
+        juce::Point<int> answer;
+    };
+
+    // The content at 1020 x 768, zoomed to 75 %: 765 x 576 asked for.
+    const Case cases[] = {
+        {"exact, within the zoom", true, {765, 576}},
+        {"exact, later", false, {765, 576}},
+        {"a few pixels off, later", false, {766, 580}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Content content;
+        content.setSize (1020, 768);
+        ScalableContainer container (content);
+
+        {
+            const ScalableContainer::ContentSizeHold hold (container);
+            container.setScaleFactor (0.75f, true);
+            container.setSize (765, 576);
+
+            if (c.answerWithinTheZoom)
+                container.hostAnswered();
+        }
+
+        if (! c.answerWithinTheZoom)
+        {
+            // The window holding the container takes its size first, as a test host may do.
+            container.hostAnswered();
+            container.setSize (c.answer.x, c.answer.y);
+        }
+
+        EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+        ASSERT_TRUE (drainPendingMessages());
+        EXPECT_FALSE (container.isAwaitingHostAnswer());
+
+        // A user's drag to a size within the tolerance is laid out to the pixel.
+        container.setSize (762, 574);
+        EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 1016, 765));
+    }
+}
+
 TEST (ScalableContainer, aSizeAFewPixelsOffWithoutAZoomAskedOfTheHostIsLaidOutToThePixel)
 {
     // Hosts that give the editor a window slightly off its size, from the start or after a zoom

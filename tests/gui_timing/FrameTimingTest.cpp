@@ -103,8 +103,8 @@ TEST (FrameTiming, aSelectedPresetCanShowItsModifiedMarkAfterThreeSeconds)
     ASSERT_TRUE (drainPendingMessages());
     auto& box = editor.presetBox();
 
-    box.selectPreset (0);
     const auto selected = now();
+    box.selectPreset (0);
     ASSERT_FALSE (box.isModifiedMarkShown());
 
     ASSERT_TRUE (pumpMessagesUntil ([&box] { return box.isModifiedMarkShown(); }, 60000));
@@ -112,4 +112,20 @@ TEST (FrameTiming, aSelectedPresetCanShowItsModifiedMarkAfterThreeSeconds)
 
     product.setActivePresetModified (true);
     EXPECT_EQ (box.getRows()[0]->getText().getText(), "Hall*");
+}
+
+TEST (FrameTiming, aSelectedPresetSettlesForThreeSecondsInTheProcessorWhenTheBoxIsClosed)
+{
+    PresetProduct product;
+    product.writePreset ("Hall.Tovi3Preset");
+    auto fixture = std::make_unique<BoxOnProduct> (product);
+
+    const auto selected = now();
+    fixture->box.selectPreset (0);
+    ASSERT_TRUE (fixture->waitForLoad());
+    fixture.reset();
+    ASSERT_TRUE (product.isPresetSettling());
+
+    EXPECT_GE (millisecondsUntil (selected, [&product] { return ! product.isPresetSettling(); }),
+               VantLib::PresetBox::selectionSettleMs - toleranceMs);
 }

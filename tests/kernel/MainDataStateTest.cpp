@@ -4,10 +4,14 @@
 #include "impulse/ImpulseContainer.h"
 #include "impulse/ToviFixtureWriter.h"
 #include "kernel/ConvolutionTestProcessor.h"
+#include "support/HostSave.h"
 #include "support/MessageLoop.h"
 #include "support/WaveFileWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
 
 using tovi::test::ConvolutionTestProcessor;
 using VantLib::AudioFileArrangement;
@@ -595,4 +599,67 @@ TEST (MainDataState, readingAStateWhilePreparedMakesItsKernelCurrentAtOnce)
     ASSERT_NE (current, nullptr);
     EXPECT_NE (current, failed);
     EXPECT_TRUE (current->isValid()) << processor.mainData.getLastError();
+}
+
+TEST (MainDataState, aRestoresOwnChangeMessagesAreNoEditOfTheUserButEditsAfterItAre)
+{
+    ConvolutionTestProcessor saved;
+    const auto hall = saved.userFile ("Hall.tovi3");
+    writeToviThree (hall, 2);
+    saved.mainData.loadImpulseFiles ({hall.getFullPathName()});
+    saved.mainData.getParameters().setDouble ("Pitch", 3.0);
+    const auto state = saved.mainData.writeState();
+    const auto room = saved.userFile ("Room.tovi3");
+    writeToviThree (room, 2);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (ConvolutionTestProcessor&)> edit;
+        bool modified;
+    };
+
+    const Case cases[] = {
+        {"the restore alone", {}, false},
+        {"a setting edited",
+         [] (ConvolutionTestProcessor& p) { p.mainData.getParameters().setDouble ("DampingLow", -3.0); },
+         true},
+        {"an impulse the user picked",
+         [&room] (ConvolutionTestProcessor& p) { p.mainData.loadImpulseFiles ({room.getFullPathName()}); },
+         true},
+    };
+
+    for (const auto& c : cases)
+    {
+        ConvolutionTestProcessor processor;
+        tovi::test::SteppedClock clock;
+        processor.getPresetSettleTimer().setClock (clock.function());
+        processor.beginPresetSettling (3000);
+
+        // Restored on a loader thread, its change messages delivered on the message thread.
+        std::thread loader ([&] { readState (processor, state); });
+        loader.join();
+        ASSERT_TRUE (tovi::test::drainPendingMessages());
+        EXPECT_EQ (processor.mainData.getParameters().getDoubleProperty ("Pitch", 0.0), 3.0) << c.what;
+        EXPECT_FALSE (processor.isActivePresetModified()) << c.what << ": the restore's messages";
+
+        if (c.edit)
+        {
+            c.edit (processor);
+            EXPECT_TRUE (
+                tovi::test::pumpMessagesUntil ([&] { return processor.isActivePresetModified(); }, 60000))
+                << c.what;
+        }
+
+        ASSERT_TRUE (tovi::test::drainPendingMessages());
+        EXPECT_EQ (processor.isActivePresetModified(), c.modified) << c.what;
+        processor.endPresetSettling();
+        EXPECT_EQ (processor.isActivePresetModified(), c.modified) << c.what << ", settled";
+    }
+
+    // Outside a settling a restore still marks the preset modified, as an A/B switch does.
+    ConvolutionTestProcessor processor;
+    readState (processor, state);
+    ASSERT_TRUE (tovi::test::drainPendingMessages());
+    EXPECT_TRUE (processor.isActivePresetModified());
 }

@@ -392,6 +392,15 @@ void layoutChangeWithABuildInFlight (Rig& rig)
     processor.addListener (&latency);
     juce::WaitableEvent gate;
 
+    // The processor outlives this road, which a failed step ends early: it keeps neither the gate
+    // nor the witness.
+    const juce::ScopeGuard release{[&]
+                                   {
+                                       processor.mainData.buildGate = nullptr;
+                                       gate.signal();
+                                       processor.removeListener (&latency);
+                                   }};
+
     ASSERT_TRUE (audio.play (0.2));
     processor.mainData.buildGate = &gate;
     const int buildsBefore = processor.mainData.builds;

@@ -38,7 +38,8 @@ juce::AudioBuffer<float> readFifo (ReverbUnderTest& processor)
     return samples;
 }
 
-/** The analyser built for the prepared rate, as an editor does, without starting its thread. */
+/** The analyser built for the prepared rate, as an editor does, without starting its thread.
+    Called inside ASSERT_NO_FATAL_FAILURE: the tests read its input FIFO next. */
 void buildAnalyzer (ReverbUnderTest& processor)
 {
     ASSERT_TRUE (processor.getAnalyzerThread().buildAnalyzer());
@@ -49,7 +50,7 @@ void buildAnalyzer (ReverbUnderTest& processor)
 TEST (AnalyzerFeed, withoutAnOpenEditorNeitherTheAnalyserNorTheMetersAreFed)
 {
     IdentityReverb reverb (analyzerFeedSampleRate, analyzerFeedBlockSize);
-    buildAnalyzer (*reverb);
+    ASSERT_NO_FATAL_FAILURE (buildAnalyzer (*reverb));
     const auto input = fullScaleSine (analyzerFeedBlockSize);
 
     for (int i = 0; i < 1000; ++i)
@@ -84,7 +85,7 @@ TEST (AnalyzerFeed, withAnOpenEditorTheAnalyserReceivesTheWetSignal)
         SCOPED_TRACE (c.what);
         IdentityReverb reverb (analyzerFeedSampleRate, analyzerFeedBlockSize,
                                [&] (ReverbUnderTest& p) { setPlain (p, c.switchedOff, 1.0f); });
-        buildAnalyzer (*reverb);
+        ASSERT_NO_FATAL_FAILURE (buildAnalyzer (*reverb));
         reverb->editorOpened();
 
         const auto output = tovi::test::renderInBlocks (*reverb, fullScaleSine (8 * analyzerFeedBlockSize),
@@ -113,7 +114,7 @@ TEST (AnalyzerFeed, withAnOpenEditorTheAnalyserReceivesTheWetSignal)
 TEST (AnalyzerFeed, aFullFifoDropsWholeBlocksAndCountsThem)
 {
     IdentityReverb reverb (analyzerFeedSampleRate, analyzerFeedBlockSize);
-    buildAnalyzer (*reverb);
+    ASSERT_NO_FATAL_FAILURE (buildAnalyzer (*reverb));
     reverb->editorOpened();
 
     constexpr int numBlocks = 300;
@@ -167,7 +168,7 @@ TEST (AnalyzerFeed, feedingTheAnalyserAndTheMetersNeitherAllocatesNorWaits)
         if (c.startThread)
             analyzer.updateAnalyzer();
         else
-            buildAnalyzer (*reverb);
+            ASSERT_NO_FATAL_FAILURE (buildAnalyzer (*reverb));
 
         ASSERT_EQ (analyzer.isThreadRunning(), c.startThread);
 

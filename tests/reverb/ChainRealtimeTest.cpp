@@ -193,6 +193,7 @@ TEST (ReverbRealtime, aMonoOutputHostPlaysTheFirstBlocksOfEveryNewKernelWithoutA
                                    parameters.setIntProperty ("ModulationInsertPosition",
                                                               routing.insertPosition);
                                });
+        ASSERT_FALSE (HasFatalFailure()) << "the mono layout, which the blocks below have";
         auto& processor = *reverb;
         auto& exchange = processor.getMainData().getTransitionProcessor();
         const auto signal = tovi::test::makeBurst (1, 64 * preparedSize, 64 * preparedSize, 8);

@@ -132,7 +132,8 @@ TEST_P (PreparingAgainWhileTheHostPlays, holdsTheCallbackLockOnlyToHandOver)
 
     {
         RealtimeGuard holders (RealtimeGuard::holdersOf (processor.getCallbackLock()));
-        GetParam().hostSide (processor, host);
+        // A failed step may leave the host paused: the wait for its blocks would only run out.
+        ASSERT_NO_FATAL_FAILURE (GetParam().hostSide (processor, host));
         ASSERT_TRUE (host.play (20));
         host.stop();
         EXPECT_TRUE (isRealtimeSafe (holders));

@@ -108,6 +108,19 @@ juce::MemoryBlock resaveThroughHostProgram (const juce::MemoryBlock& chunk)
 
     return savedChunk;
 }
+
+/** A reader of a WAV file the host wrote; null when there is none. JUCE's reader dereferences the
+    stream it is given, so a render that wrote no file must not reach it. */
+std::unique_ptr<juce::AudioFormatReader> readWave (const juce::File& file)
+{
+    auto stream = file.createInputStream();
+
+    if (stream == nullptr)
+        return {};
+
+    return std::unique_ptr<juce::AudioFormatReader> (
+        juce::WavAudioFormat().createReaderFor (stream.release(), true));
+}
 } // namespace
 
 //==============================================================================
@@ -456,9 +469,7 @@ TEST (HostCommandLine, programRendersTheTestSignalToAFloatWaveFileAndSavesTheChu
     EXPECT_TRUE (printed.contains ("CPU seconds per audio second")) << printed;
     EXPECT_TRUE (printed.contains (output.getFullPathName())) << printed;
 
-    juce::WavAudioFormat wav;
-    const std::unique_ptr<juce::AudioFormatReader> reader (
-        wav.createReaderFor (output.createInputStream().release(), true));
+    const auto reader = readWave (output);
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->numChannels, 2u);
     EXPECT_EQ (reader->sampleRate, 48000.0);
@@ -549,9 +560,7 @@ TEST (HostCommandLine, demoAsTheReadmeRendersItEndsNinetyDecibelsBelowItsPeakOrT
     EXPECT_EQ (program.output.trimEnd().fromLastOccurrenceOf ("\n", false, false), output.getFullPathName())
         << program.output;
 
-    juce::WavAudioFormat wav;
-    const std::unique_ptr<juce::AudioFormatReader> reader (
-        wav.createReaderFor (output.createInputStream().release(), true));
+    const auto reader = readWave (output);
     ASSERT_NE (reader, nullptr);
     juce::AudioBuffer<float> demo ((int) reader->numChannels, (int) reader->lengthInSamples);
     ASSERT_TRUE (reader->read (&demo, 0, demo.getNumSamples(), 0, true, true));
@@ -626,9 +635,7 @@ TEST (HostCommandLine, audioFileHoldingLessThanItsHeaderClaimsIsRenderedAsFarAsI
                                                 "rendering those\n"
                                           : juce::String());
 
-            juce::WavAudioFormat wav;
-            const std::unique_ptr<juce::AudioFormatReader> reader (
-                wav.createReaderFor (output.createInputStream().release(), true));
+            const auto reader = readWave (output);
             ASSERT_NE (reader, nullptr);
             EXPECT_EQ (reader->lengthInSamples, cut ? held : claimed);
         }
@@ -695,7 +702,8 @@ TEST (Host, aStateTheVst3HostLoadsIsNotReportedBackAsAChangeButAPresetTheUserPic
     const auto reportsBefore = plugin->getStateChangeReports();
 
     // The count is taken once the load has settled and a look the plug-in retries while the
-    // load's builds hold its state has run: a report of the load would be in it.
+    // load's builds hold its state has run: a report of the load would be in it. Its assertions
+    // end only the lambda, so each call stops the test on a failed wait.
     const auto settled = [&]
     {
         ASSERT_TRUE (waitUntilWindowSettles (*editor, 60000));
@@ -705,7 +713,7 @@ TEST (Host, aStateTheVst3HostLoadsIsNotReportedBackAsAChangeButAPresetTheUserPic
     };
 
     plugin->setChunk (preset);
-    settled();
+    ASSERT_NO_FATAL_FAILURE (settled());
     const auto reportsAfterLoad = plugin->getStateChangeReports();
     EXPECT_EQ (reportsAfterLoad, reportsBefore);
 
@@ -713,7 +721,7 @@ TEST (Host, aStateTheVst3HostLoadsIsNotReportedBackAsAChangeButAPresetTheUserPic
     ASSERT_TRUE (tovi::test::clickOnScreen (nextPresetArrowX, nextPresetArrowY));
     EXPECT_TRUE (tovi::test::pumpMessagesUntil (
         [&] { return plugin->getStateChangeReports() != reportsAfterLoad; }, 60000));
-    settled();
+    ASSERT_NO_FATAL_FAILURE (settled());
     EXPECT_EQ (plugin->getStateChangeReports(), reportsAfterLoad + 1);
 
     editor.reset();

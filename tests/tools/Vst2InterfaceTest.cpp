@@ -1,5 +1,8 @@
 #include "support/MessageLoop.h"
+#include "support/latency_plugin/EventReport.h"
+#include "support/latency_plugin/HostNameRequest.h"
 #include "support/latency_plugin/TimeReport.h"
+#include "tools/PageEndBlock.h"
 #include "tools/ToolsTestSupport.h"
 #include "tools/Vst2TestHost.h"
 
@@ -9,8 +12,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
+using tovi::test::EventReport;
+using tovi::test::HostNameRequest;
 using tovi::test::TimeReport;
 using tovi::test::Vst2TestHost;
 
@@ -114,6 +122,74 @@ public:
 
     double seconds = 0.0;
     FrameRate rate;
+};
+
+/** The events a host passes: a note-on, whose record also carries a note length and offset, a
+    detune and a note-off velocity, and a sysex message (a non-commercial maker's). */
+const std::vector<std::uint8_t> noteOn{0x90, 0x3c, 0x64};
+const std::vector<std::uint8_t> sysexMessage{0xf0, 0x7d, 0x01, 0x02, 0x03, 0x04, 0x05, 0xf7};
+constexpr std::int32_t noteDeltaFrames = 17, sysexDeltaFrames = 100;
+constexpr std::int32_t noteLength = 480, noteOffset = 12, noteDetune = -25, noteOffVelocity = 64;
+constexpr std::int32_t midiEventIsRealtime = 1;
+
+/** The interface's record of a MIDI message of up to three bytes, padded with zeros. */
+std::vector<std::uint8_t> inMidiRecord (std::vector<std::uint8_t> message)
+{
+    message.resize (4, 0);
+    return message;
+}
+
+/** The bytes of a reported event, as many as it had (up to EventReport::maxBytes). */
+std::vector<std::uint8_t> reportedBytes (const EventReport::Event& event)
+{
+    const auto count = juce::jlimit (0, EventReport::maxBytes, event.numBytes);
+    return {event.bytes, event.bytes + count};
+}
+
+/** A JUCE application object, as a host program has one, for the scope: JUCE's hosting tells a
+    plug-in its name as the host's. */
+class ScopedHostApplication
+{
+public:
+    explicit ScopedHostApplication (const juce::String& name)
+        : previousCreator (std::exchange (juce::JUCEApplicationBase::createInstance, &createNone))
+        , application (name)
+    {
+    }
+
+    ~ScopedHostApplication() { juce::JUCEApplicationBase::createInstance = previousCreator; }
+
+private:
+    /** An application program's creator, never called: JUCE takes its presence for a program. */
+    static juce::JUCEApplicationBase* createNone() { return nullptr; }
+
+    class NamedApplication : public juce::JUCEApplicationBase
+    {
+    public:
+        explicit NamedApplication (const juce::String& nameToUse)
+            : name (nameToUse)
+        {
+        }
+
+        const juce::String getApplicationName() override { return name; }
+        const juce::String getApplicationVersion() override { return "1.0"; }
+        bool moreThanOneInstanceAllowed() override { return true; }
+        void initialise (const juce::String&) override {}
+        void shutdown() override {}
+        void anotherInstanceStarted (const juce::String&) override {}
+        void systemRequestedQuit() override {}
+        void suspended() override {}
+        void resumed() override {}
+        void unhandledException (const std::exception*, const juce::String&, int) override {}
+
+    private:
+        const juce::String name;
+    };
+
+    const juce::JUCEApplicationBase::CreateInstanceFunction previousCreator;
+    NamedApplication application;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedHostApplication)
 };
 
 std::vector<std::int32_t> placeholdersAmong (const std::vector<std::int32_t>& opcodes)
@@ -319,4 +395,171 @@ TEST (Vst2Interface, theHeadlessHostWritesTheSmpteOffsetAndFrameRateWhereTheInte
 
     instance.releaseResources();
     instance.setPlayHead (nullptr);
+}
+
+// The tests' host passes a note-on and a sysex message in the interface's records, the padding after
+// the sysex size not cleared: JUCE's wrapper gives its processor each at its delta frames with its
+// bytes, and the plug-in written on the interface finds every field where the host put it.
+TEST (Vst2Interface, aHostsMidiAndSysexEventsReachThePluginWithTheirFields)
+{
+    Vst2TestHost::MidiEvent note;
+    std::memset (&note, 0xa5, sizeof (note));
+    note.type = Vst2TestHost::midiType;
+    note.byteSize = sizeof (note);
+    note.deltaFrames = noteDeltaFrames;
+    note.flags = midiEventIsRealtime;
+    note.noteLength = noteLength;
+    note.noteOffset = noteOffset;
+    std::memcpy (note.midiData, inMidiRecord (noteOn).data(), sizeof (note.midiData));
+    note.detune = (std::int8_t) noteDetune;
+    note.noteOffVelocity = (std::uint8_t) noteOffVelocity;
+    note.reserved1 = note.reserved2 = 0;
+
+    std::vector<char> dump (sysexMessage.begin(), sysexMessage.end());
+    Vst2TestHost::MidiSysexEvent sysex;
+    std::memset (&sysex, 0xa5, sizeof (sysex));
+    sysex.type = Vst2TestHost::sysexType;
+    sysex.byteSize = sizeof (sysex);
+    sysex.deltaFrames = sysexDeltaFrames;
+    sysex.flags = 0;
+    sysex.dumpBytes = (std::int32_t) dump.size();
+    sysex.reserved1 = sysex.reserved2 = 0;
+    sysex.sysexDump = dump.data();
+
+    Vst2TestHost::Events events{};
+    events.numEvents = 2;
+    events.events[0] = reinterpret_cast<Vst2TestHost::Event*> (&note);
+    events.events[1] = reinterpret_cast<Vst2TestHost::Event*> (&sysex);
+
+    struct Case
+    {
+        Module module;
+        bool seesTheRecords;
+    };
+
+    for (const auto& c : {Case{latencyTestPlugin(), false}, Case{rawLatencyPlugin(), true}})
+    {
+        SCOPED_TRACE (c.module.name);
+        Vst2TestHost host (c.module.path, interfaceSampleRate, interfaceBlockSize);
+        ASSERT_TRUE (host.isOpen());
+        host.resume();
+        host.dispatch (Vst2TestHost::effProcessEvents, 0, 0, &events);
+        host.process (noise (interfaceBlockSize));
+
+        EventReport::Received received{};
+        ASSERT_EQ (host.dispatch (Vst2TestHost::effVendorSpecific, EventReport::index, 0, &received), 1);
+        ASSERT_EQ (received.numEvents, 2);
+        const auto& first = received.events[0];
+        const auto& second = received.events[1];
+        EXPECT_EQ (first.deltaFrames, noteDeltaFrames);
+        EXPECT_EQ (second.deltaFrames, sysexDeltaFrames);
+        EXPECT_EQ (reportedBytes (second), sysexMessage);
+
+        if (! c.seesTheRecords)
+        {
+            EXPECT_EQ (reportedBytes (first), noteOn);
+            continue;
+        }
+
+        EXPECT_EQ (first.type, Vst2TestHost::midiType);
+        EXPECT_EQ (first.byteSize, 32);
+        EXPECT_EQ (first.flags, midiEventIsRealtime);
+        EXPECT_EQ (first.noteLength, noteLength);
+        EXPECT_EQ (first.noteOffset, noteOffset);
+        EXPECT_EQ (first.detune, noteDetune);
+        EXPECT_EQ (first.noteOffVelocity, noteOffVelocity);
+        EXPECT_EQ (reportedBytes (first), inMidiRecord (noteOn));
+
+        EXPECT_EQ (second.type, Vst2TestHost::sysexType);
+        EXPECT_EQ (second.byteSize, 48);
+        EXPECT_EQ (second.numBytes, (std::int32_t) sysexMessage.size());
+    }
+}
+
+// What a plug-in written on the interface finds of the headless host's MIDI: JUCE's hosting passes
+// a note-on and a sysex message in the interface's records, a note with no length, offset, detune
+// or note-off velocity.
+TEST (Vst2Interface, theHeadlessHostPassesMidiAndSysexEventsInTheInterfacesRecords)
+{
+    juce::String error;
+    auto plugin = ToviHost::LoadedPlugin::load (rawLatencyPlugin().path, interfaceSampleRate,
+                                                interfaceBlockSize, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    auto& instance = plugin->getInstance();
+    ASSERT_TRUE (instance.acceptsMidi());
+    instance.prepareToPlay (interfaceSampleRate, interfaceBlockSize);
+
+    juce::AudioBuffer<float> block (2, interfaceBlockSize);
+    block.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (noteOn.data(), (int) noteOn.size(), noteDeltaFrames);
+    midi.addEvent (sysexMessage.data(), (int) sysexMessage.size(), sysexDeltaFrames);
+    instance.processBlock (block, midi);
+
+    EventReport::Received received{};
+    ASSERT_EQ (juce::VSTPluginFormat::dispatcher (&instance, Vst2TestHost::effVendorSpecific,
+                                                  EventReport::index, 0, &received, 0.0f),
+               1);
+    ASSERT_EQ (received.numEvents, 2);
+    const auto& first = received.events[0];
+    const auto& second = received.events[1];
+
+    EXPECT_EQ (first.type, Vst2TestHost::midiType);
+    EXPECT_EQ (first.byteSize, 32);
+    EXPECT_EQ (first.deltaFrames, noteDeltaFrames);
+    EXPECT_EQ (first.noteLength, 0);
+    EXPECT_EQ (first.noteOffset, 0);
+    EXPECT_EQ (first.detune, 0);
+    EXPECT_EQ (first.noteOffVelocity, 0);
+    EXPECT_EQ (reportedBytes (first), inMidiRecord (noteOn));
+
+    EXPECT_EQ (second.type, Vst2TestHost::sysexType);
+    EXPECT_EQ (second.byteSize, 48);
+    EXPECT_EQ (second.deltaFrames, sysexDeltaFrames);
+    EXPECT_EQ (second.numBytes, (std::int32_t) sysexMessage.size());
+    EXPECT_EQ (reportedBytes (second), sysexMessage);
+
+    instance.releaseResources();
+}
+
+// A host program's name of 64 bytes or more: JUCE's hosting writes no further than the 64 bytes a
+// plug-in hands for the host's vendor or product string (they end a readable page), and what it
+// writes is the name's start, whole characters, ending with a zero.
+TEST (Vst2Interface, theHeadlessHostsNameFitsTheBufferAPluginHandsForIt)
+{
+    static_assert (Vst2TestHost::maxVendorStringLength == Vst2TestHost::maxProductStringLength);
+    const juce::String names[] = {
+        juce::String::repeatedString ("a", 64), juce::String::repeatedString ("Tovi3 test host ", 13),
+        juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 40), // two bytes each
+    };
+
+    juce::String error;
+    auto plugin = ToviHost::LoadedPlugin::load (rawLatencyPlugin().path, interfaceSampleRate,
+                                                interfaceBlockSize, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    tovi::test::PageEndBlock buffer ((std::size_t) Vst2TestHost::maxVendorStringLength);
+
+    for (const auto& name : names)
+    {
+        ASSERT_GE (name.getNumBytesAsUTF8(), (size_t) Vst2TestHost::maxVendorStringLength);
+        const ScopedHostApplication application (name);
+
+        for (const auto opcode :
+             {Vst2TestHost::audioMasterGetVendorString, Vst2TestHost::audioMasterGetProductString})
+        {
+            SCOPED_TRACE ((name + ", opcode " + juce::String ((int) opcode)).toStdString());
+            std::memset (buffer.getData(), 0x7f, buffer.getSize());
+            ASSERT_EQ (
+                juce::VSTPluginFormat::dispatcher (&plugin->getInstance(), Vst2TestHost::effVendorSpecific,
+                                                   HostNameRequest::index, opcode, buffer.getData(), 0.0f),
+                1);
+
+            const auto* end = static_cast<const char*> (std::memchr (buffer.getData(), 0, buffer.getSize()));
+            ASSERT_NE (end, nullptr) << "no terminating zero";
+            const auto length = (size_t) (end - buffer.getData());
+            EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (buffer.getData(), (int) length));
+            const auto answer = juce::String::fromUTF8 (buffer.getData(), (int) length);
+            EXPECT_TRUE (answer.isNotEmpty() && name.startsWith (answer)) << answer.toStdString();
+        }
+    }
 }

@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace VantLib::Equalizer::GUI
@@ -33,6 +34,10 @@ constexpr int panelSlotHeight = 50;
 constexpr int minimumLabelDistance = 27;
 constexpr float noReadoutFrequency = -1.0f;
 constexpr float noReadoutGain = -10000.0f;
+
+// Screen positions worked out through different components (and their transforms) may differ by
+// rounding; a real move is at least a physical pixel.
+constexpr float stillPointerTolerance = 0.01f;
 
 /** A band's channel mode as the curves use it: values the core does not know act as 0. */
 int curveOfMode (int mode) noexcept
@@ -151,10 +156,58 @@ private:
 };
 
 //==============================================================================
+/** Where the pointer was at the last event over the display or any of its children, kept after
+    their own handlers ran: moves, presses, drags, releases, wheel turns, and the exit that leaves
+    the display. Entries and the exits between the display and its children are left out: JUCE
+    sends them at the new position just before the move that goes with them, which must still
+    count as a move. */
+class CurveDisplay::PointerTracker : private juce::MouseListener
+{
+public:
+    explicit PointerTracker (CurveDisplay& displayToWatch)
+        : display (displayToWatch)
+    {
+        display.addMouseListener (this, true);
+    }
+
+    ~PointerTracker() override { display.removeMouseListener (this); }
+
+    bool isElsewhere (const juce::MouseEvent& e) const
+    {
+        return ! lastPosition.has_value() ||
+               screenPositionOf (e).getDistanceFrom (*lastPosition) >= stillPointerTolerance;
+    }
+
+private:
+    static juce::Point<float> screenPositionOf (const juce::MouseEvent& e)
+    {
+        return e.eventComponent->localPointToGlobal (e.position);
+    }
+
+    void note (const juce::MouseEvent& e) { lastPosition = screenPositionOf (e); }
+
+    void mouseMove (const juce::MouseEvent& e) override { note (e); }
+    void mouseDown (const juce::MouseEvent& e) override { note (e); }
+    void mouseDrag (const juce::MouseEvent& e) override { note (e); }
+    void mouseUp (const juce::MouseEvent& e) override { note (e); }
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails&) override { note (e); }
+
+    void mouseExit (const juce::MouseEvent& e) override
+    {
+        if (! display.isUnderPointer (e))
+            note (e);
+    }
+
+    CurveDisplay& display;
+    std::optional<juce::Point<float>> lastPosition;
+};
+
+//==============================================================================
 CurveDisplay::CurveDisplay (Core& coreToShow, Base& baseToUse)
     : core (coreToShow)
     , base (baseToUse)
     , readoutClearer (std::make_unique<ReadoutClearer> (*this))
+    , pointerTracker (std::make_unique<PointerTracker> (*this))
 {
     for (int i = 0; i < core.getNumBands(); ++i)
         knobs.add (nullptr);
@@ -177,6 +230,7 @@ CurveDisplay::~CurveDisplay()
 {
     // The base outlives the display: a display that goes leaves no read-out behind.
     readoutClearer.reset();
+    pointerTracker.reset();
     base.setReadout (noReadoutFrequency, noReadoutGain);
     listeners.removeAllBroadcasters();
     refreshTimer.stopTimer();
@@ -674,13 +728,28 @@ int CurveDisplay::findNearestKnob (juce::Point<float> position) const
     return nearest;
 }
 
+bool CurveDisplay::isPointerMove (const juce::MouseEvent& e) const
+{
+    return pointerTracker->isElsewhere (e);
+}
+
+bool CurveDisplay::endsHover (const juce::MouseEvent& e) const
+{
+    return isPointerMove (e) || ! isUnderPointer (e);
+}
+
+bool CurveDisplay::isUnderPointer (const juce::MouseEvent& e) const
+{
+    // Not isMouseOver: during an exit JUCE already has the component entered under the pointer,
+    // but the position it checks there may still be the old one.
+    const auto* under = e.source.getComponentUnderMouse();
+    return under == this || isParentOf (under);
+}
+
 void CurveDisplay::mouseMove (const juce::MouseEvent& e)
 {
-    const auto screenPosition = localPointToGlobal (e.position);
-
-    if (screenPosition != lastPointerPosition)
+    if (isPointerMove (e))
     {
-        lastPointerPosition = screenPosition;
         base.lastPointerActivity = juce::Time::currentTimeMillis();
         base.setHoveredBand (findNearestKnob (e.position));
     }
@@ -720,7 +789,7 @@ void CurveDisplay::mouseExit (const juce::MouseEvent& e)
 {
     clearReadout();
 
-    if (! base.panelHoldTimer.isTimerRunning())
+    if (! base.panelHoldTimer.isTimerRunning() && endsHover (e))
         base.setHoveredBand (-1);
 
     if (base.spectrumDisplay != nullptr)

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 #include <utility>
 
 namespace VantLib
@@ -86,6 +85,17 @@ public:
     /** Takes the read-out away (frequency -1, gain -10000) and repaints when one was shown. */
     void clearReadout();
 
+    /** Whether an event over the display or one of its children comes from a pointer that moved
+        since the last event over them. JUCE repeats the last move at a still pointer whenever a
+        component under it is shown, moved or removed (knobs moved by automation, the band panel
+        shown or moved): such repeats, and the entries and exits they bring, are neither hover nor
+        activity. */
+    bool isPointerMove (const juce::MouseEvent& e) const;
+
+    /** Whether an exit from the display or one of its children ends the hover: the pointer moved,
+        or it no longer lies over the display. */
+    bool endsHover (const juce::MouseEvent& e) const;
+
     /** The selected band's parameter panel; null while no band is selected. */
     FilterBandParameterPanel* getParameterPanel() const noexcept { return parameterPanel.get(); }
 
@@ -113,10 +123,8 @@ public:
     NestedTimer refreshTimer;
 
     // juce::Component
-    /** A pointer that moved hovers the band of the nearest knob and counts as activity. JUCE's
-        repeats of the last move at a still pointer (knobs moved by automation, a panel shown)
-        only update the read-out: they would restart or stop the hover delay and hold off the idle
-        deselection while the user does nothing. */
+    /** A pointer that moved hovers the band of the nearest knob and counts as activity; a still
+        one only updates the read-out (see isPointerMove). */
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -134,6 +142,7 @@ public:
 
 private:
     class ReadoutClearer;
+    class PointerTracker;
 
     void computeCurves (int width, int height);
     void updateKnobs (int width, int height);
@@ -141,6 +150,8 @@ private:
     void paintReadout (juce::Graphics& g);
     juce::Colour getChannelColour (int index) const;
     int findNearestKnob (juce::Point<float> position) const;
+    /** Whether the event's pointer lies over the display or one of its children. */
+    bool isUnderPointer (const juce::MouseEvent& e) const;
     void deselectWhenIdle();
     void selectionChanged();
     void placeParameterPanel (double position, bool hasGain, int width, int height);
@@ -170,7 +181,7 @@ private:
     SkinColourReference backgroundTop{"Spectrum_Display_Background_Top"};
     SkinColourReference backgroundBottom{"Spectrum_Display_Background_Bottom"};
     std::unique_ptr<ReadoutClearer> readoutClearer;
-    std::optional<juce::Point<float>> lastPointerPosition; // on the screen, at the last move
+    std::unique_ptr<PointerTracker> pointerTracker;
 
     JUCE_DECLARE_NON_COPYABLE (CurveDisplay)
 };

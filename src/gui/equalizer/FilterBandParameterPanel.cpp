@@ -575,16 +575,25 @@ void FilterBandParameterPanel::filterTypeChosen (int result, Base* base, FilterT
 }
 
 //==============================================================================
-void FilterBandParameterPanel::mouseEnter (const juce::MouseEvent&)
+void FilterBandParameterPanel::mouseEnter (const juce::MouseEvent& e)
 {
+    // Not when the panel came under a still pointer (moved to the other edge, or shown).
+    if (const auto* display = findParentComponentOfClass<CurveDisplay>();
+        display != nullptr && ! display->isPointerMove (e))
+        return;
+
     if (base.getSelectedBand() != band)
         base.selectBand (band);
 
     base.selectionDelayTimer.stopTimer();
 }
 
-void FilterBandParameterPanel::mouseExit (const juce::MouseEvent&)
+void FilterBandParameterPanel::mouseExit (const juce::MouseEvent& e)
 {
+    if (const auto* display = findParentComponentOfClass<CurveDisplay>();
+        display != nullptr && ! display->endsHover (e))
+        return;
+
     if (! base.panelHoldTimer.isTimerRunning())
         base.setHoveredBand (-1);
 }

@@ -214,9 +214,11 @@ void CurveDisplay::FilterCurveDragKnob::mouseMove (const juce::MouseEvent&)
     showValueReadout();
 }
 
-void CurveDisplay::FilterCurveDragKnob::mouseEnter (const juce::MouseEvent&)
+void CurveDisplay::FilterCurveDragKnob::mouseEnter (const juce::MouseEvent& e)
 {
-    base.selectBand (band);
+    // Not when the knob itself came under a still pointer.
+    if (owner.isPointerMove (e))
+        base.selectBand (band);
 }
 
 void CurveDisplay::FilterCurveDragKnob::mouseDown (const juce::MouseEvent& e)

@@ -173,6 +173,17 @@ void PluginPresetBox::setActivePresetModified (bool isModified)
     processor.setActivePresetModified (isModified);
 }
 
+void PluginPresetBox::beginActivePresetSettling (int ms)
+{
+    // The processor keeps its own time: the load's changes go on arriving when the box is closed.
+    processor.beginPresetSettling (ms);
+}
+
+void PluginPresetBox::endActivePresetSettling()
+{
+    processor.endPresetSettling();
+}
+
 //==============================================================================
 bool PluginPresetBox::isReadyToLoad()
 {

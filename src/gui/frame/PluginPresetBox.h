@@ -62,6 +62,8 @@ public:
     void setActivePreset (const juce::String& id) override;
     bool isActivePresetModified() override;
     void setActivePresetModified (bool isModified) override;
+    void beginActivePresetSettling (int ms) override;
+    void endActivePresetSettling() override;
     void loadPreset (int index) override;
     void deletePreset (int index) override;
     bool savePreset (juce::String& name, const juce::String& group) override;

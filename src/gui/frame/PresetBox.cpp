@@ -60,6 +60,7 @@ void PresetBox::selectPreset (int index)
     loadPreset (index);
     setActivePreset (getPresetRelativePath (index));
     setActivePresetModified (false);
+    beginActivePresetSettling (selectionSettleMs);
     repaint();
     settleTimer.startTimer (selectionSettleMs);
 }
@@ -241,7 +242,7 @@ void PresetBox::rebuildHashTagTable()
 
 void PresetBox::endSelectionSettling()
 {
-    setActivePresetModified (false);
+    endActivePresetSettling();
     showModifiedMark = true;
     triggerAsyncUpdate();
 }
@@ -249,8 +250,7 @@ void PresetBox::endSelectionSettling()
 void PresetBox::cancelSelectionSettling()
 {
     settleTimer.stopTimer();
-    showModifiedMark = true;
-    triggerAsyncUpdate();
+    endSelectionSettling();
 }
 
 //==============================================================================

@@ -15,9 +15,9 @@ namespace VantLib
     The store is the set of pure operations below, which a subclass implements (PluginPresetBox
     keeps one file per preset). The box itself selects and steps through presets, checks names,
     and saves a new preset under the name typed into its name dialog ("Add  Preset"); its edit
-    button ("...") hands over to the store's edit menu. A preset chosen from the list stays
-    unmarked for selectionSettleMs, so that the parameter changes its load causes do not mark it
-    as modified.
+    button ("...") hands over to the store's edit menu. A preset chosen from the list settles for
+    selectionSettleMs: the changes its load causes do not mark it as modified, the user's do, and
+    its row shows no modified mark meanwhile.
 
     Below the buttons it lists the presets, one row per preset with a heading before each group,
     under a table of every #tag of every preset name (HashTags.h): clicking tags narrows the list
@@ -74,6 +74,13 @@ public:
     virtual void setActivePreset (const juce::String& id) = 0;
     virtual bool isActivePresetModified() = 0;
     virtual void setActivePresetModified (bool isModified) = 0;
+
+    /** For ms from now only the user's changes mark the active preset modified, as the load's own
+        changes keep arriving meanwhile; at the end the flag is what the user's changes made it. */
+    virtual void beginActivePresetSettling (int ms) = 0;
+
+    /** Ends that settling at once (nothing when none runs). */
+    virtual void endActivePresetSettling() = 0;
     virtual void loadPreset (int index) = 0;
     virtual void deletePreset (int index) = 0;
 
@@ -90,7 +97,7 @@ public:
     virtual juce::String getDisplayName (const juce::String& name) { return name; }
 
     //==============================================================================
-    /** Loads the preset, makes it the active, unmodified one and keeps it unmarked for
+    /** Loads the preset, makes it the active, unmodified one and lets it settle for
         selectionSettleMs. Ignored for a bad index and while a load runs (the active preset must
         name what is loaded). */
     void selectPreset (int index);
@@ -138,14 +145,15 @@ public:
 
     void resized() override;
 
-    /** A selection's settling time; at its end the preset is unmodified and may show its mark. */
+    /** A selection's settling time; at its end the preset is modified only when the user changed
+        something meanwhile, and may show its mark. */
     NestedTimerAutoStop settleTimer;
 
 protected:
     /** Shows the panel at the bottom of the box; the box owns it. */
     void setOptionalPresetPanel (std::unique_ptr<juce::Component> panel);
 
-    /** Ends a selection's settling time early, leaving the modified flag as it is. */
+    /** Ends a selection's settling time early, the modified flag as the user's changes made it. */
     void cancelSelectionSettling();
 
 private:

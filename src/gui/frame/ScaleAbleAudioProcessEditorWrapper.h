@@ -3,6 +3,7 @@
 #include "framework/PluginProperties.h"
 #include "framework/VantAudioProcessor.h"
 #include "gui/frame/ScaleHelper.h"
+#include "gui/frame/Vst2WindowHolder.h"
 #include "gui/widgets/PluginParameterAssociated.h"
 #include "gui/widgets/ScalableContainer.h"
 #include "shared/MessageThread.h"
@@ -21,7 +22,9 @@ namespace VantLib
 
     Its size is the content's size times the factor and its resize limits are the content's
     limits times the factor. A host resize gives the content the unscaled size without coming
-    back here; a size change of the content resizes the wrapper. Message thread only.
+    back here; a size change of the content resizes the wrapper. A size given to the window that
+    holds the wrapper (its parent in JUCE's plug-in wrappers) is the host's answer to a size the
+    wrapper asked for. Message thread only.
 */
 template <class E>
 class ScaleAbleAudioProcessEditorWrapper : public juce::AudioProcessorEditor,
@@ -86,6 +89,7 @@ public:
                 setSize (width + 1, height);
 
             setSize (width, height);
+            Vst2WindowHolder::followEditor (*this, hostIdentity);
         }
 
         --resizeGuard;
@@ -129,6 +133,13 @@ public:
     }
 
     void handleAsyncUpdate() override { updateResizeLimits(); }
+
+    /** The window the host holds the wrapper in took a size: its answer to one asked of it. */
+    void parentSizeChanged() override
+    {
+        if (container != nullptr)
+            container->hostAnswered();
+    }
 
     void componentMovedOrResized (juce::Component& component, bool, bool wasResized) override
     {

@@ -1,6 +1,7 @@
 #include "gui/frame/ScaleHelper.h"
 
 #include "framework/PluginProperties.h"
+#include "gui/frame/Vst2WindowHolder.h"
 
 #include <cmath>
 
@@ -41,34 +42,50 @@ HostIdentity hostIdentityOfWrapper (juce::AudioProcessorEditor& wrapper)
     return HostIdentity::ofThisProcess (juce::PluginHostType(), wrapper.processor.wrapperType);
 }
 
-/** The wrapper takes the content's size times the factor, within the given limits. */
-void resizeScaledWrapper (juce::AudioProcessorEditor& wrapper, juce::Component& content, float factor,
-                          bool limitToDisplay, juce::Point<int> minimum)
+/** The factor the content is drawn at: the zoom's, or less where the display cannot hold the
+    zoomed content from the wrapper's top-left corner, though never below the smallest zoom. */
+float fittedFactor (juce::AudioProcessorEditor& wrapper, juce::Component& content, float factor)
 {
-    int width = (int) ((float) content.getWidth() * factor);
-    int height = (int) ((float) content.getHeight() * factor);
+    const auto width = content.getWidth();
+    const auto height = content.getHeight();
 
-    if (limitToDisplay)
-    {
-        const auto topLeft = wrapper.getScreenPosition();
-        const auto area = wrapper.getParentMonitorArea();
+    if (width <= 0 || height <= 0)
+        return factor;
 
-        if (topLeft.y + height > area.getBottom())
-            height = area.getBottom() - topLeft.y;
+    const auto topLeft = wrapper.getScreenPosition();
+    const auto area = wrapper.getParentMonitorArea();
+    auto fitted = factor;
 
-        if (topLeft.x + width > area.getRight())
-            width = area.getRight() - topLeft.x;
-    }
+    if ((int) ((float) width * fitted) > area.getRight() - topLeft.x)
+        fitted = (float) (area.getRight() - topLeft.x) / (float) width;
 
-    width = juce::jmax (width, minimum.x);
-    height = juce::jmax (height, minimum.y);
+    if ((int) ((float) height * fitted) > area.getBottom() - topLeft.y)
+        fitted = (float) (area.getBottom() - topLeft.y) / (float) height;
 
-    if (hostIdentityOfWrapper (wrapper).isWaveLab())
+    return juce::jmin (factor, juce::jmax (fitted, ScaleHelper::minimumFactor));
+}
+
+/** The wrapper takes the content's size times the factor, at least the given minimum. */
+void resizeScaledWrapper (juce::AudioProcessorEditor& wrapper, juce::Component& content, float factor,
+                          juce::Point<int> minimum)
+{
+    const auto width = juce::jmax ((int) ((float) content.getWidth() * factor), minimum.x);
+    const auto height = juce::jmax ((int) ((float) content.getHeight() * factor), minimum.y);
+    const auto host = hostIdentityOfWrapper (wrapper);
+
+    // Each step runs the host's code, which may close the editor.
+    const juce::Component::SafePointer<juce::AudioProcessorEditor> safeWrapper (&wrapper);
+
+    if (host.isWaveLab())
         wrapper.setSize (width + 1, height);
     else
         wrapper.setSize (juce::jmax (width - 1, 1), juce::jmax (height - 1, 1));
 
-    wrapper.setSize (width, height);
+    if (safeWrapper != nullptr)
+        wrapper.setSize (width, height);
+
+    if (safeWrapper != nullptr)
+        Vst2WindowHolder::followEditor (wrapper, host);
 }
 
 } // namespace
@@ -94,41 +111,39 @@ void ScaleHelper::setScaleFactor (juce::PropertiesFile* properties, float factor
 
     // The wrapper's resizing runs the host's code: the editor is looked at again afterwards.
     const juce::Component::SafePointer<VantAudioProcessorEditor> editor (findScaledEditorIn (*container));
-    juce::Point<int> minimum{minimumSize, minimumSize};
-    bool mayLimitToDisplay = false;
+    auto* constrainer = editor != nullptr ? editor->getConstrainer() : nullptr;
 
-    if (editor != nullptr)
-    {
-        if (restartOpenGL)
-            editor->detachOpenGL();
-
-        if (auto* constrainer = editor->getConstrainer())
-        {
-            minimum = {(int) ((float) constrainer->getMinimumWidth() * factor),
-                       (int) ((float) constrainer->getMinimumHeight() * factor)};
-            mayLimitToDisplay = true;
-        }
-    }
+    if (editor != nullptr && restartOpenGL)
+        editor->detachOpenGL();
 
     auto* content = container->getContent();
-    const juce::Component::SafePointer<ScalableContainer> safeContainer (container);
+    auto* wrapper = dynamic_cast<juce::AudioProcessorEditor*> (container->getParentComponent());
+    const bool askedOfHost = wrapper != nullptr && content != nullptr;
+
+    // A zoom only scales: where the display cannot hold it, the content is drawn smaller instead
+    // of being laid out at a smaller size, which it would keep as its own.
+    const auto shownFactor = askedOfHost && limitToDisplay && constrainer != nullptr
+                                 ? fittedFactor (*wrapper, *content, factor)
+                                 : factor;
+
+    const auto minimum =
+        constrainer != nullptr
+            ? juce::Point<int> ((int) ((float) constrainer->getMinimumWidth() * shownFactor),
+                                (int) ((float) constrainer->getMinimumHeight() * shownFactor))
+            : juce::Point<int> (minimumSize, minimumSize);
 
     {
         // The content sees only the final size at the new factor, not the step the host is shown
-        // first, nor the new size at the old factor.
+        // first, nor the new size at the old factor. The factor comes first, so that a host that
+        // answers within the resize is taken as answering this zoom.
         const ScalableContainer::ContentSizeHold hold (*container);
-
-        auto* wrapper = dynamic_cast<juce::AudioProcessorEditor*> (container->getParentComponent());
-        const bool askedOfHost = wrapper != nullptr && content != nullptr;
+        container->setScaleFactor (shownFactor, askedOfHost);
 
         if (askedOfHost)
-            resizeScaledWrapper (*wrapper, *content, factor, limitToDisplay && mayLimitToDisplay, minimum);
+            resizeScaledWrapper (*wrapper, *content, shownFactor, minimum);
 
         if (editor != nullptr && restartOpenGL)
             editor->restartOpenGLLater();
-
-        if (safeContainer != nullptr)
-            safeContainer->setScaleFactor (factor, askedOfHost);
     }
 }
 

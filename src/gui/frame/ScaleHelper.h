@@ -27,10 +27,12 @@ struct ScaleHelper
 
     /** Stores the factor and applies it: the editor inside the container lets go of OpenGL while
         the wrapper (the container's parent, when it is an AudioProcessorEditor) takes the zoomed
-        size, no smaller than the editor's minimum and, when asked, no larger than the display
-        from its top-left corner; OpenGL is taken up again a second later. The wrapper
-        is first sized one pixel off (wider under WaveLab, smaller elsewhere), so that hosts
-        notice the change. Null properties store nothing; no container only stores. */
+        size, no smaller than the editor's minimum times the factor; OpenGL is taken up again a
+        second later. When asked, a zoom the display cannot hold from the wrapper's top-left corner
+        draws the editor at the largest factor that fits (not below minimumFactor) instead: the
+        editor keeps its own size at every factor. The wrapper is first sized one pixel off
+        (wider under WaveLab, smaller elsewhere), so that hosts notice the change. Null properties
+        store nothing; no container only stores. */
     static void setScaleFactor (juce::PropertiesFile* properties, float factor, ScalableContainer* container,
                                 bool limitToDisplay, bool restartOpenGL);
 

@@ -18,6 +18,8 @@ ScalableContainer::ScalableContainer (juce::Component& contentToShow)
 
 ScalableContainer::~ScalableContainer()
 {
+    cancelPendingUpdate();
+
     if (content != nullptr)
         removeChildComponent (content);
 }
@@ -48,6 +50,7 @@ void ScalableContainer::setScaleFactor (float newScale, bool sizeAskedOfHost)
     scaleBeforeZoom = scale;
     scale = newScale;
     awaitsHostAnswer = sizeAskedOfHost;
+    cancelPendingUpdate();
 
     // A transform without an inverse would break every coordinate conversion of the content.
     if (content != nullptr && scales())
@@ -90,6 +93,19 @@ void ScalableContainer::resized()
     { return zoomed (contentSize) == size ? contentSize : (int) ((float) size / scale); };
 
     content->setBounds (0, 0, unscaled (width, getWidth()), unscaled (height, getHeight()));
+}
+
+void ScalableContainer::hostAnswered()
+{
+    // The host may give its window the size before or after the container's: the container is
+    // looked at once the message that brought the size is done with.
+    if (awaitsHostAnswer)
+        triggerAsyncUpdate();
+}
+
+void ScalableContainer::handleAsyncUpdate()
+{
+    awaitsHostAnswer = false;
 }
 
 //==============================================================================

@@ -11,13 +11,15 @@ namespace VantLib
     container's size divided by the factor and drawn through a scale transform, and keeps its size
     while that size times the factor (truncated) is the container's, so that a zoom loses no pixel.
     Every other size lays the content out again, but for the host's answer to a zoom whose size
-    was asked of a host: the first other size after such a zoom keeps the content's size when it
-    is up to hostAnswerTolerance pixels off the zoom's size (a host's rounding) or the size from
-    before the zoom (a host that refuses it). The owner sizes the container to the content's
-    unscaled size times the factor. A factor of 0 or less (or not a number) is kept but neither
-    scales nor lays out the content.
+    was asked of a host: that answer keeps the content's size when it is up to
+    hostAnswerTolerance pixels off the zoom's size (a host's rounding) or the size from before the
+    zoom (a host that refuses it). The answer is the first other size after the zoom, or the size
+    the host gives the window holding the container (hostAnswered), whichever comes first; an
+    exact answer ends the tolerance too. The owner sizes the container to the content's unscaled
+    size times the factor. A factor of 0 or less (or not a number) is kept but neither scales nor
+    lays out the content.
 */
-class ScalableContainer : public juce::Component
+class ScalableContainer : public juce::Component, private juce::AsyncUpdater
 {
 public:
     /** Owns the content. */
@@ -38,6 +40,14 @@ public:
 
     void resized() override;
 
+    /** The host has given the window that holds the container a size: after a zoom asked of the
+        host, that was its answer, and once the content has seen its size (after what the message
+        being handled does), later sizes are laid out to the pixel. */
+    void hostAnswered();
+
+    /** Whether the next size other than the zoom's is still taken as the host's answer to it. */
+    bool isAwaitingHostAnswer() const noexcept { return awaitsHostAnswer; }
+
     /** While one exists, the container's own resizes leave the content alone (steps a host is
         shown on the way to a size); the content is laid out when the last one goes. */
     class ContentSizeHold
@@ -54,6 +64,7 @@ public:
 
 private:
     void show (juce::Component* contentToShow);
+    void handleAsyncUpdate() override;
     bool scales() const noexcept;
 
     std::unique_ptr<juce::Component> ownedContent;

@@ -3,7 +3,12 @@
 
 #include "gui/equalizer/EqualizerEditorTestSupport.h"
 
+#include "gui/equalizer/FilterBandParameterPanel.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 using namespace tovi::test;
 using namespace tovi::test::equalizer_editor;
@@ -116,6 +121,116 @@ TEST (EqualizerEditorBase, knobsMovingUnderAStillPointerNeitherHoverNorCountAsAc
     editor.curves().refreshTimer.timerCallback();
     base.selectionDelayTimer.timerCallback();
     EXPECT_EQ (base.getSelectedBand(), -1) << "eleven idle seconds end the selection";
+}
+
+namespace
+{
+/** What lies under the pointer: "display", "knob <band>", "panel" (or one of its controls). */
+juce::String whatLiesUnderThePointer (EqualizerEditor& editor)
+{
+    const auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    const auto* panel = editor.curves().getParameterPanel();
+
+    if (under == &editor.curves())
+        return "display";
+
+    if (panel != nullptr && (under == panel || panel->isParentOf (under)))
+        return "panel";
+
+    for (int band = 0; band < numEditorBands; ++band)
+        if (under != nullptr && under == editor.knob (band))
+            return "knob " + juce::String (band);
+
+    return "something else";
+}
+} // namespace
+
+TEST (EqualizerEditorBase, knobsAndTheBandPanelMovedOnOrOffAStillPointerNeitherHoverNorCountAsActivity)
+{
+    using Path = std::vector<juce::Point<float>>;
+
+    struct Case
+    {
+        const char* what;
+        double band1Frequency;
+        std::function<Path (EqualizerEditor&)> pointerPath;
+        const char* underBefore;
+        int movedBand;
+        double newFrequency, newGain;
+        const char* underAfter;
+    };
+
+    // Band 0 (200 Hz, +3 dB) is selected, its panel at the bottom; cut, the panel goes to the top.
+    const Case cases[] = {
+        {"band 0's knob moved out from under the pointer, band 1's now the nearest", 300.0,
+         [] (EqualizerEditor& e) {
+             return Path{e.knobCentre (0) - juce::Point<float> (30.0f, 0.0f), e.knobCentre (0)};
+         },
+         "knob 0", 0, 5000.0, 3.0, "display"},
+        {"band 1's knob moved under the pointer", 5000.0,
+         [] (EqualizerEditor& e) {
+             return Path{{(float) columnOf (700.0), e.knobCentre (0).y}};
+         },
+         "display", 1, 700.0, 3.0, "knob 1"},
+        {"the band panel moved out from under the pointer", 2000.0,
+         [] (EqualizerEditor&) {
+             return Path{{500.0f, 275.0f}};
+         },
+         "panel", 0, 200.0, -3.0, "display"},
+        {"the band panel moved under the pointer while band 1's hover waits", 2000.0,
+         [] (EqualizerEditor&) {
+             return Path{{600.0f, 45.0f}};
+         },
+         "display", 0, 200.0, -3.0, "panel"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EqualizerEditor editor;
+        auto& base = editor.base;
+        editor.processor.setBand (0, standardBell, 200.0, 3.0);
+        editor.processor.setBand (1, standardBell, c.band1Frequency, 3.0);
+        editor.curves().updateCurves();
+        base.setHoveredBand (0);
+        ASSERT_TRUE (drainPendingMessages());
+        ASSERT_NE (editor.curves().getParameterPanel(), nullptr);
+        ASSERT_TRUE (editor.curves().isPanelAtBottom());
+
+        for (const auto point : c.pointerPath (editor))
+            editor.host->move (point);
+
+        ASSERT_TRUE (drainPendingMessages());
+        ASSERT_EQ (whatLiesUnderThePointer (editor), juce::String (c.underBefore));
+        const int selected = base.getSelectedBand();
+        const int pending = base.getPendingBand();
+        const bool waiting = base.selectionDelayTimer.isTimerRunning();
+        ASSERT_EQ (selected, 0);
+
+        // The user has left the pointer alone for eleven seconds when automation moves the band;
+        // JUCE then repeats the last move at the still pointer.
+        const auto idleSince = juce::Time::currentTimeMillis() - CurveDisplay::deselectAfterMs;
+        base.lastPointerActivity = idleSince;
+        editor.processor.band (c.movedBand).setFrequency (c.newFrequency);
+        editor.processor.band (c.movedBand).setGain (c.newGain);
+        editor.curves().updateCurves();
+        ASSERT_TRUE (drainPendingMessages());
+        ASSERT_EQ (whatLiesUnderThePointer (editor), juce::String (c.underAfter));
+
+        EXPECT_EQ (base.getSelectedBand(), selected);
+        EXPECT_EQ (base.getPendingBand(), pending);
+        EXPECT_EQ (base.selectionDelayTimer.isTimerRunning(), waiting);
+        EXPECT_EQ (base.lastPointerActivity, idleSince) << "no activity";
+
+        editor.curves().refreshTimer.timerCallback();
+        EXPECT_TRUE (base.selectionDelayTimer.isTimerRunning());
+        base.selectionDelayTimer.timerCallback();
+        EXPECT_EQ (base.getSelectedBand(), -1) << "eleven idle seconds end the selection";
+
+        // A move of the pointer is activity again.
+        editor.host->move ({500.0f, 200.0f});
+        EXPECT_GT (base.lastPointerActivity, idleSince);
+    }
 }
 
 TEST (EqualizerEditorBase, elevenSecondsWithoutPointerActivityDeselect)

@@ -1,12 +1,16 @@
 #include "PresetBoxTestSupport.h"
 
 #include "support/ComponentSnapshot.h"
+#include "support/HostSave.h"
 
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
 using namespace tovi::test;
 using namespace tovi::test::frame;
+using tovi::test::savedPresetModifiedFlag;
+using tovi::test::SteppedClock;
 
 namespace
 {
@@ -23,6 +27,29 @@ struct ReleaseAtEnd
     ~ReleaseAtEnd() { product.release.signal(); }
     PresetProduct& product;
 };
+
+/** Holds the box's and the processor's settling still until the test steps them. */
+void holdSettleClocks (BoxOnProduct& fixture, SteppedClock& clock)
+{
+    fixture.box.settleTimer.setClock (clock.function());
+    fixture.product.getPresetSettleTimer().setClock (clock.function());
+}
+
+/** A knob turned in the editor: its control opens a change gesture around the new value. */
+void turnKnob (juce::AudioParameterFloat& parameter, float value)
+{
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (value);
+    parameter.endChangeGesture();
+}
+
+/** What a load announces after its values are in: values without a gesture. */
+void announceAsTheLoad (PresetProduct& product)
+{
+    product.mix->setValueNotifyingHost (0.4f);
+    juce::AudioProcessorParameter& gain = *product.gain;
+    gain.setValueNotifyingHost (gain.getValue());
+}
 
 /** Pixels of the picture that something was drawn on. */
 int drawnPixels (const juce::Image& picture, juce::Rectangle<int> area)
@@ -207,6 +234,8 @@ TEST (PresetLoad, aSelectedPresetSettlesForThreeSecondsBeforeItCanBeMarkedModifi
     product.writePreset ("Hall.Tovi3Preset");
     BoxOnProduct fixture (product);
     auto& box = fixture.box;
+    SteppedClock clock;
+    holdSettleClocks (fixture, clock);
     product.setActivePresetModified (true);
 
     box.selectPreset (0);
@@ -216,16 +245,86 @@ TEST (PresetLoad, aSelectedPresetSettlesForThreeSecondsBeforeItCanBeMarkedModifi
     EXPECT_FALSE (box.isModifiedMarkShown());
     EXPECT_TRUE (box.settleTimer.isTimerRunning());
     EXPECT_EQ (box.settleTimer.getTimerInterval(), 3000);
+    EXPECT_TRUE (product.isPresetSettling());
+    EXPECT_EQ (product.getPresetSettleTimer().getTimerInterval(), 3000);
 
     // As the changes a load announces to the host would.
     product.mix->setValueNotifyingHost (0.4f);
-    ASSERT_TRUE (product.isActivePresetModified());
+    EXPECT_FALSE (product.isActivePresetModified());
 
     box.settleTimer.timerCallback();
 
     EXPECT_FALSE (product.isActivePresetModified());
     EXPECT_TRUE (box.isModifiedMarkShown());
     EXPECT_FALSE (box.settleTimer.isTimerRunning());
+    EXPECT_FALSE (product.isPresetSettling()) << "the box's end ends the processor's settling";
+}
+
+TEST (PresetLoad, aSaveOneSecondAfterThePickStoresOnlyTheUsersChangesAndTheyOutlastTheSettling)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (PresetProduct&)> changes;
+        bool modified;
+    };
+
+    const Case cases[] = {
+        {"the load's announcements", announceAsTheLoad, false},
+        {"a knob turned", [] (PresetProduct& p) { turnKnob (*p.gain, 0.7f); }, true},
+        {"a knob turned amid the load's announcements",
+         [] (PresetProduct& p)
+         {
+             announceAsTheLoad (p);
+             turnKnob (*p.gain, 0.7f);
+             announceAsTheLoad (p);
+         },
+         true},
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const bool closed : {false, true})
+        {
+            const auto what = juce::String (c.what) + (closed ? ", box closed" : ", box open");
+            PresetProduct product;
+            product.writePreset ("Hall.Tovi3Preset");
+            product.setActivePresetModified (true);
+            auto fixture = std::make_unique<BoxOnProduct> (product);
+            SteppedClock clock;
+            holdSettleClocks (*fixture, clock);
+
+            fixture->box.selectPreset (0);
+            ASSERT_TRUE (fixture->waitForLoad()) << what;
+            ASSERT_TRUE (drainPendingMessages());
+            clock.advance (1000.0);
+            c.changes (product);
+
+            EXPECT_EQ (savedPresetModifiedFlag (product), c.modified) << what << ": saved 1 s after the pick";
+            EXPECT_EQ (product.isActivePresetModified(), c.modified) << what;
+
+            // The processor settles on its own time, also when the editor and its box have gone.
+            if (closed)
+                fixture.reset();
+
+            clock.advance (2000.0);
+
+            if (closed)
+                product.getPresetSettleTimer().timerCallback();
+            else
+                fixture->box.settleTimer.timerCallback();
+
+            EXPECT_FALSE (product.isPresetSettling()) << what;
+            EXPECT_EQ (product.isActivePresetModified(), c.modified) << what << ": settled";
+            EXPECT_EQ (savedPresetModifiedFlag (product), c.modified) << what << ": saved settled";
+
+            if (! closed)
+            {
+                EXPECT_EQ (fixture->box.getRows()[0]->getText().getText(), c.modified ? "Hall*" : "Hall")
+                    << what;
+            }
+        }
+    }
 }
 
 TEST (PresetLoad, stepsGoRoundTheListFromTheActivePreset)

@@ -90,6 +90,49 @@ void pretendWaveLabHost (TestProcessor& processor)
         });
 }
 
+void pretendWrapper (TestProcessor& processor, juce::AudioProcessor::WrapperType wrapperType)
+{
+    processor.setHostIdentityProvider (
+        [wrapperType]
+        {
+            VantLib::HostIdentity identity;
+            identity.wrapperType = wrapperType;
+            return identity;
+        });
+}
+
+/** The window a plug-in wrapper holds the editor in, a window of its own inside the host's, as
+    JUCE's wrappers on Linux make it: it gives the editor its whole area, and a size change of the
+    editor only asks the host, so that the holder keeps its size until something gives it one. */
+struct Holder : public juce::Component
+{
+    explicit Holder (juce::Component& editorToHold)
+        : editor (editorToHold)
+    {
+        allowDesktopWindows();
+        addAndMakeVisible (editor);
+        setSize (editor.getWidth(), editor.getHeight());
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    ~Holder() override
+    {
+        removeFromDesktop();
+        removeChildComponent (&editor);
+    }
+
+    void resized() override { editor.setBounds (getLocalBounds()); }
+
+    juce::Point<int> nativeSize() const
+    {
+        const auto bounds = getPeer()->getBounds();
+        return {bounds.getWidth(), bounds.getHeight()};
+    }
+
+    juce::Component& editor;
+};
+
 juce::Rectangle<int> limitsOf (juce::ComponentBoundsConstrainer& constrainer)
 {
     return {constrainer.getMinimumWidth(), constrainer.getMinimumHeight(), constrainer.getMaximumWidth(),
@@ -132,17 +175,20 @@ TEST (ScaleWrapper, opensAtTheContentsSizeTimesTheStoredFactor)
 
 TEST (ScaleWrapper, anOversizedFactorStillOpensAUsableWindow)
 {
+    // Read as 200 %, drawn smaller where the display cannot hold that, at the editor's own size.
     EditorProduct product;
     product.file().setValue ("ScaleFactor", 100.0);
     ProbeWrapper wrapper (&product);
     DesktopHost host (wrapper);
     auto& content = *wrapper.getContent();
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const auto fits = juce::jmin (2.0, area.getWidth() / 1020.0, area.getHeight() / 768.0);
+    const auto shown = wrapper.getContainer()->getScaleFactor();
 
-    EXPECT_EQ (wrapper.getContainer()->getScaleFactor(), 2.0f);
-    EXPECT_GE (content.getWidth(), 960);
-    EXPECT_GE (content.getHeight(), 740);
-    EXPECT_EQ (wrapper.getWidth(), content.getWidth() * 2);
-    EXPECT_EQ (wrapper.getHeight(), content.getHeight() * 2);
+    EXPECT_NEAR (shown, fits, 1.0e-6);
+    EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+    EXPECT_EQ (wrapper.getWidth(), (int) (1020.0f * shown));
+    EXPECT_EQ (wrapper.getHeight(), (int) (768.0f * shown));
 }
 
 TEST (ScaleWrapper, itsResizeLimitsAreTheContentsTimesTheFactor)
@@ -309,4 +355,44 @@ TEST (ScaleWrapper, controlsAnswerTheParameterOfTheirNearestAssociatedParent)
     EXPECT_EQ (wrapper.getControlParameterIndex (inner), 7);
     EXPECT_EQ (wrapper.getControlParameterIndex (outer), 3);
     EXPECT_EQ (wrapper.getControlParameterIndex (plain), -1);
+}
+
+TEST (ScaleWrapper, underTheVst2WrapperTheWindowHoldingTheEditorTakesItsSizeAtOnce)
+{
+    // JUCE's VST 2 wrapper resizes its window natively and takes the size itself only once the
+    // X server reports it, and a paint before that puts the window back: Qtractor's window then
+    // followed a zoom while the plug-in's did not. The VST3 wrapper sizes its window when the
+    // host answers.
+    using Size = juce::Point<int>;
+
+    for (const auto wrapperType :
+         {juce::AudioProcessor::wrapperType_VST, juce::AudioProcessor::wrapperType_VST3})
+    {
+        const auto vst2 = wrapperType == juce::AudioProcessor::wrapperType_VST;
+        SCOPED_TRACE (vst2 ? "VST 2" : "VST3");
+        EditorProduct product;
+        product.file().setValue ("ScaleFactor", 1.0);
+        pretendWrapper (product, wrapperType);
+        ProbeWrapper wrapper (&product);
+        Holder holder (wrapper);
+        EXPECT_TRUE (drainPendingMessages());
+
+        for (const auto factor : {0.75f, 1.25f, 1.0f})
+        {
+            VantLib::ScaleHelper::setScaleFactor (&product.file(), factor, wrapper.getContainer(), false,
+                                                  false);
+
+            const Size zoomed ((int) (1020.0f * factor), (int) (768.0f * factor));
+            EXPECT_EQ (Size (wrapper.getWidth(), wrapper.getHeight()), zoomed) << factor;
+            EXPECT_EQ (Size (holder.getWidth(), holder.getHeight()), vst2 ? zoomed : Size (1020, 768))
+                << factor;
+            EXPECT_EQ (holder.nativeSize(), vst2 ? zoomed : Size (1020, 768)) << factor;
+            EXPECT_TRUE (drainPendingMessages());
+        }
+
+        // The content's own size change goes the same way.
+        wrapper.getContent()->setSize (1000, 750);
+        EXPECT_EQ (Size (holder.getWidth(), holder.getHeight()), vst2 ? Size (1000, 750) : Size (1020, 768));
+        EXPECT_EQ (holder.nativeSize(), vst2 ? Size (1000, 750) : Size (1020, 768));
+    }
 }

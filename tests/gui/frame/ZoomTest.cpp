@@ -130,6 +130,7 @@ juce::Rectangle<int> userArea()
 {
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
 }
+
 } // namespace
 
 TEST (Zoom, theStoredFactorReadsAsOneWhenUnusableAndWithinHalfToDouble)
@@ -208,7 +209,7 @@ TEST (Zoom, withoutPropertiesTheMenuIsEmptyAndDisabled)
     }
 }
 
-TEST (Zoom, choosingTwoHundredPercentStoresItAndDoublesTheWrapperInTwoStepsWithinTheScreen)
+TEST (Zoom, choosingAnEntryStoresItAndSizesTheWrapperInTwoSteps)
 {
     FrameProduct product;
     auto* editor = new ZoomProbeEditor (&product, true);
@@ -217,22 +218,81 @@ TEST (Zoom, choosingTwoHundredPercentStoresItAndDoublesTheWrapperInTwoStepsWithi
     auto zoomMenu = makeZoomMenu (editor);
     wrapper.takeSizes();
 
-    chooseZoomEntry (zoomMenu, "200%");
+    chooseZoomEntry (zoomMenu, "125%");
 
-    const auto area = userArea();
-    const int width = juce::jmin (1800, area.getRight());
-    const int height = juce::jmin (1200, area.getBottom());
-    EXPECT_EQ (wrapper.takeSizes(),
-               (std::vector<juce::Point<int>>{{width - 1, height - 1}, {width, height}}));
-    EXPECT_EQ (propertiesOf (product).getDoubleValue ("ScaleFactor"), 2.0);
-    EXPECT_EQ (wrapper.container.getScaleFactor(), 2.0f);
-    EXPECT_EQ (editor->getTransform(), juce::AffineTransform::scale (2.0f));
-    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, width / 2, height / 2));
-    EXPECT_EQ (makeZoomMenu (editor).entries[5], "200%*");
+    EXPECT_EQ (wrapper.takeSizes(), (std::vector<juce::Point<int>>{{1124, 749}, {1125, 750}}));
+    EXPECT_EQ (propertiesOf (product).getDoubleValue ("ScaleFactor"), 1.25);
+    EXPECT_EQ (wrapper.container.getScaleFactor(), 1.25f);
+    EXPECT_EQ (editor->getTransform(), juce::AffineTransform::scale (1.25f));
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 900, 600));
+    EXPECT_EQ (makeZoomMenu (editor).entries[3], "125%*");
     EXPECT_TRUE (editor->isOpenGLRestartPending()) << "OpenGL comes back once the window has its size";
 }
 
-TEST (Zoom, theWrapperTakesTheContentTimesTheFactorWithinTheScreenAndTheEditorsMinimum)
+TEST (Zoom, aZoomTheScreenCannotHoldDrawsTheEditorAtTheLargestFactorThatFitsAndKeepsItsSize)
+{
+    using Size = juce::Point<int>;
+
+    struct Case
+    {
+        float factor;
+        Size fromBottomRight; ///< where the wrapper's top-left corner is, from the area's corner
+        float shownFactor;    ///< 0: the largest that fits
+    };
+
+    // The editor is 900 x 600 (at least 400 x 300).
+    const Case cases[] = {
+        {2.0f, {1000, 500}, 0.0f},   // the height limits: 500 / 600
+        {2.0f, {600, 900}, 0.0f},    // the width limits: 600 / 900
+        {1.5f, {1000, 600}, 0.0f},   // both short, the height more
+        {2.0f, {300, 200}, 0.5f},    // never below the smallest zoom
+        {1.25f, {1200, 800}, 1.25f}, // room enough
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.factor) + " from " + c.fromBottomRight.toString());
+        FrameProduct product;
+        auto* editor = new ZoomProbeEditor (&product, true);
+        ZoomProbeWrapper wrapper (product, std::unique_ptr<juce::Component> (editor));
+        DesktopHost host (wrapper);
+        const auto area = userArea();
+        const Size topLeft (area.getRight() - c.fromBottomRight.x, area.getBottom() - c.fromBottomRight.y);
+
+        if (topLeft.x < area.getX() || topLeft.y < area.getY())
+            GTEST_SKIP() << "display too small: " << area.toString();
+
+        wrapper.setTopLeftPosition (topLeft.x, topLeft.y);
+        wrapper.takeSizes();
+
+        ScaleHelper::setScaleFactor (&propertiesOf (product), c.factor, &wrapper.container, true, false);
+
+        // The largest factor at which 900 x 600 fits the room, computed in double precision.
+        const auto fits = juce::jmin (c.fromBottomRight.x / 900.0, c.fromBottomRight.y / 600.0);
+        const auto expected = c.shownFactor > 0.0f ? (double) c.shownFactor : fits;
+        const auto shown = (double) wrapper.container.getScaleFactor();
+        EXPECT_NEAR (shown, expected, 1.0e-6);
+
+        // The editor keeps its size and is drawn at the factor; the wrapper holds exactly that.
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 900, 600));
+        EXPECT_EQ (editor->getTransform(), juce::AffineTransform::scale ((float) shown));
+        EXPECT_NEAR (wrapper.getWidth(), 900.0 * expected, 1.0);
+        EXPECT_NEAR (wrapper.getHeight(), 600.0 * expected, 1.0);
+
+        if (c.shownFactor == 0.0f)
+        {
+            EXPECT_LE (wrapper.getWidth(), c.fromBottomRight.x);
+            EXPECT_LE (wrapper.getHeight(), c.fromBottomRight.y);
+        }
+
+        EXPECT_FLOAT_EQ ((float) propertiesOf (product).getDoubleValue ("ScaleFactor"), c.factor)
+            << "the chosen zoom is stored";
+        EXPECT_TRUE (
+            makeZoomMenu (editor).entries.contains (juce::String (juce::roundToInt (c.factor * 100)) + "%*"));
+    }
+}
+
+TEST (Zoom, theWrapperTakesTheContentTimesTheFactorAndTheEditorsMinimum)
 {
     using Size = juce::Point<int>;
 
@@ -242,35 +302,22 @@ TEST (Zoom, theWrapperTakesTheContentTimesTheFactorWithinTheScreenAndTheEditorsM
         float factor;
         bool limitToDisplay, waveLab, hasEditor, hasConstrainer;
         Size editorMinimum;
-        Size size; ///< before the screen's limit
-        bool limitedByScreen;
-        Size zoomedMinimum; ///< below which the screen's limit never goes
+        Size size;
     };
 
+    // The wrapper's top-left corner is at (100, 24), where every size here fits the display.
     const Case cases[] = {
-        {"elsewhere", 2.0f, false, false, true, true, {400, 300}, {1800, 1200}, false, {}},
-        {"in WaveLab", 2.0f, false, true, true, true, {400, 300}, {1800, 1200}, false, {}},
-        {"limited by the screen", 2.0f, true, false, true, true, {400, 300}, {1800, 1200}, true, {800, 600}},
-        {"never below the minimum",
-         2.0f,
-         true,
-         false,
-         true,
-         true,
-         {700, 550},
-         {1800, 1200},
-         true,
-         {1400, 1100}},
-        {"no constrainer: no screen limit", 2.0f, true, false, true, false, {}, {1800, 1200}, false, {}},
-        {"no editor: no screen limit", 2.0f, true, false, false, false, {}, {1800, 1200}, false, {}},
-        {"half", 0.5f, false, false, true, true, {400, 300}, {450, 300}, false, {}},
-        {"half of the minimum", 0.5f, false, false, true, true, {960, 740}, {480, 370}, false, {}},
-        {"no editor: at least 100 x 100", 0.1f, false, false, false, false, {}, {100, 100}, false, {}},
+        {"elsewhere", 1.25f, false, false, true, true, {400, 300}, {1125, 750}},
+        {"in WaveLab", 1.25f, false, true, true, true, {400, 300}, {1125, 750}},
+        {"within the display", 1.25f, true, false, true, true, {400, 300}, {1125, 750}},
+        {"no constrainer: no display limit", 2.0f, true, false, true, false, {}, {1800, 1200}},
+        {"no editor: no display limit", 2.0f, true, false, false, false, {}, {1800, 1200}},
+        {"half", 0.5f, false, false, true, true, {400, 300}, {450, 300}},
+        {"half of the minimum", 0.5f, false, false, true, true, {960, 740}, {480, 370}},
+        {"no editor: at least 100 x 100", 0.1f, false, false, false, false, {}, {100, 100}},
     };
 
-    // The wrapper's top-left corner is at (100, 24) on the screen.
     const Size topLeft{100, 24};
-    const auto area = userArea();
 
     for (const auto& c : cases)
     {
@@ -296,15 +343,9 @@ TEST (Zoom, theWrapperTakesTheContentTimesTheFactorWithinTheScreenAndTheEditorsM
         ScaleHelper::setScaleFactor (&propertiesOf (product), c.factor, &wrapper.container, c.limitToDisplay,
                                      false);
 
-        auto size = c.size;
-
-        if (c.limitedByScreen)
-            size = {juce::jmax (juce::jmin (size.x, area.getRight() - topLeft.x), c.zoomedMinimum.x),
-                    juce::jmax (juce::jmin (size.y, area.getBottom() - topLeft.y), c.zoomedMinimum.y)};
-
         // First one pixel wider in WaveLab, one pixel smaller each way elsewhere.
-        const auto firstStep = c.waveLab ? Size (size.x + 1, size.y) : size - Size (1, 1);
-        EXPECT_EQ (wrapper.takeSizes(), (std::vector<Size>{firstStep, size})) << c.name;
+        const auto firstStep = c.waveLab ? Size (c.size.x + 1, c.size.y) : c.size - Size (1, 1);
+        EXPECT_EQ (wrapper.takeSizes(), (std::vector<Size>{firstStep, c.size})) << c.name;
         EXPECT_EQ (wrapper.container.getScaleFactor(), c.factor) << c.name;
         EXPECT_FLOAT_EQ ((float) propertiesOf (product).getDoubleValue ("ScaleFactor"), c.factor) << c.name;
 

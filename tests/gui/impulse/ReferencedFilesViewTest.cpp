@@ -110,13 +110,75 @@ void selectChooserEntry (Selector::ChooseFileDialog& chooser, const juce::File& 
     EXPECT_TRUE (drainPendingMessages());
 }
 
-/** Runs the message loop until the search's status went back to empty after "Search finished";
-    the found action, when there is one, runs before that. */
+/** Every text a label shows, in order: the label's text value is replaced by this one, which
+    keeps each text set. Shared with the label, so that a text set while the label goes finds it. */
+class ShownTextRecorder : public juce::Value::ValueSource
+{
+public:
+    explicit ShownTextRecorder (juce::Label& label)
+        : current (label.getText())
+    {
+        label.getTextValue().referTo (juce::Value (this));
+    }
+
+    juce::var getValue() const override { return current; }
+
+    void setValue (const juce::var& newValue) override
+    {
+        if (newValue.toString() != current)
+        {
+            current = newValue.toString();
+            shown.add (current);
+            sendChangeMessage (false);
+        }
+    }
+
+    juce::StringArray shown;
+
+private:
+    juce::String current;
+};
+
+juce::ReferenceCountedObjectPtr<ShownTextRecorder> recordStatus (Selector::ChooseFileDialog& chooser)
+{
+    return new ShownTextRecorder (chooser.getStatusLabel());
+}
+
+/** Whether the status texts shown, less the search's progress ("Search in: ..."), are the expected
+    ones in their order and end with the last; a text replaced before the label showed it may be
+    missing. */
+bool showsInOrder (const juce::StringArray& shown, const juce::StringArray& expected)
+{
+    int next = 0;
+    juce::String last;
+
+    for (const auto& text : shown)
+    {
+        if (text.startsWith ("Search in: "))
+            continue;
+
+        while (next < expected.size() && expected[next] != text)
+            ++next;
+
+        if (next == expected.size())
+            return false;
+
+        last = text;
+    }
+
+    return ! expected.isEmpty() && last == expected[expected.size() - 1];
+}
+
+/** Runs the message loop until the search has ended, its delayed actions have run and the status
+    they left is shown. The search posts what starts the delayed actions before it ends. */
 bool waitForChooserSearchEnd (Selector::ChooseFileDialog& chooser)
 {
-    return pumpMessagesUntil ([&chooser] { return chooser.getStatusLabel().getText() == "Search finished"; },
-                              20000) &&
-           pumpMessagesUntil ([&chooser] { return chooser.getStatusLabel().getText().isEmpty(); }, 20000);
+    const auto actionsPending = [&chooser]
+    { return chooser.getFoundAction().isTimerRunning() || chooser.getClearAction().isTimerRunning(); };
+
+    return pumpMessagesUntil ([&chooser] { return ! chooser.isThreadRunning(); }, 20000) &&
+           drainPendingMessages() && pumpMessagesUntil ([&] { return ! actionsPending(); }, 20000) &&
+           drainPendingMessages();
 }
 } // namespace
 
@@ -255,9 +317,16 @@ TEST (ReferencedFilesView, theSearchFindsTheExactNameAtAnyDepthAndUseRelocatesEv
 
     auto& chooser = fixture.openChooser (0);
     selectChooserEntry (chooser, fixture.library.folder.getChildFile ("moved"));
+    const auto status = recordStatus (chooser);
     fixture.clickOn (chooser.getSearchButton());
     ASSERT_TRUE (waitForChooserSearchEnd (chooser));
 
+    // The found action comes first and the clear action after it: the status ends empty.
+    const auto foundText =
+        "\"" + name + "\" found in \"" + moved.getParentDirectory().getFullPathName() + "\"";
+    EXPECT_TRUE (showsInOrder (status->shown, {"Search finished", foundText, ""}))
+        << status->shown.joinIntoString ("\n");
+    EXPECT_EQ (chooser.getStatusLabel().getText(), "");
     EXPECT_EQ (chooser.getSelectedEntry(), moved);
     EXPECT_TRUE (chooser.getOpenButton().isVisible());
     EXPECT_FALSE (chooser.getSearchButton().isVisible());
@@ -284,8 +353,11 @@ TEST (ReferencedFilesView, anotherLetterCaseIsNotFoundAndUseOnAFolderChangesNoth
 
     auto& chooser = fixture.openChooser (0);
     selectChooserEntry (chooser, search);
+    const auto status = recordStatus (chooser);
     fixture.clickOn (chooser.getSearchButton());
     ASSERT_TRUE (waitForChooserSearchEnd (chooser));
+    EXPECT_TRUE (showsInOrder (status->shown, {"Search finished", ""}))
+        << status->shown.joinIntoString ("\n");
     EXPECT_EQ (chooser.getSelectedEntry(), search);
 
     const auto before = fixture.arrangement.getHashCode();
@@ -315,8 +387,11 @@ TEST (ReferencedFilesView, aLinkCycleEndsTheSearch)
 
     auto& chooser = fixture.openChooser (0);
     selectChooserEntry (chooser, tree);
+    const auto status = recordStatus (chooser);
     fixture.clickOn (chooser.getSearchButton());
     ASSERT_TRUE (waitForChooserSearchEnd (chooser));
+    EXPECT_TRUE (showsInOrder (status->shown, {"Search finished", ""}))
+        << status->shown.joinIntoString ("\n");
     EXPECT_EQ (chooser.getSelectedEntry(), tree);
 }
 
@@ -333,6 +408,7 @@ TEST (ReferencedFilesView, aRootThatCannotBeReadEndsTheSearchFindingNothing)
     auto& chooser = fixture.openChooser (0);
     selectChooserEntry (chooser, locked);
     ASSERT_TRUE (chooser.getSearchButton().isVisible());
+    const auto status = recordStatus (chooser);
 
     tovi::test::ScopedUnprivilegedUser::makeReachable (fixture.library.folder);
     ASSERT_EQ (chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
@@ -344,6 +420,8 @@ TEST (ReferencedFilesView, aRootThatCannotBeReadEndsTheSearchFindingNothing)
     }
     ASSERT_EQ (chmod (locked.getFullPathName().toRawUTF8(), 0755), 0);
 
+    EXPECT_TRUE (showsInOrder (status->shown, {"Search finished", ""}))
+        << status->shown.joinIntoString ("\n");
     EXPECT_EQ (chooser.getSelectedEntry(), locked);
 }
 

@@ -1,12 +1,16 @@
 #include "support/BareProcessor.h"
+#include "support/latency_plugin/EventReport.h"
 #include "support/latency_plugin/TimeReport.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <limits>
 
 /** A stereo pass-through whose state is its latency in samples (one int32), for hosts under test:
     loading a state sets the latency it reports. Its tail is a fixed tailSeconds. It tells a VST 2
-    host what its play head read on the last block (TimeReport). */
+    host what its play head read on the last block (TimeReport) and the MIDI it was given on it
+    (EventReport). */
 class LatencyTestProcessor : public tovi::test::BareProcessor, public juce::VSTCallbackHandler
 {
 public:
@@ -26,9 +30,12 @@ public:
     }
 
     double getTailLengthSeconds() const override { return tailSeconds; }
+    bool acceptsMidi() const override { return true; }
 
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi) override
     {
+        receiveMidi (midi);
+
         auto rate = none, origin = none;
 
         if (auto* head = getPlayHead())
@@ -49,11 +56,23 @@ public:
     juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int,
                                                            void* ptr, float) override
     {
-        if (index != tovi::test::TimeReport::index || ptr == nullptr)
+        if (ptr == nullptr)
             return 0;
 
-        *static_cast<tovi::test::TimeReport::PlayHeadReading*> (ptr) = {framesPerSecond, editOriginSeconds};
-        return 1;
+        if (index == tovi::test::TimeReport::index)
+        {
+            *static_cast<tovi::test::TimeReport::PlayHeadReading*> (ptr) = {framesPerSecond,
+                                                                            editOriginSeconds};
+            return 1;
+        }
+
+        if (index == tovi::test::EventReport::index)
+        {
+            std::memcpy (ptr, &events, sizeof (events));
+            return 1;
+        }
+
+        return 0;
     }
 
     void getStateInformation (juce::MemoryBlock& destData) override
@@ -70,7 +89,28 @@ public:
 private:
     static constexpr double none = std::numeric_limits<double>::quiet_NaN();
 
+    void receiveMidi (const juce::MidiBuffer& midi)
+    {
+        using tovi::test::EventReport;
+        events = {};
+
+        for (const auto metadata : midi)
+        {
+            if (events.numEvents < EventReport::maxEvents)
+            {
+                auto& seen = events.events[events.numEvents];
+                seen.deltaFrames = metadata.samplePosition;
+                seen.numBytes = metadata.numBytes;
+                std::memcpy (seen.bytes, metadata.data,
+                             (size_t) std::min (metadata.numBytes, EventReport::maxBytes));
+            }
+
+            ++events.numEvents;
+        }
+    }
+
     std::atomic<double> framesPerSecond{none}, editOriginSeconds{none};
+    tovi::test::EventReport::Received events{}; // the host asks between blocks
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LatencyTestProcessor)
 };

@@ -21,6 +21,11 @@
       allocates sizeof (VstSpeakerArrangement) for up to 8 channels and then fills the speakers.
     FST's records of those names are moved aside while it is read and declared again below.
 
+    FST guesses kVstMaxVendorStrLen and kVstMaxProductStrLen as 128; the interface's are 64, the
+    size of the buffer a plug-in hands for audioMasterGetVendorString and GetProductString. JUCE's
+    hosting copies its host name into that buffer with up to one byte less than the smaller, so a
+    name of 64 bytes or more went past another maker's buffer.
+
     FST numbers the opcodes and constants it does not know by a placeholder (100000 + its line)
     or 0, which no other host or plug-in understands: a host's effSetBypass (44) went unanswered
     and a latency change went out as 100186 instead of audioMasterIOChanged (13). Those names
@@ -156,6 +161,10 @@
 #define kVstProcessLevelUser fstPlaceholder_kVstProcessLevelUser
 #define kVstLangEnglish fstPlaceholder_kVstLangEnglish
 
+// The constants FST guesses, moved aside while it is read.
+#define kVstMaxVendorStrLen fstGuess_kVstMaxVendorStrLen
+#define kVstMaxProductStrLen fstGuess_kVstMaxProductStrLen
+
 #include <pluginterfaces/fst/fst.h>
 
 #undef AEffect
@@ -282,6 +291,9 @@
 #undef kVstAutomationUnsupported
 #undef kVstProcessLevelUser
 #undef kVstLangEnglish
+
+#undef kVstMaxVendorStrLen
+#undef kVstMaxProductStrLen
 
 // The interface's records.
 struct AEffect;
@@ -514,6 +526,9 @@ constexpr int kVstAutomationReading = 128;
 constexpr int kVstAutomationUnsupported = 0;
 constexpr int kVstProcessLevelUser = 1;
 constexpr int kVstLangEnglish = 1;
+
+constexpr int kVstMaxVendorStrLen = 64;
+constexpr int kVstMaxProductStrLen = 64;
 
 // The interface's layouts (64-bit), FST's records included where it has them right.
 static_assert (sizeof (AEffect) == 192);
