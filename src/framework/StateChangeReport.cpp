@@ -10,6 +10,41 @@ namespace Vst2
 
 namespace VantLib
 {
+namespace
+{
+/** Copies the part a change made from the state it left into the one taken as the host's, where
+    the part lies among its siblings there; a part missing from the host's is copied from the
+    first tree on the way down that it lacks. */
+void copyStatePart (const juce::ValueTree& left, juce::ValueTree& hosts,
+                    const VantAudioProcessor::StatePart& part)
+{
+    if (part.isEmpty())
+    {
+        hosts = left.createCopy();
+        return;
+    }
+
+    if (! hosts.isValid())
+        return;
+
+    auto from = left, into = hosts;
+    int depth = 0;
+
+    for (; depth < part.size() - 1 && into.getChildWithName (part[depth]).isValid(); ++depth)
+    {
+        from = from.getChildWithName (part[depth]);
+        into = into.getChildWithName (part[depth]);
+    }
+
+    const auto made = from.getChildWithName (part[depth]);
+    const auto replaced = into.getChildWithName (part[depth]);
+    const int index = replaced.isValid() ? into.indexOf (replaced) : from.indexOf (made);
+    into.removeChild (replaced, nullptr);
+
+    if (made.isValid())
+        into.addChild (made.createCopy(), index, nullptr);
+}
+} // namespace
 
 VantAudioProcessor::StateChangeReport::StateChangeReport (VantAudioProcessor& owner)
     : processor (owner)
@@ -32,7 +67,12 @@ void VantAudioProcessor::StateChangeReport::start (const juce::Array<juce::Chang
         }
     }
 
-    takeCurrentStateAsReported();
+    const juce::ScopedLock sl (lock);
+    partsToTake.add (StatePart());
+    takePartsIfFree();
+
+    if (! partsToTake.isEmpty())
+        triggerAsyncUpdate();
 }
 
 void VantAudioProcessor::StateChangeReport::stop()
@@ -51,26 +91,34 @@ void VantAudioProcessor::StateChangeReport::beginUnreportedChange()
     ++unreportedChanges;
 }
 
-void VantAudioProcessor::StateChangeReport::endUnreportedChange()
+void VantAudioProcessor::StateChangeReport::endUnreportedChange (const StateParts& madeParts)
 {
     const juce::ScopedLock sl (lock);
     --unreportedChanges;
-    takeCurrentStateAsReported();
+    partsToTake.addArray (madeParts);
+    takePartsIfFree();
+
+    if (unreportedChanges == 0 && (std::exchange (lookPutOff, false) || ! partsToTake.isEmpty()))
+        triggerAsyncUpdate();
 }
 
-void VantAudioProcessor::StateChangeReport::takeCurrentStateAsReported()
+void VantAudioProcessor::StateChangeReport::takePartsIfFree()
 {
-    const juce::ScopedLock sl (lock);
-    auto current = processor.createReportedStateIfFree();
+    if (partsToTake.isEmpty())
+        return;
+
+    const auto current = processor.createReportedStateIfFree();
 
     if (current.isValid())
-    {
-        reportedState = std::move (current);
-        return;
-    }
+        takeParts (current);
+}
 
-    takeNextAsReported = true;
-    triggerAsyncUpdate();
+void VantAudioProcessor::StateChangeReport::takeParts (const juce::ValueTree& current)
+{
+    for (const auto& part : partsToTake)
+        copyStatePart (current, reportedState, part);
+
+    partsToTake.clear();
 }
 
 void VantAudioProcessor::StateChangeReport::setVstHostCallback (
@@ -95,9 +143,15 @@ void VantAudioProcessor::StateChangeReport::handleAsyncUpdate()
     {
         const juce::ScopedLock sl (lock);
 
-        // A look during an unreported change (a message loop run inside a host load) waits for
-        // its end.
-        if (unreportedChanges > 0 || (! reportedState.isValid() && ! takeNextAsReported))
+        // A look during an unreported change (a host load on another thread, or a message loop
+        // run inside one) runs again once it ends.
+        if (unreportedChanges > 0)
+        {
+            lookPutOff = true;
+            return;
+        }
+
+        if (! reportedState.isValid() && partsToTake.isEmpty())
             return;
 
         auto current = processor.createReportedStateIfFree();
@@ -108,13 +162,9 @@ void VantAudioProcessor::StateChangeReport::handleAsyncUpdate()
             return;
         }
 
-        if (std::exchange (takeNextAsReported, false))
-        {
-            reportedState = std::move (current);
-            return;
-        }
+        takeParts (current);
 
-        if (current.isEquivalentTo (reportedState))
+        if (! reportedState.isValid() || current.isEquivalentTo (reportedState))
             return;
 
         reportedState = std::move (current);

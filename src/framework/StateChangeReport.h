@@ -36,16 +36,20 @@ public:
     void stop();
 
     /** Around a change that is none of the user's (a state load by the host, or the plug-in's own
-        start-up): nothing is reported meanwhile, and the state it leaves is taken as the host's. */
+        start-up): nothing is reported meanwhile. At its end the parts of the state it made are
+        taken as the host's, and a look put off meanwhile runs: a change the user made elsewhere
+        while it ran is still reported. */
     void beginUnreportedChange();
-    void endUnreportedChange();
+    void endUnreportedChange (const StateParts& madeParts);
 
     void setVstHostCallback (std::function<juce::VSTCallbackHandler::VstHostCallbackType>&& callback);
 
     static constexpr int retryMs = 50;
 
 private:
-    void takeCurrentStateAsReported();
+    /** Takes the parts waiting to be taken from the state now, when it is free. */
+    void takePartsIfFree();
+    void takeParts (const juce::ValueTree& current);
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void handleAsyncUpdate() override;
     void timerCallback() override;
@@ -58,9 +62,12 @@ private:
     juce::ValueTree reportedState;
     int unreportedChanges = 0;
 
-    // Set when an unreported change ended while the state was busy: the next look takes the state
-    // as the host's instead of comparing it.
-    bool takeNextAsReported = false;
+    // The parts of the state to take as the host's from the next state read, in the order their
+    // changes ended: an unreported change may end while the state is busy.
+    StateParts partsToTake;
+
+    // Set when a look met an unreported change: it runs again once the last one ends.
+    bool lookPutOff = false;
 
     /** Set once by the VST 2 wrapper, on the message thread, before any report. */
     std::function<juce::VSTCallbackHandler::VstHostCallbackType> vstHostCallback;

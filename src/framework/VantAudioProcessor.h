@@ -283,15 +283,21 @@ public:
     void startReportingStateChanges (const juce::Array<juce::ChangeBroadcaster*>& broadcasters);
     void stopReportingStateChanges();
 
+    /** A part of the reported state (see createReportedState): the types of the trees on the
+        way down to it from the root. The empty part is the whole state. */
+    using StatePart = juce::Array<juce::Identifier>;
+    using StateParts = juce::Array<StatePart>;
+
     /** Runs a change of the stored state that is none of the user's (a state the host loads, what
         a fresh instance settles into by itself): the host is not told of it, the next save stores
-        it. */
-    void changeStateUnreported (const std::function<void()>& change);
+        it. The change returns the parts of the reported state it made; only those are taken as
+        the host's, so that a change the user makes elsewhere meanwhile is reported once it ends. */
+    void changeStateUnreported (const std::function<StateParts()>& change);
 
     /** The state tree as StateChangeReport compares it: the chunk's tree without the host
-        parameters, the fresh-state and preset-modified flags, the editor size, a channel count
-        the plug-in chose itself and what the product's removeUnreportedState takes out. A custom
-        state format gives its bytes as a property. */
+        parameters, the fresh-state and preset-modified flags, the host's choice of buses, the
+        editor size, a channel count the plug-in chose itself and what the product's
+        removeUnreportedState takes out. A custom state format gives its bytes as a property. */
     juce::ValueTree createReportedState();
 
     /** The same, or an invalid tree when stateLock or a lock of the product's state is held

@@ -136,6 +136,10 @@ juce::ValueTree VantAudioProcessor::createReportedState()
     root.removeProperty ("StateIsFresh", nullptr);
     root.removeChild (root.getChildWithName ("Parameters"), nullptr);
 
+    // The buses are the host's choice, which it stores itself.
+    root.removeProperty ("MainBusNumInputChannels", nullptr);
+    root.removeProperty ("MainBusNumOutputChannels", nullptr);
+
     auto processorData = root.getChildWithName ("VantAudioProcessorData");
     auto permanent = processorData.getChildWithName ("PermanentData");
     permanent.removeProperty ("activePresetModified", nullptr);
@@ -178,11 +182,14 @@ void VantAudioProcessor::stopReportingStateChanges()
     stateChangeReport->stop();
 }
 
-void VantAudioProcessor::changeStateUnreported (const std::function<void()>& change)
+void VantAudioProcessor::changeStateUnreported (const std::function<StateParts()>& change)
 {
     stateChangeReport->beginUnreportedChange();
-    const juce::ScopeGuard end{[this] { stateChangeReport->endUnreportedChange(); }};
-    change();
+
+    // A change that throws may have made any part.
+    StateParts made{StatePart()};
+    const juce::ScopeGuard end{[&] { stateChangeReport->endUnreportedChange (made); }};
+    made = change();
 }
 
 juce::pointer_sized_int
@@ -222,8 +229,14 @@ juce::ValueTree VantAudioProcessor::makeAuxSendState()
 //==============================================================================
 void VantAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // The host has what it loads: that is no change to tell it about.
-    changeStateUnreported ([&] { applyStateData (data, sizeInBytes, true, false); });
+    // The host has what it loads: that is no change to tell it about. A readable chunk replaces
+    // the whole state; one that is not leaves it as it was.
+    changeStateUnreported (
+        [&]
+        {
+            const bool applied = applyStateData (data, sizeInBytes, true, false);
+            return applied ? StateParts{StatePart()} : StateParts();
+        });
 }
 
 bool VantAudioProcessor::applyStateData (const void* data, int sizeInBytes, bool fromHost, bool isPresetLoad)

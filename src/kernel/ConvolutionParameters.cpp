@@ -39,7 +39,7 @@ double getDamping (const Settings& settings, const char* key)
 } // namespace
 
 ConvolutionParameters::ConvolutionParameters()
-    : Settings ("Parameters")
+    : Settings (type)
 {
     addDependentBroadcaster (routingBroadcaster);
 
@@ -87,6 +87,11 @@ juce::ChangeBroadcaster& ConvolutionParameters::getEnvelopeBroadcaster (Envelope
 }
 
 //==============================================================================
+juce::Identifier ConvolutionParameters::getInterconnectionLayoutKey()
+{
+    return interconnectionLayoutKey;
+}
+
 juce::ValueTree ConvolutionParameters::getInterconnectionLayout() const
 {
     return getChildTree (interconnectionLayoutKey);

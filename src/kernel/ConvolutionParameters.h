@@ -31,6 +31,8 @@ public:
 
     static constexpr int numEnvelopeKinds = 6;
 
+    static inline const juce::Identifier type{"Parameters"};
+
     /** Stores the six default envelopes: a start-pinned point at x 0 and an end-pinned point at
         x 1 (ids 1 and 2), both at the kind's default y. */
     ConvolutionParameters();
@@ -73,6 +75,9 @@ public:
     //==============================================================================
     /** The stored "ConvChannelMixLayout" node (a copy); invalid when none is stored. */
     juce::ValueTree getInterconnectionLayout() const;
+
+    /** The type of the node in this tree that holds the stored routing. */
+    static juce::Identifier getInterconnectionLayoutKey();
 
     /** Stores the tree itself; a change tells the routing broadcaster. */
     bool setInterconnectionLayout (const juce::ValueTree& newTree);

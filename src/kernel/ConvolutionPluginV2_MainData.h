@@ -123,6 +123,10 @@ public:
         made for that layout, which is loaded instead. */
     void setChannelLayout (int code, bool keepFile, bool report);
 
+    /** The parts of the processor's reported state that setChannelLayout changes, the arrangement
+        and the routing, for a product that keeps writeState's tree at the root of its state. */
+    static VantAudioProcessor::StateParts getChannelLayoutStateParts();
+
     /** Loads the files the user chose and picks the routing and direct-impulse mode for them;
         a file that cannot be read leaves the arrangement as it was and reports the error. */
     void loadImpulseFiles (const juce::StringArray& files);

@@ -471,6 +471,13 @@ void ConvolutionPluginV2_MainData::setChannelLayout (int code, bool keepFile, bo
     parameters.setChannelLayout (code);
 }
 
+VantAudioProcessor::StateParts ConvolutionPluginV2_MainData::getChannelLayoutStateParts()
+{
+    using Part = VantAudioProcessor::StatePart;
+    return {Part{rootType, arrangementType},
+            Part{rootType, Parameters::type, Parameters::getInterconnectionLayoutKey()}};
+}
+
 //==============================================================================
 void ConvolutionPluginV2_MainData::loadImpulseFiles (const juce::StringArray& files)
 {

@@ -97,6 +97,7 @@ void Tovi3AudioProcessor::followMonoInputOfFreshInstance()
         {
             mainData->setChannelLayout (numOutputs == 2 ? monoToStereoLayout : monoToMonoLayout, true,
                                         getEditorCount() > 0);
+            return VantLib::ConvolutionPluginV2_MainData::getChannelLayoutStateParts();
         });
 
     // A save holds the state lock and may wait for the audio callback; a preparation that a

@@ -29,6 +29,10 @@ void Tovi3AudioProcessor::saveState (juce::ValueTree& data)
 
 void Tovi3AudioProcessor::removeUnreportedState (juce::ValueTree& root)
 {
+    // The buses are the host's choice.
+    root.removeProperty (savedInputsKey, nullptr);
+    root.removeProperty (savedOutputsKey, nullptr);
+
     auto independent = root.getChildWithName ("VantAudioProcessorData")
                            .getChildWithName ("PermanentData")
                            .getChildWithName (PresetIndepenent::type);

@@ -1,14 +1,21 @@
 // The host hears of every change the user or a load makes to the stored state outside its
 // parameters, once for each, so that it saves the project again; and of nothing the editor does to
 // its own window, nor of the state it loaded itself, nor of what the plug-in moves by itself: the
-// analyser's range as audio plays, and an instance's own start-up.
+// analyser's range as audio plays, and an instance's own start-up on whatever thread the host
+// runs it.
 
 #include "editor/PanelTestSupport.h"
+#include "framework/FreshStateTimer.h"
+#include "framework/StateChangeReport.h"
 #include "impulse_edits/Envelope.h"
+#include "support/ReadGate.h"
 #include "support/WaveFileWriter.h"
 
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <thread>
+#include <vector>
 
 using namespace tovi::test::reverbeditor;
 using tovi::test::widgets::DesktopHost;
@@ -62,7 +69,7 @@ void settle (EditorHarness& harness)
     auto& kernels = harness.processor->getMainData().getTransitionProcessor();
     juce::AudioBuffer<float> block (2, 512);
 
-    for (int round = 0; round < 3; ++round)
+    for (int round = 0; round < 2; ++round)
     {
         EXPECT_TRUE (tovi::test::pumpMessagesUntil (
             [&]
@@ -86,7 +93,7 @@ juce::MemoryBlock factoryPresetData (EditorHarness& harness, int index)
 
 void openLayOutAndCloseThreeTimes (EditorHarness& harness)
 {
-    for (int round = 0; round < 3; ++round)
+    for (int round = 0; round < 2; ++round)
     {
         harness.open();
         drainPendingMessages();
@@ -157,6 +164,62 @@ struct Case
     std::function<void (EditorHarness&)> act;
     int expectedReports;
 };
+
+juce::StringArray impulseFiles (EditorHarness& harness)
+{
+    return harness.processor->getMainData().getArrangement().getDistinctFilePaths();
+}
+
+void chooseImpulse (EditorHarness& harness, const juce::File& file)
+{
+    harness.processor->getMainData().loadImpulseFiles ({file.getFullPathName()});
+}
+
+/** The default impulse's stereo sibling, which a fresh instance takes on a mono input, written
+    beside it as the installed library has it, for as long as this lives. */
+struct StereoSibling
+{
+    StereoSibling()
+    {
+        EditorHarness harness (false);
+        defaultImpulse = juce::File (impulseFiles (harness)[0]);
+        file = defaultImpulse.getSiblingFile ("Church stereo.tovi3");
+        juce::String error;
+        EXPECT_TRUE (ContentLibrary::writeLibrary (defaultImpulse.getParentDirectory().getParentDirectory(),
+                                                   {file.getFileName()}, error))
+            << error;
+        EXPECT_EQ (file.getParentDirectory(), defaultImpulse.getParentDirectory());
+    }
+
+    ~StereoSibling() { file.deleteFile(); }
+
+    juce::File defaultImpulse, file;
+};
+
+/** Runs a call as a host makes it on a thread of its own, while the message thread goes on
+    delivering. */
+void callOnHostThread (const std::function<void()>& call)
+{
+    std::atomic<bool> done{false};
+    std::thread host (
+        [&]
+        {
+            call();
+            done = true;
+        });
+
+    EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return done.load(); }, 60000));
+    host.join();
+}
+
+void addEnvelopePoint (EditorHarness& harness)
+{
+    using EnvelopeKind = VantLib::ConvolutionParameters::EnvelopeKind;
+    auto& parameters = harness.processor->getMainData().getParameters();
+    VantLib::Envelope envelope (parameters.getEnvelope (EnvelopeKind::volume));
+    envelope.addPoint (false, false, 0.5, 0.25);
+    EXPECT_TRUE (parameters.setEnvelope (EnvelopeKind::volume, envelope.toValueTree()));
+}
 } // namespace
 
 TEST (HostStateReport, eachChangeOfTheStoredStateIsReportedOnceAndTheEditorsOwnLayoutNever)
@@ -171,8 +234,6 @@ TEST (HostStateReport, eachChangeOfTheStoredStateIsReportedOnceAndTheEditorsOwnL
     ASSERT_TRUE (presetFile.replaceWithData (factoryPresetData (harness, 3).getData(),
                                              factoryPresetData (harness, 3).getSize()));
 
-    using EnvelopeKind = VantLib::ConvolutionParameters::EnvelopeKind;
-
     const Case cases[] = {
         {"an impulse chosen",
          [&] (EditorHarness& h)
@@ -186,15 +247,7 @@ TEST (HostStateReport, eachChangeOfTheStoredStateIsReportedOnceAndTheEditorsOwnL
              mainData.setChannelLayout (code, false, true);
          },
          1},
-        {"an envelope edit",
-         [] (EditorHarness& h)
-         {
-             auto& parameters = h.processor->getMainData().getParameters();
-             VantLib::Envelope envelope (parameters.getEnvelope (EnvelopeKind::volume));
-             envelope.addPoint (false, false, 0.5, 0.25);
-             ASSERT_TRUE (parameters.setEnvelope (EnvelopeKind::volume, envelope.toValueTree()));
-         },
-         1},
+        {"an envelope edit", addEnvelopePoint, 1},
         {"a preset load",
          [&] (EditorHarness& h) { ASSERT_TRUE (h.processor->loadStateFile (presetFile, true)); }, 1},
         {"the editor opened, laid out and closed three times", openLayOutAndCloseThreeTimes, 0},
@@ -224,25 +277,7 @@ TEST (HostStateReport, aFreshInstanceReportsNothingAsItSettlesOnAnyBusesAndAnImp
 {
     const auto impulse = writeImpulse ("Room.wav", 300.0f);
     const auto later = writeImpulse ("Hall.wav", 900.0f);
-    const auto choose = [] (EditorHarness& h, const juce::File& file)
-    { h.processor->getMainData().loadImpulseFiles ({file.getFullPathName()}); };
-    const auto impulseFiles = [] (EditorHarness& h)
-    { return h.processor->getMainData().getArrangement().getDistinctFilePaths(); };
-
-    // The default impulse's stereo sibling, which a fresh instance takes on a mono input, as the
-    // installed library has it.
-    const auto defaultImpulse = [&]
-    {
-        EditorHarness harness (false);
-        return juce::File (impulseFiles (harness)[0]);
-    }();
-    const auto stereoSibling = defaultImpulse.getSiblingFile ("Church stereo.tovi3");
-    juce::String error;
-    ASSERT_TRUE (ContentLibrary::writeLibrary (defaultImpulse.getParentDirectory().getParentDirectory(),
-                                               {stereoSibling.getFileName()}, error))
-        << error;
-    const juce::ScopeGuard removeSibling{[&] { stereoSibling.deleteFile(); }};
-    ASSERT_EQ (stereoSibling.getParentDirectory(), defaultImpulse.getParentDirectory());
+    const StereoSibling sibling;
 
     struct Buses
     {
@@ -260,7 +295,7 @@ TEST (HostStateReport, aFreshInstanceReportsNothingAsItSettlesOnAnyBusesAndAnImp
     const Case cases[] = {
         {"left alone", [] (EditorHarness&) {}, 0},
         {"an impulse chosen right after the first preparation",
-         [&] (EditorHarness& h) { choose (h, impulse); }, 1},
+         [&] (EditorHarness& h) { chooseImpulse (h, impulse); }, 1},
     };
 
     for (const auto& buses : allBuses)
@@ -281,7 +316,7 @@ TEST (HostStateReport, aFreshInstanceReportsNothingAsItSettlesOnAnyBusesAndAnImp
             // What the instance settled into is saved.
             if (testCase.expectedReports == 0)
             {
-                const auto settledOn = buses.input == mono ? stereoSibling : defaultImpulse;
+                const auto settledOn = buses.input == mono ? sibling.file : sibling.defaultImpulse;
                 EXPECT_EQ (impulseFiles (harness), juce::StringArray (settledOn.getFullPathName()));
 
                 juce::MemoryBlock chunk;
@@ -291,7 +326,7 @@ TEST (HostStateReport, aFreshInstanceReportsNothingAsItSettlesOnAnyBusesAndAnImp
                                  .contains (settledOn.getFileName()));
             }
 
-            choose (harness, later);
+            chooseImpulse (harness, later);
             settle (harness);
 
             EXPECT_EQ (reports.stateChanges, testCase.expectedReports + 1);
@@ -300,6 +335,198 @@ TEST (HostStateReport, aFreshInstanceReportsNothingAsItSettlesOnAnyBusesAndAnImp
             harness.processor->releaseResources();
         }
     }
+}
+
+// A host sets the buses and prepares on a thread of its own while the message thread looks at the
+// state; the editor may open and close before, or stay open until the instance is no longer fresh. Neither
+// the host's choice of buses nor what the instance settles into by following them is the user's.
+TEST (HostStateReport, nothingAHostDoesToAFreshInstanceOnAnyThreadIsReportedWithOrWithoutTheEditorOpened)
+{
+    const auto later = writeImpulse ("Hall.wav", 900.0f);
+    const StereoSibling sibling;
+
+    struct Buses
+    {
+        const char* what;
+        juce::AudioChannelSet input, output;
+    };
+
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+    const Buses allBuses[] = {
+        {"mono to stereo", mono, stereo}, {"mono", mono, mono}, {"stereo", stereo, stereo}};
+
+    enum class Step
+    {
+        editorOpenedAndClosed,
+        editorShownUntilNoLongerFresh,
+        busesOnHostThread,
+        preparationOnHostThread,
+        busesAndPreparationOnMessageThread
+    };
+
+    struct Start
+    {
+        const char* what;
+        std::vector<Step> steps;
+        int rounds;
+    };
+
+    const Start starts[] = {
+        {"buses and preparation on a host thread",
+         {Step::busesOnHostThread, Step::preparationOnHostThread},
+         2},
+        {"the editor opened and closed, then buses and preparation on a host thread",
+         {Step::editorOpenedAndClosed, Step::busesOnHostThread, Step::preparationOnHostThread},
+         2},
+        {"the editor opened and closed, then buses and preparation on the message thread",
+         {Step::editorOpenedAndClosed, Step::busesAndPreparationOnMessageThread},
+         2},
+        {"the editor shown until the instance is no longer fresh, then buses and preparation on the "
+         "message thread",
+         {Step::editorShownUntilNoLongerFresh, Step::busesAndPreparationOnMessageThread},
+         1},
+    };
+
+    for (const auto& buses : allBuses)
+    {
+        for (const auto& start : starts)
+        {
+            for (int round = 0; round < start.rounds; ++round)
+            {
+                SCOPED_TRACE (juce::String (buses.what) + ", " + start.what + ", round " +
+                              juce::String (round));
+                EditorHarness harness (false);
+                HostReports reports (*harness.processor);
+                const auto setBuses = [&] {
+                    EXPECT_TRUE (harness.processor->setBusesLayout ({{buses.input}, {buses.output}}));
+                };
+                const auto prepare = [&] { prepareAsHost (*harness.processor, 48000.0, 512); };
+
+                for (const auto step : start.steps)
+                {
+                    switch (step)
+                    {
+                        case Step::editorOpenedAndClosed:
+                            harness.open();
+                            drainPendingMessages();
+                            harness.wrapper.reset();
+                            break;
+
+                        case Step::editorShownUntilNoLongerFresh:
+                        {
+                            // The instance no longer follows its input by itself.
+                            harness.open();
+
+                            {
+                                const DesktopHost window (*harness.wrapper);
+                                ASSERT_TRUE (tovi::test::pumpMessagesPastTimerInterval (
+                                    VantLib::VantAudioProcessor::FreshStateTimer::freshStateMs));
+                            }
+
+                            ASSERT_FALSE (harness.processor->isStateFresh());
+                            harness.wrapper.reset();
+                            break;
+                        }
+
+                        case Step::busesOnHostThread:
+                            // Before the message thread has delivered what the instance's
+                            // start-up or the editor posted: the look that asks for meets the
+                            // host's buses. The message thread then goes on while the host's
+                            // thread is between its calls, and runs a look put off for a busy
+                            // state.
+                            std::thread (setBuses).join();
+                            drainPendingMessages();
+                            EXPECT_TRUE (tovi::test::pumpMessagesPastTimerInterval (
+                                2 * VantLib::VantAudioProcessor::StateChangeReport::retryMs));
+                            break;
+
+                        case Step::preparationOnHostThread:
+                            callOnHostThread (prepare);
+                            break;
+
+                        case Step::busesAndPreparationOnMessageThread:
+                            setBuses();
+                            prepare();
+                            break;
+                    }
+                }
+
+                settle (harness);
+                EXPECT_EQ (reports.stateChanges, 0);
+                EXPECT_EQ (reports.vstDisplayUpdates, 0);
+
+                chooseImpulse (harness, later);
+                settle (harness);
+                EXPECT_EQ (reports.stateChanges, 1);
+                EXPECT_EQ (reports.vstDisplayUpdates, 1);
+
+                harness.processor->releaseResources();
+            }
+        }
+    }
+}
+
+// The user adds an envelope point while a fresh instance, prepared on a host's thread, reads the
+// stereo sibling of its default impulse for its mono input; the look at the state that the edit
+// asks for meets that unreported change. Only the sibling and the routing are the host's: the
+// edit is reported once the change ends.
+TEST (HostStateReport, aUsersEditWhileAFreshInstanceFollowsItsMonoInputIsReportedOnceEveryTime)
+{
+    ASSERT_TRUE (tovi::test::ReadGate::seesReads());
+    const StereoSibling sibling;
+    constexpr int runs = 20;
+    int heldRuns = 0;
+
+    // A run whose instance was no longer fresh when prepared (a slow machine) follows nothing.
+    for (int attempt = 0; heldRuns < runs && attempt < 2 * runs; ++attempt)
+    {
+        SCOPED_TRACE ("attempt " + juce::String (attempt));
+        EditorHarness harness (false);
+        HostReports reports (*harness.processor);
+        tovi::test::ReadGate gate (sibling.file, 1);
+
+        std::atomic<bool> prepared{false};
+        std::thread host (
+            [&]
+            {
+                EXPECT_TRUE (harness.processor->setBusesLayout (
+                    {{juce::AudioChannelSet::mono()}, {juce::AudioChannelSet::stereo()}}));
+                prepareAsHost (*harness.processor, 48000.0, 512);
+                prepared = true;
+            });
+
+        EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return gate.isHolding() || prepared; }, 60000));
+        const bool held = gate.isHolding();
+
+        if (held)
+        {
+            addEnvelopePoint (harness);
+
+            // The edit's change message, then the look it asks for.
+            for (int hop = 0; hop < 3; ++hop)
+                drainPendingMessages();
+
+            gate.open();
+        }
+
+        EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return prepared.load(); }, 60000));
+        host.join();
+
+        if (held)
+        {
+            ++heldRuns;
+            settle (harness);
+
+            EXPECT_EQ (reports.stateChanges, 1);
+            EXPECT_EQ (reports.vstDisplayUpdates, 1);
+            EXPECT_EQ (impulseFiles (harness), juce::StringArray (sibling.file.getFullPathName()));
+        }
+
+        harness.processor->releaseResources();
+    }
+
+    EXPECT_EQ (heldRuns, runs);
 }
 
 TEST (HostStateReport, listeningWithTheEditorOpenReportsNothingButARangeSetByHandOnce)

@@ -24,6 +24,7 @@ struct Vst2Interface
         effProcessEvents = 25,
         effGetInputProperties = 33,
         effGetOutputProperties = 34,
+        effSetSpeakerArrangement = 42,
         effSetBypass = 44,
         effVendorSpecific = 50,
         effCanDo = 51,
@@ -60,6 +61,19 @@ struct Vst2Interface
         pinIsActive = 1,
         pinIsStereo = 2,
         pinUseSpeaker = 4
+    };
+
+    enum SpeakerArrangementType : std::int32_t
+    {
+        speakerArrangementMono = 0,
+        speakerArrangementStereo = 1
+    };
+
+    enum SpeakerType : std::int32_t
+    {
+        speakerM = 0,
+        speakerL = 1,
+        speakerR = 2
     };
 
     enum TimeFlag : std::int32_t

@@ -17,6 +17,28 @@ namespace
 {
 /** The host whose instance is being made: the plug-in calls back before its record exists. */
 std::atomic<Vst2TestHost*> hostOpening{nullptr};
+
+/** A mono or stereo arrangement of the interface's speakers. */
+Vst2Interface::SpeakerArrangement makeSpeakerArrangement (int numChannels)
+{
+    EXPECT_TRUE (numChannels == 1 || numChannels == 2) << numChannels;
+    Vst2Interface::SpeakerArrangement arrangement{};
+    arrangement.numChannels = numChannels;
+
+    if (numChannels == 1)
+    {
+        arrangement.type = Vst2Interface::speakerArrangementMono;
+        arrangement.speakers[0].type = Vst2Interface::speakerM;
+    }
+    else
+    {
+        arrangement.type = Vst2Interface::speakerArrangementStereo;
+        arrangement.speakers[0].type = Vst2Interface::speakerL;
+        arrangement.speakers[1].type = Vst2Interface::speakerR;
+    }
+
+    return arrangement;
+}
 } // namespace
 
 Vst2TestHost::Vst2TestHost (const juce::File& module, double sampleRate, int blockSizeToUse)
@@ -98,6 +120,13 @@ void Vst2TestHost::suspend()
 {
     if (std::exchange (resumed, false))
         dispatch (effMainsChanged, 0, 0);
+}
+
+bool Vst2TestHost::setSpeakerArrangement (int numInputs, int numOutputs)
+{
+    auto inputs = makeSpeakerArrangement (numInputs);
+    auto outputs = makeSpeakerArrangement (numOutputs);
+    return dispatch (effSetSpeakerArrangement, 0, reinterpret_cast<std::intptr_t> (&inputs), &outputs) != 0;
 }
 
 juce::AudioBuffer<float> Vst2TestHost::process (const juce::AudioBuffer<float>& input)

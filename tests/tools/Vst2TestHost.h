@@ -41,6 +41,10 @@ public:
     void resume();
     void suspend();
 
+    /** Offers the main buses of one or two channels each (effSetSpeakerArrangement); returns
+        whether the plug-in took them. */
+    bool setSpeakerArrangement (int numInputs, int numOutputs);
+
     /** Runs processReplacing over the whole input, in blocks of the block size. */
     juce::AudioBuffer<float> process (const juce::AudioBuffer<float>& input);
 
