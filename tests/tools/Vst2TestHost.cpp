@@ -7,8 +7,6 @@
 #include <chrono>
 #include <dlfcn.h>
 #include <new>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <utility>
 
 namespace tovi::test
@@ -43,14 +41,9 @@ Vst2Interface::SpeakerArrangement makeSpeakerArrangement (int numChannels)
 
 Vst2TestHost::Vst2TestHost (const juce::File& module, double sampleRate, int blockSizeToUse)
     : blockSize (blockSizeToUse)
-    , pageSize ((std::size_t) sysconf (_SC_PAGESIZE))
-    , timePages (static_cast<char*> (
-          mmap (nullptr, 2 * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)))
-    , timeInfo (new (timePages + pageSize - sizeof (TimeInfo)) TimeInfo{})
+    , timePage (sizeof (TimeInfo))
+    , timeInfo (new (timePage.getData()) TimeInfo{})
 {
-    if (mprotect (timePages + pageSize, pageSize, PROT_NONE) != 0)
-        ADD_FAILURE() << "the page after the time record stays readable";
-
     // The module stays loaded for the rest of the process.
     auto* handle = dlopen (module.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
 
@@ -91,7 +84,6 @@ Vst2TestHost::Vst2TestHost (const juce::File& module, double sampleRate, int blo
 Vst2TestHost::~Vst2TestHost()
 {
     close();
-    munmap (timePages, 2 * pageSize);
 }
 
 void Vst2TestHost::close()

@@ -4,6 +4,7 @@
 // plug-in's headers (cmake/vst2), so it agrees with the plug-in on any number they get wrong.
 
 #include "support/Vst2Interface.h"
+#include "tools/PageEndBlock.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -63,8 +64,7 @@ private:
     std::intptr_t handleCallback (std::int32_t opcode);
 
     int blockSize;
-    std::size_t pageSize;
-    char* timePages;
+    PageEndBlock timePage;
     TimeInfo* timeInfo;
     Effect* effect = nullptr;
     bool resumed = false;
