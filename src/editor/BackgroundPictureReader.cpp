@@ -2,8 +2,14 @@
 
 #include "platform/LoadedLibrary.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 namespace VantLib
 {
@@ -12,6 +18,9 @@ namespace
 // Trivially destructible, so a thread left running may still count itself out while the process
 // ends.
 std::atomic<int> readsUnderWay{0};
+
+// Set when the process ends: a read that starts or ends after it hands nothing over.
+std::atomic<bool> processEnding{false};
 
 bool takeReadSlot() noexcept
 {
@@ -25,6 +34,118 @@ bool takeReadSlot() noexcept
 
     return true;
 }
+
+/** The read threads of the process. Made on the first read, after JUCE's string pool (reading an
+    impulse file fills it), so that it is destroyed before the pool as the process ends: it then
+    waits for the reads under way, up to exitWaitMs, before the statics they use are gone. A read
+    still running after that is taken for hung (a dead network mount, a pipe nobody writes) and
+    left to the end of the process, which must not wait for it.
+*/
+class ReadThreads
+{
+public:
+    static constexpr int exitWaitMs = 5000;
+
+    static ReadThreads& getInstance()
+    {
+        static ReadThreads threads;
+        return threads;
+    }
+
+    ~ReadThreads()
+    {
+        processEnding = true;
+        std::unique_lock<std::mutex> sl (shared->lock);
+        shared->threadEnded.wait_for (sl, std::chrono::milliseconds (exitWaitMs),
+                                      [this] { return allFinished(); });
+
+        for (auto& running : threads)
+        {
+            if (running.finished->load())
+                running.thread.join();
+            else
+                running.thread.detach();
+        }
+    }
+
+    /** Runs the read on a new thread; throws std::system_error when there is none to be had. */
+    void start (std::function<void()> read)
+    {
+        auto finished = std::make_shared<std::atomic<bool>> (false);
+        const std::lock_guard<std::mutex> sl (shared->lock);
+        joinFinished();
+        threads.reserve (threads.size() + 1);
+
+        std::thread thread (
+            [read = std::move (read), finished, share = shared]() mutable
+            {
+                read();
+
+                // What the read owns goes before the thread counts as finished.
+                read = nullptr;
+
+                {
+                    const std::lock_guard<std::mutex> endLock (share->lock);
+                    finished->store (true);
+                }
+
+                share->threadEnded.notify_all();
+            });
+
+        threads.push_back ({std::move (thread), std::move (finished)});
+    }
+
+    /** Joins the threads that have finished; returns whether none is left. */
+    bool joinFinishedThreads()
+    {
+        const std::lock_guard<std::mutex> sl (shared->lock);
+        joinFinished();
+        return threads.empty();
+    }
+
+private:
+    ReadThreads() { juce::StringPool::getGlobalPool(); }
+
+    /** What a thread shares with its owner, which it may outlive. */
+    struct Shared
+    {
+        std::mutex lock;
+        std::condition_variable threadEnded;
+    };
+
+    struct ReadThread
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+
+    bool allFinished() const
+    {
+        return std::all_of (threads.begin(), threads.end(),
+                            [] (const ReadThread& running) { return running.finished->load(); });
+    }
+
+    // Under the lock. A finished thread has only its own end left to run.
+    void joinFinished()
+    {
+        for (auto it = threads.begin(); it != threads.end();)
+        {
+            if (! it->finished->load())
+            {
+                ++it;
+                continue;
+            }
+
+            it->thread.join();
+            it = threads.erase (it);
+        }
+    }
+
+    const std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+    std::vector<ReadThread> threads;
+
+    JUCE_DECLARE_NON_COPYABLE (ReadThreads)
+};
 } // namespace
 
 /** What a read's thread shares with the reader: the newest picture read, and the reader to tell
@@ -52,16 +173,11 @@ BackgroundPictureReader::~BackgroundPictureReader()
     }
 
     cancelPendingUpdate();
-    joinFinishedThreads();
 
-    if (threads.empty())
-        return;
-
-    // These threads run this library's code after the reader is gone: the library must outlive them.
-    Platform::keepThisLibraryLoaded();
-
-    for (auto& running : threads)
-        running.thread.detach();
+    // Threads left running run this library's code after the reader is gone: the library must
+    // outlive them.
+    if (! ReadThreads::getInstance().joinFinishedThreads())
+        Platform::keepThisLibraryLoaded();
 }
 
 int BackgroundPictureReader::getReadsUnderWay() noexcept
@@ -71,7 +187,7 @@ int BackgroundPictureReader::getReadsUnderWay() noexcept
 
 void BackgroundPictureReader::read (ReadFunction readPicture)
 {
-    joinFinishedThreads();
+    ReadThreads::getInstance().joinFinishedThreads();
     waiting = std::move (readPicture);
     ++newest;
     tries = 1;
@@ -84,7 +200,7 @@ void BackgroundPictureReader::read (ReadFunction readPicture)
 
 void BackgroundPictureReader::timerCallback()
 {
-    joinFinishedThreads();
+    ReadThreads::getInstance().joinFinishedThreads();
 
     if (waiting == nullptr || startWaitingRead())
     {
@@ -106,20 +222,18 @@ bool BackgroundPictureReader::startWaitingRead()
     if (! takeReadSlot())
         return false;
 
-    auto finished = std::make_shared<std::atomic<bool>> (false);
-    threads.reserve (threads.size() + 1);
-
     try
     {
-        std::thread thread (
-            [number = newest, readPicture = waiting, share = handOver, finished]
+        ReadThreads::getInstance().start (
+            [number = newest, readPicture = waiting, share = handOver]
             {
-                auto picture = readPicture();
-
+                // Once the process ends nobody shows a picture, and JUCE's statics may be going.
+                if (! processEnding.load())
                 {
+                    auto picture = readPicture();
                     const std::lock_guard<std::mutex> sl (share->lock);
 
-                    if (share->receiver != nullptr && number > share->number)
+                    if (! processEnding.load() && share->receiver != nullptr && number > share->number)
                     {
                         share->number = number;
                         share->picture = std::move (picture);
@@ -128,10 +242,7 @@ bool BackgroundPictureReader::startWaitingRead()
                 }
 
                 --readsUnderWay;
-                finished->store (true);
             });
-
-        threads.push_back ({std::move (thread), std::move (finished)});
     }
     catch (const std::system_error&)
     {
@@ -142,22 +253,6 @@ bool BackgroundPictureReader::startWaitingRead()
 
     waiting = nullptr;
     return true;
-}
-
-void BackgroundPictureReader::joinFinishedThreads()
-{
-    // A finished thread has only its own end left to run.
-    for (auto it = threads.begin(); it != threads.end();)
-    {
-        if (! it->finished->load())
-        {
-            ++it;
-            continue;
-        }
-
-        it->thread.join();
-        it = threads.erase (it);
-    }
 }
 
 void BackgroundPictureReader::handleAsyncUpdate()
@@ -172,7 +267,7 @@ void BackgroundPictureReader::handleAsyncUpdate()
         handOver->picture = {};
     }
 
-    joinFinishedThreads();
+    ReadThreads::getInstance().joinFinishedThreads();
 
     if (number != newest || delivered == newest)
         return;

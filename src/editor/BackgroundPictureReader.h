@@ -3,11 +3,8 @@
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
-#include <vector>
 
 namespace VantLib
 {
@@ -20,9 +17,11 @@ namespace VantLib
     the reader; nothing else of the reader is touched there. A newer read supersedes an older one,
     whose picture is then never shown. At most maxReadsUnderWay reads run at once in the process,
     superseded and hung ones included: a read that finds them all taken waits, is tried again every
-    retryMs and is dropped (as a read that found no picture) after maxTries. The destructor joins the threads
-    that have finished and leaves the others running; as those run the code of this library,
-    the library then stays loaded for the rest of the process. Message thread only.
+    retryMs and is dropped (as a read that found no picture) after maxTries. The destructor leaves
+    the reads still under way running; as those run the code of this library, the library then
+    stays loaded for the rest of the process. The threads belong to the process, which waits a
+    while for them as it ends, before JUCE's statics go (a read that does not end by then is taken
+    for hung and left). Message thread only.
 */
 class BackgroundPictureReader : private juce::AsyncUpdater, private juce::Timer
 {
@@ -52,19 +51,11 @@ public:
 private:
     struct HandOver;
 
-    struct ReadThread
-    {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> finished;
-    };
-
     void handleAsyncUpdate() override;
     bool startWaitingRead();
-    void joinFinishedThreads();
 
     const std::function<void (juce::Image)> onPictureRead;
     const std::shared_ptr<HandOver> handOver;
-    std::vector<ReadThread> threads;
     ReadFunction waiting;
     int tries = 0;
 
