@@ -175,6 +175,13 @@ void chooseImpulse (EditorHarness& harness, const juce::File& file)
     harness.processor->getMainData().loadImpulseFiles ({file.getFullPathName()});
 }
 
+/** The main buses a host sets. */
+struct Buses
+{
+    const char* what;
+    juce::AudioChannelSet input, output;
+};
+
 /** The default impulse's stereo sibling, which a fresh instance takes on a mono input, written
     beside it as the installed library has it, for as long as this lives. */
 struct StereoSibling
@@ -279,12 +286,6 @@ TEST (HostStateReport, aFreshInstanceReportsNothingAsItSettlesOnAnyBusesAndAnImp
     const auto later = writeImpulse ("Hall.wav", 900.0f);
     const StereoSibling sibling;
 
-    struct Buses
-    {
-        const char* what;
-        juce::AudioChannelSet input, output;
-    };
-
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
     const Buses allBuses[] = {
@@ -344,12 +345,6 @@ TEST (HostStateReport, nothingAHostDoesToAFreshInstanceOnAnyThreadIsReportedWith
 {
     const auto later = writeImpulse ("Hall.wav", 900.0f);
     const StereoSibling sibling;
-
-    struct Buses
-    {
-        const char* what;
-        juce::AudioChannelSet input, output;
-    };
 
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();

@@ -1,5 +1,6 @@
 #include "support/MessageLoop.h"
 #include "support/ProgramRun.h"
+#include "support/SampleDifference.h"
 #include "tools/PointerClick.h"
 #include "tools/ToolsTestSupport.h"
 #include "tools/Vst2TestHost.h"
@@ -55,19 +56,6 @@ juce::AudioBuffer<float> renderTestSignal (LoadedPlugin& plugin, ToviHost::Rende
     ToviHost::RenderStatistics statistics;
     const auto signal = ToviHost::makeTestSignal (hostSampleRate, 2, 1, 1.0, 0.0);
     return ToviHost::render (plugin.getInstance(), signal, settings, statistics);
-}
-
-float hostLargestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    EXPECT_EQ (a.getNumChannels(), b.getNumChannels());
-    EXPECT_EQ (a.getNumSamples(), b.getNumSamples());
-    float largest = 0.0f;
-
-    for (int c = 0; c < juce::jmin (a.getNumChannels(), b.getNumChannels()); ++c)
-        for (int i = 0; i < juce::jmin (a.getNumSamples(), b.getNumSamples()); ++i)
-            largest = juce::jmax (largest, std::abs (a.getSample (c, i) - b.getSample (c, i)));
-
-    return largest;
 }
 
 juce::ValueTree storedParametersOf (const juce::MemoryBlock& chunk)
@@ -140,7 +128,7 @@ TEST (Host, bothFormatsLoadAsTovi3WithTwoInputsAndTwoOutputsAndRenderTheTestSign
     const auto viaVst = renderTestSignal (*vst);
     const auto viaVst3 = renderTestSignal (*vst3);
 
-    EXPECT_LE (hostLargestDifference (viaVst, viaVst3), 1.0e-6f);
+    EXPECT_LE (tovi::test::largestSampleDifference (viaVst, viaVst3), 1.0e-6f);
     EXPECT_GT (viaVst.getMagnitude (0, viaVst.getNumSamples()), 0.1f);
 }
 
@@ -154,7 +142,7 @@ TEST (Host, randomBlockSizesRenderAsFixedBlocksDo)
     random.randomBlocks = true;
     random.seed = 5;
 
-    EXPECT_LE (hostLargestDifference (renderTestSignal (*plugin, random), fixed), 1.0e-5f);
+    EXPECT_LE (tovi::test::largestSampleDifference (renderTestSignal (*plugin, random), fixed), 1.0e-5f);
 }
 
 TEST (Host, eachFormatTakesMonoAndStereoButRefusesStereoToMono)
@@ -245,11 +233,11 @@ TEST (Host, chunkSavedThroughTheHostBringsTheImpulseBackInANewInstance)
         ASSERT_NE (restoring, nullptr);
         restoring->setChunk (chunk);
 
-        EXPECT_LE (hostLargestDifference (renderTestSignal (*restoring), savedSound), 1.0e-6f)
+        EXPECT_LE (tovi::test::largestSampleDifference (renderTestSignal (*restoring), savedSound), 1.0e-6f)
             << restoring->getFormatName();
     }
 
-    EXPECT_GT (hostLargestDifference (savedSound, defaultSound), 0.01f);
+    EXPECT_GT (tovi::test::largestSampleDifference (savedSound, defaultSound), 0.01f);
 }
 
 TEST (Host, bothFormatsShowEveryParameterWithItsNameLabelAndDefaultText)

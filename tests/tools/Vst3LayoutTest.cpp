@@ -1,4 +1,5 @@
 #include "support/RealtimeGuard.h"
+#include "support/SampleDifference.h"
 #include "tools/ToolsTestSupport.h"
 #include "tools/Vst3TestHost.h"
 
@@ -60,19 +61,6 @@ juce::AudioBuffer<float> renderThroughVst2 (const juce::AudioBuffer<float>& inpu
     settings.blockSize = layoutBlockSize;
     ToviHost::RenderStatistics statistics;
     return ToviHost::render (plugin->getInstance(), input, settings, statistics);
-}
-
-float largestLayoutDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    EXPECT_EQ (a.getNumChannels(), b.getNumChannels());
-    EXPECT_EQ (a.getNumSamples(), b.getNumSamples());
-    float largest = 0.0f;
-
-    for (int c = 0; c < juce::jmin (a.getNumChannels(), b.getNumChannels()); ++c)
-        for (int i = 0; i < juce::jmin (a.getNumSamples(), b.getNumSamples()); ++i)
-            largest = juce::jmax (largest, std::abs (a.getSample (c, i) - b.getSample (c, i)));
-
-    return largest;
 }
 
 double layoutDecibels (float level)
@@ -161,7 +149,7 @@ TEST (Vst3Layout, aHostThatNeverAsksBackHearsTheReverbAsTheVst2PluginRendersIt)
             EXPECT_GT (layoutDecibels (reference.getRMSLevel (channel, tailStart, tailLength)), -60.0)
                 << "the reference's tail, channel " << channel;
 
-        EXPECT_LE (largestLayoutDifference (output, reference), 1.0e-6f)
+        EXPECT_LE (tovi::test::largestSampleDifference (output, reference), 1.0e-6f)
             << "VST3 tail RMS " << layoutDecibels (output.getRMSLevel (0, tailStart, tailLength)) << " / "
             << layoutDecibels (output.getRMSLevel (1, tailStart, tailLength)) << " dBFS, VST 2's "
             << layoutDecibels (reference.getRMSLevel (0, tailStart, tailLength)) << " / "
