@@ -95,6 +95,52 @@ TEST (FileTreeBrowser, closingWaitsForTheReadingUnderWayOnItsThread)
     EXPECT_TRUE (ended.load()) << "the reading ran to its end";
 }
 
+TEST (FileTreeBrowser, aFolderListingEndsAtItsThreadsExitRequest)
+{
+    /** Lets every entry through; the first one is held. */
+    struct HeldFilter : public juce::FileFilter
+    {
+        explicit HeldFilter (StopGate& gateToPass)
+            : juce::FileFilter ({})
+            , gate (gateToPass)
+        {
+        }
+
+        bool isFileSuitable (const juce::File&) const override
+        {
+            if (++looks == 1)
+                gate.holdHere();
+
+            return true;
+        }
+
+        bool isDirectorySuitable (const juce::File& folder) const override { return isFileSuitable (folder); }
+
+        StopGate& gate;
+        mutable std::atomic<int> looks{0};
+    };
+
+    const auto big = makeTemporaryFolder ("long listing");
+
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE (big.getChildFile ("Impulse " + juce::String (i) + ".wav").create().wasOk());
+
+    StopGate gate (0);
+    HeldFilter filter (gate);
+    juce::TimeSliceThread thread ("reading");
+    VantLib::FolderContentsList list (&filter, thread);
+    thread.startThread();
+    list.setDirectory (big, false, true);
+    ASSERT_TRUE (gate.waitForWorker (20000));
+
+    gate.stopBegins();
+    thread.stopThread (-1);
+    gate.stopEnded();
+
+    EXPECT_TRUE (gate.hasWorkerLeft());
+    EXPECT_EQ (filter.looks.load(), 1) << "the listing went on after the request";
+}
+
 TEST (FileTreeBrowser, thePathBoxListsTheRootsTheStandardPlacesAndTheVolumes)
 {
     const auto mounts = makeTemporaryFolder ("mounts");
