@@ -199,7 +199,7 @@ public:
         startThread (juce::Thread::Priority::highest);
     }
 
-    ~NoiseFeeder() override { stopThread (2000); }
+    ~NoiseFeeder() override { stopThread (-1); }
 
     void run() override
     {

@@ -16,7 +16,6 @@ constexpr int minBlockLength = 16;
 constexpr int inputWaitMs = 10;
 constexpr int inputStoppedMs = 1991;
 constexpr int frozenWaitMs = 5000;
-constexpr int stopTimeoutMs = 10000;
 
 double nowMs()
 {
@@ -194,7 +193,9 @@ void SpectrumAnalyzerThread::stopAnalysis()
     if (! isThreadRunning())
         return;
 
-    stopThread (stopTimeoutMs);
+    // Waited for, never killed: the loop wakes at the request and takes none of the locks held
+    // here (threadLock, the configuration's).
+    stopThread (-1);
 
     if (inputFifo != nullptr)
         inputFifo->discard (inputFifo->getNumReady());

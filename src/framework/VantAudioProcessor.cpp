@@ -21,7 +21,6 @@ namespace VantLib
 namespace
 {
 constexpr int midiBufferReserveBytes = 2048;
-constexpr int controlThreadStopTimeoutMs = 3000;
 constexpr float suspensionFadeSeconds = 0.2f;
 
 juce::String getWrapperSuffix (juce::AudioProcessor::WrapperType type)
@@ -119,7 +118,9 @@ VantAudioProcessor::~VantAudioProcessor()
 
 void VantAudioProcessor::stopControlThread()
 {
-    queueControlThread->stopThread (controlThreadStopTimeoutMs);
+    // Waited for, however long its job takes: a killed thread would leave the callback lock held
+    // and its job half done. Its poll wait ends at the request.
+    queueControlThread->stopThread (-1);
 
     // With nobody left to run them, the queued jobs go unrun.
     const juce::ScopedLock sl (jobQueueLock);

@@ -4,7 +4,8 @@
 
 namespace
 {
-constexpr int cancellingTimeOutMs = 10000;
+/** A cancelled walk is waited for, never killed: it looks at the request after every entry. */
+constexpr int cancellingTimeOutMs = -1;
 constexpr int invisibleForMs = 1000;
 
 /** How often the window's timer looks at the search's clock. */

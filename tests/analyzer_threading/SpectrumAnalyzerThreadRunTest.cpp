@@ -4,6 +4,7 @@
 #include "analyzer/AnalyzerTestSupport.h"
 #include "analyzer/SpectrumAnalyzerThread.h"
 #include "support/MessageLoop.h"
+#include "support/StopGate.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,32 @@ TEST (SpectrumAnalyzerThreadRun, stoppingEmptiesTheQueuesAndTellsTheReceivers)
 
     f.feed (1);
     EXPECT_EQ (f.thread.getNumWaitingSamples(), 0) << "a stopped analysis takes no input";
+}
+
+TEST (SpectrumAnalyzerThreadRun, stoppingWaitsForThePassUnderWay)
+{
+    // The spectrometer is held in its first reading of the input clock, while it waits for
+    // input, past the 10 s after which it used to be killed.
+    tovi::test::StopGate gate (10500);
+    std::atomic<bool> armed{true};
+    Fixture f;
+    f.thread.inputClock = [&]
+    {
+        if (juce::Thread::getCurrentThreadId() == f.thread.getThreadId() && armed.exchange (false))
+            gate.holdHere();
+
+        return juce::Time::getMillisecondCounterHiRes();
+    };
+    f.thread.updateAnalyzer();
+    ASSERT_TRUE (gate.waitForWorker (20000));
+
+    gate.stopBegins();
+    f.thread.stopAnalysis();
+    gate.stopEnded();
+
+    EXPECT_FALSE (gate.stopReturnedWhileShut()) << "the spectrometer was left behind";
+    EXPECT_TRUE (gate.hasWorkerLeft());
+    EXPECT_FALSE (f.thread.isThreadRunning());
 }
 
 TEST (SpectrumAnalyzerThreadRun, receiversAreToldOnceWhenInputStopsAndAgainOnlyAfterItCameBack)

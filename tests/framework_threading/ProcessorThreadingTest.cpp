@@ -1,6 +1,7 @@
 #include "core/TextHandOver.h"
 #include "platform/ProcessorFeatures.h"
 #include "support/MessageLoop.h"
+#include "support/StopGate.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +261,46 @@ TEST (ProcessorThreading, hostStoppingMidJobRunsEveryJobOnceInPushOrder)
     EXPECT_EQ (count.load(), 6) << "every job once";
     EXPECT_EQ (order, (std::array<int, 8>{0, 1, 2, 3, 4, 5, 0, 0})) << "in the order they were queued";
     EXPECT_FALSE (hasCurrentJob());
+}
+
+TEST (ProcessorThreading, destructionWaitsForTheJobTheControlThreadIsRunning)
+{
+    /** Held in the middle of its work; notes that it got to its end. */
+    struct HeldJob : public Job
+    {
+        HeldJob (tovi::test::StopGate& gateToPass, std::atomic<bool>& endReached)
+            : gate (gateToPass)
+            , ended (endReached)
+        {
+        }
+
+        void execute() override
+        {
+            gate.holdHere();
+            ended = true;
+        }
+
+        tovi::test::StopGate& gate;
+        std::atomic<bool>& ended;
+    };
+
+    // Held past the 3 s after which the control thread used to be killed.
+    tovi::test::StopGate gate (3500);
+    std::atomic<bool> ended{false};
+    auto processor = std::make_unique<TestProcessor>();
+    processor->prepareLikeHost (48000.0, 64);
+
+    // No blocks arrive: the control thread takes the job.
+    processor->queueJob (new HeldJob (gate, ended));
+    ASSERT_TRUE (gate.waitForWorker (20000));
+
+    gate.stopBegins();
+    processor.reset();
+    gate.stopEnded();
+
+    EXPECT_FALSE (gate.stopReturnedWhileShut()) << "the control thread was left behind";
+    EXPECT_TRUE (gate.hasWorkerLeft());
+    EXPECT_TRUE (ended.load()) << "the job ran to its end";
 }
 
 TEST (ProcessorThreading, fadeOutWhileTheHostPlaysSilencesTheOutput)

@@ -7,6 +7,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
+#include "support/StopGate.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,39 @@ TEST (SpectrumDisplayThreading, aDisplayThatNeverTakesItsResultsDoesNotHoldTheAn
 
     ASSERT_TRUE (waitUntil ([&] { return other.results >= 20; }));
     EXPECT_EQ (display.outputQueue.getNumReady(), 2);
+}
+
+TEST (SpectrumDisplayThreading, aClosingDisplayWaitsForTheRenderPassUnderWay)
+{
+    FedAnalyzer fed;
+    fed.analyzer.setGeometry (300, 100);
+
+    // The render thread is held in its next reading of the clock, in the middle of a pass, past
+    // the second after which it used to be killed.
+    StopGate gate (1500);
+    std::atomic<bool> armed{true};
+    const VantLib::MillisecondClock clock = [&]
+    {
+        const auto* thread = juce::Thread::getCurrentThread();
+
+        if (thread != nullptr && thread->getThreadName() == "Background Repaint" && armed.exchange (false))
+            gate.holdHere();
+
+        return juce::Time::getMillisecondCounterHiRes();
+    };
+
+    auto display = std::make_unique<SpectrumDisplayComponent> (
+        fed.thread(), false, 0, SpectrumDisplayComponent::backgroundImagePaint, clock);
+    display->setFrequencyRange (20.0, 22050.0);
+    display->setSize (300, 100);
+    ASSERT_TRUE (gate.waitForWorker (30000));
+
+    gate.stopBegins();
+    display.reset();
+    gate.stopEnded();
+
+    EXPECT_FALSE (gate.stopReturnedWhileShut()) << "the render thread was left behind";
+    EXPECT_TRUE (gate.hasWorkerLeft());
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "installer/SearchFileThread.h"
 
 #include "shared/NestedTimer.h"
+#include "support/StopGate.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +229,67 @@ TEST (SearchFileThread, LongSearchShowsItsWindowAfterOneSecondAndCancelKeepsWhat
     EXPECT_EQ (search.entriesExamined.load(), heldAt);
     EXPECT_EQ (result.numFound, heldAt);
     EXPECT_EQ (found.size(), heldAt);
+}
+
+TEST (SearchFileThread, CancelWaitsForTheEntryUnderWay)
+{
+    /** Held in the middle of its second entry. */
+    class HeldSearch : public SearchFileThread
+    {
+    public:
+        HeldSearch (const juce::File& folder, juce::Array<juce::File>& found,
+                    tovi::test::StopGate& gateToPass)
+            : SearchFileThread (folder, found, juce::File::findFiles, true, "*.txt")
+            , gate (gateToPass)
+        {
+        }
+
+        std::atomic<int> entriesExamined{0};
+
+    protected:
+        void entryExamined() override
+        {
+            if (++entriesExamined == 2)
+                gate.holdHere();
+        }
+
+    private:
+        tovi::test::StopGate& gate;
+    };
+
+    const auto root = makeTree ({"1/a.txt", "2/b.txt", "3/c.txt", "4/d.txt"});
+    juce::Array<juce::File> found;
+
+    // Held past the 10 s after which a cancelled walk used to be killed.
+    tovi::test::StopGate gate (10500);
+    HeldSearch search (root, found, gate);
+    auto* window = search.getAlertWindow();
+
+    bool cancelled = false;
+    VantLib::NestedTimer watch;
+    watch.callback = [&]
+    {
+        if (cancelled || ! gate.waitForWorker (0))
+            return;
+
+        for (auto* child : window->getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                button->triggerClick();
+
+        cancelled = true;
+        gate.stopBegins();
+    };
+    watch.startTimer (5);
+
+    const auto result = search.search();
+    gate.stopEnded();
+    watch.stopTimer();
+
+    EXPECT_FALSE (gate.stopReturnedWhileShut()) << "the walk was left behind";
+    EXPECT_TRUE (gate.hasWorkerLeft());
+    EXPECT_TRUE (result.cancelled);
+    EXPECT_EQ (search.entriesExamined.load(), 2) << "the walk ended at the request after its entry";
+    EXPECT_EQ (found.size(), 2);
 }
 
 } // namespace

@@ -13,7 +13,6 @@ namespace
 const juce::Identifier shineThroughKey{"ShineTrough"};
 
 constexpr int analyzerCheckMs = 1000;
-constexpr int renderThreadStopMs = 1000;
 constexpr int renderWakeUpMs = 100;
 constexpr int imageRoomChecks = 101;
 constexpr float maxImageScale = 2.0f;
@@ -72,7 +71,8 @@ SpectrumDisplayComponent::~SpectrumDisplayComponent()
 //==============================================================================
 void SpectrumDisplayComponent::setRenderMode (int mode)
 {
-    stopThread (renderThreadStopMs);
+    // A pass under way is waited for, never killed; its waits look at the request.
+    stopThread (-1);
     renderMode = mode;
 
     if (rendersImages())

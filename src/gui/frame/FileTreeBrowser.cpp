@@ -95,7 +95,8 @@ FileTreeBrowser::~FileTreeBrowser()
 
     listener.removeAllBroadcasters();
     stopTimer();
-    scanThread->stopThread (10000);
+    // The reading under way is waited for, never killed; a listing ends at the request.
+    scanThread->stopThread (-1);
     refreshButton->removeListener (this);
     pathBox->removeListener (this);
 }

@@ -134,7 +134,8 @@ int FolderContentsList::useTimeSlice()
 
     for (const auto& found : juce::RangedDirectoryIterator (folderToList, false, "*", typeFlags))
     {
-        if (stopRequested)
+        // A thread being stopped is waited for: a long folder must not hold its stop up.
+        if (stopRequested || thread.threadShouldExit())
             return -1;
 
         const auto file = found.getFile();

@@ -1,9 +1,11 @@
 #include "ImpulseBrowserTestSupport.h"
 
 #include "support/ChangeCounter.h"
+#include "support/StopGate.h"
 #include "support/TemporaryHome.h"
 #include "support/UnprivilegedUser.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -54,6 +56,90 @@ struct TreeBrowserFixture
     std::unique_ptr<FileTreeBrowser> browser;
 };
 } // namespace
+
+TEST (FileTreeBrowser, closingWaitsForTheReadingUnderWayOnItsThread)
+{
+    /** Work on the browser's reading thread, held in its middle. */
+    struct HeldReading : public juce::TimeSliceClient
+    {
+        HeldReading (StopGate& gateToPass, std::atomic<bool>& endReached)
+            : gate (gateToPass)
+            , ended (endReached)
+        {
+        }
+
+        int useTimeSlice() override
+        {
+            gate.holdHere();
+            ended = true;
+            return -1;
+        }
+
+        StopGate& gate;
+        std::atomic<bool>& ended;
+    };
+
+    // Held past the 10 s after which the reading thread used to be killed.
+    StopGate gate (10500);
+    std::atomic<bool> ended{false};
+    HeldReading reading (gate, ended);
+    TreeBrowserFixture fixture;
+    fixture.browser->getDirectoryList().getTimeSliceThread().addTimeSliceClient (&reading);
+    ASSERT_TRUE (gate.waitForWorker (20000));
+
+    gate.stopBegins();
+    fixture.browser.reset();
+    gate.stopEnded();
+
+    EXPECT_FALSE (gate.stopReturnedWhileShut()) << "the reading thread was left behind";
+    EXPECT_TRUE (ended.load()) << "the reading ran to its end";
+}
+
+TEST (FileTreeBrowser, aFolderListingEndsAtItsThreadsExitRequest)
+{
+    /** Lets every entry through; the first one is held. */
+    struct HeldFilter : public juce::FileFilter
+    {
+        explicit HeldFilter (StopGate& gateToPass)
+            : juce::FileFilter ({})
+            , gate (gateToPass)
+        {
+        }
+
+        bool isFileSuitable (const juce::File&) const override
+        {
+            if (++looks == 1)
+                gate.holdHere();
+
+            return true;
+        }
+
+        bool isDirectorySuitable (const juce::File& folder) const override { return isFileSuitable (folder); }
+
+        StopGate& gate;
+        mutable std::atomic<int> looks{0};
+    };
+
+    const auto big = makeTemporaryFolder ("long listing");
+
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE (big.getChildFile ("Impulse " + juce::String (i) + ".wav").create().wasOk());
+
+    StopGate gate (0);
+    HeldFilter filter (gate);
+    juce::TimeSliceThread thread ("reading");
+    VantLib::FolderContentsList list (&filter, thread);
+    thread.startThread();
+    list.setDirectory (big, false, true);
+    ASSERT_TRUE (gate.waitForWorker (20000));
+
+    gate.stopBegins();
+    thread.stopThread (-1);
+    gate.stopEnded();
+
+    EXPECT_TRUE (gate.hasWorkerLeft());
+    EXPECT_EQ (filter.looks.load(), 1) << "the listing went on after the request";
+}
 
 TEST (FileTreeBrowser, thePathBoxListsTheRootsTheStandardPlacesAndTheVolumes)
 {

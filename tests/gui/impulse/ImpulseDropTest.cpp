@@ -19,7 +19,7 @@ struct FolderTree
         EXPECT_TRUE (drainPendingMessages());
     }
 
-    ~FolderTree() { thread.stopThread (5000); }
+    ~FolderTree() { thread.stopThread (-1); }
 
     /** Selects the files in this order, adding each to the selection. */
     void select (const juce::Array<juce::File>& files)
