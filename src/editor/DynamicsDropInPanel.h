@@ -1,16 +1,18 @@
 #pragma once
 
+#include "framework/VantAudioProcessor.h"
 #include "gui/widgets/ParameterPanel.h"
 
 /** The parameter rows of the compressor's or the gate's drop-in, in the drop-in's order, of which
-    the RMS window never shows. DropIn is a drop-in with an rmsWindow parameter; the drop-in must
-    outlive the panel. */
+    the RMS window never shows. DropIn is a drop-in with an rmsWindow parameter; the drop-in and
+    the processor that owns its parameters must outlive the panel. */
 template <typename DropIn>
 class DynamicsDropInPanel : public VantLib::ParameterPanel
 {
 public:
-    explicit DynamicsDropInPanel (DropIn& dropInToShow)
-        : dropIn (dropInToShow)
+    DynamicsDropInPanel (DropIn& dropInToShow, VantLib::VantAudioProcessor& processorToUse)
+        : VantLib::ParameterPanel (&processorToUse)
+        , dropIn (dropInToShow)
     {
         for (auto* parameter : dropIn.getParameters())
             addParameter (parameter);

@@ -22,8 +22,8 @@ void addModeAndSidechainRows (Panel& panel, Tovi3AudioProcessor& processor)
 
 DynamicsPanel::DynamicsPanel (Tovi3AudioProcessor& processorToUse)
     : processor (processorToUse)
-    , compressorPanel (processor.getCompressorDropIn())
-    , gatePanel (processor.getGateDropIn())
+    , compressorPanel (processor.getCompressorDropIn(), processor)
+    , gatePanel (processor.getGateDropIn(), processor)
     , reductionMeter (processor.getCompressor(), meterColour.getColour())
     , gateIndicator (processor.getGate(), VantLib::SkinColourIds::FlatDesign_Level_Meter_Green)
 {

@@ -94,9 +94,10 @@ void ModulationPanel::switchEffect()
     currentEffect = chosen;
 
     if (chosen == randomModulationEffect)
-        dropInPanel = std::make_unique<RandomModulationDropInPanel> (processor.getRandomModulationDropIn());
+        dropInPanel =
+            std::make_unique<RandomModulationDropInPanel> (processor.getRandomModulationDropIn(), processor);
     else if (chosen == tremoloEffect)
-        dropInPanel = std::make_unique<TremoloDropInPanel> (processor.getTremoloDropIn());
+        dropInPanel = std::make_unique<TremoloDropInPanel> (processor.getTremoloDropIn(), processor);
     else
         dropInPanel.reset();
 

@@ -2,8 +2,10 @@
 
 #include "editor/DropInPanelRows.h"
 
-RandomModulationDropInPanel::RandomModulationDropInPanel (VantLib::RandomModulationPluginDropIn& dropInToShow)
-    : dropIn (dropInToShow)
+RandomModulationDropInPanel::RandomModulationDropInPanel (VantLib::RandomModulationPluginDropIn& dropInToShow,
+                                                          VantLib::VantAudioProcessor& processorToUse)
+    : VantLib::ParameterPanel (&processorToUse)
+    , dropIn (dropInToShow)
 {
     for (auto* parameter : dropIn.getParameters())
         addParameter (parameter);

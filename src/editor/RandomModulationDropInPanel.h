@@ -1,16 +1,19 @@
 #pragma once
 
+#include "framework/VantAudioProcessor.h"
 #include "gui/widgets/ParameterPanel.h"
 #include "parameters/RandomModulationPluginDropIn.h"
 #include "shared/ScopedChangeListener.h"
 
 /** The rows of the random modulation's parameters. "Time" or, with "Sync" on, "Note" shows; the
     "Note" row says "max. reached" while the audio side reports the delay asked for as too long
-    (polled once a second). "Stages" goes up to 4 here. The drop-in must outlive the panel. */
+    (polled once a second). "Stages" goes up to 4 here. The drop-in and the processor that owns
+    its parameters must outlive the panel. */
 class RandomModulationDropInPanel : public VantLib::ParameterPanel, public juce::Timer
 {
 public:
-    explicit RandomModulationDropInPanel (VantLib::RandomModulationPluginDropIn& dropInToShow);
+    RandomModulationDropInPanel (VantLib::RandomModulationPluginDropIn& dropInToShow,
+                                 VantLib::VantAudioProcessor& processorToUse);
     ~RandomModulationDropInPanel() override;
 
     /** The delay-limit poll. */

@@ -3,8 +3,10 @@
 #include "editor/DropInPanelRows.h"
 #include "parameters/MilliSeconds.h"
 
-TremoloDropInPanel::TremoloDropInPanel (VantLib::TremoloPluginDropIn& dropInToShow)
-    : dropIn (dropInToShow)
+TremoloDropInPanel::TremoloDropInPanel (VantLib::TremoloPluginDropIn& dropInToShow,
+                                        VantLib::VantAudioProcessor& processorToUse)
+    : VantLib::ParameterPanel (&processorToUse)
+    , dropIn (dropInToShow)
 {
     for (auto* parameter : dropIn.getParameters())
         addParameter (parameter);

@@ -5,14 +5,20 @@
 
 #include "editor/ReverbEditorTestSupport.h"
 
+#include "editor/DynamicsPanel.h"
+#include "editor/RandomModulationDropInPanel.h"
+#include "editor/TremoloDropInPanel.h"
 #include "equalizer/EqualizerCore.h"
 #include "gui/frame/PluginPresetBox.h"
 #include "gui/frame/StandardBasicGuiElements.h"
 #include "gui/frame/StandardTopComponent.h"
+#include "gui/widgets/ParameterChoiceButton.h"
+#include "gui/widgets/ParameterToggle.h"
 #include "impulse/ImpulseContainer.h"
 #include "support/HostSave.h"
 
 #include <functional>
+#include <memory>
 #include <thread>
 
 using namespace tovi::test;
@@ -169,6 +175,147 @@ TEST (PresetSettling, aPresetPickedAndSavedASecondLaterIsSavedUnmodifiedUnlessTh
         ASSERT_TRUE (drainPendingMessages());
         EXPECT_EQ (processor.isActivePresetModified(), c.modified) << c.what << ": settled";
         EXPECT_EQ (savedPresetModifiedFlag (processor), c.modified) << c.what << ": saved settled";
+    }
+}
+
+namespace
+{
+/** The button of the control a panel of the editor made for the parameter: a toggle's or a
+    choice button's. */
+juce::Button* buttonFor (VantLib::ParameterPanel& panel, juce::AudioProcessorParameter& parameter)
+{
+    auto* row = panel.getRowFor (&parameter);
+
+    if (row == nullptr)
+        return nullptr;
+
+    if (auto* toggle = dynamic_cast<VantLib::ParameterToggle*> (row->getControl()))
+        return &toggle->getButton();
+
+    if (auto* choice = dynamic_cast<VantLib::ParameterChoiceButton*> (row->getControl()))
+        return &choice->getButton();
+
+    return nullptr;
+}
+
+/** The editor panels whose rows hold toggles and choice buttons, made on the processor as the
+    editor makes them. */
+struct SwitchPanels
+{
+    explicit SwitchPanels (Tovi3AudioProcessorWithEditor& processor)
+        : tremolo (processor.getTremoloDropIn(), processor)
+        , randomModulation (processor.getRandomModulationDropIn(), processor)
+        , dynamics (processor)
+    {
+    }
+
+    TremoloDropInPanel tremolo;
+    RandomModulationDropInPanel randomModulation;
+    DynamicsPanel dynamics;
+};
+} // namespace
+
+TEST (PresetSettling, aClickOnAToggleOrChoiceButtonRightAfterThePickIsTheUsersChangeInAHeldGesture)
+{
+    enum class Action
+    {
+        none,
+        click,
+        hostAutomation
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<VantLib::ParameterPanel&(SwitchPanels&)> panel;
+        std::function<juce::AudioProcessorParameter&(Tovi3AudioProcessorWithEditor&)> parameter;
+        Action action;
+    };
+
+    const auto tremolo = [] (SwitchPanels& panels) -> VantLib::ParameterPanel& { return panels.tremolo; };
+    const auto logGain = [] (Tovi3AudioProcessorWithEditor& processor) -> juce::AudioProcessorParameter&
+    { return *processor.getTremoloDropIn().logGain; };
+
+    const Case cases[] = {
+        {"the tremolo's \"Log. Gain\" toggle", tremolo, logGain, Action::click},
+        {"the random modulation's \"Sync\" toggle",
+         [] (SwitchPanels& panels) -> VantLib::ParameterPanel& { return panels.randomModulation; },
+         [] (Tovi3AudioProcessorWithEditor& processor) -> juce::AudioProcessorParameter&
+         { return *processor.getRandomModulationDropIn().feedbackSync; },
+         Action::click},
+        {"the compressor's \"Sidechain\" choice button",
+         [] (SwitchPanels& panels) -> VantLib::ParameterPanel&
+         { return panels.dynamics.getCompressorPanel(); },
+         [] (Tovi3AudioProcessorWithEditor& processor) -> juce::AudioProcessorParameter&
+         { return processor.getDynamicsSidechainParameter(); },
+         Action::click},
+        {"the tremolo's \"Type\" choice button", tremolo,
+         [] (Tovi3AudioProcessorWithEditor& processor) -> juce::AudioProcessorParameter&
+         { return *processor.getTremoloDropIn().oscillatorType; },
+         Action::click},
+        {"panels opened, nothing clicked", tremolo, logGain, Action::none},
+        {"the host's automation of a toggle", tremolo, logGain, Action::hostAutomation},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PickFixture fixture;
+        auto& processor = *fixture.harness.processor;
+        fixture.pick();
+        fixture.clock.advance (1000.0);
+
+        auto panels = std::make_unique<SwitchPanels> (processor);
+        auto& parameter = c.parameter (processor);
+        auto* button = buttonFor (c.panel (*panels), parameter);
+        ASSERT_NE (button, nullptr);
+        ASSERT_TRUE (drainPendingMessages());
+
+        const auto before = parameter.getValue();
+        widgets::ProcessorEvents events (processor, parameter.getParameterIndex());
+        const auto modified = c.action == Action::click;
+
+        if (c.action == Action::click)
+        {
+            button->triggerClick();
+            ASSERT_TRUE (drainPendingMessages());
+            ASSERT_NE (parameter.getValue(), before) << "the click set the parameter";
+            EXPECT_TRUE (processor.isActivePresetModified());
+        }
+        else if (c.action == Action::hostAutomation)
+        {
+            // As JUCE's wrappers set a value from the host's automation: without a gesture.
+            std::thread host ([&] { parameter.setValueNotifyingHost (before < 0.5f ? 1.0f : 0.0f); });
+            host.join();
+            ASSERT_TRUE (drainPendingMessages());
+        }
+
+        EXPECT_EQ (savedPresetModifiedFlag (processor), modified) << "saved 1 s after the pick";
+
+        if (c.action == Action::click)
+        {
+            // The host hears the new value inside a gesture that the processor ends later.
+            if (events.events.contains ("begin"))
+            {
+                EXPECT_TRUE (pumpMessagesUntil ([&] { return events.events.contains ("end"); }, 60000));
+            }
+
+            EXPECT_EQ (events.events.joinIntoString (" "),
+                       "begin " + juce::String (parameter.getValue(), 4) + " end");
+        }
+        else if (c.action == Action::hostAutomation)
+        {
+            EXPECT_FALSE (events.events.contains ("begin")) << events.events.joinIntoString (" ");
+        }
+        else
+        {
+            EXPECT_TRUE (events.events.isEmpty()) << events.events.joinIntoString (" ");
+        }
+
+        panels.reset();
+        fixture.settle();
+        ASSERT_TRUE (drainPendingMessages());
+        EXPECT_EQ (processor.isActivePresetModified(), modified) << "settled";
     }
 }
 

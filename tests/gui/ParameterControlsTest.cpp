@@ -93,7 +93,8 @@ TEST (ParameterChoiceButton, aClickStepsTheParameterToTheNextItemAndWrapsRound)
     clickButtonOf (control, control.getButton());
 
     EXPECT_EQ (choice.getIndex(), 0);
-    EXPECT_EQ (events.events, juce::StringArray ({"0.0000"})) << "one host-visible step, no gesture";
+    EXPECT_EQ (events.events, juce::StringArray ({"begin", "0.0000", "end"}))
+        << "one host-visible step in a gesture of its own (no processor holds it)";
 
     ASSERT_TRUE (drainPendingMessages());
     EXPECT_EQ (control.getButton().getButtonText(), "Gate");
@@ -200,11 +201,11 @@ TEST (ParameterToggle, aClickSwitchesTheParameterAsOneHostVisibleStep)
 
     clickButtonOf (control, control.getButton());
     EXPECT_TRUE (parameter.get());
-    EXPECT_EQ (events.events, juce::StringArray ({"1.0000"}));
+    EXPECT_EQ (events.events, juce::StringArray ({"begin", "1.0000", "end"}));
 
     clickButtonOf (control, control.getButton());
     EXPECT_FALSE (parameter.get());
-    EXPECT_EQ (events.events, juce::StringArray ({"1.0000", "0.0000"}));
+    EXPECT_EQ (events.events, juce::StringArray ({"begin", "1.0000", "end", "begin", "0.0000", "end"}));
 }
 
 TEST (ParameterToggle, hostAutomationMovesTheToggleWithoutAValueGoingBack)

@@ -1,6 +1,7 @@
 #include "gui/widgets/ParameterChoiceButton.h"
 
 #include "gui/widgets/ControlSkinColours.h"
+#include "gui/widgets/HeldParameterEdit.h"
 
 namespace VantLib
 {
@@ -35,9 +36,11 @@ ParameterChoiceButton::~ParameterChoiceButton()
     valueListener.removeAll();
 }
 
-void ParameterChoiceButton::init (AudioParameterChoiceWithChangeBroadcoaster* parameterToUse)
+void ParameterChoiceButton::init (AudioParameterChoiceWithChangeBroadcoaster* parameterToUse,
+                                  VantAudioProcessor* processorToUse)
 {
     parameter = parameterToUse;
+    processor = processorToUse;
     addAndMakeVisible (button);
     buttonListener.add (&button, [this] { stepToNextItem(); });
 
@@ -76,9 +79,7 @@ void ParameterChoiceButton::stepToNextItem()
     if (next == parameter->getIndex())
         return;
 
-    const auto normalised = parameter->convertTo0to1 ((float) next);
-    parameter->setValue (normalised);
-    parameter->sendValueChangedMessageToListeners (normalised);
+    HeldParameterEdit::write (*parameter, processor, parameter->convertTo0to1 ((float) next));
 }
 
 void ParameterChoiceButton::followParameter()

@@ -9,7 +9,8 @@
 namespace VantLib
 {
 
-ParameterPanel::ParameterPanel()
+ParameterPanel::ParameterPanel (VantAudioProcessor* processorToUse)
+    : processor (processorToUse)
 {
     rowByParameter.max_load_factor (1.0f);
 }
@@ -48,7 +49,7 @@ ParameterPanel::createControlFor (juce::AudioProcessorParameter* parameter)
     if (auto* toggle = dynamic_cast<AudioParameterBoolWithChangeBroadcoaster*> (parameter))
     {
         auto control = std::make_unique<ParameterToggle> (toggle->getName (1024));
-        control->init (toggle);
+        control->init (toggle, processor);
         return control;
     }
 
@@ -56,7 +57,7 @@ ParameterPanel::createControlFor (juce::AudioProcessorParameter* parameter)
         choice != nullptr && choice->getNumSteps() <= maximumItemsOfChoiceButton)
     {
         auto control = std::make_unique<ParameterChoiceButton> (choice->getName (1024));
-        control->init (choice);
+        control->init (choice, processor);
         return control;
     }
 

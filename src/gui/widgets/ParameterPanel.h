@@ -6,19 +6,23 @@
 
 namespace VantLib
 {
+class VantAudioProcessor;
 
 /** Shows host parameters as a grid of uniform rows, each with the control that suits its
     parameter: a toggle for a switch, a choice button for a choice of at most five items, a
     rotary slider for anything else. The rows flow left to right over a fixed number of lines;
     hidden rows take no room. A derived panel shows or hides rows in updateVisibility() and then
-    calls triggerAsyncUpdate() for a new layout.
+    calls triggerAsyncUpdate() for a new layout. The toggles and choice buttons hold the change
+    gestures of their clicks through the panel's processor.
 */
 class ParameterPanel : public juce::Component, public juce::AsyncUpdater
 {
 public:
     static constexpr int maximumItemsOfChoiceButton = 5;
 
-    ParameterPanel();
+    /** processorToUse owns the parameters shown and must outlive the panel; without one, each
+        click of a toggle or choice button is a change gesture of its own. */
+    explicit ParameterPanel (VantAudioProcessor* processorToUse = nullptr);
     ~ParameterPanel() override;
 
     /** Adds a row for the parameter before the row at insertPosition (a negative or too large
@@ -55,8 +59,9 @@ protected:
     std::unordered_map<juce::AudioProcessorParameter*, ParameterComponent*> rowByParameter;
 
 private:
-    static std::unique_ptr<ParameterControlAbstract>
-    createControlFor (juce::AudioProcessorParameter* parameter);
+    std::unique_ptr<ParameterControlAbstract> createControlFor (juce::AudioProcessorParameter* parameter);
+
+    VantAudioProcessor* const processor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterPanel)
 };

@@ -1,6 +1,7 @@
 #include "gui/widgets/ParameterToggle.h"
 
 #include "gui/widgets/ControlSkinColours.h"
+#include "gui/widgets/HeldParameterEdit.h"
 
 namespace VantLib
 {
@@ -16,9 +17,11 @@ ParameterToggle::~ParameterToggle()
     buttonListener.removeAll();
 }
 
-void ParameterToggle::init (AudioParameterBoolWithChangeBroadcoaster* parameterToUse)
+void ParameterToggle::init (AudioParameterBoolWithChangeBroadcoaster* parameterToUse,
+                            VantAudioProcessor* processorToUse)
 {
     parameter = parameterToUse;
+    processor = processorToUse;
 
     button.getProperties().set ("DrawToggleButtonCentred", true);
     addAndMakeVisible (button);
@@ -50,9 +53,7 @@ void ParameterToggle::sendStateToParameter()
     if (isOn == parameter->get())
         return;
 
-    const auto newValue = isOn ? 1.0f : 0.0f;
-    parameter->setValue (newValue);
-    parameter->sendValueChangedMessageToListeners (newValue);
+    HeldParameterEdit::write (*parameter, processor, isOn ? 1.0f : 0.0f);
 }
 
 void ParameterToggle::applySkinColours()

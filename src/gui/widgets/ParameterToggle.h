@@ -6,9 +6,11 @@
 
 namespace VantLib
 {
+class VantAudioProcessor;
 
 /** An on/off button bound to a switch parameter: it follows the parameter's change broadcast and
-    sets the parameter (as a host-visible edit) when clicked.
+    sets the parameter when clicked, as a host-visible edit inside a change gesture the processor
+    holds (see HeldParameterEdit).
 */
 class ParameterToggle : public ParameterControlAbstract
 {
@@ -16,8 +18,11 @@ public:
     explicit ParameterToggle (const juce::String& name);
     ~ParameterToggle() override;
 
-    /** Shows the button and binds it; the parameter must outlive the control. */
-    void init (AudioParameterBoolWithChangeBroadcoaster* parameterToUse);
+    /** Shows the button and binds it; the parameter and the processor that holds the change
+        gestures of its clicks (null: each click is a gesture of its own) must outlive the
+        control. */
+    void init (AudioParameterBoolWithChangeBroadcoaster* parameterToUse,
+               VantAudioProcessor* processorToUse = nullptr);
 
     void setControlBounds (juce::Rectangle<int> area) override;
 
@@ -32,6 +37,7 @@ private:
     ScopedChangeListener changeListener{"ParameterToggle"};
     ScopedButtonListener buttonListener;
     AudioParameterBoolWithChangeBroadcoaster* parameter = nullptr;
+    VantAudioProcessor* processor = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterToggle)
 };
