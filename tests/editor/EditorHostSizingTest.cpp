@@ -98,6 +98,52 @@ private:
     bool answerPending = false;
 };
 
+/** Ardour 7.3's VST3 window: asked for a size, the host gives it to the view at once (within the
+    request), and its window takes a size later, once the plug-in's queued messages are done (its
+    toolkit resizes when idle), never smaller than it was first shown, and gives the view that. */
+class EchoingHostWindow : public juce::Component
+{
+public:
+    explicit EchoingHostWindow (juce::Component& editorToHold)
+        : editor (editorToHold)
+        , leastSize (editorToHold.getWidth(), editorToHold.getHeight())
+    {
+        addAndMakeVisible (editor);
+        setSize (editor.getWidth(), editor.getHeight());
+    }
+
+    ~EchoingHostWindow() override { removeChildComponent (&editor); }
+
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (child != &editor || givingSize)
+            return;
+
+        asked = editor.getBounds();
+        give (asked);
+    }
+
+    /** The window takes the last size asked for, no smaller than its first. */
+    void allocate()
+    {
+        give (
+            {0, 0, juce::jmax (asked.getWidth(), leastSize.x), juce::jmax (asked.getHeight(), leastSize.y)});
+    }
+
+private:
+    void give (juce::Rectangle<int> size)
+    {
+        const juce::ScopedValueSetter<bool> giving (givingSize, true);
+        setSize (size.getWidth(), size.getHeight());
+        editor.setBounds (getLocalBounds());
+    }
+
+    juce::Component& editor;
+    const juce::Point<int> leastSize;
+    juce::Rectangle<int> asked;
+    bool givingSize = false;
+};
+
 /** The sizes a host may give before the full one: Ardour embeds at 1 x 1, and every width below the
     side panel's minimum once made the layout write and re-run for ever. */
 const juce::Point<int> hostSizes[] = {{1, 1}, {5, 5}, {9, 9}, {0, 0}, {1020, 768}};
@@ -219,6 +265,50 @@ TEST (EditorHostSizing, aZoomTo75AndBackInAHostThatKeepsItsWindowLargerComesBack
         // The next editor opens at the size the first left.
         harness.open();
         EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+    }
+}
+
+TEST (EditorHostSizing, zoomRoundTripsInAHostThatGivesTheAskedSizeAtOnceAndItsWindowsLaterComeBack)
+{
+    // Ardour 7.3 (VST3): each size the zoom asks for is given to the editor within the request;
+    // after the plug-in's messages its window gives its own size, at 75 % the old 1020 x 768.
+    for (const auto factor : {0.75f, 1.25f, 1.5f})
+    {
+        SCOPED_TRACE (factor);
+        EditorHarness harness (false);
+        auto& file = *harness.processor->getPluginProperties()->propertiesFile;
+        file.setValue ("ScaleFactor", 1.0);
+        harness.open();
+
+        {
+            EchoingHostWindow host (*harness.wrapper);
+            drainPendingMessages();
+
+            for (const auto step : {factor, 1.0f})
+            {
+                VantLib::ScaleHelper::setScaleFactor (&file, step, harness.wrapper->getContainer(), false,
+                                                      false);
+                drainPendingMessages();
+                host.allocate();
+                drainPendingMessages();
+
+                // Only drawn at the zoom: the editor keeps its own size.
+                EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768)) << step;
+                EXPECT_EQ (harness.state().getInt ("GuiWidth", 1020), 1020) << step;
+                EXPECT_EQ (harness.state().getInt ("GuiHeight", 768), 768) << step;
+            }
+
+            EXPECT_EQ (host.getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+        }
+
+        // Saved after the round trip, a new instance opens at 1020 x 768.
+        juce::MemoryBlock saved;
+        harness.processor->getStateInformation (saved);
+        EditorHarness reopened (false);
+        reopened.processor->setStateInformation (saved.getData(), (int) saved.getSize());
+        drainPendingMessages();
+        reopened.open();
+        EXPECT_EQ (reopened.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
     }
 }
 

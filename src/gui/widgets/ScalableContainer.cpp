@@ -1,6 +1,7 @@
 #include "gui/widgets/ScalableContainer.h"
 
 #include <cmath>
+#include <utility>
 
 namespace VantLib
 {
@@ -50,6 +51,7 @@ void ScalableContainer::setScaleFactor (float newScale, bool sizeAskedOfHost)
     scaleBeforeZoom = scale;
     scale = newScale;
     awaitsHostAnswer = sizeAskedOfHost;
+    mayBeRefused = sizeAskedOfHost;
     cancelPendingUpdate();
 
     // A transform without an inverse would break every coordinate conversion of the content.
@@ -68,13 +70,17 @@ void ScalableContainer::resized()
     const auto width = content->getWidth();
     const auto height = content->getHeight();
 
-    if (awaitsHostAnswer && (zoomed (width) != getWidth() || zoomed (height) != getHeight()))
+    if ((awaitsHostAnswer || mayBeRefused) &&
+        (zoomed (width) != getWidth() || zoomed (height) != getHeight()))
     {
-        awaitsHostAnswer = false;
+        const auto answer = std::exchange (awaitsHostAnswer, false);
+        const auto refusal = std::exchange (mayBeRefused, false);
 
         // A host may answer the size a zoom asks for with one a few pixels off (its own rounding,
         // or a window it keeps larger), or refuse it and keep the one from before the zoom: the
-        // zoom's size stays, or a round trip would not come back.
+        // zoom's size stays, or a round trip would not come back. A refusal may follow an exact
+        // answer: Ardour gives the view the size asked for within the request, and its window
+        // gives the old size back once the plug-in's messages are done.
         const auto nearZoomed = [&] (int contentSize, int size)
         { return std::abs (zoomed (contentSize) - size) <= hostAnswerTolerance; };
 
@@ -84,8 +90,8 @@ void ScalableContainer::resized()
                    (int) ((float) contentSize * scaleBeforeZoom) == size;
         };
 
-        if ((nearZoomed (width, getWidth()) && nearZoomed (height, getHeight())) ||
-            (asBeforeZoom (width, getWidth()) && asBeforeZoom (height, getHeight())))
+        if ((answer && nearZoomed (width, getWidth()) && nearZoomed (height, getHeight())) ||
+            (refusal && asBeforeZoom (width, getWidth()) && asBeforeZoom (height, getHeight())))
             return;
     }
 

@@ -15,9 +15,11 @@ namespace VantLib
     hostAnswerTolerance pixels off the zoom's size (a host's rounding) or the size from before the
     zoom (a host that refuses it). The answer is the first other size after the zoom, or the size
     the host gives the window holding the container (hostAnswered), whichever comes first; an
-    exact answer ends the tolerance too. The owner sizes the container to the content's unscaled
-    size times the factor. A factor of 0 or less (or not a number) is kept but neither scales nor
-    lays out the content.
+    exact answer ends the tolerance too, but for a refusal: the first other size after the zoom
+    keeps the content's size when it is the one from before the zoom, even after an exact answer
+    (a host whose window gives the old size back later). The owner sizes the container to the
+    content's unscaled size times the factor. A factor of 0 or less (or not a number) is kept but
+    neither scales nor lays out the content.
 */
 class ScalableContainer : public juce::Component, private juce::AsyncUpdater
 {
@@ -42,10 +44,11 @@ public:
 
     /** The host has given the window that holds the container a size: after a zoom asked of the
         host, that was its answer, and once the content has seen its size (after what the message
-        being handled does), later sizes are laid out to the pixel. */
+        being handled does), later sizes are laid out to the pixel (but for a refusal). */
     void hostAnswered();
 
-    /** Whether the next size other than the zoom's is still taken as the host's answer to it. */
+    /** Whether the next size other than the zoom's is still taken as the host's answer to it (a
+        refusal, the size from before the zoom, is taken until the first other size). */
     bool isAwaitingHostAnswer() const noexcept { return awaitsHostAnswer; }
 
     /** While one exists, the container's own resizes leave the content alone (steps a host is
@@ -72,6 +75,7 @@ private:
     float scale = -1.0f;
     float scaleBeforeZoom = -1.0f;
     bool awaitsHostAnswer = false;
+    bool mayBeRefused = false;
     int contentSizeHolds = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScalableContainer)
