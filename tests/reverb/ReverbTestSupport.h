@@ -9,6 +9,7 @@
 #include "impulse/ImpulseContainer.h"
 #include "kernel/ImpulseFileAttributes.h"
 #include "shared/InstarroProperties.h"
+#include "support/SampleDifference.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -186,17 +187,6 @@ inline juce::AudioProcessorParameter& parameterWithId (juce::AudioProcessor& pro
 
     ADD_FAILURE() << "no parameter " << id;
     return *processor.getParameters()[0];
-}
-
-inline float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    float largest = 0.0f;
-
-    for (int c = 0; c < juce::jmin (a.getNumChannels(), b.getNumChannels()); ++c)
-        for (int i = 0; i < juce::jmin (a.getNumSamples(), b.getNumSamples()); ++i)
-            largest = juce::jmax (largest, std::abs (a.getSample (c, i) - b.getSample (c, i)));
-
-    return largest;
 }
 
 } // namespace tovi::test

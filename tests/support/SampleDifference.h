@@ -8,11 +8,9 @@
 namespace tovi::test
 {
 
-/** The largest difference between two renders' samples; renders of other sizes fail the test. */
-inline float largestSampleDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+/** The largest difference between two buffers' samples, over the channels and samples both have. */
+inline float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
-    EXPECT_EQ (a.getNumChannels(), b.getNumChannels());
-    EXPECT_EQ (a.getNumSamples(), b.getNumSamples());
     float largest = 0.0f;
 
     for (int c = 0; c < juce::jmin (a.getNumChannels(), b.getNumChannels()); ++c)
@@ -20,6 +18,14 @@ inline float largestSampleDifference (const juce::AudioBuffer<float>& a, const j
             largest = juce::jmax (largest, std::abs (a.getSample (c, i) - b.getSample (c, i)));
 
     return largest;
+}
+
+/** The same, for two renders that must be of one size: renders of other sizes fail the test. */
+inline float largestSampleDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    EXPECT_EQ (a.getNumChannels(), b.getNumChannels());
+    EXPECT_EQ (a.getNumSamples(), b.getNumSamples());
+    return largestDifference (a, b);
 }
 
 } // namespace tovi::test

@@ -1,4 +1,5 @@
 #include "support/ProgramRun.h"
+#include "support/SampleDifference.h"
 #include "tools/ToolsTestSupport.h"
 
 #include "host/LoadedPlugin.h"
@@ -55,17 +56,6 @@ juce::AudioBuffer<float> renderOffline (LoadedPlugin& plugin, const juce::AudioB
     settings.tailSeconds = tailSeconds;
     ToviHost::RenderStatistics statistics;
     return ToviHost::render (plugin.getInstance(), input, settings, statistics);
-}
-
-float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    float largest = 0.0f;
-
-    for (int c = 0; c < juce::jmin (a.getNumChannels(), b.getNumChannels()); ++c)
-        for (int i = 0; i < juce::jmin (a.getNumSamples(), b.getNumSamples()); ++i)
-            largest = juce::jmax (largest, std::abs (a.getSample (c, i) - b.getSample (c, i)));
-
-    return largest;
 }
 
 bool isFinite (const juce::AudioBuffer<float>& audio)
@@ -136,7 +126,7 @@ TEST_P (EveryFactoryPreset, loadsThroughTheHostAndRendersFiniteReverberatedSound
 
     if ((int) edits["ModulationTarget"] != 4)
     {
-        EXPECT_GT (largestDifference (output, input), 1.0e-3f);
+        EXPECT_GT (tovi::test::largestDifference (output, input), 1.0e-3f);
     }
 }
 
@@ -244,7 +234,7 @@ TEST (FactoryPresetSound, aStateSavedThroughTheHostComesBackBitForBitAndSavesThe
     restoring->setChunk (chunk);
     const auto restoredSound = renderOffline (*restoring, input, 1.0);
 
-    EXPECT_EQ (largestDifference (restoredSound, savedSound), 0.0f);
-    EXPECT_GT (largestDifference (savedSound, input), 1.0e-3f);
+    EXPECT_EQ (tovi::test::largestDifference (restoredSound, savedSound), 0.0f);
+    EXPECT_GT (tovi::test::largestDifference (savedSound, input), 1.0e-3f);
     EXPECT_EQ (restoring->getChunk(), chunk);
 }
