@@ -164,6 +164,21 @@ bool noReadUnderWay()
     return tovi::test::pumpMessagesUntil ([] { return BackgroundPictureReader::getReadsUnderWay() == 0; },
                                           60000);
 }
+
+/** Releases a hung picture and waits as noReadUnderWay does, ending meanwhile every read that opens
+    the pipe only after the release (a read started just before, whose thread had not reached the
+    pipe yet, would wait for a writer for ever). */
+bool noReadUnderWayAfterReleasing (HungPicture& picture)
+{
+    picture.release();
+    return tovi::test::pumpMessagesUntil (
+        [&picture]
+        {
+            picture.pulse();
+            return BackgroundPictureReader::getReadsUnderWay() == 0;
+        },
+        60000);
+}
 } // namespace
 
 TEST (ArrangementImageView, storedBytesWinElseTheFilesBesideTheImpulseInTheirOrder)
@@ -387,8 +402,7 @@ TEST (ArrangementImageView, aReadThatNeverEndsHoldsUpNeitherALaterPictureNorTheV
     EXPECT_FALSE (release.stop()) << "the view waited for the read";
 
     // The reads end after the view: they must touch nothing of it.
-    pipe.release();
-    EXPECT_TRUE (noReadUnderWay());
+    EXPECT_TRUE (noReadUnderWayAfterReleasing (pipe));
 }
 
 TEST (ArrangementImageView, aLookUpWaitsWhileFourReadsHangAndIsDroppedWhenNoneEndsInTime)
