@@ -2,6 +2,7 @@
 
 #include "equalizer/BandFields.h"
 #include "framework/VantAudioProcessor.h"
+#include "gui/widgets/HeldParameterEdit.h"
 
 namespace VantLib::Equalizer::GUI::BandParameterEdits
 {
@@ -48,17 +49,7 @@ void writeHeld (const Core& core, int parameterIndex, float normalisedValue)
     if (parameter == nullptr)
         return;
 
-    if (auto* processor = findVantProcessor (core))
-    {
-        processor->holdChangeGesture (parameterIndex, heldGestureTicks);
-        write (*parameter, normalisedValue);
-    }
-    else
-    {
-        parameter->beginChangeGesture();
-        write (*parameter, normalisedValue);
-        parameter->endChangeGesture();
-    }
+    HeldParameterEdit::write (*parameter, findVantProcessor (core), normalisedValue);
 }
 
 void writeBandFieldHeld (const Core& core, int band, int field, float normalisedValue)
