@@ -144,6 +144,62 @@ private:
     bool givingSize = false;
 };
 
+/** Ardour 7.3's VST 2 window: asked for sizes, its toolkit gives the editor the last one once the
+    plug-in's messages are done; then its window's own notice of the first size asked arrives
+    late, and the host gives the editor that one again. */
+class LateNoticeHostWindow : public juce::Component
+{
+public:
+    explicit LateNoticeHostWindow (juce::Component& editorToHold)
+        : editor (editorToHold)
+    {
+        addAndMakeVisible (editor);
+        setSize (editor.getWidth(), editor.getHeight());
+    }
+
+    ~LateNoticeHostWindow() override { removeChildComponent (&editor); }
+
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (child != &editor || givingSize)
+            return;
+
+        asked.add (editor.getBounds());
+
+        if (asked.size() > 1)
+            return;
+
+        juce::MessageManager::callAsync (
+            [safeThis = SafePointer<LateNoticeHostWindow> (this)]
+            {
+                if (safeThis == nullptr)
+                    return;
+
+                const auto sizes = std::exchange (safeThis->asked, {});
+                safeThis->give (sizes.getLast());
+
+                juce::MessageManager::callAsync (
+                    [safeThis, first = sizes.getFirst()]
+                    {
+                        if (safeThis != nullptr)
+                            safeThis->give (first);
+                    });
+            });
+    }
+
+private:
+    void give (juce::Rectangle<int> size)
+    {
+        const juce::ScopedValueSetter<bool> giving (givingSize, true);
+        setSize (size.getWidth(), size.getHeight());
+        editor.setBounds (getLocalBounds());
+    }
+
+    juce::Component& editor;
+    juce::Array<juce::Rectangle<int>> asked;
+    bool givingSize = false;
+};
+
 /** The sizes a host may give before the full one: Ardour embeds at 1 x 1, and every width below the
     side panel's minimum once made the layout write and re-run for ever. */
 const juce::Point<int> hostSizes[] = {{1, 1}, {5, 5}, {9, 9}, {0, 0}, {1020, 768}};
@@ -415,4 +471,112 @@ TEST (EditorHostSizing, aZoomTheScreenCannotHoldLeavesTheEditorsSizeForTheWayBac
         EXPECT_EQ (juce::Point<int> (reopened.wrapper->getWidth(), reopened.wrapper->getHeight()),
                    juce::Point<int> (1020, 768));
     }
+}
+
+TEST (EditorHostSizing, zoomStepsInAHostWhoseWindowEndsAtTheFirstSizeAskedKeepTheEditorsSize)
+{
+    EditorHarness harness (false);
+    auto& file = *harness.processor->getPluginProperties()->propertiesFile;
+    file.setValue ("ScaleFactor", 1.0);
+    harness.open();
+
+    {
+        LateNoticeHostWindow host (*harness.wrapper);
+
+        for (const auto factor : {0.75f, 1.0f, 1.25f, 1.5f, 1.0f})
+        {
+            VantLib::ScaleHelper::setScaleFactor (&file, factor, harness.wrapper->getContainer(), false,
+                                                  false);
+            drainPendingMessages();
+
+            const auto expected = juce::Point<int> ((int) (1020.0f * factor), (int) (768.0f * factor));
+            EXPECT_EQ (juce::Point<int> (host.getWidth(), host.getHeight()), expected) << factor;
+            EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768)) << factor;
+        }
+
+        EXPECT_EQ (harness.state().getInt ("GuiWidth", 1020), 1020);
+        EXPECT_EQ (harness.state().getInt ("GuiHeight", 768), 768);
+    }
+
+    harness.open();
+    EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+}
+
+TEST (EditorHostSizing, zoomsTheScreenCapsAlikeInAHostThatKeepsItsWindowLeaveTheEditorsSize)
+{
+    // Ardour 7.3's VST3 window on a small screen: 150 % and then 100 % are both drawn at the factor
+    // that fits below the window; the host keeps its window at 1020 x 768 each time.
+    EditorHarness harness (false);
+    auto& file = *harness.processor->getPluginProperties()->propertiesFile;
+    file.setValue ("ScaleFactor", 1.0);
+    harness.open();
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+
+    {
+        EchoingHostWindow host (*harness.wrapper);
+        DesktopHost onScreen (host);
+        host.setTopLeftPosition (area.getX(), area.getBottom() - 746);
+        drainPendingMessages();
+
+        for (const auto factor : {1.5f, 1.0f})
+        {
+            VantLib::ScaleHelper::setScaleFactor (&file, factor, harness.wrapper->getContainer(), true,
+                                                  false);
+            drainPendingMessages();
+            ASSERT_NEAR (harness.wrapper->getContainer()->getScaleFactor(), 746.0f / 768.0f, 1.0e-6f)
+                << factor;
+            host.allocate();
+            drainPendingMessages();
+
+            EXPECT_EQ (juce::Point<int> (host.getWidth(), host.getHeight()), juce::Point<int> (1020, 768));
+            EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768)) << factor;
+        }
+
+        EXPECT_EQ (harness.state().getInt ("GuiWidth", 1020), 1020);
+        EXPECT_EQ (harness.state().getInt ("GuiHeight", 768), 768);
+    }
+
+    juce::MemoryBlock saved;
+    harness.processor->getStateInformation (saved);
+    EditorHarness reopened (false);
+    reopened.processor->setStateInformation (saved.getData(), (int) saved.getSize());
+    drainPendingMessages();
+    reopened.open();
+    EXPECT_EQ (reopened.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+}
+
+TEST (EditorHostSizing, anEditorOpenedAtAStoredZoomFitsItBelowWhereTheHostPutItOnceThePointerEnters)
+{
+    // Opened at 150 % before the host placed its window, the editor is fitted to the whole
+    // display; the host then puts it 200 pixels down.
+    EditorHarness harness (false);
+    auto& file = *harness.processor->getPluginProperties()->propertiesFile;
+    file.setValue ("ScaleFactor", 1.5);
+
+    // The zoom is every instance's: the next test in this process starts at 100 %.
+    const juce::ScopeGuard backTo100{[&file] { file.setValue ("ScaleFactor", 1.0); }};
+    harness.open();
+    auto& wrapper = *harness.wrapper;
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    ASSERT_GT (wrapper.getHeight(), area.getHeight() - 200) << area.toString();
+
+    DesktopHost host (wrapper);
+    wrapper.setTopLeftPosition (area.getX(), area.getY() + 200);
+    drainPendingMessages();
+
+    host.move ({10.0f, 10.0f});
+    drainPendingMessages();
+
+    EXPECT_LE (wrapper.getBottom(), area.getBottom());
+    EXPECT_LE (wrapper.getRight(), area.getRight());
+    EXPECT_EQ (wrapper.getHeight(), (int) (768.0f * wrapper.getContainer()->getScaleFactor()));
+    EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+    EXPECT_EQ (file.getDoubleValue ("ScaleFactor"), 1.5) << "the chosen zoom stays";
+
+    // Only the first entry fits it: the user's later sizes are left alone.
+    wrapper.setSize (900, 700);
+    host.move ({500.0f, 10.0f});
+    host.move ({10.0f, 10.0f});
+    drainPendingMessages();
+    EXPECT_EQ (juce::Point<int> (wrapper.getWidth(), wrapper.getHeight()), juce::Point<int> (900, 700));
 }

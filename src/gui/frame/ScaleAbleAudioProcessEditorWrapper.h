@@ -13,6 +13,7 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace VantLib
 {
@@ -58,10 +59,12 @@ public:
         }
 
         skinStore->addChangeListener (this);
+        addMouseListener (this, true);
     }
 
     ~ScaleAbleAudioProcessEditorWrapper() override
     {
+        removeMouseListener (this);
         skinStore->removeChangeListener (this);
         content->removeComponentListener (this);
         container.reset();
@@ -141,6 +144,18 @@ public:
             container->hostAnswered();
     }
 
+    /** The editor opened before its host placed its window: the first time the pointer enters,
+        its place on the screen is known (an embedded window learns it from the pointer's
+        events), and a stored zoom the display cannot hold from there is fitted. */
+    void mouseEnter (const juce::MouseEvent&) override
+    {
+        if (! std::exchange (fitPending, false))
+            return;
+
+        if (auto* file = getPropertiesFile())
+            ScaleHelper::fitToDisplay (*file, *container);
+    }
+
     void componentMovedOrResized (juce::Component& component, bool, bool wasResized) override
     {
         if (resizeGuard == 0 && &component == content && wasResized)
@@ -207,6 +222,7 @@ private:
     E* content = nullptr;
     VantAudioProcessor* const vantProcessor;
     int resizeGuard = 0;
+    bool fitPending = true;
     juce::ComponentBoundsConstrainer constrainer;
     juce::SharedResourcePointer<SkinDb::SkinStoreInternal> skinStore;
 

@@ -65,27 +65,54 @@ float fittedFactor (juce::AudioProcessorEditor& wrapper, juce::Component& conten
     return juce::jmin (factor, juce::jmax (fitted, ScaleHelper::minimumFactor));
 }
 
-/** The wrapper takes the content's size times the factor, at least the given minimum. */
-void resizeScaledWrapper (juce::AudioProcessorEditor& wrapper, juce::Component& content, float factor,
-                          juce::Point<int> minimum)
+/** The wrapper's size at a factor: the content's size times the factor, at least the minimum. */
+juce::Point<int> scaledWrapperSize (juce::Component& content, float factor, juce::Point<int> minimum)
 {
-    const auto width = juce::jmax ((int) ((float) content.getWidth() * factor), minimum.x);
-    const auto height = juce::jmax ((int) ((float) content.getHeight() * factor), minimum.y);
+    return {juce::jmax ((int) ((float) content.getWidth() * factor), minimum.x),
+            juce::jmax ((int) ((float) content.getHeight() * factor), minimum.y)};
+}
+
+/** The wrapper takes the size, under WaveLab first one pixel wider so that it notices the change.
+    Other hosts are asked once: Ardour's VST 2 window may end at the first of two sizes asked in a
+    row, which the editor would then take as the user's. */
+void resizeScaledWrapper (juce::AudioProcessorEditor& wrapper, juce::Point<int> size)
+{
     const auto host = hostIdentityOfWrapper (wrapper);
 
     // Each step runs the host's code, which may close the editor.
     const juce::Component::SafePointer<juce::AudioProcessorEditor> safeWrapper (&wrapper);
 
     if (host.isWaveLab())
-        wrapper.setSize (width + 1, height);
-    else
-        wrapper.setSize (juce::jmax (width - 1, 1), juce::jmax (height - 1, 1));
+        wrapper.setSize (size.x + 1, size.y);
 
     if (safeWrapper != nullptr)
-        wrapper.setSize (width, height);
+        wrapper.setSize (size.x, size.y);
 
     if (safeWrapper != nullptr)
         Vst2WindowHolder::followEditor (wrapper, host);
+}
+
+/** The factor the content is shown at for a zoom, and the size the wrapper takes for it. */
+struct ShownZoom
+{
+    float factor;
+    juce::Point<int> wrapperSize;
+};
+
+ShownZoom shownZoomOf (juce::AudioProcessorEditor& wrapper, juce::Component& content,
+                       juce::ComponentBoundsConstrainer* constrainer, float factor, bool limitToDisplay)
+{
+    // A zoom only scales: where the display cannot hold it, the content is drawn smaller instead
+    // of being laid out at a smaller size, which it would keep as its own.
+    const auto shown =
+        limitToDisplay && constrainer != nullptr ? fittedFactor (wrapper, content, factor) : factor;
+
+    const auto minimum = constrainer != nullptr
+                             ? juce::Point<int> ((int) ((float) constrainer->getMinimumWidth() * shown),
+                                                 (int) ((float) constrainer->getMinimumHeight() * shown))
+                             : juce::Point<int> (ScaleHelper::minimumSize, ScaleHelper::minimumSize);
+
+    return {shown, scaledWrapperSize (content, shown, minimum)};
 }
 
 } // namespace
@@ -118,33 +145,51 @@ void ScaleHelper::setScaleFactor (juce::PropertiesFile* properties, float factor
 
     auto* content = container->getContent();
     auto* wrapper = dynamic_cast<juce::AudioProcessorEditor*> (container->getParentComponent());
-    const bool askedOfHost = wrapper != nullptr && content != nullptr;
 
-    // A zoom only scales: where the display cannot hold it, the content is drawn smaller instead
-    // of being laid out at a smaller size, which it would keep as its own.
-    const auto shownFactor = askedOfHost && limitToDisplay && constrainer != nullptr
-                                 ? fittedFactor (*wrapper, *content, factor)
-                                 : factor;
+    if (wrapper == nullptr || content == nullptr)
+    {
+        container->setScaleFactor (factor);
 
-    const auto minimum =
-        constrainer != nullptr
-            ? juce::Point<int> ((int) ((float) constrainer->getMinimumWidth() * shownFactor),
-                                (int) ((float) constrainer->getMinimumHeight() * shownFactor))
-            : juce::Point<int> (minimumSize, minimumSize);
+        if (editor != nullptr && restartOpenGL)
+            editor->restartOpenGLLater();
+
+        return;
+    }
+
+    const auto zoom = shownZoomOf (*wrapper, *content, constrainer, factor, limitToDisplay);
+
+    // Only a size that differs is asked of the host, and only then is an answer awaited.
+    const bool askedOfHost = zoom.wrapperSize != juce::Point<int> (wrapper->getWidth(), wrapper->getHeight());
 
     {
         // The content sees only the final size at the new factor, not the step the host is shown
         // first, nor the new size at the old factor. The factor comes first, so that a host that
         // answers within the resize is taken as answering this zoom.
         const ScalableContainer::ContentSizeHold hold (*container);
-        container->setScaleFactor (shownFactor, askedOfHost);
+        container->setScaleFactor (zoom.factor, askedOfHost);
 
         if (askedOfHost)
-            resizeScaledWrapper (*wrapper, *content, shownFactor, minimum);
+            resizeScaledWrapper (*wrapper, zoom.wrapperSize);
 
         if (editor != nullptr && restartOpenGL)
             editor->restartOpenGLLater();
     }
+}
+
+void ScaleHelper::fitToDisplay (juce::PropertiesFile& properties, ScalableContainer& container)
+{
+    auto* content = container.getContent();
+    auto* wrapper = dynamic_cast<juce::AudioProcessorEditor*> (container.getParentComponent());
+    auto* editor = findScaledEditorIn (container);
+
+    if (content == nullptr || wrapper == nullptr || editor == nullptr)
+        return;
+
+    const auto stored = getStoredScaleFactor (properties);
+
+    if (shownZoomOf (*wrapper, *content, editor->getConstrainer(), stored, true).factor !=
+        container.getScaleFactor())
+        setScaleFactor (&properties, stored, &container, true, false);
 }
 
 void ScaleHelper::createScalePopup (juce::PopupMenu& menu, VantAudioProcessorEditor* editor)

@@ -30,11 +30,15 @@ struct ScaleHelper
         size, no smaller than the editor's minimum times the factor; OpenGL is taken up again a
         second later. When asked, a zoom the display cannot hold from the wrapper's top-left corner
         draws the editor at the largest factor that fits (not below minimumFactor) instead: the
-        editor keeps its own size at every factor. The wrapper is first sized one pixel off
-        (wider under WaveLab, smaller elsewhere), so that hosts notice the change. Null properties
-        store nothing; no container only stores. */
+        editor keeps its own size at every factor. Only a size other than the wrapper's is asked of
+        the host, once (under WaveLab first one pixel wider, so that it notices the change). Null
+        properties store nothing; no container only stores. */
     static void setScaleFactor (juce::PropertiesFile* properties, float factor, ScalableContainer* container,
                                 bool limitToDisplay, bool restartOpenGL);
+
+    /** Zooms to the stored factor again when the display holds another factor from where the
+        wrapper now is than the one shown (an editor opened before its host placed its window). */
+    static void fitToDisplay (juce::PropertiesFile& properties, ScalableContainer& container);
 
     /** Adds the sub-menu "Zoom" with one entry per percentage, the stored one ticked; without a
         properties file the sub-menu is empty and disabled. */

@@ -45,14 +45,21 @@ bool ScalableContainer::scales() const noexcept
 
 void ScalableContainer::setScaleFactor (float newScale, bool sizeAskedOfHost)
 {
-    if (newScale == scale)
+    if (newScale == scale && ! sizeAskedOfHost)
         return;
 
+    // A size asked of the host at an unchanged factor (a zoom the display caps as it capped the
+    // last one) awaits its answer as a zoom does.
     scaleBeforeZoom = scale;
-    scale = newScale;
+    sizeBeforeZoom = {getWidth(), getHeight()};
     awaitsHostAnswer = sizeAskedOfHost;
     mayBeRefused = sizeAskedOfHost;
     cancelPendingUpdate();
+
+    if (newScale == scale)
+        return;
+
+    scale = newScale;
 
     // A transform without an inverse would break every coordinate conversion of the content.
     if (content != nullptr && scales())
@@ -84,14 +91,19 @@ void ScalableContainer::resized()
         const auto nearZoomed = [&] (int contentSize, int size)
         { return std::abs (zoomed (contentSize) - size) <= hostAnswerTolerance; };
 
-        const auto asBeforeZoom = [&] (int contentSize, int size)
+        // The size before the zoom: the host's window as it was, or the content's at the old
+        // factor (a host may have kept its window larger than the last zoom asked for).
+        const auto zoomedBefore = [&] (int contentSize, int size)
         {
             return std::isfinite (scaleBeforeZoom) && scaleBeforeZoom > 0.0f &&
                    (int) ((float) contentSize * scaleBeforeZoom) == size;
         };
 
+        const auto asBeforeZoom = juce::Point<int> (getWidth(), getHeight()) == sizeBeforeZoom ||
+                                  (zoomedBefore (width, getWidth()) && zoomedBefore (height, getHeight()));
+
         if ((answer && nearZoomed (width, getWidth()) && nearZoomed (height, getHeight())) ||
-            (refusal && asBeforeZoom (width, getWidth()) && asBeforeZoom (height, getHeight())))
+            (refusal && asBeforeZoom))
             return;
     }
 

@@ -209,7 +209,7 @@ TEST (Zoom, withoutPropertiesTheMenuIsEmptyAndDisabled)
     }
 }
 
-TEST (Zoom, choosingAnEntryStoresItAndSizesTheWrapperInTwoSteps)
+TEST (Zoom, choosingAnEntryStoresItAndAsksTheHostForTheZoomedSizeOnce)
 {
     FrameProduct product;
     auto* editor = new ZoomProbeEditor (&product, true);
@@ -220,7 +220,8 @@ TEST (Zoom, choosingAnEntryStoresItAndSizesTheWrapperInTwoSteps)
 
     chooseZoomEntry (zoomMenu, "125%");
 
-    EXPECT_EQ (wrapper.takeSizes(), (std::vector<juce::Point<int>>{{1124, 749}, {1125, 750}}));
+    // A size one pixel off asked first, as this once did, may be where a host's window ends.
+    EXPECT_EQ (wrapper.takeSizes(), (std::vector<juce::Point<int>>{{1125, 750}}));
     EXPECT_EQ (propertiesOf (product).getDoubleValue ("ScaleFactor"), 1.25);
     EXPECT_EQ (wrapper.container.getScaleFactor(), 1.25f);
     EXPECT_EQ (editor->getTransform(), juce::AffineTransform::scale (1.25f));
@@ -343,9 +344,10 @@ TEST (Zoom, theWrapperTakesTheContentTimesTheFactorAndTheEditorsMinimum)
         ScaleHelper::setScaleFactor (&propertiesOf (product), c.factor, &wrapper.container, c.limitToDisplay,
                                      false);
 
-        // First one pixel wider in WaveLab, one pixel smaller each way elsewhere.
-        const auto firstStep = c.waveLab ? Size (c.size.x + 1, c.size.y) : c.size - Size (1, 1);
-        EXPECT_EQ (wrapper.takeSizes(), (std::vector<Size>{firstStep, c.size})) << c.name;
+        // First one pixel wider in WaveLab, so that it notices; elsewhere only the size.
+        const auto asked =
+            c.waveLab ? std::vector<Size>{Size (c.size.x + 1, c.size.y), c.size} : std::vector<Size>{c.size};
+        EXPECT_EQ (wrapper.takeSizes(), asked) << c.name;
         EXPECT_EQ (wrapper.container.getScaleFactor(), c.factor) << c.name;
         EXPECT_FLOAT_EQ ((float) propertiesOf (product).getDoubleValue ("ScaleFactor"), c.factor) << c.name;
 
