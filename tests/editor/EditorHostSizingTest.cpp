@@ -200,6 +200,18 @@ private:
     bool givingSize = false;
 };
 
+/** A new instance given the processor's saved state opens at 1020 x 768. */
+void expectReopensAt1020x768 (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    EditorHarness reopened (false);
+    reopened.processor->setStateInformation (saved.getData(), (int) saved.getSize());
+    drainPendingMessages();
+    reopened.open();
+    EXPECT_EQ (reopened.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+}
+
 /** The sizes a host may give before the full one: Ardour embeds at 1 x 1, and every width below the
     side panel's minimum once made the layout write and re-run for ever. */
 const juce::Point<int> hostSizes[] = {{1, 1}, {5, 5}, {9, 9}, {0, 0}, {1020, 768}};
@@ -358,13 +370,7 @@ TEST (EditorHostSizing, zoomRoundTripsInAHostThatGivesTheAskedSizeAtOnceAndItsWi
         }
 
         // Saved after the round trip, a new instance opens at 1020 x 768.
-        juce::MemoryBlock saved;
-        harness.processor->getStateInformation (saved);
-        EditorHarness reopened (false);
-        reopened.processor->setStateInformation (saved.getData(), (int) saved.getSize());
-        drainPendingMessages();
-        reopened.open();
-        EXPECT_EQ (reopened.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+        expectReopensAt1020x768 (*harness.processor);
     }
 }
 
@@ -498,8 +504,7 @@ TEST (EditorHostSizing, zoomStepsInAHostWhoseWindowEndsAtTheFirstSizeAskedKeepTh
         EXPECT_EQ (harness.state().getInt ("GuiHeight", 768), 768);
     }
 
-    harness.open();
-    EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+    expectReopensAt1020x768 (*harness.processor);
 }
 
 TEST (EditorHostSizing, zoomsTheScreenCapsAlikeInAHostThatKeepsItsWindowLeaveTheEditorsSize)
@@ -536,13 +541,7 @@ TEST (EditorHostSizing, zoomsTheScreenCapsAlikeInAHostThatKeepsItsWindowLeaveThe
         EXPECT_EQ (harness.state().getInt ("GuiHeight", 768), 768);
     }
 
-    juce::MemoryBlock saved;
-    harness.processor->getStateInformation (saved);
-    EditorHarness reopened (false);
-    reopened.processor->setStateInformation (saved.getData(), (int) saved.getSize());
-    drainPendingMessages();
-    reopened.open();
-    EXPECT_EQ (reopened.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+    expectReopensAt1020x768 (*harness.processor);
 }
 
 TEST (EditorHostSizing, anEditorOpenedAtAStoredZoomFitsItBelowWhereTheHostPutItOnceThePointerEnters)
