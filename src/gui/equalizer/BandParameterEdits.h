@@ -1,7 +1,6 @@
 #pragma once
 
 #include "equalizer/EqualizerCore.h"
-#include "gui/widgets/HeldParameterEdit.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,9 +17,6 @@ namespace VantLib::Equalizer::GUI
     index outside its parameter list, nothing is written. Message thread only. */
 namespace BandParameterEdits
 {
-
-/** Ticks of the processor's gesture timer that a single write holds its change gesture open. */
-constexpr int heldGestureTicks = HeldParameterEdit::heldGestureTicks;
 
 /** The processor index of a band's field (first + 16 band + field). */
 int getParameterIndex (const Core& core, int band, int field) noexcept;

@@ -6,6 +6,7 @@
 #include "framework/VantAudioProcessor.h"
 #include "gui/equalizer/BandParameterEdits.h"
 #include "gui/equalizer/Base.h"
+#include "gui/widgets/HeldParameterEdit.h"
 #include "skins/SkinColourTools.h"
 
 #include <cmath>
@@ -234,7 +235,7 @@ void SteepnessSelecter::applySteepness (Base& base, int selection, int band)
 
     if (auto* processor = BandParameterEdits::findVantProcessor (core))
     {
-        processor->holdChangeGesture (orderIndex, BandParameterEdits::heldGestureTicks);
+        processor->holdChangeGesture (orderIndex, HeldParameterEdit::heldGestureTicks);
         const auto delay = (int) std::floor (processor->getSampleRate() * jobDelaySeconds);
         // queueJob runs the queue first when it has at most one free slot, so the job is never lost.
         processor->queueJob (new Core::SetParameterAsOriginalValueNotifyingHostJob (

@@ -93,7 +93,7 @@ void AudioProcessorParameterFader::faderValueChanged (Fader*)
         return;
 
     if (! gestureActive)
-        processor->holdChangeGesture (getParameterIndex(), heldGestureTicks);
+        processor->holdChangeGesture (getParameterIndex(), HeldParameterEdit::heldGestureTicks);
 
     const auto value = (float) fader->getScale().fromPosition (fader->getPosition()).value;
     parameter->setValueNotifyingHost (value);

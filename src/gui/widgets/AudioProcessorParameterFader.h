@@ -3,6 +3,7 @@
 #include "framework/VantAudioProcessor.h"
 #include "gui/widgets/AudioProcessorParameterLink.h"
 #include "gui/widgets/Fader.h"
+#include "gui/widgets/HeldParameterEdit.h"
 #include "gui/widgets/PluginParameterAssociated.h"
 #include "gui/widgets/SkewFunction.h"
 
@@ -54,7 +55,6 @@ public:
     void resized() override;
 
     static constexpr int retryMs = 100;
-    static constexpr int heldGestureTicks = 10;
 
 private:
     static std::unique_ptr<Fader> createFader (Fader::Options options, std::unique_ptr<FaderScale> scale);

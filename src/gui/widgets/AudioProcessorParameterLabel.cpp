@@ -150,7 +150,7 @@ void AudioProcessorParameterLabel::textEntered()
 
 void AudioProcessorParameterLabel::setHeld (float value)
 {
-    processor->holdChangeGesture (getParameterIndex(), heldGestureTicks);
+    processor->holdChangeGesture (getParameterIndex(), HeldParameterEdit::heldGestureTicks);
     parameter->setValueNotifyingHost (value);
 }
 

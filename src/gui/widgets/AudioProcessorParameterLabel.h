@@ -2,6 +2,7 @@
 
 #include "framework/VantAudioProcessor.h"
 #include "gui/widgets/AudioProcessorParameterLink.h"
+#include "gui/widgets/HeldParameterEdit.h"
 #include "gui/widgets/PluginParameterAssociated.h"
 #include "gui/widgets/QuantizedAudioProcessorParameter.h"
 #include "shared/ScopedChangeListener.h"
@@ -50,7 +51,6 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void resized() override;
 
-    static constexpr int heldGestureTicks = 10;
     static constexpr int maximumTextLength = 5;
 
 private:

@@ -1,15 +1,12 @@
 #include "gui/widgets/AudioProcessorParameterLink.h"
 
+#include "gui/widgets/HeldParameterEdit.h"
+
 #include <cmath>
 #include <limits>
 
 namespace VantLib
 {
-namespace
-{
-constexpr int heldGestureTicks = 10;
-}
-
 AudioProcessorParameterLink::AudioProcessorParameterLink (VantAudioProcessor& processorToUse,
                                                           juce::AudioProcessorParameter* firstParameter,
                                                           juce::AudioProcessorParameter* secondParameter)
@@ -82,7 +79,7 @@ void AudioProcessorParameterLink::moveFollower (juce::AudioProcessorParameter& f
 
     target = juce::jlimit (0.0f, 1.0f, target);
 
-    processor.holdChangeGesture (follower.getParameterIndex(), heldGestureTicks);
+    processor.holdChangeGesture (follower.getParameterIndex(), HeldParameterEdit::heldGestureTicks);
     follower.setValue (target);
     follower.sendValueChangedMessageToListeners (target);
 }
