@@ -101,8 +101,8 @@ TEST (ScalableContainer, aHostsAnswerToAZoomAFewPixelsOffOrAsBeforeKeepsTheZoome
         {
             // As a zoom is applied: the content sees only the new size at the new factor.
             const ScalableContainer::ContentSizeHold hold (container);
-            container.setSize (765, 576);
             container.setScaleFactor (0.75f, true);
+            container.setSize (765, 576);
         }
 
         ASSERT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));

@@ -50,7 +50,6 @@ void ScalableContainer::setScaleFactor (float newScale, bool sizeAskedOfHost)
 
     // A size asked of the host at an unchanged factor (a zoom the display caps as it capped the
     // last one) awaits its answer as a zoom does.
-    scaleBeforeZoom = scale;
     sizeBeforeZoom = {getWidth(), getHeight()};
     awaitsHostAnswer = sizeAskedOfHost;
     mayBeRefused = sizeAskedOfHost;
@@ -91,19 +90,8 @@ void ScalableContainer::resized()
         const auto nearZoomed = [&] (int contentSize, int size)
         { return std::abs (zoomed (contentSize) - size) <= hostAnswerTolerance; };
 
-        // The size before the zoom: the host's window as it was, or the content's at the old
-        // factor (a host may have kept its window larger than the last zoom asked for).
-        const auto zoomedBefore = [&] (int contentSize, int size)
-        {
-            return std::isfinite (scaleBeforeZoom) && scaleBeforeZoom > 0.0f &&
-                   (int) ((float) contentSize * scaleBeforeZoom) == size;
-        };
-
-        const auto asBeforeZoom = juce::Point<int> (getWidth(), getHeight()) == sizeBeforeZoom ||
-                                  (zoomedBefore (width, getWidth()) && zoomedBefore (height, getHeight()));
-
         if ((answer && nearZoomed (width, getWidth()) && nearZoomed (height, getHeight())) ||
-            (refusal && asBeforeZoom))
+            (refusal && juce::Point<int> (getWidth(), getHeight()) == sizeBeforeZoom))
             return;
     }
 

@@ -12,15 +12,15 @@ namespace VantLib
     while that size times the factor (truncated) is the container's, so that a zoom loses no pixel.
     Every other size lays the content out again, but for the host's answer to a zoom whose size
     was asked of a host: that answer keeps the content's size when it is up to
-    hostAnswerTolerance pixels off the zoom's size (a host's rounding) or the size from before the
-    zoom, the container's or the content's at the old factor (a host that refuses it). A size
-    asked of the host at an unchanged factor awaits its answer the same way. The answer is the
-    first other size after the zoom, or the size the host gives the window holding the container
-    (hostAnswered), whichever comes first; an exact answer ends the tolerance too, but for a
-    refusal: the first other size after the zoom keeps the content's size when it is the one from
-    before the zoom, even after an exact answer (a host whose window gives the old size back
-    later). The owner sizes the container to the content's unscaled size times the factor. A
-    factor of 0 or less (or not a number) is kept but neither scales nor lays out the content.
+    hostAnswerTolerance pixels off the zoom's size (a host's rounding) or the container's size
+    from before the zoom (a host that refuses it). A size asked of the host at an unchanged factor
+    awaits its answer the same way. The answer is the first other size after the zoom, or the size
+    the host gives the window holding the container (hostAnswered), whichever comes first; an
+    exact answer ends the tolerance too, but for a refusal: the first other size after the zoom
+    keeps the content's size when it is the one from before the zoom, even after an exact answer
+    (a host whose window gives the old size back later). The owner sets the factor before it
+    sizes the container for it, to the content's unscaled size times the factor. A factor of 0 or
+    less (or not a number) is kept but neither scales nor lays out the content.
 */
 class ScalableContainer : public juce::Component, private juce::AsyncUpdater
 {
@@ -74,7 +74,6 @@ private:
     std::unique_ptr<juce::Component> ownedContent;
     juce::Component* content = nullptr;
     float scale = -1.0f;
-    float scaleBeforeZoom = -1.0f;
     juce::Point<int> sizeBeforeZoom;
     bool awaitsHostAnswer = false;
     bool mayBeRefused = false;
