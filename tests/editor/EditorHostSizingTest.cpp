@@ -200,6 +200,34 @@ private:
     bool givingSize = false;
 };
 
+juce::PropertiesFile& propertiesOf (EditorHarness& harness)
+{
+    return *harness.processor->getPluginProperties()->propertiesFile;
+}
+
+/** Opens the editor with the zoom stored at the factor. */
+void openAtZoom (EditorHarness& harness, double factor)
+{
+    propertiesOf (harness).setValue ("ScaleFactor", factor);
+    harness.open();
+}
+
+/** Zooms the editor as its menu does (without OpenGL's restart), and delivers what that queued. */
+void zoom (EditorHarness& harness, float factor, bool limitToDisplay)
+{
+    VantLib::ScaleHelper::setScaleFactor (&propertiesOf (harness), factor, harness.wrapper->getContainer(),
+                                          limitToDisplay, false);
+    drainPendingMessages();
+}
+
+/** The editor has its own size, 1020 x 768, which is stored for the next opening. */
+void expectItsOwnSize (EditorHarness& harness)
+{
+    EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+    EXPECT_EQ (harness.state().getInt ("GuiWidth", 1020), 1020);
+    EXPECT_EQ (harness.state().getInt ("GuiHeight", 768), 768);
+}
+
 /** A new instance given the processor's saved state opens at 1020 x 768. */
 void expectReopensAt1020x768 (juce::AudioProcessor& processor)
 {
@@ -309,25 +337,17 @@ TEST (EditorHostSizing, aZoomTo75AndBackInAHostThatKeepsItsWindowLargerComesBack
     {
         SCOPED_TRACE (leastSize.toString());
         EditorHarness harness (false);
-        auto& file = *harness.processor->getPluginProperties()->propertiesFile;
-        file.setValue ("ScaleFactor", 1.0);
-        harness.open();
+        openAtZoom (harness, 1.0);
 
         {
             HostWindow host (*harness.wrapper, leastSize);
             drainPendingMessages();
 
             for (const auto factor : {0.75f, 1.0f})
-            {
-                VantLib::ScaleHelper::setScaleFactor (&file, factor, harness.wrapper->getContainer(), false,
-                                                      false);
-                drainPendingMessages();
-            }
+                zoom (harness, factor, false);
 
-            EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+            expectItsOwnSize (harness);
             EXPECT_EQ (host.getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
-            EXPECT_EQ (harness.state().getInt ("GuiWidth", 1020), 1020);
-            EXPECT_EQ (harness.state().getInt ("GuiHeight", 768), 768);
         }
 
         // The next editor opens at the size the first left.
@@ -344,9 +364,7 @@ TEST (EditorHostSizing, zoomRoundTripsInAHostThatGivesTheAskedSizeAtOnceAndItsWi
     {
         SCOPED_TRACE (factor);
         EditorHarness harness (false);
-        auto& file = *harness.processor->getPluginProperties()->propertiesFile;
-        file.setValue ("ScaleFactor", 1.0);
-        harness.open();
+        openAtZoom (harness, 1.0);
 
         {
             EchoingHostWindow host (*harness.wrapper);
@@ -354,16 +372,13 @@ TEST (EditorHostSizing, zoomRoundTripsInAHostThatGivesTheAskedSizeAtOnceAndItsWi
 
             for (const auto step : {factor, 1.0f})
             {
-                VantLib::ScaleHelper::setScaleFactor (&file, step, harness.wrapper->getContainer(), false,
-                                                      false);
-                drainPendingMessages();
+                SCOPED_TRACE (step);
+                zoom (harness, step, false);
                 host.allocate();
                 drainPendingMessages();
 
                 // Only drawn at the zoom: the editor keeps its own size.
-                EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768)) << step;
-                EXPECT_EQ (harness.state().getInt ("GuiWidth", 1020), 1020) << step;
-                EXPECT_EQ (harness.state().getInt ("GuiHeight", 768), 768) << step;
+                expectItsOwnSize (harness);
             }
 
             EXPECT_EQ (host.getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
@@ -401,18 +416,12 @@ TEST (EditorHostSizing, afterAZoomRoundTripTheHostTookExactlyAHostWindowAFewPixe
     {
         SCOPED_TRACE (size.toString());
         EditorHarness harness (false);
-        auto& file = *harness.processor->getPluginProperties()->propertiesFile;
-        file.setValue ("ScaleFactor", 1.0);
-        harness.open();
+        openAtZoom (harness, 1.0);
         HostWindow host (*harness.wrapper, {0, 0});
         drainPendingMessages();
 
         for (const auto factor : {0.75f, 1.0f})
-        {
-            VantLib::ScaleHelper::setScaleFactor (&file, factor, harness.wrapper->getContainer(), false,
-                                                  false);
-            drainPendingMessages();
-        }
+            zoom (harness, factor, false);
 
         ASSERT_EQ (host.getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
 
@@ -429,17 +438,14 @@ TEST (EditorHostSizing, aZoomTheScreenCannotHoldLeavesTheEditorsSizeForTheWayBac
 {
     // 150 % of 1020 x 768 is 1530 x 1152, more than the test's display holds from its corner.
     EditorHarness harness (false);
-    auto& file = *harness.processor->getPluginProperties()->propertiesFile;
-    file.setValue ("ScaleFactor", 1.0);
-    harness.open();
+    openAtZoom (harness, 1.0);
     auto& wrapper = *harness.wrapper;
     DesktopHost host (wrapper);
     const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     ASSERT_TRUE (area.getWidth() < 1530 || area.getHeight() < 1152) << area.toString();
     drainPendingMessages();
 
-    VantLib::ScaleHelper::setScaleFactor (&file, 1.5f, wrapper.getContainer(), true, false);
-    drainPendingMessages();
+    zoom (harness, 1.5f, true);
 
     // Drawn smaller to fit, at its own size.
     const auto shown = wrapper.getContainer()->getScaleFactor();
@@ -449,18 +455,15 @@ TEST (EditorHostSizing, aZoomTheScreenCannotHoldLeavesTheEditorsSizeForTheWayBac
     EXPECT_LE (wrapper.getBottom(), area.getBottom());
     EXPECT_EQ (wrapper.getWidth(), (int) (1020.0f * shown));
     EXPECT_EQ (wrapper.getHeight(), (int) (768.0f * shown));
-    EXPECT_EQ (file.getDoubleValue ("ScaleFactor"), 1.5);
+    EXPECT_EQ (propertiesOf (harness).getDoubleValue ("ScaleFactor"), 1.5);
 
     juce::MemoryBlock savedAtZoom;
     harness.processor->getStateInformation (savedAtZoom);
 
-    VantLib::ScaleHelper::setScaleFactor (&file, 1.0f, wrapper.getContainer(), true, false);
-    drainPendingMessages();
+    zoom (harness, 1.0f, true);
 
-    EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
+    expectItsOwnSize (harness);
     EXPECT_EQ (juce::Point<int> (wrapper.getWidth(), wrapper.getHeight()), juce::Point<int> (1020, 768));
-    EXPECT_EQ (harness.state().getInt ("GuiWidth", 1020), 1020);
-    EXPECT_EQ (harness.state().getInt ("GuiHeight", 768), 768);
 
     // Saved at the zoom or after it, a new instance opens at 1020 x 768 at 100 %.
     juce::MemoryBlock savedAfter;
@@ -482,26 +485,20 @@ TEST (EditorHostSizing, aZoomTheScreenCannotHoldLeavesTheEditorsSizeForTheWayBac
 TEST (EditorHostSizing, zoomStepsInAHostWhoseWindowEndsAtTheFirstSizeAskedKeepTheEditorsSize)
 {
     EditorHarness harness (false);
-    auto& file = *harness.processor->getPluginProperties()->propertiesFile;
-    file.setValue ("ScaleFactor", 1.0);
-    harness.open();
+    openAtZoom (harness, 1.0);
 
     {
         LateNoticeHostWindow host (*harness.wrapper);
 
         for (const auto factor : {0.75f, 1.0f, 1.25f, 1.5f, 1.0f})
         {
-            VantLib::ScaleHelper::setScaleFactor (&file, factor, harness.wrapper->getContainer(), false,
-                                                  false);
-            drainPendingMessages();
+            SCOPED_TRACE (factor);
+            zoom (harness, factor, false);
 
             const auto expected = juce::Point<int> ((int) (1020.0f * factor), (int) (768.0f * factor));
-            EXPECT_EQ (juce::Point<int> (host.getWidth(), host.getHeight()), expected) << factor;
-            EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768)) << factor;
+            EXPECT_EQ (juce::Point<int> (host.getWidth(), host.getHeight()), expected);
+            expectItsOwnSize (harness);
         }
-
-        EXPECT_EQ (harness.state().getInt ("GuiWidth", 1020), 1020);
-        EXPECT_EQ (harness.state().getInt ("GuiHeight", 768), 768);
     }
 
     expectReopensAt1020x768 (*harness.processor);
@@ -512,9 +509,7 @@ TEST (EditorHostSizing, zoomsTheScreenCapsAlikeInAHostThatKeepsItsWindowLeaveThe
     // Ardour 7.3's VST3 window on a small screen: 150 % and then 100 % are both drawn at the factor
     // that fits below the window; the host keeps its window at 1020 x 768 each time.
     EditorHarness harness (false);
-    auto& file = *harness.processor->getPluginProperties()->propertiesFile;
-    file.setValue ("ScaleFactor", 1.0);
-    harness.open();
+    openAtZoom (harness, 1.0);
     const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
 
     {
@@ -525,20 +520,15 @@ TEST (EditorHostSizing, zoomsTheScreenCapsAlikeInAHostThatKeepsItsWindowLeaveThe
 
         for (const auto factor : {1.5f, 1.0f})
         {
-            VantLib::ScaleHelper::setScaleFactor (&file, factor, harness.wrapper->getContainer(), true,
-                                                  false);
-            drainPendingMessages();
-            ASSERT_NEAR (harness.wrapper->getContainer()->getScaleFactor(), 746.0f / 768.0f, 1.0e-6f)
-                << factor;
+            SCOPED_TRACE (factor);
+            zoom (harness, factor, true);
+            ASSERT_NEAR (harness.wrapper->getContainer()->getScaleFactor(), 746.0f / 768.0f, 1.0e-6f);
             host.allocate();
             drainPendingMessages();
 
             EXPECT_EQ (juce::Point<int> (host.getWidth(), host.getHeight()), juce::Point<int> (1020, 768));
-            EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768)) << factor;
+            expectItsOwnSize (harness);
         }
-
-        EXPECT_EQ (harness.state().getInt ("GuiWidth", 1020), 1020);
-        EXPECT_EQ (harness.state().getInt ("GuiHeight", 768), 768);
     }
 
     expectReopensAt1020x768 (*harness.processor);
@@ -549,12 +539,11 @@ TEST (EditorHostSizing, anEditorOpenedAtAStoredZoomFitsItBelowWhereTheHostPutItO
     // Opened at 150 % before the host placed its window, the editor is fitted to the whole
     // display; the host then puts it 200 pixels down.
     EditorHarness harness (false);
-    auto& file = *harness.processor->getPluginProperties()->propertiesFile;
-    file.setValue ("ScaleFactor", 1.5);
+    auto& file = propertiesOf (harness);
 
     // The zoom is every instance's: the next test in this process starts at 100 %.
     const juce::ScopeGuard backTo100{[&file] { file.setValue ("ScaleFactor", 1.0); }};
-    harness.open();
+    openAtZoom (harness, 1.5);
     auto& wrapper = *harness.wrapper;
     const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     ASSERT_GT (wrapper.getHeight(), area.getHeight() - 200) << area.toString();
