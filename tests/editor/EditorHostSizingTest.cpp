@@ -2,6 +2,8 @@
 
 #include "gui/frame/ScaleHelper.h"
 #include "support/DesktopWindows.h"
+#include "support/ForeignWindow.h"
+#include "support/MessageLoop.h"
 
 #include <utility>
 
@@ -239,6 +241,71 @@ void expectReopensAt1020x768 (juce::AudioProcessor& processor)
     reopened.open();
     EXPECT_EQ (reopened.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
 }
+
+/** A host's window that embeds the editor's window, as Ardour's does: a window of the host's own
+    connection at a place on the screen, the editor's a child window of it. */
+class EmbeddingWindow
+{
+public:
+    EmbeddingWindow (juce::Component& editorToEmbed, juce::Point<int> topLeft)
+        : editor (editorToEmbed)
+        , window ({topLeft.x, topLeft.y, editorToEmbed.getWidth(), editorToEmbed.getHeight()})
+    {
+        tovi::test::allowDesktopWindows();
+        tovi::test::parkPointer();
+        editor.setTopLeftPosition (0, 0);
+        editor.addToDesktop (0, window.getWindowHandle());
+        editor.setVisible (true);
+    }
+
+    ~EmbeddingWindow()
+    {
+        tovi::test::parkPointer();
+        editor.removeFromDesktop();
+    }
+
+    /** Waits until the editor has been painted on the screen and has settled where it was shown. */
+    bool waitUntilShown()
+    {
+        auto* wrapper = dynamic_cast<Tovi3AudioProcessorEditorScaleWrapper*> (&editor);
+        const auto shown = tovi::test::pumpMessagesUntil (
+            [wrapper] { return wrapper != nullptr && wrapper->isFittedToWhereOpened(); }, 60000);
+        drainPendingMessages();
+        return shown;
+    }
+
+    /** The user moves the window: the X server moves it, and JUCE is not told. */
+    void moveTo (juce::Point<int> topLeft)
+    {
+        tovi::test::parkPointer();
+        window.moveTo (topLeft);
+        drainPendingMessages();
+    }
+
+    /** The pointer moves into the editor's window; waits until the editor has taken it in. */
+    bool pointerEnters()
+    {
+        struct EnterCounter : public juce::MouseListener
+        {
+            void mouseEnter (const juce::MouseEvent&) override { ++enters; }
+            int enters = 0;
+        } counter;
+
+        editor.addMouseListener (&counter, true);
+        const auto at = window.getTopLeft() + juce::Point<int> (20, 20);
+        tovi::test::movePointerTo (at.x, at.y);
+        const auto entered = tovi::test::pumpMessagesUntil ([&counter] { return counter.enters > 0; }, 60000);
+        drainPendingMessages();
+        editor.removeMouseListener (&counter);
+        return entered;
+    }
+
+    juce::Point<int> getTopLeft() const noexcept { return window.getTopLeft(); }
+
+private:
+    juce::Component& editor;
+    tovi::test::ForeignWindow window;
+};
 
 /** The sizes a host may give before the full one: Ardour embeds at 1 x 1, and every width below the
     side panel's minimum once made the layout write and re-run for ever. */
@@ -534,10 +601,9 @@ TEST (EditorHostSizing, zoomsTheScreenCapsAlikeInAHostThatKeepsItsWindowLeaveThe
     expectReopensAt1020x768 (*harness.processor);
 }
 
-TEST (EditorHostSizing, anEditorOpenedAtAStoredZoomFitsItBelowWhereTheHostPutItOnceThePointerEnters)
+TEST (EditorHostSizing, anEditorOpenedAtAStoredZoomFitsItBelowWhereTheHostShowsIt)
 {
-    // Opened at 150 % before the host placed its window, the editor is fitted to the whole
-    // display; the host then puts it 200 pixels down.
+    // Made at 150 % before the host placed its window; the host then shows it 200 pixels down.
     EditorHarness harness (false);
     auto& file = propertiesOf (harness);
 
@@ -548,23 +614,38 @@ TEST (EditorHostSizing, anEditorOpenedAtAStoredZoomFitsItBelowWhereTheHostPutItO
     const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     ASSERT_GT (wrapper.getHeight(), area.getHeight() - 200) << area.toString();
 
-    DesktopHost host (wrapper);
-    wrapper.setTopLeftPosition (area.getX(), area.getY() + 200);
-    drainPendingMessages();
+    EmbeddingWindow host (wrapper, area.getTopLeft() + juce::Point<int> (0, 200));
+    ASSERT_TRUE (host.waitUntilShown());
 
-    host.move ({10.0f, 10.0f});
-    drainPendingMessages();
-
-    EXPECT_LE (wrapper.getBottom(), area.getBottom());
-    EXPECT_LE (wrapper.getRight(), area.getRight());
+    EXPECT_LE (host.getTopLeft().y + wrapper.getBottom(), area.getBottom());
+    EXPECT_LT (wrapper.getContainer()->getScaleFactor(), 1.5f);
     EXPECT_EQ (wrapper.getHeight(), (int) (768.0f * wrapper.getContainer()->getScaleFactor()));
     EXPECT_EQ (harness.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
     EXPECT_EQ (file.getDoubleValue ("ScaleFactor"), 1.5) << "the chosen zoom stays";
+}
 
-    // Only the first entry fits it: the user's later sizes are left alone.
-    wrapper.setSize (900, 700);
-    host.move ({500.0f, 10.0f});
-    host.move ({10.0f, 10.0f});
-    drainPendingMessages();
-    EXPECT_EQ (juce::Point<int> (wrapper.getWidth(), wrapper.getHeight()), juce::Point<int> (900, 700));
+TEST (EditorHostSizing, anEditorTheUserMovesPastTheScreensBottomBeforeThePointerEntersKeepsItsSize)
+{
+    EditorHarness harness (false);
+    harness.open();
+    auto& wrapper = *harness.wrapper;
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    ASSERT_GT (768, 200 + 100) << "the move leaves the editor too little room below";
+
+    EmbeddingWindow host (wrapper, area.getTopLeft());
+    ASSERT_TRUE (host.waitUntilShown());
+    ASSERT_EQ (juce::Point<int> (wrapper.getWidth(), wrapper.getHeight()), juce::Point<int> (1020, 768));
+
+    // The user drags the host's window down until 200 pixels of it are left on the screen, moves
+    // the pointer into the editor, then drags the window back up and enters it again.
+    for (const auto top : {area.getBottom() - 200, area.getY() + 60})
+    {
+        SCOPED_TRACE (top);
+        host.moveTo ({area.getX(), top});
+        ASSERT_TRUE (host.pointerEnters());
+
+        EXPECT_EQ (juce::Point<int> (wrapper.getWidth(), wrapper.getHeight()), juce::Point<int> (1020, 768));
+        EXPECT_EQ (wrapper.getContainer()->getScaleFactor(), 1.0f);
+        expectItsOwnSize (harness);
+    }
 }

@@ -26,8 +26,19 @@ void parkPointer()
         return;
 
     const auto screen = DefaultScreen (display);
-    XWarpPointer (display, None, RootWindow (display, screen), 0, 0, 0, 0, DisplayWidth (display, screen) - 1,
-                  DisplayHeight (display, screen) - 1);
+    const auto width = DisplayWidth (display, screen), height = DisplayHeight (display, screen);
+    XCloseDisplay (display);
+    movePointerTo (width - 1, height - 1);
+}
+
+void movePointerTo (int x, int y)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return;
+
+    XWarpPointer (display, None, DefaultRootWindow (display), 0, 0, 0, 0, x, y);
     XSync (display, False);
     XCloseDisplay (display);
 }

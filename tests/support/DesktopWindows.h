@@ -17,4 +17,9 @@ void allowDesktopWindows();
     nothing without a display. */
 void parkPointer();
 
+/** Moves the X server's pointer to a point of the screen, in physical pixels, as the user's mouse
+    would: the windows it leaves and enters get the server's crossing events. Does nothing without
+    a display. */
+void movePointerTo (int x, int y);
+
 } // namespace tovi::test

@@ -2,6 +2,7 @@
 
 #include "framework/PluginProperties.h"
 #include "framework/VantAudioProcessor.h"
+#include "gui/frame/NativeWindowPlace.h"
 #include "gui/frame/ScaleHelper.h"
 #include "gui/frame/Vst2WindowHolder.h"
 #include "gui/widgets/PluginParameterAssociated.h"
@@ -59,12 +60,10 @@ public:
         }
 
         skinStore->addChangeListener (this);
-        addMouseListener (this, true);
     }
 
     ~ScaleAbleAudioProcessEditorWrapper() override
     {
-        removeMouseListener (this);
         skinStore->removeChangeListener (this);
         content->removeComponentListener (this);
         container.reset();
@@ -127,6 +126,23 @@ public:
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
 
+    /** The first paint once the host shows the window: where it is now is where the host opened
+        the editor, and a stored zoom the display cannot hold from there is fitted. Before, an
+        embedded window may not be placed yet; later, a move is the user's, which leaves the size
+        alone. */
+    void paintOverChildren (juce::Graphics&) override
+    {
+        if (fitPending && NativeWindowPlace::isViewable (*this))
+        {
+            fitPending = false;
+            fitDue = true;
+            triggerAsyncUpdate();
+        }
+    }
+
+    /** Whether the editor has been shown where the host opened it, and fitted there. */
+    bool isFittedToWhereOpened() const noexcept { return ! fitPending && ! fitDue; }
+
     void resized() override
     {
         ++resizeGuard;
@@ -135,25 +151,20 @@ public:
         triggerAsyncUpdate();
     }
 
-    void handleAsyncUpdate() override { updateResizeLimits(); }
+    void handleAsyncUpdate() override
+    {
+        updateResizeLimits();
+
+        if (std::exchange (fitDue, false))
+            if (auto* file = getPropertiesFile())
+                ScaleHelper::fitToDisplay (*file, *container);
+    }
 
     /** The window the host holds the wrapper in took a size: its answer to one asked of it. */
     void parentSizeChanged() override
     {
         if (container != nullptr)
             container->hostAnswered();
-    }
-
-    /** The editor opened before its host placed its window: the first time the pointer enters,
-        its place on the screen is known (an embedded window learns it from the pointer's
-        events), and a stored zoom the display cannot hold from there is fitted. */
-    void mouseEnter (const juce::MouseEvent&) override
-    {
-        if (! std::exchange (fitPending, false))
-            return;
-
-        if (auto* file = getPropertiesFile())
-            ScaleHelper::fitToDisplay (*file, *container);
     }
 
     void componentMovedOrResized (juce::Component& component, bool, bool wasResized) override
@@ -222,7 +233,7 @@ private:
     E* content = nullptr;
     VantAudioProcessor* const vantProcessor;
     int resizeGuard = 0;
-    bool fitPending = true;
+    bool fitPending = true, fitDue = false;
     juce::ComponentBoundsConstrainer constrainer;
     juce::SharedResourcePointer<SkinDb::SkinStoreInternal> skinStore;
 

@@ -1,6 +1,7 @@
 #include "gui/frame/ScaleHelper.h"
 
 #include "framework/PluginProperties.h"
+#include "gui/frame/NativeWindowPlace.h"
 #include "gui/frame/Vst2WindowHolder.h"
 
 #include <cmath>
@@ -52,8 +53,15 @@ float fittedFactor (juce::AudioProcessorEditor& wrapper, juce::Component& conten
     if (width <= 0 || height <= 0)
         return factor;
 
-    const auto topLeft = wrapper.getScreenPosition();
-    const auto area = wrapper.getParentMonitorArea();
+    // JUCE's own place of a window embedded in a host's may be out of date: the server's is not.
+    const auto topLeft = NativeWindowPlace::getScreenPosition (wrapper);
+    const auto* display =
+        juce::Desktop::getInstance().getDisplays().getDisplayForRect (wrapper.getLocalBounds() + topLeft);
+
+    if (display == nullptr)
+        return factor;
+
+    const auto area = display->userArea;
     auto fitted = factor;
 
     if ((int) ((float) width * fitted) > area.getRight() - topLeft.x)

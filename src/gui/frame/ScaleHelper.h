@@ -37,7 +37,8 @@ struct ScaleHelper
                                 bool limitToDisplay, bool restartOpenGL);
 
     /** Zooms to the stored factor again when the display holds another factor from where the
-        wrapper now is than the one shown (an editor opened before its host placed its window). */
+        wrapper's window now is on the screen than the one shown (an editor made before its host
+        placed its window, once the host shows it). */
     static void fitToDisplay (juce::PropertiesFile& properties, ScalableContainer& container);
 
     /** Adds the sub-menu "Zoom" with one entry per percentage, the stored one ticked; without a
