@@ -79,6 +79,7 @@ Tovi3AudioProcessor::Tovi3AudioProcessor (const VantLib::Platform::FolderLocatio
     declareParameters();
     createConvolutionModel();
     loadDefaultImpulse();
+    freshStereoLayout = mainData->getParameters().getChannelLayoutCode();
 
     // From now on a load that picks another routing names it for the user; the default
     // impulse above does not.

@@ -151,6 +151,10 @@ public:
     void prepareEngine (int blockSize, double sampleRate) override;
     void releaseEngine() override {}
     void resetEngine() override;
+
+    /** While fresh on a stereo input with the routing the instance took for a mono one, as a
+        state saved on a mono track and loaded into a prepared instance may leave it. */
+    bool needsReprepare() override;
     int getNumProcessingChannels() override;
     juce::Identifier getProductNamePrefix() override;
     juce::String getVersionString() override { return "1.1.038"; }
@@ -273,6 +277,12 @@ private:
     void mergeStoredPanelLayout();
 
     void followMonoInputOfFreshInstance();
+    void followStereoInputOfFreshInstance();
+    void takeRoutingOfFreshInstance (int layoutCode);
+    void noteFollowedRouting();
+    bool isFollowedRoutingInPlace();
+    bool hasMonoRoutingOnStereoInput();
+    void noteRoutingOfLoadedState (bool isPresetLoad);
     void processPiece (VantLib::AudioView host);
     void noteImpulseLength();
 
@@ -341,6 +351,14 @@ private:
 
     /** Stores the default state on the message thread for a preparation that ran elsewhere. */
     VantLib::NestedTimerAutoStop defaultStateStore;
+
+    /** The routing a fresh instance has on a stereo input, as its default impulse chose it. */
+    int freshStereoLayout = 0;
+
+    /** The routing the instance took by itself for a mono input, its layout and impulse, while it
+        is the one in use (layout 0: none). Written and read under the preparation lock. */
+    int followedLayout = 0;
+    juce::int64 followedImpulse = 0;
 
     /** The current kernel's impulse length in seconds, for the tail; the audio thread updates it
         when a new kernel takes over. */

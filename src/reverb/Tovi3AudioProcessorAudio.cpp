@@ -59,6 +59,7 @@ void Tovi3AudioProcessor::prepareEngine (int maxBlockSize, double rate)
 
     readsPlayHead = true;
     followMonoInputOfFreshInstance();
+    followStereoInputOfFreshInstance();
     mainData->prepareToPlay();
 
     pieceSize = juce::jmax (1, juce::jmin (maxBlockSize, getBlockSize()));
@@ -91,12 +92,26 @@ void Tovi3AudioProcessor::followMonoInputOfFreshInstance()
     if (numOutputs != 1 && numOutputs != 2)
         return;
 
+    takeRoutingOfFreshInstance (numOutputs == 2 ? monoToStereoLayout : monoToMonoLayout);
+    noteFollowedRouting();
+}
+
+void Tovi3AudioProcessor::followStereoInputOfFreshInstance()
+{
+    if (! hasMonoRoutingOnStereoInput())
+        return;
+
+    followedLayout = 0;
+    takeRoutingOfFreshInstance (freshStereoLayout);
+}
+
+void Tovi3AudioProcessor::takeRoutingOfFreshInstance (int layoutCode)
+{
     // What a fresh instance settles into by itself is none of the user's changes.
     changeStateUnreported (
         [&]
         {
-            mainData->setChannelLayout (numOutputs == 2 ? monoToStereoLayout : monoToMonoLayout, true,
-                                        getEditorCount() > 0);
+            mainData->setChannelLayout (layoutCode, true, getEditorCount() > 0);
             return VantLib::ConvolutionPluginV2_MainData::getChannelLayoutStateParts();
         });
 
@@ -106,6 +121,41 @@ void Tovi3AudioProcessor::followMonoInputOfFreshInstance()
         storeDefaultState();
     else
         defaultStateStore.startTimer (1);
+}
+
+void Tovi3AudioProcessor::noteFollowedRouting()
+{
+    followedLayout = mainData->getParameters().getChannelLayoutCode();
+    followedImpulse = mainData->getArrangement().getHashCode();
+}
+
+bool Tovi3AudioProcessor::isFollowedRoutingInPlace()
+{
+    return followedLayout != 0 && followedLayout == mainData->getParameters().getChannelLayoutCode() &&
+           followedImpulse == mainData->getArrangement().getHashCode();
+}
+
+bool Tovi3AudioProcessor::hasMonoRoutingOnStereoInput()
+{
+    // A host may prepare a mono track first and a stereo one after: the routing taken for the
+    // mono input gives way, unless someone has changed it since.
+    return isStateFresh() && getChannelCountOfBus (true, 0) == 2 && isFollowedRoutingInPlace();
+}
+
+bool Tovi3AudioProcessor::needsReprepare()
+{
+    return hasMonoRoutingOnStereoInput();
+}
+
+void Tovi3AudioProcessor::noteRoutingOfLoadedState (bool isPresetLoad)
+{
+    // A host's state saved while fresh holds nothing of the user's: a mono routing in it is the
+    // one its instance took by itself. A preset is the user's pick, whatever it holds.
+    const int layout = mainData->getParameters().getChannelLayoutCode();
+    followedLayout = 0;
+
+    if (! isPresetLoad && isStateFresh() && (layout == monoToMonoLayout || layout == monoToStereoLayout))
+        noteFollowedRouting();
 }
 
 void Tovi3AudioProcessor::resetEngine()

@@ -70,6 +70,7 @@ void Tovi3AudioProcessor::loadState (const juce::ValueTree& data, bool isPresetL
         isPresetLoad && presetIndependentState.getBoolProperty ("AdjustImpulseFormatAutomatically", true);
     mainData->readState (data.getChildWithName (mainDataType), adjustFormat, savedInputs, savedOutputs,
                          getChannelCountOfBus (true, 0), getChannelCountOfBus (false, 0));
+    noteRoutingOfLoadedState (isPresetLoad);
     equalizer->readState (data.getChildWithName (equalizerType));
 
     // A chunk without analyser settings gives the defaults; either way the load ends with the

@@ -33,42 +33,67 @@ public:
 
 TEST (ReverbPreparation, preparationOffTheMessageThreadDoesNotWaitForASaveAndStoresTheDefaultStateLater)
 {
-    tovi::test::Installation installation;
-    installation.installLibrary();
-    SlowSavingReverb processor (installation.folders);
-    ASSERT_TRUE (processor.setChannelLayoutOfBus (true, 0, juce::AudioChannelSet::mono()));
+    struct Case
+    {
+        const char* name;
+        bool monoFirst;
+        juce::AudioChannelSet input;
+        int expectedLayout;
+    };
 
-    // A save in progress holds the state lock.
-    processor.holdSaves = true;
-    std::thread saver (
-        [&]
-        {
-            juce::MemoryBlock chunk;
-            processor.getStateInformation (chunk);
-        });
-    ASSERT_TRUE (processor.saveEntered.wait (5000));
+    // A fresh instance picks the routing for its track: mono to stereo on a mono track, and on a
+    // stereo track after a mono one the true stereo routing of its four-channel default impulse.
+    const Case cases[] = {{"mono track", false, juce::AudioChannelSet::mono(), 2000},
+                          {"stereo track after a mono one", true, juce::AudioChannelSet::stereo(), 4000}};
 
-    // A host prepares from its audio thread: a fresh instance on a mono track picks its routing.
-    juce::WaitableEvent prepared;
-    std::thread host (
-        [&]
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        tovi::test::Installation installation;
+        installation.installLibrary();
+        SlowSavingReverb processor (installation.folders);
+        auto& mainData = processor.getMainData();
+
+        if (c.monoFirst)
         {
+            ASSERT_TRUE (processor.setChannelLayoutOfBus (true, 0, juce::AudioChannelSet::mono()));
             processor.prepareLikeHost (48000.0, 512);
-            prepared.signal();
-        });
+            ASSERT_EQ (mainData.getParameters().getChannelLayoutCode(), 2000);
+        }
 
-    EXPECT_TRUE (prepared.wait (5000));
-    processor.holdSaves = false;
-    processor.saveMayEnd.signal();
-    host.join();
-    saver.join();
+        ASSERT_TRUE (processor.setChannelLayoutOfBus (true, 0, c.input));
 
-    auto& mainData = processor.getMainData();
-    ASSERT_EQ (mainData.getParameters().getChannelLayoutCode(), 2000);
+        // A save in progress holds the state lock.
+        processor.holdSaves = true;
+        std::thread saver (
+            [&]
+            {
+                juce::MemoryBlock chunk;
+                processor.getStateInformation (chunk);
+            });
+        ASSERT_TRUE (processor.saveEntered.wait (5000));
 
-    // The message thread stores the default state with that routing.
-    ASSERT_TRUE (tovi::test::pumpMessagesPastTimerInterval (1));
-    mainData.setChannelLayout (1000, false, false);
-    processor.restoreDefaultState();
-    EXPECT_EQ (mainData.getParameters().getChannelLayoutCode(), 2000);
+        // A host prepares from its audio thread.
+        juce::WaitableEvent prepared;
+        std::thread host (
+            [&]
+            {
+                processor.prepareLikeHost (48000.0, 512);
+                prepared.signal();
+            });
+
+        EXPECT_TRUE (prepared.wait (5000));
+        processor.holdSaves = false;
+        processor.saveMayEnd.signal();
+        host.join();
+        saver.join();
+
+        ASSERT_EQ (mainData.getParameters().getChannelLayoutCode(), c.expectedLayout);
+
+        // The message thread stores the default state with that routing.
+        ASSERT_TRUE (tovi::test::pumpMessagesPastTimerInterval (1));
+        mainData.setChannelLayout (1000, false, false);
+        processor.restoreDefaultState();
+        EXPECT_EQ (mainData.getParameters().getChannelLayoutCode(), c.expectedLayout);
+    }
 }
