@@ -1,11 +1,17 @@
 #include "editor/ReverbEditorTestSupport.h"
 
 #include "gui/frame/ScaleHelper.h"
+#include "host/XWindowGrab.h"
+#include "support/ComponentSnapshot.h"
 #include "support/DesktopWindows.h"
 #include "support/ForeignWindow.h"
 #include "support/MessageLoop.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
 using namespace tovi::test::reverbeditor;
 using tovi::test::drainPendingMessages;
@@ -31,6 +37,21 @@ public:
 };
 
 using CountingWrapper = VantLib::ScaleAbleAudioProcessEditorWrapper<CountingEditor>;
+
+/** The wrapper keeping the area it has drawn since the test last cleared it. */
+class DrawnAreaWrapper : public CountingWrapper
+{
+public:
+    using CountingWrapper::CountingWrapper;
+
+    void paint (juce::Graphics& g) override
+    {
+        drawn = drawn.getUnion (g.getClipBounds());
+        CountingWrapper::paint (g);
+    }
+
+    juce::Rectangle<int> drawn;
+};
 
 /** Delivers what is queued, round after round, until a round lays nothing out; at most a bounded
     number of rounds, since an editor that keeps posting layouts to itself would hold a host's
@@ -242,6 +263,54 @@ void expectReopensAt1020x768 (juce::AudioProcessor& processor)
     EXPECT_EQ (reopened.editor().getBounds(), juce::Rectangle<int> (0, 0, 1020, 768));
 }
 
+/** What the X server shows of the host's window, as opaque ARGB rows from the top; empty when
+    it cannot be read. */
+std::vector<std::uint32_t> pictureOf (const tovi::test::ForeignWindow& host, int width, int height)
+{
+    std::vector<std::uint32_t> pixels;
+    std::string reason;
+
+    if (! ToviHost::grabXWindow (host.getWindowId(), width, height, pixels, reason))
+        pixels.clear();
+
+    return pixels;
+}
+
+/** The share of the picture's pixels within 2 steps per channel of the snapshot's. */
+double shareLikeSnapshot (const std::vector<std::uint32_t>& picture, const juce::Image& snapshot)
+{
+    const auto width = snapshot.getWidth(), height = snapshot.getHeight();
+
+    if ((int) picture.size() != width * height)
+        return 0.0;
+
+    int alike = 0;
+
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            const auto shown = juce::Colour (picture[(size_t) (y * width + x)]);
+            const auto drawn = snapshot.getPixelAt (x, y);
+            alike += std::abs (shown.getRed() - drawn.getRed()) <= 2 &&
+                             std::abs (shown.getGreen() - drawn.getGreen()) <= 2 &&
+                             std::abs (shown.getBlue() - drawn.getBlue()) <= 2
+                         ? 1
+                         : 0;
+        }
+    }
+
+    return (double) alike / (double) (width * height);
+}
+
+/** Whether the host's window shows the wrapper's own picture, at the wrapper's size, from its
+    top-left corner. */
+bool showsTheEditor (const tovi::test::ForeignWindow& host, juce::Component& wrapper)
+{
+    const auto drawn = wrapper.createComponentSnapshot (wrapper.getLocalBounds());
+    return shareLikeSnapshot (pictureOf (host, wrapper.getWidth(), wrapper.getHeight()), drawn) > 0.99;
+}
+
 /** A host's window that embeds the editor's window, as Ardour's does: a window of the host's own
     connection at a place on the screen, the editor's a child window of it. */
 class EmbeddingWindow
@@ -370,6 +439,64 @@ TEST (EditorHostSizing, anXEmbedOrderOfCreationAtOnePixelEmbeddingAndResizeEndsA
 
     wrapper.removeFromDesktop();
     socket.removeFromDesktop();
+}
+
+TEST (EditorHostSizing, aZoomTheScreenCapsThatGrowsTheEditorBeforeTheHostsWindowEndsWithTheWholeWindowDrawn)
+{
+    // The editor at 75 % in a host's window at the screen's top-left corner, then 150 %, which the
+    // screen (1280 x 1024) caps to 1280 x 963. The editor draws its new size while the host's
+    // window still cuts it off, as Qtractor's does until the window manager has resized it. The
+    // host's window then takes the size, and JUCE's next call to the X server (its tooltip's look
+    // at the pointer, every tick) reads the Expose of the new area; after it nothing reaches
+    // JUCE's connection while the editor is idle.
+    EditorHarness harness (false);
+    auto& file = propertiesOf (harness);
+
+    // The zoom is every instance's: the next test in this process starts at 100 %.
+    const juce::ScopeGuard backTo100{[&file] { file.setValue ("ScaleFactor", 1.0); }};
+    file.setValue ("ScaleFactor", 0.75);
+    tovi::test::allowDesktopWindows();
+    tovi::test::parkPointer();
+
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    ASSERT_EQ (area, juce::Rectangle<int> (0, 0, 1280, 1024));
+    tovi::test::ForeignWindow host ({0, 0, 765, 576});
+    ASSERT_TRUE (host.isOpen());
+
+    DrawnAreaWrapper wrapper (harness.processor.get());
+    ASSERT_EQ (juce::Point<int> (wrapper.getWidth(), wrapper.getHeight()), juce::Point<int> (765, 576));
+    wrapper.addToDesktop (0, host.getWindowHandle());
+    wrapper.setVisible (true);
+    auto& editor = *wrapper.getContent();
+    ASSERT_TRUE (settles (editor));
+
+    // At rest: the file browser has shown the impulse, and the editor's first look at the engine
+    // and the impulse (every tenth tick) has drawn what it changed.
+    using SelectionTimer = VantLib::FileTreeBrowser::SelectDeeplyNestedFileTimer;
+    ASSERT_TRUE (tovi::test::pumpMessagesUntil (
+        [&]
+        {
+            return editor.getTickCount() > 10 && SelectionTimer::getLiveTimers().isEmpty() &&
+                   showsTheEditor (host, wrapper);
+        },
+        60000));
+
+    wrapper.drawn = {};
+    VantLib::ScaleHelper::setScaleFactor (&file, 1.5f, wrapper.getContainer(), true, false);
+    ASSERT_NEAR (wrapper.getContainer()->getScaleFactor(), 1280.0f / 1020.0f, 1.0e-6f);
+    ASSERT_EQ (juce::Point<int> (wrapper.getWidth(), wrapper.getHeight()), juce::Point<int> (1280, 963));
+    ASSERT_TRUE (tovi::test::pumpMessagesUntil (
+        [&] { return wrapper.drawn.contains (wrapper.getLocalBounds()); }, 60000));
+
+    // The drawing reaches the X server before the host's window grows.
+    juce::Desktop::getMousePosition();
+    host.setSize (1280, 963);
+    juce::Desktop::getMousePosition();
+
+    EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return showsTheEditor (host, wrapper); }, 60000));
+    tovi::test::takeSnapshot (wrapper, "capped-zoom");
+
+    wrapper.removeFromDesktop();
 }
 
 TEST (EditorHostSizing, aStoredSidePanelWiderThanTheEditorAllowsIsDrawnAtTheLimitAndKept)

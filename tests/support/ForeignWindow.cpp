@@ -51,4 +51,14 @@ void ForeignWindow::moveTo (juce::Point<int> newTopLeft)
     XSync (xDisplay, False);
 }
 
+void ForeignWindow::setSize (int width, int height)
+{
+    if (display == nullptr)
+        return;
+
+    auto* xDisplay = static_cast<Display*> (display);
+    XResizeWindow (xDisplay, window, (unsigned int) width, (unsigned int) height);
+    XSync (xDisplay, False);
+}
+
 } // namespace tovi::test

@@ -14,11 +14,19 @@ public:
     explicit ForeignWindow (juce::Rectangle<int> screenBounds);
     ~ForeignWindow();
 
+    bool isOpen() const noexcept { return display != nullptr; }
+
     /** The window's handle, for JUCE's addToDesktop. */
     void* getWindowHandle() const noexcept;
 
+    /** The X server's number of the window. */
+    unsigned long getWindowId() const noexcept { return window; }
+
     /** Moves the window on the screen and waits until the server has done it. */
     void moveTo (juce::Point<int> topLeft);
+
+    /** Resizes the window and waits until the server has done it. */
+    void setSize (int width, int height);
 
     juce::Point<int> getTopLeft() const noexcept { return topLeft; }
 

@@ -6,6 +6,7 @@
 #include "gui/frame/MultiRenderer.h"
 #include "gui/frame/SharedDefaultLookAndFeel.h"
 #include "gui/frame/VantToolTipWindow.h"
+#include "gui/frame/XEventBacklog.h"
 #include "gui/widgets/NonModalDialogContainer.h"
 #include "shared/Diagnostics.h"
 #include "shared/NestedTimerAutoStop.h"
@@ -27,7 +28,8 @@ namespace VantLib
     It holds what every editor shares: the shared look and skin store, a tooltip window that
     follows "ShowHints", one non-modal dialog, the "Editor" diagnostics section, the open-editor
     counts, the beta notice, the stored size ("GuiWidth"/"GuiHeight"), and OpenGL drawing. The
-    first editor installs the HostXErrorFilter, so that X errors of JUCE's never end the host.
+    first editor installs the HostXErrorFilter, so that X errors of JUCE's never end the host, and
+    open editors hold the XEventBacklog, so that no X event waits unhandled for the pointer.
 
     OpenGL is attached only while "OpenGLEnabled" is set, and only where the display offers GLX
     and a framebuffer configuration for the editor's pixel format (without, the editor draws in
@@ -144,6 +146,7 @@ private:
     juce::SharedResourcePointer<SkinDb::SkinStoreInternal> skinStore;
     ScopedChangeListener changeListener{"VantAudioProcessorEditor"};
     juce::SharedResourcePointer<SharedDefaultLookAndFeel> sharedLookAndFeel;
+    juce::SharedResourcePointer<XEventBacklog> xEventBacklog;
     NonModalDialogContainer<juce::Component> dialogContainer;
     std::unique_ptr<VantToolTipWindow> toolTipWindow;
     VantAudioProcessor* const processor;
