@@ -438,6 +438,35 @@ TEST (HostCommandLine, problemsGiveAClearMessageAndANonZeroExitAndWriteNothing)
     }
 }
 
+TEST (HostCommandLine, aLayoutWithoutOutputsIsRefusedAlikeInBothFormatsAndWritesNothing)
+{
+    hostInstalledLibrary();
+    const auto folder = tovi::test::makeTemporaryFolder ("no-outputs");
+    const auto output = folder.getChildFile ("out.wav");
+
+    // JUCE's VST3 hosting offers a bus of no channels as switched off, which the component takes
+    // without asking the plug-in: rendered, that gave a file of no channels.
+    const juce::String layouts[] = {"2x0", "1x0", "0x0"};
+
+    for (const auto& layout : layouts)
+    {
+        const auto refusal = "The plug-in refuses " + layout.upToFirstOccurrenceOf ("x", false, false) +
+                             " input(s) and 0 output(s)\n";
+
+        for (const auto& plugin : {tovi::test::getVstPlugin(), tovi::test::getVst3Plugin()})
+        {
+            SCOPED_TRACE (layout + " " + plugin.getFileName());
+            const auto result = runHost ({"--plugin", plugin.getFullPathName(), "--layout", layout,
+                                          "--test-signal", "--output", output.getFullPathName()});
+
+            EXPECT_EQ (result.exitCode, 2);
+            EXPECT_EQ (result.errors, refusal);
+            EXPECT_EQ (result.output, juce::String());
+            EXPECT_FALSE (output.exists());
+        }
+    }
+}
+
 TEST (HostCommandLine, programRendersTheTestSignalToAFloatWaveFileAndSavesTheChunk)
 {
     hostInstalledLibrary();

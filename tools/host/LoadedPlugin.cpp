@@ -141,6 +141,11 @@ bool LoadedPlugin::offerVstArrangement (int numInputs, int numOutputs)
 
 bool LoadedPlugin::supportsLayout (int numInputs, int numOutputs)
 {
+    // A VST3 host may switch any bus off, and JUCE's hosting gives a bus of no channels so: the
+    // component takes a switched-off output without asking the plug-in, which then renders none.
+    if (numOutputs <= 0)
+        return false;
+
     if (format == Format::vst)
         return offerVstArrangement (numInputs, numOutputs);
 

@@ -39,9 +39,10 @@ public:
     Format getFormat() const noexcept { return format; }
     juce::String getFormatName() const { return format == Format::vst ? "VST" : "VST3"; }
 
-    /** Whether the plug-in takes this many main inputs and outputs (0 inputs: no input bus).
-        VST 2 has no question for it: the arrangement is offered to the plug-in, which keeps it
-        when it answers yes. */
+    /** Whether the plug-in takes this many main inputs and outputs (0 inputs: no input bus,
+        which a VST3 host may switch off; the plug-in then hears silence). No outputs is refused
+        in both formats. VST 2 has no question for it: the arrangement is offered to the plug-in,
+        which keeps it when it answers yes. */
     bool supportsLayout (int numInputs, int numOutputs);
 
     /** Sets the main bus layout before preparing; false when the plug-in refuses it. */
