@@ -106,7 +106,14 @@ ProgramRun runProgram (const juce::StringArray& arguments, int timeoutMs)
     posix_spawn_file_actions_adddup2 (&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2 (&actions, fds[1], STDERR_FILENO);
 
-    const auto error = ::posix_spawn (&run.pid, argv[0], &actions, nullptr, argv.data(), environ);
+    // A group of its own, so that a time-out ends what the program started too.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init (&attributes);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup (&attributes, 0);
+
+    const auto error = ::posix_spawn (&run.pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy (&attributes);
     posix_spawn_file_actions_destroy (&actions);
     ::close (fds[1]);
 
@@ -126,7 +133,7 @@ ProgramRun runProgram (const juce::StringArray& arguments, int timeoutMs)
     ::close (fds[0]);
 
     if (run.timedOut)
-        ::kill (run.pid, SIGKILL);
+        ::kill (-run.pid, SIGKILL);
 
     int status = 0;
 

@@ -22,9 +22,9 @@ struct ProgramRun
 };
 
 /** Runs a program (arguments[0], a full path) to its end and collects its output; past the
-    time-out it is killed. It is reaped before the call returns: no test leaves a program running,
-    whether it passes, fails or times out. (It stays in the test's process group, which ctest
-    kills when the test itself times out.)
+    time-out it is killed with every process it started (it runs in a process group of its own).
+    It is reaped before the call returns: no test leaves a program running, whether it passes,
+    fails or times out. (ctest ends a test that times out with the processes it started.)
 
     The program is started with posix_spawn, whose child only makes system calls before it
     executes the program: a child forked from a threaded, sanitized test program that allocated
