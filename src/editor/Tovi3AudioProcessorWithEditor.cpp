@@ -14,12 +14,11 @@ juce::Component* Tovi3AudioProcessorWithEditor::createOptionalPresetPanel()
     return new Tovi3AudioProcessorEditor::PresetPanel (*this);
 }
 
-juce::pointer_sized_int
-Tovi3AudioProcessorWithEditor::handleVstManufacturerSpecific (juce::int32 index,
-                                                              juce::pointer_sized_int value, void*, float)
+juce::pointer_sized_int Tovi3AudioProcessorWithEditor::handleVstManufacturerSpecific (
+    juce::int32 index, juce::pointer_sized_int value, void* ptr, float opt)
 {
     if (index != EditorReadyQuery::index || value != EditorReadyQuery::value)
-        return 0;
+        return Tovi3AudioProcessor::handleVstManufacturerSpecific (index, value, ptr, opt);
 
     auto* wrapper = dynamic_cast<Tovi3AudioProcessorEditorScaleWrapper*> (getActiveEditor());
     return wrapper != nullptr && wrapper->getContent()->getImpulseRenderer().getPublished().numSamples > 0

@@ -16,7 +16,7 @@ public:
     /** The preset options under the preset list; the preset box owns them. */
     juce::Component* createOptionalPresetPanel() override;
 
-    /** Answers EditorReadyQuery; 0 to every other call. Message thread only. */
+    /** Answers EditorReadyQuery (message thread only); hands every other call on. */
     juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
                                                            void* ptr, float opt) override;
 };

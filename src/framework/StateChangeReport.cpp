@@ -72,7 +72,7 @@ void VantAudioProcessor::StateChangeReport::start (const juce::Array<juce::Chang
     takePartsIfFree();
 
     if (! partsToTake.isEmpty())
-        triggerAsyncUpdate();
+        askForLook();
 }
 
 void VantAudioProcessor::StateChangeReport::stop()
@@ -83,6 +83,9 @@ void VantAudioProcessor::StateChangeReport::stop()
     sources.clear();
     cancelPendingUpdate();
     stopTimer();
+
+    const juce::ScopedLock sl (lock);
+    lookOwed = false;
 }
 
 void VantAudioProcessor::StateChangeReport::beginUnreportedChange()
@@ -99,7 +102,19 @@ void VantAudioProcessor::StateChangeReport::endUnreportedChange (const StatePart
     takePartsIfFree();
 
     if (unreportedChanges == 0 && (std::exchange (lookPutOff, false) || ! partsToTake.isEmpty()))
-        triggerAsyncUpdate();
+        askForLook();
+}
+
+bool VantAudioProcessor::StateChangeReport::isAtRest() const
+{
+    const juce::ScopedLock sl (lock);
+    return ! lookOwed && ! reporting && ! lookPutOff && unreportedChanges == 0 && ! isUpdatePending();
+}
+
+void VantAudioProcessor::StateChangeReport::askForLook()
+{
+    lookOwed = true;
+    triggerAsyncUpdate();
 }
 
 void VantAudioProcessor::StateChangeReport::takePartsIfFree()
@@ -129,7 +144,8 @@ void VantAudioProcessor::StateChangeReport::setVstHostCallback (
 
 void VantAudioProcessor::StateChangeReport::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    triggerAsyncUpdate();
+    const juce::ScopedLock sl (lock);
+    askForLook();
 }
 
 void VantAudioProcessor::StateChangeReport::timerCallback()
@@ -152,7 +168,10 @@ void VantAudioProcessor::StateChangeReport::handleAsyncUpdate()
         }
 
         if (! reportedState.isValid() && partsToTake.isEmpty())
+        {
+            lookOwed = false;
             return;
+        }
 
         auto current = processor.createReportedStateIfFree();
 
@@ -163,11 +182,13 @@ void VantAudioProcessor::StateChangeReport::handleAsyncUpdate()
         }
 
         takeParts (current);
+        lookOwed = false;
 
         if (! reportedState.isValid() || current.isEquivalentTo (reportedState))
             return;
 
         reportedState = std::move (current);
+        reporting = true;
     }
 
     processor.updateHostDisplay (
@@ -175,6 +196,9 @@ void VantAudioProcessor::StateChangeReport::handleAsyncUpdate()
 
     if (vstHostCallback)
         vstHostCallback (Vst2::audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
+
+    const juce::ScopedLock sl (lock);
+    reporting = false;
 }
 
 } // namespace VantLib

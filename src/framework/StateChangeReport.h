@@ -44,9 +44,18 @@ public:
 
     void setVstHostCallback (std::function<juce::VSTCallbackHandler::VstHostCallbackType>&& callback);
 
+    /** Whether no look is owed: none asked for and not yet run, none to be tried again or put
+        off until an unreported change ends, none telling the host now. Any thread. After the
+        change messages of the state have been delivered, every report of them has reached the
+        host once this holds (StateReportQuery). */
+    bool isAtRest() const;
+
     static constexpr int retryMs = 50;
 
 private:
+    /** Asks for a look, holding the lock. */
+    void askForLook();
+
     /** Takes the parts waiting to be taken from the state now, when it is free. */
     void takePartsIfFree();
     void takeParts (const juce::ValueTree& current);
@@ -58,7 +67,7 @@ private:
     juce::Array<juce::ChangeBroadcaster*> sources;
 
     /** Guards reportedState, which a change on another thread (a host load) replaces. */
-    juce::CriticalSection lock;
+    mutable juce::CriticalSection lock;
     juce::ValueTree reportedState;
     int unreportedChanges = 0;
 
@@ -68,6 +77,10 @@ private:
 
     // Set when a look met an unreported change: it runs again once the last one ends.
     bool lookPutOff = false;
+
+    // Set from a look's request until a look has compared the state after it; and while a look
+    // tells the host, outside the lock.
+    bool lookOwed = false, reporting = false;
 
     /** Set once by the VST 2 wrapper, on the message thread, before any report. */
     std::function<juce::VSTCallbackHandler::VstHostCallbackType> vstHostCallback;

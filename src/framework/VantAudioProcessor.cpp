@@ -476,6 +476,9 @@ void VantAudioProcessor::refreshParameters()
     parameterRefreshThread = juce::Thread::getCurrentThreadId();
     const juce::ScopeGuard endRefresh{[this] { parameterRefreshThread = nullptr; }};
 
+    // What is announced is what a host may send back: the loaded values.
+    internalCallbacks->rememberLoadedValues();
+
     for (auto* parameter : getParameters())
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }

@@ -41,8 +41,9 @@ class PresetIndepenentState;
 
     Its locks are private and taken only by its own members, so the class alone keeps their
     order when nested: prepareLock, defaultStateLock, stateLock, permanentDataLock, suspendLock,
-    then the callback lock. prepareLock comes first because a preparation may store the default
-    state. A state load holds prepareLock throughout, since it replaces the oversampling
+    then the callback lock; InternalCallbacks' lock of the loaded parameter values is taken with
+    any of them held, and holds none. prepareLock comes first because a preparation may store the
+    default state. A state load holds prepareLock throughout, since it replaces the oversampling
     configuration that a preparation reads; a save takes only stateLock, so that saving never
     silences the audio thread. The product's saveState hook (and the settings it touches) runs
     under stateLock and must not wait for prepareLock.
@@ -155,7 +156,8 @@ public:
 
     //==============================================================================
     // juce::VSTCallbackHandler
-    /** 0 to every vendor-specific call; the product answers its own. */
+    /** Answers StateReportQuery; 0 to every other vendor-specific call. The product answers its
+        own and hands the others on. */
     juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
                                                            void* ptr, float opt) override;
 
@@ -410,8 +412,9 @@ public:
     bool isActivePresetModified() const noexcept;
 
     /** Sets the flag outright, settling or not; the preset box clears it when it saves or loads a
-        preset. */
-    void setActivePresetModified (bool isModified) noexcept;
+        preset. The values of this moment are the preset's then: a host's change while it settles
+        is compared with them (not on the audio thread). */
+    void setActivePresetModified (bool isModified);
 
     /** A change of the state marks the active preset modified. byUser: the user made it (a
         parameter within its change gesture, an edit of the product's model), so that it counts
@@ -419,11 +422,13 @@ public:
     void markActivePresetModified (bool byUser) noexcept;
 
     /** A loaded state settles for ms from now (a preset the box selected, a host's chunk that
-        restored the flag; any thread): the load's own changes keep arriving for a while (change
-        messages, announcements of loaded values, a host sending the values back), and until
-        the end only the user's changes mark the preset modified. At the end, by its timer or by
-        endPresetSettling, the flag is what the user's changes made it. Starts with the flag
-        cleared. */
+        restored the flag; any thread but the audio thread): the load's own changes keep arriving
+        for a while (change messages, announcements of loaded values, a host sending the values
+        back), and until the end only the user's changes mark the preset modified. A parameter
+        change is the user's within a change gesture, or when it moves the value away from the
+        loaded one (a host's own control, a mapped controller, automation). At the end, by its
+        timer or by endPresetSettling, the flag is what the user's changes made it. Starts with
+        the flag cleared. */
     void beginPresetSettling (int ms);
     void endPresetSettling();
     bool isPresetSettling() const noexcept;

@@ -2,6 +2,7 @@
 
 #include "framework/VantAudioProcessor.h"
 
+#include "framework/InternalCallbacks.h"
 #include "framework/PluginProperties.h"
 #include "platform/AtomicFile.h"
 
@@ -163,8 +164,9 @@ bool VantAudioProcessor::isActivePresetModified() const noexcept
     return (bits & ((bits & settlingBit) != 0 ? modifiedByUserBit : modifiedBit)) != 0;
 }
 
-void VantAudioProcessor::setActivePresetModified (bool isModified) noexcept
+void VantAudioProcessor::setActivePresetModified (bool isModified)
 {
+    internalCallbacks->rememberLoadedValues();
     const auto flag = isModified ? modifiedBit | modifiedByUserBit : 0;
 
     for (auto bits = presetModification.load();
@@ -180,6 +182,8 @@ void VantAudioProcessor::markActivePresetModified (bool byUser) noexcept
 
 void VantAudioProcessor::beginPresetSettling (int ms)
 {
+    // A load still running (the box's loader) remembers its values again when it ends.
+    internalCallbacks->rememberLoadedValues();
     presetModification = settlingBit;
     presetSettleTimer.startTimer (ms);
 }

@@ -5,7 +5,9 @@
 #include "core/PluginState.h"
 #include "core/PresetIndepenentState.h"
 #include "framework/FreshStateTimer.h"
+#include "framework/InternalCallbacks.h"
 #include "framework/StateChangeReport.h"
+#include "framework/StateReportQuery.h"
 #include "platform/BoundedValueTreeReader.h"
 
 #include <cmath>
@@ -192,10 +194,14 @@ void VantAudioProcessor::changeStateUnreported (const std::function<StateParts()
     made = change();
 }
 
-juce::pointer_sized_int
-VantAudioProcessor::handleVstManufacturerSpecific (juce::int32, juce::pointer_sized_int, void*, float)
+juce::pointer_sized_int VantAudioProcessor::handleVstManufacturerSpecific (juce::int32 index,
+                                                                           juce::pointer_sized_int value,
+                                                                           void*, float)
 {
-    return 0;
+    if (index != StateReportQuery::index || value != StateReportQuery::value)
+        return 0;
+
+    return stateChangeReport->isAtRest() ? 1 : 0;
 }
 
 void VantAudioProcessor::handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback)
@@ -246,6 +252,7 @@ bool VantAudioProcessor::applyStateData (const void* data, int sizeInBytes, bool
         {
             const juce::ScopedLock sl (stateLock);
             setCustomStateInformation (data, sizeInBytes);
+            internalCallbacks->rememberLoadedValues();
         }
 
         stateLoadedBroadcaster.sendChangeMessage();
@@ -262,6 +269,10 @@ bool VantAudioProcessor::applyStateData (const void* data, int sizeInBytes, bool
         // active channel count while the load replaces them.
         const juce::ScopedLock sl (prepareLock);
         applied = readStateData (data, sizeInBytes, fromHost, isPresetLoad);
+
+        // Before the next load can begin: what a host sends back while this one settles is
+        // compared with these values.
+        internalCallbacks->rememberLoadedValues();
 
         if (! reprepareIfNeeded (false) && prepared)
             resetEngine();

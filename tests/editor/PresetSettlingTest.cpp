@@ -273,7 +273,8 @@ TEST (PresetSettling, aClickOnAToggleOrChoiceButtonRightAfterThePickIsTheUsersCh
 
         const auto before = parameter.getValue();
         widgets::ProcessorEvents events (processor, parameter.getParameterIndex());
-        const auto modified = c.action == Action::click;
+        // The host's automation moves the value away from the preset's: the user's change too.
+        const auto modified = c.action != Action::none;
 
         if (c.action == Action::click)
         {

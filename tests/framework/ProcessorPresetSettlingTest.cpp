@@ -1,14 +1,23 @@
 // A loaded state settles: the load's own changes keep coming for a while and are none of the
 // user's, so the preset-modified flag a save stores meanwhile counts only the user's changes, and
-// those outlast the settling.
+// those outlast the settling. A host's value that moves a parameter away from the loaded one is
+// the user's change; one that sends the loaded value back is none.
 
 #include "support/HostSave.h"
+#include "support/MessageLoop.h"
+#include "support/RealtimeGuard.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <thread>
+#include <vector>
 
+using tovi::test::pumpMessagesUntil;
 using tovi::test::savedPresetModifiedFlag;
 using tovi::test::SteppedClock;
 using tovi::test::TestProcessor;
@@ -23,10 +32,12 @@ void turnKnob (juce::AudioParameterFloat& parameter, float value)
     parameter.endChangeGesture();
 }
 
-/** What a load announces after the values are in, or a host sends back: values without a gesture. */
+/** What a load announces after the values are in, or a host sends back: the values the
+    processor holds, without a gesture. */
 void announceAsTheLoad (TestProcessor& processor)
 {
-    processor.mix->setValueNotifyingHost (0.4f);
+    juce::AudioProcessorParameter& mix = *processor.mix;
+    mix.sendValueChangedMessageToListeners (mix.getValue());
     juce::AudioProcessorParameter& gain = *processor.gain;
     gain.setValueNotifyingHost (gain.getValue());
 }
@@ -155,5 +166,185 @@ TEST (ProcessorPresetSettling, aHostsChunkKeepsItsFlagThroughTheChangesItsLoadBr
             settle (processor, clock);
             EXPECT_EQ (processor.isActivePresetModified(), expected) << c.what << ", stored " << stored;
         }
+    }
+}
+
+namespace
+{
+/** The test product with a stepped parameter as well, a choice of four. */
+struct ProcessorWithChoice : public TestProcessor
+{
+    ProcessorWithChoice()
+    {
+        addParameter (choice = new juce::AudioParameterChoice (juce::ParameterID ("CHOICE", 1), "Choice",
+                                                               {"A", "B", "C", "D"}, 0));
+    }
+
+    juce::AudioParameterChoice* choice = nullptr;
+};
+
+/** Runs a host's call on a thread of its own while this (message) thread delivers messages. */
+void callAsTheHost (const std::function<void()>& call)
+{
+    std::atomic<bool> done{false};
+    std::thread host (
+        [&]
+        {
+            call();
+            done = true;
+        });
+
+    EXPECT_TRUE (pumpMessagesUntil ([&done] { return done.load(); }, 60000)) << "the host's call ended";
+    host.join();
+}
+
+/** A host's setParameter: the index of the parameter and the normalised value. */
+struct HostValue
+{
+    int index;
+    float value;
+};
+
+using HostValues = std::vector<HostValue>;
+
+HostValues send (juce::AudioProcessorParameter& parameter, float value)
+{
+    return {{parameter.getParameterIndex(), value}};
+}
+
+/** Every parameter's value as the processor reports it, which is what a host like Qtractor sends
+    back after each load; kept through text with six decimals when asked, as a host's project may
+    keep it. */
+HostValues reportedValues (ProcessorWithChoice& processor, bool throughText)
+{
+    HostValues values;
+
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto value = parameter->getValue();
+        values.push_back (
+            {parameter->getParameterIndex(), throughText ? juce::String (value, 6).getFloatValue() : value});
+    }
+
+    return values;
+}
+
+/** Whether an audio thread's guard saw nothing but JUCE's own notification of each value: it
+    locks the parameter's listener list once (the processor's listeners run after the lock). */
+bool sawOnlyTheNotifications (const tovi::test::RealtimeGuard& guard, size_t numValues)
+{
+    using Guard = tovi::test::RealtimeGuard;
+    const auto notificationLocks = Guard::seesBlockingCalls() ? (int64_t) numValues : 0;
+
+    if (guard.getBlockingLocks() != notificationLocks)
+        return false;
+
+    for (int k = 0; k < Guard::numKinds; ++k)
+    {
+        const auto kind = (Guard::Kind) k;
+
+        if (kind != Guard::Kind::blockingLock && kind != Guard::Kind::tryLock && guard.getCount (kind) != 0)
+            return false;
+    }
+
+    return true;
+}
+
+/** The chunk of a project saved with an unmodified preset selected: values apart from the
+    defaults everywhere, a gain that no text of six decimals holds exactly. */
+juce::MemoryBlock unmodifiedPresetChunk()
+{
+    ProcessorWithChoice source;
+    source.gain->setValueNotifyingHost (0.123456789f);
+    source.mix->setValueNotifyingHost (0.3f);
+    source.plain->setValue (0.6f);
+    *source.choice = 2;
+    source.setActivePreset ("Club small.Tovi3Preset");
+    source.setActivePresetModified (false);
+    juce::MemoryBlock chunk;
+    source.getStateInformation (chunk);
+    return chunk;
+}
+} // namespace
+
+TEST (ProcessorPresetSettling, aHostsValueWhileAHostsChunkSettlesMarksThePresetModifiedWhenItMovesAValue)
+{
+    // A VST 2 host sets parameters without a gesture, from its own control, a mapped controller
+    // or automation, or to send the loaded values back.
+    struct Case
+    {
+        const char* what;
+        std::function<HostValues (ProcessorWithChoice&)> values;
+        bool modified;
+    };
+
+    const Case cases[] = {
+        {"every value sent back as reported",
+         [] (ProcessorWithChoice& p) { return reportedValues (p, false); }, false},
+        {"every value sent back through text",
+         [] (ProcessorWithChoice& p) { return reportedValues (p, true); }, false},
+        {"the stepped value sent within its step",
+         [] (ProcessorWithChoice& p) { return send (*p.choice, 2.0f / 3.0f + 0.1f); }, false},
+        {"the gain moved", [] (ProcessorWithChoice& p) { return send (*p.gain, 0.7f); }, true},
+        {"the gain moved back to its value before the load, 0.5",
+         [] (ProcessorWithChoice& p) { return send (*p.gain, 0.5f); }, true},
+        {"the gain moved and back",
+         [] (ProcessorWithChoice& p)
+         {
+             const auto index = p.gain->getParameterIndex();
+             return HostValues{{index, 0.7f}, {index, p.gain->convertTo0to1 (p.gain->get())}};
+         },
+         true},
+        {"the stepped value moved a step",
+         [] (ProcessorWithChoice& p) { return send (*p.choice, 1.0f / 3.0f); }, true},
+        {"the parameter without an identifier moved to the chunk's value, which the load settled away from",
+         [] (ProcessorWithChoice& p) { return send (*p.plain, 0.6f); }, true},
+    };
+
+    const auto chunk = unmodifiedPresetChunk();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProcessorWithChoice processor;
+        SteppedClock clock;
+        processor.getPresetSettleTimer().setClock (clock.function());
+
+        // The plug-in settles a value of its own during the load: the loaded state holds it.
+        processor.duringLoad = [&processor] { processor.plain->setValue (0.9f); };
+
+        callAsTheHost ([&] { processor.setStateInformation (chunk.getData(), (int) chunk.getSize()); });
+        ASSERT_TRUE (processor.isPresetSettling());
+        ASSERT_EQ (processor.getActivePreset(), "Club small.Tovi3Preset");
+        ASSERT_EQ (processor.choice->getIndex(), 2);
+        ASSERT_EQ (processor.plain->getValue(), 0.9f);
+        clock.advance (1000.0);
+
+        const auto values = c.values (processor);
+        std::string realtimeFailure;
+
+        // As a VST3 host's automation comes: on its audio thread, where the processor's part
+        // allocates nothing and takes no lock. JUCE's notification locks the parameter's
+        // listener list once per value.
+        callAsTheHost (
+            [&]
+            {
+                tovi::test::RealtimeGuard guard;
+
+                for (const auto& value : values)
+                    processor.getParameters()[value.index]->setValueNotifyingHost (value.value);
+
+                const tovi::test::RealtimeGuard::ScopedPause pause;
+
+                if (! sawOnlyTheNotifications (guard, values.size()))
+                    realtimeFailure = guard.describe();
+            });
+
+        EXPECT_TRUE (realtimeFailure.empty()) << realtimeFailure;
+        EXPECT_EQ (savedPresetModifiedFlag (processor), c.modified) << "saved 1 s after the load";
+
+        settle (processor, clock);
+        EXPECT_EQ (processor.isActivePresetModified(), c.modified) << "settled";
+        EXPECT_EQ (savedPresetModifiedFlag (processor), c.modified) << "saved settled";
     }
 }

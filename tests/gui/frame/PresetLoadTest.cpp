@@ -43,10 +43,12 @@ void turnKnob (juce::AudioParameterFloat& parameter, float value)
     parameter.endChangeGesture();
 }
 
-/** What a load announces after its values are in: values without a gesture. */
+/** What a load announces after its values are in, or a host sends back: the loaded values,
+    without a gesture. */
 void announceAsTheLoad (PresetProduct& product)
 {
-    product.mix->setValueNotifyingHost (0.4f);
+    juce::AudioProcessorParameter& mix = *product.mix;
+    mix.sendValueChangedMessageToListeners (mix.getValue());
     juce::AudioProcessorParameter& gain = *product.gain;
     gain.setValueNotifyingHost (gain.getValue());
 }
@@ -249,7 +251,7 @@ TEST (PresetLoad, aSelectedPresetSettlesForThreeSecondsBeforeItCanBeMarkedModifi
     EXPECT_EQ (product.getPresetSettleTimer().getTimerInterval(), 3000);
 
     // As the changes a load announces to the host would.
-    product.mix->setValueNotifyingHost (0.4f);
+    announceAsTheLoad (product);
     EXPECT_FALSE (product.isActivePresetModified());
 
     box.settleTimer.timerCallback();
