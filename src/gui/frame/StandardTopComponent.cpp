@@ -357,6 +357,8 @@ void StandardTopComponent::timerCallback()
         statusText = text;
         repaint();
     }
+
+    updatePresetName();
 }
 
 //==============================================================================

@@ -146,7 +146,8 @@ public:
     /** The aux-send name box's answer. */
     void handleCommandMessage (int commandId) override;
 
-    /** Rebuilds the status line. */
+    /** Rebuilds the status line, and marks the preset name as the preset-modified flag now is
+        (an edit sets the flag without a message). */
     void timerCallback() override;
 
     void buttonClicked (juce::Button* button) override;

@@ -316,6 +316,25 @@ TEST (TopBar, theNameButtonShowsTheActivePresetWithoutTagsAndMarksItWhenModified
     }
 }
 
+TEST (TopBar, anEditOfTheActivePresetMarksItsNameByTheNextStatusTick)
+{
+    // An edit sets the flag without a message to the bar, on any thread.
+    PresetProduct product;
+    FramedEditor editor (product);
+    auto& bar = editor.topBar();
+    product.setActivePreset ("Big Hall #vocal.Tovi3Preset");
+    deliver();
+    ASSERT_EQ (bar.presetNameButton.getButtonText(), "Big Hall");
+
+    product.markActivePresetModified (true);
+    bar.timerCallback();
+    EXPECT_EQ (bar.presetNameButton.getButtonText(), "Big Hall*");
+
+    product.setActivePresetModified (false);
+    bar.timerCallback();
+    EXPECT_EQ (bar.presetNameButton.getButtonText(), "Big Hall");
+}
+
 //==============================================================================
 TEST (TopBar, theArrowsStepThroughThePresetsAndWrapButDoNothingWhileALoadRuns)
 {
