@@ -8,6 +8,7 @@
 #include "framework/FreshStateTimer.h"
 #include "framework/StateChangeReport.h"
 #include "impulse_edits/Envelope.h"
+#include "support/HostSave.h"
 #include "support/ReadGate.h"
 #include "support/WaveFileWriter.h"
 
@@ -202,22 +203,6 @@ struct StereoSibling
 
     juce::File defaultImpulse, file;
 };
-
-/** Runs a call as a host makes it on a thread of its own, while the message thread goes on
-    delivering. */
-void callOnHostThread (const std::function<void()>& call)
-{
-    std::atomic<bool> done{false};
-    std::thread host (
-        [&]
-        {
-            call();
-            done = true;
-        });
-
-    EXPECT_TRUE (tovi::test::pumpMessagesUntil ([&] { return done.load(); }, 60000));
-    host.join();
-}
 
 void addEnvelopePoint (EditorHarness& harness)
 {
@@ -437,7 +422,7 @@ TEST (HostStateReport, nothingAHostDoesToAFreshInstanceOnAnyThreadIsReportedWith
                             break;
 
                         case Step::preparationOnHostThread:
-                            callOnHostThread (prepare);
+                            tovi::test::callOnHostThread (prepare);
                             break;
 
                         case Step::busesAndPreparationOnMessageThread:

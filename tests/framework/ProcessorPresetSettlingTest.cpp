@@ -183,21 +183,6 @@ struct ProcessorWithChoice : public TestProcessor
     juce::AudioParameterChoice* choice = nullptr;
 };
 
-/** Runs a host's call on a thread of its own while this (message) thread delivers messages. */
-void callAsTheHost (const std::function<void()>& call)
-{
-    std::atomic<bool> done{false};
-    std::thread host (
-        [&]
-        {
-            call();
-            done = true;
-        });
-
-    EXPECT_TRUE (pumpMessagesUntil ([&done] { return done.load(); }, 60000)) << "the host's call ended";
-    host.join();
-}
-
 /** A host's setParameter: the index of the parameter and the normalised value. */
 struct HostValue
 {
@@ -313,7 +298,8 @@ TEST (ProcessorPresetSettling, aHostsValueWhileAHostsChunkSettlesMarksThePresetM
         // The plug-in settles a value of its own during the load: the loaded state holds it.
         processor.duringLoad = [&processor] { processor.plain->setValue (0.9f); };
 
-        callAsTheHost ([&] { processor.setStateInformation (chunk.getData(), (int) chunk.getSize()); });
+        tovi::test::callOnHostThread (
+            [&] { processor.setStateInformation (chunk.getData(), (int) chunk.getSize()); });
         ASSERT_TRUE (processor.isPresetSettling());
         ASSERT_EQ (processor.getActivePreset(), "Club small.Tovi3Preset");
         ASSERT_EQ (processor.choice->getIndex(), 2);
@@ -326,7 +312,7 @@ TEST (ProcessorPresetSettling, aHostsValueWhileAHostsChunkSettlesMarksThePresetM
         // As a VST3 host's automation comes: on its audio thread, where the processor's part
         // allocates nothing and takes no lock. JUCE's notification locks the parameter's
         // listener list once per value.
-        callAsTheHost (
+        tovi::test::callOnHostThread (
             [&]
             {
                 tovi::test::RealtimeGuard guard;

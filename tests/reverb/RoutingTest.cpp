@@ -31,22 +31,6 @@ juce::MemoryBlock chunkOf (ReverbUnderTest& processor, bool fresh)
     return stream.getMemoryBlock();
 }
 
-/** Runs a host's call on a thread of its own while this (message) thread delivers messages. */
-void callFromRoutingHost (const std::function<void()>& call)
-{
-    std::atomic<bool> done{false};
-    std::thread host (
-        [&]
-        {
-            call();
-            done = true;
-        });
-
-    const bool ended = tovi::test::pumpMessagesUntil ([&done] { return done.load(); }, 60000);
-    host.join();
-    EXPECT_TRUE (ended) << "the host's call ended";
-}
-
 /** The host gives the main buses these channel counts and prepares, from its own thread. */
 void prepareOnRoutingHost (ReverbUnderTest& processor, int numInputs, int numOutputs)
 {
@@ -54,7 +38,7 @@ void prepareOnRoutingHost (ReverbUnderTest& processor, int numInputs, int numOut
     buses.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (numInputs));
     buses.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (numOutputs));
 
-    callFromRoutingHost (
+    tovi::test::callOnHostThread (
         [&]
         {
             EXPECT_TRUE (processor.setBusesLayout (buses)) << numInputs << "x" << numOutputs;
@@ -64,7 +48,8 @@ void prepareOnRoutingHost (ReverbUnderTest& processor, int numInputs, int numOut
 
 void loadOnRoutingHost (ReverbUnderTest& processor, const juce::MemoryBlock& chunk)
 {
-    callFromRoutingHost ([&] { processor.setStateInformation (chunk.getData(), (int) chunk.getSize()); });
+    tovi::test::callOnHostThread (
+        [&] { processor.setStateInformation (chunk.getData(), (int) chunk.getSize()); });
 }
 
 /** The default impulse's sibling made for a mono input on stereo outputs, of a sound of its own. */

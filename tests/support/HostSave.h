@@ -1,6 +1,7 @@
 #pragma once
 
-// A host's save of a plug-in's state, made on the host's own thread while the message thread runs.
+// A host's calls, and its save of a plug-in's state, made on the host's own thread while the
+// message thread runs.
 
 #include "support/MessageLoop.h"
 
@@ -15,22 +16,29 @@
 namespace tovi::test
 {
 
+/** Runs a call as a host makes it, on a thread of its own, while the calling (message) thread
+    delivers messages; a call that does not end within a minute fails the test. */
+inline void callOnHostThread (const std::function<void()>& call)
+{
+    std::atomic<bool> done{false};
+    std::thread host (
+        [&]
+        {
+            call();
+            done = true;
+        });
+
+    const auto ended = pumpMessagesUntil ([&done] { return done.load(); }, 60000);
+    host.join();
+    EXPECT_TRUE (ended) << "the host's call ended";
+}
+
 /** The chunk getStateInformation gives on a thread of its own, the message loop running on the
     calling (message) thread meanwhile. */
 inline juce::MemoryBlock saveOnHostThread (juce::AudioProcessor& processor)
 {
     juce::MemoryBlock chunk;
-    std::atomic<bool> saved{false};
-    std::thread host (
-        [&]
-        {
-            processor.getStateInformation (chunk);
-            saved = true;
-        });
-
-    const auto done = pumpMessagesUntil ([&saved] { return saved.load(); }, 60000);
-    host.join();
-    EXPECT_TRUE (done) << "the save ended";
+    callOnHostThread ([&] { processor.getStateInformation (chunk); });
     return chunk;
 }
 
