@@ -80,14 +80,7 @@ juce::AudioBuffer<float> renderOfFreshStereoInstance (const Installation& instal
 /** Whether the render carries reverb on the given side, beyond the dry input. */
 bool isWetOn (const juce::AudioBuffer<float>& render, int channel)
 {
-    const auto input = stereoRoutingInput();
-    float largest = 0.0f;
-
-    for (int i = 0; i < render.getNumSamples(); ++i)
-        largest =
-            juce::jmax (largest, std::abs (render.getSample (channel, i) - input.getSample (channel, i)));
-
-    return largest > 0.01f;
+    return tovi::test::largestChannelDifference (render, stereoRoutingInput(), channel) > 0.01f;
 }
 
 /** What a routing is: its layout and the impulse files it routes, a line each. */

@@ -110,14 +110,7 @@ juce::AudioBuffer<float> renderAfterResumes (const std::vector<Vst2Buses>& resum
 /** The largest difference of one side of the render from the same side of the dry input. */
 float vst2WetOn (const juce::AudioBuffer<float>& render, int channel)
 {
-    const auto input = vst2RoutingInput();
-    float largest = 0.0f;
-
-    for (int i = 0; i < render.getNumSamples(); ++i)
-        largest =
-            juce::jmax (largest, std::abs (render.getSample (channel, i) - input.getSample (channel, i)));
-
-    return largest;
+    return tovi::test::largestChannelDifference (render, vst2RoutingInput(), channel);
 }
 } // namespace
 
